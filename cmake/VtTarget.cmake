@@ -1,0 +1,35 @@
+# Common compile settings for every target of the project.
+# Narrow literals are CP932 at run time: sources are UTF-8, the execution
+# character set is CP932.
+function(vt_target_defaults target)
+  target_compile_options(${target} PRIVATE
+    -finput-charset=UTF-8 -fexec-charset=CP932
+    -Wall -Wextra)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  if(VT_SANITIZE)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# A library made of every source of its folder (subfolders excluded).
+function(vt_folder_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${_srcs})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  vt_target_defaults(${target})
+endfunction()
+
+# One GoogleTest executable made of every *_test.cpp of a folder.
+function(vt_test_folder target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${target} ${_srcs})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} vt_test_support GTest::gtest GTest::gmock)
+  vt_target_defaults(${target})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VT_TEST=1")
+endfunction()

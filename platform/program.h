@@ -1,0 +1,18 @@
+#pragma once
+// Facts about the running program and the user's folders.
+#include <string>
+
+namespace plat {
+
+// Full path of the running executable (CP932), from /proc/self/exe unless a
+// test has overridden it.
+std::string programPath();
+std::string programFolder();  // without trailing delimiter
+void setProgramPathForTest(const std::string& path);  // empty restores
+// Per-user temporary folder (the program's "Temp"): $TMPDIR or /tmp, plus a
+// folder named after the user id; created on first use.
+std::string userTempFolder();
+// Per-user runtime folder for lock files ($XDG_RUNTIME_DIR or the temp folder).
+std::string userRuntimeFolder();
+
+}  // namespace plat

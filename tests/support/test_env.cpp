@@ -1,0 +1,38 @@
+#include "test_env.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "paths.h"
+
+namespace vt_test {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "vt-test-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempDir::file(const std::string& name) const { return plat::path::join(path_, name); }
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream f(plat::path::toOsPath(path), std::ios::binary | std::ios::trunc);
+  if (!f) throw std::runtime_error("cannot write test file");
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream f(plat::path::toOsPath(path), std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read test file");
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+}  // namespace vt_test
