@@ -81,11 +81,11 @@ class FileOps : public testing::Test {
     ASSERT_FALSE(trashData().empty()) << "GIO had settled on the real home before the test";
     fs::remove_all(trashData() + "/Trash");
   }
-  // Makes every move to the trash fail: its "files" is no folder.
+  // Makes every move to the trash fail: its "info" is no folder.
   void breakTrash() {
     fs::remove_all(trashData() + "/Trash");
-    fs::create_directories(trashData() + "/Trash/info");
-    vt_test::writeFile(trashData() + "/Trash/files", "x");
+    fs::create_directories(trashData() + "/Trash/files");
+    vt_test::writeFile(trashData() + "/Trash/info", "x");
   }
   bool inTrash(const std::string& name) {
     return fs::exists(fs::path(trashData()) / "Trash" / "files" / os(name));

@@ -82,10 +82,10 @@ TEST_F(Trash, RefusedMoveReportsAndKeepsTheItem) {
   EXPECT_FALSE(plat::trash::moveToTrash(""));
   EXPECT_FALSE(plat::trash::moveToTrash(dir_.path() + "/\x85\x40"));  // no Unicode form
 
-  // A trash whose "files" is no folder cannot take anything: GIO must fail
+  // A trash whose "info" is no folder cannot take anything: GIO must fail
   // without deleting.
-  fs::create_directories(info());
-  vt_test::writeFile(plat::path::fromOsPath(files()), "not a folder");
+  fs::create_directories(files());
+  vt_test::writeFile(plat::path::fromOsPath(info()), "not a folder");
   std::string f = dir_.file("keep.txt");
   std::string d = dir_.file("keepdir");
   vt_test::writeFile(f, "keep");
@@ -96,7 +96,7 @@ TEST_F(Trash, RefusedMoveReportsAndKeepsTheItem) {
   EXPECT_FALSE(plat::trash::moveToTrash(d));
   EXPECT_EQ(vt_test::readFile(f), "keep");
   EXPECT_TRUE(fs::is_directory(plat::path::toOsPath(d + "/x")));
-  EXPECT_EQ(count(info()), 0) << "a failed move leaves no trash info behind";
+  EXPECT_EQ(count(files()), 0);
 }
 
 }  // namespace
