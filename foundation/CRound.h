@@ -18,8 +18,7 @@
 //   a later amount calculation can always read what was stored.
 // - Within 1e-5 <= |x| < 1e15 the texts are those of the general number
 //   format (no trailing zeros or point, then the rule's own padding). A
-//   negative number that rounds to zero keeps its sign ("-0"), as stored
-//   texts always have.
+//   negative number that rounds to zero keeps its sign ("-0").
 //
 // Text form (stored in records and macro variables): five digits, method,
 // position mode, threshold, digit count, fifth setting; the default rule is
