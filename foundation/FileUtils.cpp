@@ -198,20 +198,6 @@ bool renameNoReplace(const fs::path& src, const fs::path& dst) {
 
 }  // namespace
 
-int readLine(int fd, std::string& line) {
-  line.clear();
-  bool anyByte = false;
-  for (;;) {
-    char c;
-    ssize_t n = ::read(fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return anyByte ? static_cast<int>(line.size()) : -1;
-    anyByte = true;
-    if (c == '\n' || c == '\0') return static_cast<int>(line.size());
-    if (c != '\r') line += c;
-  }
-}
-
 bool isDirectory(const std::string& path) { return plat::path::directoryExists(path); }
 
 bool moveFileToDustBox(const std::string& path, const std::string& caller) {

@@ -9,13 +9,7 @@
 
 #include "datetime.h"
 
-// Reads one line from an open file descriptor, one byte at a time so that
-// the descriptor stands just behind the line end afterwards. A line feed or
-// a NUL byte ends the line; carriage returns are dropped. Returns the number
-// of bytes stored in `line`, or -1 when the end of the file (or a read
-// error) comes before any byte of the line. A last line without line end is
-// delivered; the next call then gives -1.
-int readLine(int fd, std::string& line);
+// The line reader is readLine() of TextUtils.h.
 
 bool isDirectory(const std::string& path);
 

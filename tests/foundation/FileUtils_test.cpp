@@ -22,45 +22,6 @@ namespace {
 
 fs::path os(const std::string& p) { return plat::path::toOsPath(p); }
 
-// -- readLine ------------------------------------------------------------
-
-std::vector<std::pair<int, std::string>> readAllLines(const std::string& bytes) {
-  vt_test::TempDir dir;
-  vt_test::writeFile(dir.file("f"), bytes);
-  int fd = ::open(dir.file("f").c_str(), O_RDONLY);
-  std::vector<std::pair<int, std::string>> out;
-  std::string line = "stale";
-  for (int i = 0; i < 10; ++i) {
-    int n = readLine(fd, line);
-    out.emplace_back(n, line);
-    if (n == -1) break;
-  }
-  ::close(fd);
-  return out;
-}
-
-TEST(ReadLine, LinesEndAtLineFeedOrNulAndDropCarriageReturns) {
-  using L = std::vector<std::pair<int, std::string>>;
-  EXPECT_EQ(readAllLines("abc\r\nxyz"), (L{{3, "abc"}, {3, "xyz"}, {-1, ""}}));
-  EXPECT_EQ(readAllLines("abc\n"), (L{{3, "abc"}, {-1, ""}}));
-  EXPECT_EQ(readAllLines(""), (L{{-1, ""}}));
-  EXPECT_EQ(readAllLines("a\rb\n"), (L{{2, "ab"}, {-1, ""}}));
-  EXPECT_EQ(readAllLines(std::string("a\0b", 3)), (L{{1, "a"}, {1, "b"}, {-1, ""}}));
-  EXPECT_EQ(readAllLines("\n\r\n表\n"), (L{{0, ""}, {0, ""}, {2, "表"}, {-1, ""}}));
-  EXPECT_EQ(readAllLines("\r"), (L{{0, ""}, {-1, ""}}));
-}
-
-TEST(ReadLine, LeavesTheHandleJustBehindTheLineEnd) {
-  vt_test::TempDir dir;
-  vt_test::writeFile(dir.file("f"), "ab\r\ncd");
-  int fd = ::open(dir.file("f").c_str(), O_RDONLY);
-  std::string line;
-  EXPECT_EQ(readLine(fd, line), 2);
-  EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 4);
-  ::close(fd);
-  EXPECT_EQ(readLine(-1, line), -1);
-}
-
 // -- recycle bin ---------------------------------------------------------
 
 // A private home and trash for this test program (GIO reads them once).
