@@ -1,0 +1,174 @@
+#include "CDBConnecter.h"
+
+#include <sys/stat.h>
+
+#include "AdminCredentials.h"
+#include "CException.h"
+#include "CSQLAccess.h"
+#include "CSysConfig.h"
+#include "DBKinds.h"
+#include "FBErrorAdapter.h"
+#include "FieldIDs.h"
+#include "FileUtils.h"
+#include "cp932.h"
+#include "errors.h"
+#include "fb_database.h"
+#include "paths.h"
+
+namespace VantrelDBModuleV2 {
+
+namespace {
+
+std::string& serverPrefix() {
+  static std::string prefix = "localhost:";
+  return prefix;
+}
+
+constexpr const char* kAdminUser = "SYSDBA";
+constexpr const char* kRefMemoPatched = "RefMemoPatched";
+
+// A file copied from read-only media may carry no write permission; the
+// engine needs to write. Failures are of no concern here: the open reports.
+void makeOwnerWritable(const std::string& path) {
+  try {
+    const auto os = plat::path::toOsPath(path);
+    struct stat st {};
+    if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if ((st.st_mode & S_IWUSR) == 0) ::chmod(os.c_str(), st.st_mode | S_IWUSR);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<CDBConnecter> CDBConnecter::create() {
+  return std::shared_ptr<CDBConnecter>(new CDBConnecter());
+}
+
+CDBConnecter::CDBConnecter()
+    : database_(std::make_shared<fb::Database>()),
+      model_(std::make_shared<TModel>()),
+      alive_(std::make_shared<char>(0)) {
+  fb::ParamList& tp = database_->defaultTransaction().params();
+  tp.add("read_committed");
+  tp.add("rec_version");
+  tp.add("nowait");
+  database_->setSqlDialect(sqlDialect_);
+}
+
+CDBConnecter::~CDBConnecter() {
+  try {
+    logout();
+  } catch (...) {
+    // Nothing can be reported from here; the component closes regardless.
+  }
+}
+
+void CDBConnecter::setServerPrefix(const std::string& prefix) { serverPrefix() = prefix; }
+
+std::string CDBConnecter::getServerPrefix() { return serverPrefix(); }
+
+std::string CDBConnecter::makeDatabaseName(const std::string& prefix, const std::string& path) {
+  const bool needsColon = !prefix.empty() && prefix.back() != ':';
+  return prefix + (needsColon ? ":" : "") + path;
+}
+
+bool CDBConnecter::isConnected() const { return database_->connected(); }
+
+void CDBConnecter::trimPaddedFileName() {
+  const std::string folder = plat::path::parent(fileName_);
+  const std::string name = plat::path::fileName(fileName_);
+  const std::string base = plat::path::stem(name);
+  const std::string ext = plat::path::extension(name);
+  const std::string trimmedBase = plat::cp932::trim(base);
+  if (trimmedBase == base) return;
+  const std::string newPath = plat::path::join(folder, trimmedBase + plat::cp932::trim(ext));
+  if (!plat::path::fileExists(newPath)) {
+    if (!renameFile(fileName_, newPath, "CDBConnecter::login"))
+      throw plat::EInOutError(fileName_ + " のファイル名変更に失敗しました。");
+  }
+  fileName_ = newPath;
+}
+
+void CDBConnecter::login() {
+  if (!database_->connected()) {
+    if (fileName_.empty()) throw plat::EInOutError("ファイル名が空です。");
+    makeOwnerWritable(fileName_);
+    trimPaddedFileName();
+
+    // The account of the configuration in use, or the administrator's.
+    if (auto config = CSysConfig::instance()) {
+      userName_ = config->getUserName();
+      password_ = config->getPassWord();
+    } else {
+      userName_ = kAdminUser;
+      password_ = AdminCredentials::adminPassword();
+    }
+
+    translateAllErrors("CDBConnecter::login", [&] {
+      database_->setName(makeDatabaseName(serverPrefix(), fileName_));
+      fb::ParamList& p = database_->params();
+      p.clear();
+      p.add("user_name=" + userName_);
+      p.add("password=" + password_);
+      p.add("lc_ctype=SJIS_0208");
+      database_->setSqlDialect(sqlDialect_);
+      database_->open();
+    });
+  }
+
+  readSysInformation();
+  if (sysInfo_.getFieldText(fid::ExeVersion) > kAcceptedExeVersion) {
+    logout();
+    throw IBExeInfoMissmatch("データベースファイルと実行環境の情報が一致しません。", "CDBConnecter::login");
+  }
+}
+
+void CDBConnecter::readSysInformation() {
+  sysInfo_.clearAtoms();
+  CSQLAccess q;
+  q.bindConnecter(this);
+  q.startTransaction();
+  q.setSQL("SELECT * FROM SysInformation");
+  q.prepare();
+  q.execSQL();
+  if (!q.eof()) {
+    static constexpr struct {
+      const char* column;
+      int id;
+    } kColumns[] = {
+        {"DBVersion", fid::DBVersion},         {"ExeVersion", fid::ExeVersion},
+        {"Attribute", fid::Attribute},         {"BuildDate", fid::BuildDate},
+        {"InstallDate", fid::InstallDate},     {"ProductID", fid::ProductID},
+        {"RowIndex", fid::RowIndex},           {"Name", fid::Name},
+        {"SysInformation", fid::SysInformation}, {"SysData", fid::SysData},
+    };
+    for (const auto& c : kColumns) sysInfo_.setFieldText(c.id, q.getFieldByName(c.column));
+
+    const std::string ext = plat::cp932::toUpperAscii(plat::path::extension(fileName_));
+    if (ext.size() > 1 && getDBKind(ext.substr(1)) == kKisoTanka &&
+        sysInfo_.getFieldText(fid::Attribute) == "SD") {
+      // Databases of this kind gained Tanka.RefMemo in a patch; their
+      // statements are those of version 2.01.
+      q.close();
+      q.setSQL("SELECT * FROM Tanka");
+      q.prepare();
+      q.execSQL();
+      sysInfo_.setFieldText(fid::RefMemo, q.hasField("RefMemo") ? kRefMemoPatched : "");
+    }
+  }
+  q.commitRetaining();
+}
+
+std::string CDBConnecter::getDBVersion() const {
+  if (plat::cp932::contains(sysInfo_.getFieldText(fid::RefMemo), kRefMemoPatched)) return "2.01";
+  return sysInfo_.getFieldText(fid::DBVersion);
+}
+
+void CDBConnecter::logout() {
+  if (!database_->connected()) return;
+  model_->Notify();
+  translateAllErrors("CDBConnecter::logout", [&] { database_->close(); });
+}
+
+}  // namespace VantrelDBModuleV2

@@ -1,0 +1,147 @@
+#include "CDatabaseModule.h"
+
+#include <random>
+
+#include "CDBConnecter.h"
+#include "CDataItem.h"
+#include "CException.h"
+#include "CFieldCaption.h"
+#include "FieldIDs.h"
+#include "cp932.h"
+#include "paths.h"
+
+namespace VantrelDBModuleV2 {
+
+// ---- shared implementations -----------------------------------------------
+
+void CDatabaseModule::setAllParams(CDataItem& item) {
+  for (item.firstAtom(); !item.isAtomEnd(); item.nextAtom()) {
+    const CDataAtom* atom = item.currentAtom();
+    setParamTrimmed(atom->getID(), atom->getValue());
+  }
+}
+
+void CDatabaseModule::setAllFields(CDataItem& item) {
+  CSQLAccess& q = getSQLAccess();
+  auto registry = CFieldCaption::getInstance();
+  for (q.firstField(); !q.isFieldEnd(); q.nextField())
+    item.setFieldText(registry->getID(q.getFieldName()), q.getFieldValue());
+}
+
+void CDatabaseModule::selectDBOfItem(CDataItem& item) { openDB(item.getFieldText(fid::ProductID)); }
+
+void CDatabaseModule::openDB(const std::string& code) {
+  auto connecter = getConnecter();
+  if (!connecter) return;
+  // Another module on the same connection may have switched it to another
+  // file meanwhile; the code alone does not say which file is open.
+  if (connecter->isConnected() && getDBCode() == code && connecter->getFileName() == openedPath_) return;
+
+  std::string path = getDBPathOfCode(code);
+  if (path.empty() && code == getDBCode()) path = openedPath_;
+  if (path.empty() || !plat::path::fileExists(path)) return;
+
+  changeDBFile(path);
+  setDBCode(code);
+  openedPath_ = connecter->getFileName();  // after login's name repair
+}
+
+// ---- entry points -------------------------------------------------------------
+
+void CDatabaseModule::execSQL() { getSQLAccess().execSQL(); }
+
+void CDatabaseModule::appendItem(CDataItem& item) {
+  selectDBOfItem(item);
+  appendData(item);
+}
+
+void CDatabaseModule::modifyItem(CDataItem& item) {
+  selectDBOfItem(item);
+  modifyData(item);
+}
+
+void CDatabaseModule::deleteItem(CDataItem& item) {
+  selectDBOfItem(item);
+  deleteData(item);
+}
+
+void CDatabaseModule::writeItem(CDataItem& item, bool overwrite) {
+  selectDBOfItem(item);
+  writeData(item, overwrite);
+}
+
+std::unique_ptr<CDataItem> CDatabaseModule::createItem() {
+  std::unique_ptr<CDataItem> item = createData();
+  if (item) {
+    item->setFieldText(fid::ProductID, getDBCode());
+    item->setText(item->getFieldText(fid::Script));
+  }
+  return item;
+}
+
+// ---- binding --------------------------------------------------------------------
+
+void CDatabaseModule::getField(int id, CDataItem& item) {
+  const std::string name = CFieldCaption::getInstance()->getName(id);
+  item.setFieldText(id, name.empty() ? std::string() : getSQLAccess().getFieldByName(name));
+}
+
+void CDatabaseModule::setParam(int id, const std::string& text) { getSQLAccess().setParamById(id, text); }
+
+void CDatabaseModule::setParamFromItem(int id, const CDataItem& item) {
+  getSQLAccess().setParamById(id, plat::cp932::trimRight(item.getFieldText(id)));
+}
+
+void CDatabaseModule::setParamTrimmed(int id, const std::string& text) {
+  getSQLAccess().setParamById(id, plat::cp932::trimRight(text));
+}
+
+// ---- the family's sequences ------------------------------------------------------
+
+bool CDatabaseModule::runWrite(const std::string& statementName, const std::function<void()>& bind) {
+  try {
+    close();
+    startTransaction();
+    setSQLByName(statementName);
+    prepare();
+    if (bind) bind();
+    execSQL();
+    commitRetaining();
+    return true;
+  } catch (CException& e) {
+    e.show();
+    try {
+      rollback();
+    } catch (CException& r) {
+      // The connection is in trouble; say so, but the caller still goes on.
+      r.show();
+    }
+    return false;
+  }
+}
+
+void CDatabaseModule::runRead(const std::string& statementName, const std::function<void()>& bind) {
+  close();
+  startTransaction();
+  setSQLByName(statementName);
+  prepare();
+  if (bind) bind();
+  execSQL();
+}
+
+void CDatabaseModule::runReadSQL(const std::string& sql, const std::function<void()>& bind) {
+  close();
+  startTransaction();
+  setSQL(sql);
+  prepare();
+  if (bind) bind();
+  execSQL();
+}
+
+int randomIndex(int n) {
+  if (n <= 0) return 0;
+  static std::mt19937 generator{std::random_device{}()};
+  return std::uniform_int_distribution<int>(0, n - 1)(generator);
+}
+
+}  // namespace VantrelDBModuleV2

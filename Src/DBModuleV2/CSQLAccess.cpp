@@ -1,0 +1,248 @@
+#include "CSQLAccess.h"
+
+#include <stdexcept>
+
+#include "CDBConnecter.h"
+#include "CFieldCaption.h"
+#include "CSQLLibrary.h"
+#include "FBErrorAdapter.h"
+#include "cp932.h"
+#include "fb_database.h"
+#include "fb_statement.h"
+
+namespace VantrelDBModuleV2 {
+
+namespace {
+
+// Blanks and control characters off the end, without copying.
+std::string_view trimRightView(std::string_view s) {
+  std::size_t n = s.size();
+  while (n > 0 && static_cast<unsigned char>(s[n - 1]) <= 0x20) --n;
+  return s.substr(0, n);
+}
+
+}  // namespace
+
+std::string fitTextParam(const std::string& text, std::size_t declaredSize) {
+  if (text.size() <= declaredSize) return text;
+  // A lone lead byte at the cut would make the engine refuse the text.
+  return plat::cp932::trimRight(plat::cp932::cutAtCharBoundary(text, declaredSize));
+}
+
+CSQLAccess::CSQLAccess() : CSQLAccess(nullptr) {}
+
+CSQLAccess::CSQLAccess(std::shared_ptr<CSQLLibrary> library)
+    : library_(std::move(library)), statement_(std::make_unique<fb::Statement>()) {
+  observer_.OnUpdate = [this](TObserver*) { onLogout(); };
+}
+
+CSQLAccess::~CSQLAccess() {
+  try {
+    statement_->close();
+  } catch (...) {
+    // The result goes away with the statement anyway.
+  }
+  observer_.SetModel(nullptr);
+  statement_->setDatabase(nullptr);
+  connecter_ = nullptr;
+}
+
+void CSQLAccess::bindConnecter(CDBConnecter* connecter) {
+  connecter_ = connecter;
+  if (connecter == nullptr) {
+    connecterAlive_.reset();
+    observer_.SetModel(nullptr);
+    statement_->setDatabase(nullptr);
+    return;
+  }
+  connecterAlive_ = connecter->lifeline();
+  observer_.SetModel(connecter->getModel().get());
+  // The statement runs in the database's default transaction.
+  statement_->setDatabase(connecter->getDatabase().get());
+}
+
+CDBConnecter* CSQLAccess::liveConnecter() const {
+  if (connecter_ == nullptr || connecterAlive_.expired()) return nullptr;
+  return connecter_;
+}
+
+CDBConnecter* CSQLAccess::getConnecter() const { return liveConnecter(); }
+
+// ---- text and execution ----------------------------------------------------
+
+void CSQLAccess::setSQL(const std::string& sql) { statement_->setSql(sql); }
+
+const std::string& CSQLAccess::getSQL() const { return statement_->sql(); }
+
+std::string CSQLAccess::getSQLByName(const std::string& name) const {
+  if (library_.get() == nullptr)
+    throw std::logic_error("CSQLAccess::getSQLByName: Library_.get() != 0");
+  CDBConnecter* c = liveConnecter();
+  const std::string version = c ? c->getDBVersion() : std::string();
+  return library_->getSQL(name, version);
+}
+
+void CSQLAccess::setSQLByName(const std::string& name) { setSQL(getSQLByName(name)); }
+
+void CSQLAccess::prepare() {
+  if (!isConnected()) return;
+  translateAllErrors("CSQLAccess::prepare", [&] { statement_->prepare(); });
+}
+
+bool CSQLAccess::isPrepared() const { return statement_->prepared(); }
+
+void CSQLAccess::execSQL() {
+  // Only the engine's errors are translated; the layer's own state checks
+  // (nothing prepared, no database) pass as they are.
+  translateServerErrors("CSQLAccess::execSQL", statement_->sql(), [&] { statement_->execute(); });
+}
+
+void CSQLAccess::next() { statement_->next(); }
+
+bool CSQLAccess::eof() const { return statement_->eof(); }
+
+void CSQLAccess::close() {
+  translateAllErrors("CSQLAccess::close", [&] { statement_->close(); });
+}
+
+// ---- parameters ---------------------------------------------------------------
+
+fb::Param* CSQLAccess::findParam(std::string_view name) {
+  if (!statement_->prepared()) return nullptr;
+  const std::string_view wanted = trimRightView(name);
+  const std::size_t n = statement_->paramCount();
+  for (std::size_t i = 0; i < n; ++i) {
+    fb::Param& p = statement_->param(i);
+    if (plat::cp932::equalsIgnoreCase(trimRightView(p.name()), wanted)) return &p;
+  }
+  return nullptr;
+}
+
+bool CSQLAccess::hasParam(const std::string& name) { return findParam(name) != nullptr; }
+
+void CSQLAccess::setParamByName(const std::string& name, const std::string& text) {
+  fb::Param* p = findParam(name);
+  if (p == nullptr) return;
+  const fb::SqlType type = p->type();
+  if (fb::isNumericType(type) || fb::isDateTimeType(type)) {
+    if (text.empty())
+      p->setNull();
+    else
+      p->setText(text);
+  } else if (fb::isTextType(type)) {
+    const int size = p->declaredSize();
+    if (size >= 0 && text.size() > static_cast<std::size_t>(size))
+      p->setText(fitTextParam(text, static_cast<std::size_t>(size)));
+    else
+      p->setText(text);
+  } else {
+    // Large objects are bound whole.
+    p->setText(text);
+  }
+}
+
+void CSQLAccess::setParamById(int id, const std::string& text) {
+  const std::string name = CFieldCaption::getInstance()->getName(id);
+  if (name.empty()) return;
+  setParamByName(name, text);
+}
+
+// ---- columns ------------------------------------------------------------------
+
+bool CSQLAccess::hasField(const std::string& name) const {
+  return statement_->prepared() && statement_->findColumn(name) != nullptr;
+}
+
+std::string CSQLAccess::getFieldByName(const std::string& name) const {
+  if (!statement_->prepared()) return std::string();
+  const fb::Column* c = statement_->findColumn(name);
+  return c ? c->asText() : std::string();
+}
+
+std::string CSQLAccess::getFieldById(int id) const {
+  const std::string name = CFieldCaption::getInstance()->getName(id);
+  if (name.empty()) return std::string();
+  return getFieldByName(name);
+}
+
+void CSQLAccess::firstField() {
+  fieldCount_ = statement_->prepared() ? statement_->columnCount() : 0;
+  fieldCursor_ = 0;
+}
+
+std::string CSQLAccess::getFieldName() const { return statement_->column(fieldCursor_).name(); }
+
+std::string CSQLAccess::getFieldValue() const { return statement_->column(fieldCursor_).asText(); }
+
+// ---- transactions -------------------------------------------------------------
+
+bool CSQLAccess::transactionsAllowed() const { return !noTransaction_ && isConnected(); }
+
+bool CSQLAccess::inTransaction() const {
+  CDBConnecter* c = liveConnecter();
+  return c && c->getDatabase()->defaultTransaction().inTransaction();
+}
+
+void CSQLAccess::startTransaction() {
+  if (!transactionsAllowed()) return;
+  fb::Transaction& t = liveConnecter()->getDatabase()->defaultTransaction();
+  translateAllErrors("CSQLAccess::startTransaction", [&] {
+    if (!t.inTransaction()) t.start();
+  });
+}
+
+void CSQLAccess::commit() {
+  if (!transactionsAllowed()) return;
+  fb::Transaction& t = liveConnecter()->getDatabase()->defaultTransaction();
+  translateAllErrors("CSQLAccess::commit", [&] {
+    if (t.inTransaction()) t.commit();
+  });
+}
+
+void CSQLAccess::commitRetaining() {
+  if (!transactionsAllowed()) return;
+  fb::Transaction& t = liveConnecter()->getDatabase()->defaultTransaction();
+  translateAllErrors("CSQLAccess::commitRetaining", [&] {
+    if (t.inTransaction()) t.commitRetaining();
+  });
+}
+
+void CSQLAccess::rollback() {
+  if (!transactionsAllowed()) return;
+  fb::Transaction& t = liveConnecter()->getDatabase()->defaultTransaction();
+  translateAllErrors("CSQLAccess::rollback", [&] {
+    if (t.inTransaction()) t.rollback();
+  });
+}
+
+// ---- connection -------------------------------------------------------------
+
+void CSQLAccess::login() {
+  if (CDBConnecter* c = liveConnecter()) c->login();
+}
+
+void CSQLAccess::logout() {
+  close();
+  if (CDBConnecter* c = liveConnecter()) c->logout();
+}
+
+void CSQLAccess::setFileName(const std::string& path) {
+  if (CDBConnecter* c = liveConnecter()) c->setFileName(path);
+}
+
+std::string CSQLAccess::getFileName() const {
+  CDBConnecter* c = liveConnecter();
+  return c ? c->getFileName() : std::string();
+}
+
+bool CSQLAccess::isConnected() const {
+  CDBConnecter* c = liveConnecter();
+  return c && c->isConnected();
+}
+
+void CSQLAccess::onLogout() {
+  commitRetaining();
+  close();
+}
+
+}  // namespace VantrelDBModuleV2

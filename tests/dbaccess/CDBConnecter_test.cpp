@@ -1,0 +1,279 @@
+// Connection and login on real database files.
+#include "CDBConnecter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CException.h"
+#include "CSQLAccess.h"
+#include "FieldIDs.h"
+#include "TModel.h"
+#include "db_env.h"
+#include "errors.h"
+#include "msgbox.h"
+#include "paths.h"
+#include "test_env.h"
+
+using VantrelDBModuleV2::CDBConnecter;
+using VantrelDBModuleV2::CSQLAccess;
+
+namespace {
+
+class Connecter : public ::testing::Test {
+ protected:
+  // A KisoTanka database with one system-information row.
+  std::string kisoTanka(const std::string& file, const dbtest::SysRow& row = {}, bool patched = false) {
+    const std::string path = dir_.file(file);
+    std::vector<std::string> extra;
+    if (patched) extra = dbtest::readSchema("KisoTanka_2.01_patch");
+    dbtest::createDatabase(path, "KisoTanka", extra);
+    dbtest::insertSysInformation(path, row);
+    return path;
+  }
+
+  vt_test::TempDir dir_;
+};
+
+TEST(ConnecterName, PrefixGetsItsColonAndAnEmptyPrefixLeavesThePath) {
+  struct Case {
+    const char* prefix;
+    const char* path;
+    const char* name;
+  } cases[] = {
+      {"localhost:", "/data/k.NSD", "localhost:/data/k.NSD"},
+      {"localhost", "/data/k.NSD", "localhost:/data/k.NSD"},
+      {"", "/data/k.NSD", "/data/k.NSD"},
+      {"srv:", "relative.NSD", "srv:relative.NSD"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CDBConnecter::makeDatabaseName(c.prefix, c.path), c.name) << c.prefix;
+}
+
+TEST_F(Connecter, LoginReadsTheSystemInformationRow) {
+  dbtest::SysRow row;
+  row.dbVersion = "2.00";
+  row.productID = "KT-100";
+  row.rowIndex = "7";
+  auto c = CDBConnecter::create();
+  c->setFileName(kisoTanka("kiso.NSD", row));
+  c->login();
+  ASSERT_TRUE(c->isConnected());
+  const CStdData& info = c->getSysInformation();
+  EXPECT_EQ(info.getFieldText(fid::DBVersion), "2.00");
+  EXPECT_EQ(info.getFieldText(fid::ExeVersion), "2.0.0.0");
+  EXPECT_EQ(info.getFieldText(fid::Attribute), "SD");
+  EXPECT_EQ(info.getFieldText(fid::BuildDate), "2009/04/01");
+  EXPECT_EQ(info.getFieldText(fid::ProductID), "KT-100");
+  EXPECT_EQ(info.getFieldText(fid::RowIndex), "7");
+  EXPECT_EQ(info.getFieldText(fid::Name), "基礎単価");
+  EXPECT_EQ(info.getFieldText(fid::SysInformation), "info");
+  EXPECT_EQ(info.getFieldText(fid::SysData), "data");
+  EXPECT_EQ(c->getDBVersion(), "2.00");
+  // The account is the administrator's whatever was set before.
+  EXPECT_EQ(c->getUserName(), "SYSDBA");
+  c->logout();
+  EXPECT_FALSE(c->isConnected());
+}
+
+TEST_F(Connecter, StatementVersionFollowsTheRefMemoPatchOfKisoTankaSD) {
+  struct Case {
+    const char* file;
+    const char* attribute;
+    const char* dbVersion;
+    bool patched;
+    const char* version;
+  } cases[] = {
+      {"a.NSD", "SD", "2.00", true, "2.01"},
+      {"b.NSD", "SD", "", true, "2.01"},
+      {"c.NSD", "SD", "2.00", false, "2.00"},
+      {"d.NSD", "ST", "2.00", true, "2.00"},
+      {"e.nsd", "SD", "2.00", true, "2.01"},  // extension in any case
+      {"f.NST", "SD", "2.00", true, "2.00"},  // not a KisoTanka file
+      {"g.NSD", "SD", "", false, ""},
+  };
+  for (const auto& k : cases) {
+    dbtest::SysRow row;
+    row.attribute = k.attribute;
+    row.dbVersion = k.dbVersion;
+    auto c = CDBConnecter::create();
+    c->setFileName(kisoTanka(k.file, row, k.patched));
+    c->login();
+    EXPECT_EQ(c->getDBVersion(), k.version) << k.file;
+  }
+}
+
+TEST_F(Connecter, DatabaseWithoutSystemInformationRowLogsInWithTheDefaultVersion) {
+  const std::string path = dir_.file("empty.NSD");
+  dbtest::createDatabase(path, "KisoTanka");
+  auto c = CDBConnecter::create();
+  c->setFileName(path);
+  c->login();
+  EXPECT_TRUE(c->isConnected());
+  EXPECT_EQ(c->getDBVersion(), "");
+  EXPECT_EQ(c->getSysInformation().getFieldText(fid::ProductID), "");
+}
+
+TEST_F(Connecter, ExeVersionIsComparedAsTextAgainstTheAcceptedOne) {
+  struct Case {
+    const char* exeVersion;
+    bool accepted;
+  } cases[] = {
+      {"2.0.0.0", true}, {"10.0.0.0", true}, {"1.9", true},   {"", true},
+      {"2.0.0.1", false}, {"2.1", false},     {"3", false},
+  };
+  int n = 0;
+  for (const auto& k : cases) {
+    dbtest::SysRow row;
+    row.exeVersion = k.exeVersion;
+    auto c = CDBConnecter::create();
+    c->setFileName(kisoTanka("v" + std::to_string(n++) + ".NSD", row));
+    if (k.accepted) {
+      EXPECT_NO_THROW(c->login()) << k.exeVersion;
+      EXPECT_TRUE(c->isConnected()) << k.exeVersion;
+      continue;
+    }
+    try {
+      c->login();
+      ADD_FAILURE() << "accepted " << k.exeVersion;
+    } catch (const IBExeInfoMissmatch& e) {
+      EXPECT_EQ(e.getMessage(), "データベースファイルと実行環境の情報が一致しません。");
+      EXPECT_EQ(e.getLocation(), "CDBConnecter::login");
+      EXPECT_EQ(e.getTitle(), "例外：実行環境情報の不一致");
+    }
+    EXPECT_FALSE(c->isConnected()) << k.exeVersion;
+  }
+}
+
+TEST_F(Connecter, OpenFailuresAreTranslated) {
+  auto c = CDBConnecter::create();
+  try {
+    c->login();
+    ADD_FAILURE() << "empty path accepted";
+  } catch (const plat::EInOutError& e) {
+    EXPECT_STREQ(e.what(), "ファイル名が空です。");
+  }
+
+  c->setFileName(dir_.file("missing.NSD"));
+  try {
+    c->login();
+    ADD_FAILURE() << "missing file opened";
+  } catch (const CException& e) {
+    // Attach failures carry SQL code -902.
+    EXPECT_NE(dynamic_cast<const IBCriticalError*>(&e), nullptr) << e.getMessage();
+    EXPECT_EQ(e.getLocation(), "CDBConnecter::login");
+    EXPECT_NE(e.getMessage().find("<SQL CODE>\n-902\n"), std::string::npos) << e.getMessage();
+  }
+  EXPECT_FALSE(c->isConnected());
+
+  const std::string garbage = dir_.file("garbage.NSD");
+  vt_test::writeFile(garbage, std::string(16384, 'x'));
+  c->setFileName(garbage);
+  EXPECT_THROW(c->login(), CException);
+  EXPECT_FALSE(c->isConnected());
+}
+
+TEST_F(Connecter, FailedSystemInformationReadLeavesTheConnectionOpen) {
+  const std::string path = dir_.file("notables.NSD");
+  dbtest::createDatabase(path, "");
+  auto c = CDBConnecter::create();
+  c->setFileName(path);
+  try {
+    c->login();
+    ADD_FAILURE() << "no SysInformation table, but no error";
+  } catch (const CException& e) {
+    EXPECT_EQ(e.getLocation(), "CSQLAccess::prepare");
+    EXPECT_NE(dynamic_cast<const IBDBDynamicSQLError*>(&e), nullptr) << e.getMessage();
+    EXPECT_NE(e.getMessage().find("SYSINFORMATION"), std::string::npos) << e.getMessage();
+  }
+  EXPECT_TRUE(c->isConnected());
+}
+
+TEST_F(Connecter, BlankPaddedFileNameIsRenamedBeforeItOpens) {
+  const std::string padded = kisoTanka(" kiso .NSD");
+  auto c = CDBConnecter::create();
+  c->setFileName(padded);
+  c->login();
+  EXPECT_EQ(c->getFileName(), dir_.file("kiso.NSD"));
+  EXPECT_TRUE(plat::path::fileExists(dir_.file("kiso.NSD")));
+  EXPECT_FALSE(plat::path::fileExists(padded));
+}
+
+TEST_F(Connecter, BlankPaddedNameOpensTheTrimmedFileWhenThatExists) {
+  dbtest::SysRow padRow, trimRow;
+  padRow.productID = "PADDED";
+  trimRow.productID = "TRIMMED";
+  const std::string padded = kisoTanka("kiso .NSD", padRow);
+  kisoTanka("kiso.NSD", trimRow);
+  auto c = CDBConnecter::create();
+  c->setFileName(padded);
+  c->login();
+  EXPECT_EQ(c->getFileName(), dir_.file("kiso.NSD"));
+  EXPECT_EQ(c->getSysInformation().getFieldText(fid::ProductID), "TRIMMED");
+  EXPECT_TRUE(plat::path::fileExists(padded));
+}
+
+TEST_F(Connecter, SecondLoginKeepsTheConnectionAndReadsTheRowAgain) {
+  auto c = CDBConnecter::create();
+  c->setFileName(kisoTanka("kiso.NSD"));
+  c->login();
+  {
+    CSQLAccess q;
+    q.bindConnecter(c.get());
+    q.setSQL("UPDATE SysInformation SET Name = 'changed', ExeVersion = '2.0.0.0'");
+    q.prepare();
+    q.execSQL();
+  }
+  c->login();
+  EXPECT_TRUE(c->isConnected());
+  EXPECT_EQ(c->getSysInformation().getFieldText(fid::Name), "changed");
+}
+
+TEST_F(Connecter, LogoutTellsEveryObserverInOrderBeforeItCloses) {
+  auto c = CDBConnecter::create();
+  c->setFileName(kisoTanka("kiso.NSD"));
+  c->login();
+  std::vector<std::string> told;
+  TObserver first, second;
+  first.OnUpdate = [&](TObserver*) { told.push_back(c->isConnected() ? "first open" : "first closed"); };
+  second.OnUpdate = [&](TObserver*) { told.push_back("second"); };
+  first.SetModel(c->getModel().get());
+  second.SetModel(c->getModel().get());
+  c->logout();
+  EXPECT_EQ(told, (std::vector<std::string>{"first open", "second"}));
+  EXPECT_FALSE(c->isConnected());
+  c->logout();  // closed: nothing
+  EXPECT_EQ(told.size(), 2u);
+}
+
+TEST_F(Connecter, ObserverFailureEndsTheNotificationButTheConnectionCloses) {
+  auto c = CDBConnecter::create();
+  c->setFileName(kisoTanka("kiso.NSD"));
+  c->login();
+  int later = 0;
+  TObserver failing, after;
+  failing.OnUpdate = [](TObserver*) { throw IBSystemError("x", "y"); };
+  after.OnUpdate = [&](TObserver*) { ++later; };
+  failing.SetModel(c->getModel().get());
+  after.SetModel(c->getModel().get());
+  EXPECT_NO_THROW(c->logout());
+  EXPECT_EQ(later, 0);
+  EXPECT_FALSE(c->isConnected());
+}
+
+TEST_F(Connecter, ReadOnlyFileGetsWritableBeforeItOpens) {
+  const std::string path = kisoTanka("ro.NSD");
+  std::filesystem::permissions(plat::path::toOsPath(path), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  auto c = CDBConnecter::create();
+  c->setFileName(path);
+  c->login();
+  CSQLAccess q;
+  q.bindConnecter(c.get());
+  q.setSQL("UPDATE SysInformation SET Name = 'written'");
+  q.prepare();
+  EXPECT_NO_THROW(q.execSQL());
+  q.commit();
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "db_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "CDBConnecter.h"
+#include "cp932.h"
+#include "fb_client.h"
+#include "fb_database.h"
+#include "fb_statement.h"
+#include "paths.h"
+#include "test_env.h"
+
+namespace dbtest {
+
+namespace {
+
+// Lock files of the engine in a folder of this run; the engine shut down
+// before the process ends. Every connecter attaches embedded.
+class EngineEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    lockDir_ = std::make_unique<vt_test::TempDir>();
+    setenv("FIREBIRD_LOCK", lockDir_->path().c_str(), 1);
+    VantrelDBModuleV2::CDBConnecter::setServerPrefix("");
+  }
+  void TearDown() override {
+    fb::shutdown();
+    lockDir_.reset();
+  }
+
+ private:
+  std::unique_ptr<vt_test::TempDir> lockDir_;
+};
+
+[[maybe_unused]] ::testing::Environment* const g_env =
+    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+void setParams(fb::Database& db) {
+  db.params().clear();
+  db.params().add("user_name=SYSDBA");
+  db.params().add("lc_ctype=SJIS_0208");
+}
+
+}  // namespace
+
+std::vector<std::string> readSchema(const std::string& name) {
+  const std::string text = vt_test::readFile(std::string(VT_RESOURCES_DIR) + "/ddl/" + name + ".sql");
+  std::vector<std::string> statements;
+  std::string current;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = plat::cp932::trim(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.rfind("--", 0) == 0) continue;
+    if (!line.empty() && line.back() == ';') {
+      current += line.substr(0, line.size() - 1);
+      statements.push_back(current);
+      current.clear();
+    } else if (!line.empty()) {
+      current += line + "\n";
+    }
+  }
+  return statements;
+}
+
+void createDatabase(const std::string& path, const std::string& kind,
+                    const std::vector<std::string>& extra) {
+  fb::Database db;
+  db.setName(path);
+  setParams(db);
+  db.createDatabase(8192, "SJIS_0208");
+  if (!kind.empty())
+    for (const auto& s : readSchema(kind)) db.executeImmediate(s);
+  for (const auto& s : extra) db.executeImmediate(s);
+  db.close();
+}
+
+void run(const std::string& path, const std::string& sql,
+         std::initializer_list<std::pair<const char*, const char*>> values) {
+  fb::Database db;
+  db.setName(path);
+  setParams(db);
+  db.open();
+  {
+    fb::Statement s(&db);
+    s.setSql(sql);
+    s.prepare();
+    for (const auto& [name, value] : values) {
+      if (value == nullptr)
+        s.paramByName(name).setNull();
+      else
+        s.paramByName(name).setText(value);
+    }
+    s.execute();
+  }
+  db.defaultTransaction().commit();
+  db.close();
+}
+
+std::string scalar(const std::string& path, const std::string& sql) {
+  fb::Database db;
+  db.setName(path);
+  setParams(db);
+  db.open();
+  std::string result;
+  {
+    fb::Statement s(&db);
+    s.setSql(sql);
+    s.execute();
+    result = s.eof() ? "<none>" : s.column(0).isNull() ? "<null>" : s.column(0).asText();
+  }
+  db.close();
+  return result;
+}
+
+void insertSysInformation(const std::string& path, const SysRow& row) {
+  run(path,
+      "INSERT INTO SysInformation (DBVersion, ExeVersion, Attribute, BuildDate, InstallDate, "
+      "ProductID, RowIndex, Name, SysInformation, SysData) VALUES (:DBVersion, :ExeVersion, "
+      ":Attribute, '2009/04/01', '', :ProductID, :RowIndex, :Name, 'info', 'data')",
+      {{"DBVersion", row.dbVersion},
+       {"ExeVersion", row.exeVersion},
+       {"Attribute", row.attribute},
+       {"ProductID", row.productID},
+       {"RowIndex", row.rowIndex},
+       {"Name", row.name}});
+}
+
+void writeLibrary(const std::string& folder,
+                  std::initializer_list<std::pair<const char*, std::string>> files) {
+  plat::path::forceDirectories(folder);
+  for (const auto& [name, text] : files) vt_test::writeFile(plat::path::join(folder, name), text);
+}
+
+}  // namespace dbtest
