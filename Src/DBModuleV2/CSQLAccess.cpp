@@ -21,6 +21,25 @@ std::string_view trimRightView(std::string_view s) {
   return s.substr(0, n);
 }
 
+// Names compared without regard to ASCII case; the bytes of double-byte
+// characters compare exactly. No copies: this runs for every bound value and
+// every column read.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if (plat::cp932::isLeadByte(x) && i + 1 < a.size()) {
+      if (x != y || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    const auto up = [](unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; };
+    if (up(x) != up(y)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string fitTextParam(const std::string& text, std::size_t declaredSize) {
@@ -55,6 +74,7 @@ void CSQLAccess::bindConnecter(CDBConnecter* connecter) {
     statement_->setDatabase(nullptr);
     return;
   }
+  columnPlaces_.clear();
   connecterAlive_ = connecter->lifeline();
   observer_.SetModel(connecter->getModel().get());
   // The statement runs in the database's default transaction.
@@ -70,7 +90,10 @@ CDBConnecter* CSQLAccess::getConnecter() const { return liveConnecter(); }
 
 // ---- text and execution ----------------------------------------------------
 
-void CSQLAccess::setSQL(const std::string& sql) { statement_->setSql(sql); }
+void CSQLAccess::setSQL(const std::string& sql) {
+  statement_->setSql(sql);
+  columnPlaces_.clear();
+}
 
 const std::string& CSQLAccess::getSQL() const { return statement_->sql(); }
 
@@ -113,7 +136,7 @@ fb::Param* CSQLAccess::findParam(std::string_view name) {
   const std::size_t n = statement_->paramCount();
   for (std::size_t i = 0; i < n; ++i) {
     fb::Param& p = statement_->param(i);
-    if (plat::cp932::equalsIgnoreCase(trimRightView(p.name()), wanted)) return &p;
+    if (sameName(trimRightView(p.name()), wanted)) return &p;
   }
   return nullptr;
 }
@@ -149,13 +172,28 @@ void CSQLAccess::setParamById(int id, const std::string& text) {
 
 // ---- columns ------------------------------------------------------------------
 
-bool CSQLAccess::hasField(const std::string& name) const {
-  return statement_->prepared() && statement_->findColumn(name) != nullptr;
+const fb::Column* CSQLAccess::findColumn(std::string_view name) const {
+  if (!statement_->prepared()) return nullptr;
+  const std::size_t n = statement_->columnCount();
+  // Rows are read column by column under the same few names: remember where
+  // each name was found. The places hold for as long as the text does.
+  for (const auto& [known, index] : columnPlaces_)
+    if (known == name) return index < n ? &statement_->column(index) : nullptr;
+  std::size_t found = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (sameName(statement_->column(i).name(), name)) {
+      found = i;
+      break;
+    }
+  }
+  if (columnPlaces_.size() < kMaxColumnPlaces) columnPlaces_.emplace_back(std::string(name), found);
+  return found < n ? &statement_->column(found) : nullptr;
 }
 
+bool CSQLAccess::hasField(const std::string& name) const { return findColumn(name) != nullptr; }
+
 std::string CSQLAccess::getFieldByName(const std::string& name) const {
-  if (!statement_->prepared()) return std::string();
-  const fb::Column* c = statement_->findColumn(name);
+  const fb::Column* c = findColumn(name);
   return c ? c->asText() : std::string();
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "TModel.h"
 
@@ -20,6 +22,7 @@ class CSQLLibrary;
 namespace fb {
 class Statement;
 class Param;
+class Column;
 }  // namespace fb
 
 namespace VantrelDBModuleV2 {
@@ -109,6 +112,7 @@ class CSQLAccess {
   bool transactionsAllowed() const;
   CDBConnecter* liveConnecter() const;
   fb::Param* findParam(std::string_view name);
+  const fb::Column* findColumn(std::string_view name) const;
 
   CDBConnecter* connecter_ = nullptr;
   std::weak_ptr<const void> connecterAlive_;
@@ -118,6 +122,10 @@ class CSQLAccess {
   bool noTransaction_ = false;
   std::size_t fieldCount_ = 0;
   std::size_t fieldCursor_ = 0;
+  // Column index by the name it was asked for (columnCount() when absent);
+  // valid for the current text.
+  static constexpr std::size_t kMaxColumnPlaces = 64;
+  mutable std::vector<std::pair<std::string, std::size_t>> columnPlaces_;
 };
 
 // The text bound for a CHAR/VARCHAR parameter of `declaredSize` bytes: a

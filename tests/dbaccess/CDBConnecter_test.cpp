@@ -127,7 +127,10 @@ TEST_F(Connecter, ExeVersionIsComparedAsTextAgainstTheAcceptedOne) {
     dbtest::SysRow row;
     row.exeVersion = k.exeVersion;
     auto c = CDBConnecter::create();
-    c->setFileName(kisoTanka("v" + std::to_string(n++) + ".NSD", row));
+    std::string file = "v";
+    file += std::to_string(n++);
+    file += ".NSD";
+    c->setFileName(kisoTanka(file, row));
     if (k.accepted) {
       EXPECT_NO_THROW(c->login()) << k.exeVersion;
       EXPECT_TRUE(c->isConnected()) << k.exeVersion;
