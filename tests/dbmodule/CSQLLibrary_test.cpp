@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -261,6 +262,21 @@ TEST_F(SQLLibraryTest, BadFileIsShownAndSkippedOthersLoad) {
   EXPECT_EQ(lib->getSQL("good", ""), "\r\ng\r\n");
   // The statements read before the error are not merged.
   EXPECT_THROW(lib->getSQL("bad", ""), SQLSequenceNotFoundException);
+}
+
+TEST_F(SQLLibraryTest, FileNameWithoutCp932FormIsReportedNotFatal) {
+  // "é" has no CP932 form: the file cannot be named inside the program.
+  vt_test::writeFile(dir_.file("good.SQL"), kHead098 + "BEGINSQL Good\ng\nENDSQL\n");
+  {
+    std::FILE* f = std::fopen((dir_.path() + "/caf\xC3\xA9.SQL").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  auto lib = CSQLLibrary::getInstance(dir_.path());
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_EQ(box_->shown()[0].caption, "例外：指定されたファイルが見つかりません");
+  EXPECT_NE(box_->shown()[0].text.find(dir_.file("caf?.SQL")), std::string::npos);
+  EXPECT_EQ(lib->getSQL("Good", ""), "\r\ng\r\n");
 }
 
 TEST_F(SQLLibraryTest, MissingFolderLoadsNothingAndEveryLookupFails) {
