@@ -1,6 +1,5 @@
 // Every shipped statement must prepare on a fresh database of its kind made
 // from the reference schema, and name only parameters that are columns.
-#if VT_HAVE_FB
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -129,4 +128,3 @@ TEST(ShippedLibraryOnDatabases, EveryStatementPreparesOnFreshDatabasesOfItsKind)
 }
 
 }  // namespace
-#endif
