@@ -54,7 +54,7 @@ std::size_t findChar(std::string_view s, char c, std::size_t from) {
 std::size_t rfindChar(std::string_view s, char c) {
   std::size_t found = std::string_view::npos;
   for (std::size_t i = 0; i < s.size(); i += charLen(s, i))
-    if (s[i] == c) found = i;
+    if (s[i] == c && charLen(s, i) == 1) found = i;
   return found;
 }
 

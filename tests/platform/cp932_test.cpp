@@ -67,6 +67,8 @@ TEST(Cp932, LoneLeadByteAtTheEndIsOneCharacter) {
   // A pattern that ends in a lone lead byte never takes half a character.
   EXPECT_EQ(replaceAll("表" + s, "\x95", "x"), "表ax");
   EXPECT_EQ(find("表", "\x95"), std::string::npos);
+  EXPECT_EQ(rfindChar("表", '\x95'), std::string::npos);
+  EXPECT_EQ(rfindChar(s, '\x95'), 1u);
   EXPECT_EQ(find("a表" + s, s), 3u);
   EXPECT_EQ(toLowerAscii("ABC表Z"), "abc表z");
   EXPECT_EQ(trimLeft(" \x01表 "), "表 ");
