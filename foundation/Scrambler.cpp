@@ -1,0 +1,82 @@
+#include "Scrambler.h"
+
+#include <array>
+
+#include "ProjectConstants.h"
+#include "errors.h"
+
+namespace {
+
+static_assert(sizeof(ProjectConstants::kScramblerTransTable) == 17);
+static_assert(sizeof(ProjectConstants::kScramblerKeyPrefix) == 5);
+static_assert(sizeof(ProjectConstants::kScramblerAlphabet) == 17);
+
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Scrambled character -> hexadecimal digit value, -1 outside the alphabet.
+constexpr std::array<signed char, 256> makeReverseAlphabet() {
+  std::array<signed char, 256> r{};
+  r.fill(-1);
+  for (int j = 0; j < 16; ++j)
+    r[static_cast<unsigned char>(ProjectConstants::kScramblerAlphabet[j])] = static_cast<signed char>(j);
+  return r;
+}
+constexpr std::array<signed char, 256> kReverseAlphabet = makeReverseAlphabet();
+
+std::string workingKey(std::string_view key) {
+  return ProjectConstants::kScramblerKeyPrefix + transTable(key);
+}
+
+}  // namespace
+
+std::string transTable(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  for (char c : key) {
+    int j = hexDigitValue(c);
+    if (j < 0)
+      throw plat::EConvertError(std::string("transTable") + "：ベーステーブルに非対応の文字があります" +
+                                "\r\ncode = " + std::string(key));
+    out += ProjectConstants::kScramblerTransTable[j];
+  }
+  return out;
+}
+
+std::string scrambleText(std::string_view text, std::string_view key) {
+  const std::string k = workingKey(key);
+  std::string out;
+  out.reserve(text.size() * 2);
+  std::size_t ki = 0;
+  for (char c : text) {
+    unsigned v = static_cast<unsigned char>(c ^ k[ki]);
+    out += ProjectConstants::kScramblerAlphabet[v >> 4];
+    out += ProjectConstants::kScramblerAlphabet[v & 0x0F];
+    ki = (ki + 1) % k.size();
+  }
+  return out;
+}
+
+std::string unscrambleText(std::string_view scrambled, std::string_view key) {
+  const std::string k = workingKey(key);
+  std::string out;
+  out.reserve(scrambled.size() / 2);
+  std::size_t ki = 0;
+  int high = -1;
+  for (char c : scrambled) {
+    int digit = kReverseAlphabet[static_cast<unsigned char>(c)];
+    if (digit < 0) continue;
+    if (high < 0) {
+      high = digit;
+      continue;
+    }
+    out += static_cast<char>(((high << 4) | digit) ^ static_cast<unsigned char>(k[ki]));
+    ki = (ki + 1) % k.size();
+    high = -1;
+  }
+  return out;
+}
