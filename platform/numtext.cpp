@@ -32,6 +32,32 @@ bool plainNumberSyntax(std::string_view s) {
   return i == s.size();
 }
 
+// Power of ten of the leading significant digit, plus one ("123" -> 3,
+// "0.05" -> -1); syntax already checked. from_chars leaves the value
+// untouched when it is out of range, so this tells overflow from underflow.
+long decimalMagnitude(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  long intDigits = 0, leadZeros = 0;
+  bool seen = false;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    if (seen || s[i] != '0') { seen = true; ++intDigits; }
+  if (i < s.size() && s[i] == '.')
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+      if (seen) continue;
+      if (s[i] == '0') ++leadZeros; else seen = true;
+    }
+  long exp = 0;
+  bool negExp = false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negExp = s[i++] == '-';
+    for (; i < s.size(); ++i)
+      if (exp < 100000) exp = exp * 10 + (s[i] - '0');
+  }
+  return (intDigits > 0 ? intDigits : -leadZeros) + (negExp ? -exp : exp);
+}
+
 std::string quoteForError(std::string_view s) {
   return "'" + std::string(s) + "' is not a valid number";
 }
@@ -45,7 +71,7 @@ std::optional<double> tryStrToFloat(std::string_view s) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
   if (p != s.data() + s.size()) return std::nullopt;
   // Underflow to zero is fine; overflow is no number we can hold.
-  if (ec == std::errc::result_out_of_range && (std::isinf(v) || std::fabs(v) > 1.0)) return std::nullopt;
+  if (ec == std::errc::result_out_of_range && decimalMagnitude(s) > 0) return std::nullopt;
   if (ec != std::errc() && ec != std::errc::result_out_of_range) return std::nullopt;
   return v;
 }

@@ -140,6 +140,7 @@ TEST_F(ReadLineTest, LinesEndsAndSpecialBytes) {
   EXPECT_EQ(readAll(std::string("a\0b", 3)), (V{"1", "a", "1", "b", "-1"}));
   EXPECT_EQ(readAll("\n\r\n"), (V{"0", "", "0", "", "-1"}));
   EXPECT_EQ(readAll("表\\ソ\n"), (V{"5", "表\\ソ", "-1"}));
+  EXPECT_EQ(readAll("\r"), (V{"0", "", "-1"}));
 }
 
 TEST_F(ReadLineTest, StreamStandsBehindTheLineEnd) {

@@ -13,8 +13,9 @@ TEST(NumText, StrictReaders) {
   EXPECT_DOUBLE_EQ(strToFloat("1.5"), 1.5);
   EXPECT_DOUBLE_EQ(strToFloat("-.5"), -0.5);
   EXPECT_DOUBLE_EQ(strToFloat("+1e3"), 1000);
-  for (const char* bad : {"", " 1", "1 ", "1,000", "abc", "inf", "nan", "0x10", "1e", ".", "--1"})
+  for (const char* bad : {"", " 1", "1 ", "1,000", "abc", "inf", "nan", "0x10", "1e", ".", "--1", "1e400", "-1.8e308"})
     EXPECT_THROW(strToFloat(bad), EConvertError) << bad;
+  EXPECT_EQ(strToFloat("1e-400"), 0.0);
   EXPECT_EQ(strToInt("-42"), -42);
   EXPECT_THROW(strToInt("4.2"), EConvertError);
   EXPECT_THROW(strToInt32("99999999999"), EConvertError);

@@ -1,0 +1,278 @@
+#include "FileUtils.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "cp932.h"
+#include "drives.h"
+#include "errors.h"
+#include "msgbox.h"
+#include "paths.h"
+#include "trash.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void reportFailure(const std::string& caller, const char* operation, const std::string& text) {
+  if (caller.empty()) return;
+  plat::showMessage(caller + "->" + operation, text, plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+}
+
+std::optional<fs::path> osPath(const std::string& p) {
+  try {
+    return plat::path::toOsPath(p);
+  } catch (const plat::EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+std::string copyName(const std::string& base, int n, const std::string& ext) {
+  if (n == 0) return base + ext;
+  return base + " ～ コピー(" + std::to_string(n) + ")" + ext;
+}
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool close() {
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Copies the bytes of `in` into the new file `out`, then gives it the
+// source's permission bits and times.
+bool copyData(int in, int out, const struct stat& st) {
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    ssize_t n = ::read(in, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    if (!writeAll(out, buf.data(), static_cast<std::size_t>(n))) return false;
+  }
+  if (::fchmod(out, st.st_mode & 0777) != 0) return false;
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  return ::futimens(out, times) == 0;
+}
+
+// Copies a regular file to a path that must not exist yet.
+bool copyToNewFile(const fs::path& src, const fs::path& dst) {
+  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return false;
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (out.get() < 0) return false;
+  bool ok = copyData(in.get(), out.get(), st);
+  ok = out.close() && ok;
+  if (!ok) ::unlink(dst.c_str());
+  return ok;
+}
+
+// Copies into a hidden temporary file beside the destination and renames it
+// into place, so an existing destination is never left half written.
+bool copyFileReplacing(const fs::path& src, const fs::path& dst) {
+  std::error_code ec;
+  fs::path folder = dst.parent_path();
+  if (!folder.empty()) fs::create_directories(folder, ec);
+  if (fs::is_directory(dst, ec)) return false;
+
+  std::string tmpl = (folder.empty() ? fs::path(".vtcopy-XXXXXX") : folder / ".vtcopy-XXXXXX").string();
+  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.get() < 0) return false;
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  Fd out(::mkostemp(tmpl.data(), O_CLOEXEC));
+  if (out.get() < 0) return false;
+  bool ok = copyData(in.get(), out.get(), st);
+  ok = out.close() && ok;
+  if (ok) ok = ::rename(tmpl.c_str(), dst.c_str()) == 0;
+  if (!ok) ::unlink(tmpl.c_str());
+  return ok;
+}
+
+bool isInside(const fs::path& inner, const fs::path& outer) {
+  auto o = outer.begin();
+  auto i = inner.begin();
+  for (; o != outer.end(); ++o, ++i) {
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
+
+// Fills the new folder `dst` from `src`; false at the first item that does
+// not copy.
+bool copyTree(const fs::path& src, const fs::path& dst) {
+  std::error_code ec;
+  fs::recursive_directory_iterator it(src, fs::directory_options::none, ec);
+  if (ec) return false;
+  for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) return false;
+    const fs::directory_entry& e = *it;
+    fs::path target = dst / e.path().lexically_relative(src);
+    fs::file_status st = e.symlink_status(ec);
+    if (ec) return false;
+    if (fs::is_symlink(st)) {
+      fs::copy_symlink(e.path(), target, ec);
+      if (ec) return false;
+    } else if (fs::is_directory(st)) {
+      if (!fs::create_directory(target, ec) || ec) return false;
+    } else if (fs::is_regular_file(st)) {
+      if (!copyToNewFile(e.path(), target)) return false;
+    } else {
+      return false;  // devices, pipes and sockets are no data to copy
+    }
+  }
+  return !ec;
+}
+
+bool copyFolder(const std::string& source, const std::string& destination) {
+  std::optional<fs::path> src = osPath(source);
+  if (!src) return false;
+  std::error_code ec;
+  fs::path target;
+  for (int n = 0; n < 100 && target.empty(); ++n) {
+    std::optional<fs::path> cand = osPath(copyName(destination, n, ""));
+    if (!cand) return false;
+    if (!fs::exists(fs::symlink_status(*cand, ec))) target = *cand;
+  }
+  if (target.empty()) return false;
+
+  fs::path realSrc = fs::canonical(*src, ec);
+  if (ec) return false;
+  fs::path realDst = fs::weakly_canonical(fs::absolute(target, ec), ec);
+  if (ec || isInside(realDst, realSrc)) return false;  // would copy into itself without end
+
+  if (!realDst.parent_path().empty()) fs::create_directories(realDst.parent_path(), ec);
+  if (!fs::create_directory(target, ec) || ec) return false;
+  if (copyTree(*src, target)) return true;
+  fs::remove_all(target, ec);  // our own half-made copy, nothing else
+  return false;
+}
+
+bool renameNoReplace(const fs::path& src, const fs::path& dst) {
+  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // The filesystem cannot refuse by itself.
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(dst, ec))) return false;
+  return ::rename(src.c_str(), dst.c_str()) == 0;
+}
+
+}  // namespace
+
+bool isDirectory(const std::string& path) { return plat::path::directoryExists(path); }
+
+bool moveFileToDustBox(const std::string& path, const std::string& caller) {
+  if (!plat::path::fileExists(path)) return false;
+  if (plat::trash::moveToTrash(path)) return true;
+  reportFailure(caller, "moveFileToDustBox", path + " の「ごみ箱」への移動に失敗しました。");
+  return false;
+}
+
+bool moveDirToDustBox(const std::string& path, const std::string& caller) {
+  std::string dir = plat::path::excludeTrailingDelimiter(path);
+  if (!plat::path::directoryExists(dir)) return false;
+  if (plat::trash::moveToTrash(dir)) return true;
+  reportFailure(caller, "moveDirToDustBox", "フォルダ" + path + " の「ごみ箱」への移動に失敗しました。");
+  return false;
+}
+
+bool copyFile(const std::string& source, const std::string& destination, const std::string& caller) {
+  if (!plat::path::fileExists(source)) return false;
+  std::optional<fs::path> src = osPath(source);
+  std::optional<fs::path> dst = osPath(destination);
+  if (src && dst && copyFileReplacing(*src, *dst)) return true;
+  reportFailure(caller, "copyFile", source + " から\r\n" + destination + " への\r\n" + "コピーに失敗しました。");
+  return false;
+}
+
+bool copyDir(const std::string& source, const std::string& destination, const std::string& caller) {
+  std::string src = plat::path::excludeTrailingDelimiter(source);
+  std::string dst = plat::path::excludeTrailingDelimiter(destination);
+  if (!plat::path::directoryExists(src)) return false;
+  if (!dst.empty() && copyFolder(src, dst)) return true;
+  reportFailure(caller, "copyDir",
+                "フォルダ" + src + " から\r\n" + dst + " への\r\n" + "コピーに失敗しました。");
+  return false;
+}
+
+bool renameFile(const std::string& source, const std::string& destination, const std::string& caller) {
+  if (!plat::path::fileExists(source)) return false;
+  if (source == destination) return true;
+  std::optional<fs::path> src = osPath(source);
+  std::optional<fs::path> dst = osPath(destination);
+  if (src && dst && !dst->empty() && renameNoReplace(*src, *dst)) return true;
+  reportFailure(caller, "renameFile",
+                source + " から\r\n" + destination + " への\r\n" + "ファイル名変更に失敗しました。");
+  return false;
+}
+
+plat::DateTime getFileDate(const std::string& path) {
+  std::optional<fs::path> os = osPath(path);
+  struct stat st;
+  if (!os || ::stat(os->c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    throw plat::EConvertError("'" + path + "' has no file date");
+  std::tm tm{};
+  if (!localtime_r(&st.st_mtim.tv_sec, &tm)) throw plat::EConvertError("'" + path + "' has no file date");
+  int seconds = tm.tm_hour * 3600 + tm.tm_min * 60 + (tm.tm_sec & ~1);
+  plat::DateTime day = plat::DateTime::fromYmd(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return plat::DateTime(day.serial() + seconds / 86400.0);
+}
+
+std::string makeUniqueFileCopyName(const std::string& name, const std::string& folder) {
+  std::string ext = plat::path::extension(name);
+  std::string base = name.substr(0, name.size() - ext.size());
+  for (int n = 0; n < 100; ++n) {
+    std::string cand = copyName(base, n, ext);
+    if (!plat::path::fileExists(plat::path::join(folder, cand))) return cand;
+  }
+  return {};
+}
+
+std::string makeUniqueFolderCopyName(const std::string& name, const std::string& parent) {
+  for (int n = 0; n < 100; ++n) {
+    std::string cand = copyName(name, n, "");
+    if (!plat::path::directoryExists(plat::path::join(parent, cand))) return cand;
+  }
+  return {};
+}
+
+bool isFixedDrive(const std::string& path) { return plat::drives::isOnFixedDrive(path); }

@@ -1,0 +1,58 @@
+#pragma once
+// File and folder operations of the program outside the databases: recycle
+// bin, copy, rename, free copy names, line reading, file dates, fixed drives.
+// All paths are CP932 texts with "/" as delimiter. The operations that take
+// a caller name report a failure in a warning box titled
+// caller + "->" + operation when the caller name is not empty, and fail
+// silently otherwise; none of them throws.
+#include <string>
+
+#include "datetime.h"
+
+// The line reader is readLine() of TextUtils.h.
+
+bool isDirectory(const std::string& path);
+
+// Moves an existing file / folder to the user's recycle bin. False without a
+// message when the path names no such item. A failed move leaves the item in
+// place.
+bool moveFileToDustBox(const std::string& path, const std::string& caller);
+bool moveDirToDustBox(const std::string& path, const std::string& caller);
+
+// Copies a file over `destination` (an existing file there is replaced only
+// once the copy is complete). Missing folders of the destination are created.
+// The copy keeps the source's last-write time. False without a message when
+// the source is no file.
+bool copyFile(const std::string& source, const std::string& destination,
+              const std::string& caller);
+
+// Copies a folder with its contents so that `destination` becomes the copy.
+// When something of that name exists already, the copy is made beside it
+// under the first free name destination + " ～ コピー(n)". Files keep their
+// last-write times; symbolic links are copied as links. A copy that fails
+// half way is removed again. False without a message when the source is no
+// folder.
+bool copyDir(const std::string& source, const std::string& destination,
+             const std::string& caller);
+
+// Renames (moves within its filesystem) an existing file. Never replaces an
+// existing item at `destination`: that is a failure.
+bool renameFile(const std::string& source, const std::string& destination,
+                const std::string& caller);
+
+// The file's last-write time in local time, at two-second resolution.
+// plat::EConvertError when the path names no file.
+plat::DateTime getFileDate(const std::string& path);
+
+// The first of name, stem + " ～ コピー(1)" + extension, ... (n up to 99)
+// that names no file in `folder`; empty when all are taken.
+std::string makeUniqueFileCopyName(const std::string& name, const std::string& folder);
+// The same for a folder name (no extension), free when no folder of that
+// name exists in `parent`.
+std::string makeUniqueFolderCopyName(const std::string& name, const std::string& parent);
+
+// Linux has no drive letters: true when the path lies on a fixed drive (a
+// local disk, tmpfs or overlay mount that is not removable media); callers
+// that asked about a drive pass the folder they mean to write to. A path
+// that does not exist yet is judged by the mount it would be created on.
+bool isFixedDrive(const std::string& path);

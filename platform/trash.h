@@ -1,0 +1,23 @@
+#pragma once
+// The user's recycle bin: the freedesktop.org trash, reached through GIO so
+// that the trash info files stay what file managers expect. A move either
+// puts the item into the trash or leaves it where it was; nothing is ever
+// deleted for good here.
+#include <string>
+#include <string_view>
+
+namespace plat::trash {
+
+// Moves a file or a folder (CP932 path) to the trash. False when GIO refuses
+// (no usable trash for that mount, no permission, a name that does not
+// convert, ...); then the item is untouched and `error` (when given)
+// receives GIO's reason as UTF-8.
+bool moveToTrash(std::string_view path, std::string* error = nullptr);
+
+// Test-only: makes GIO take `home` as the home folder and `dataHome` as the
+// user data folder (the trash is dataHome + "/Trash"). GIO reads both once per
+// process, so this must run before the first trash operation; false when GIO
+// has already settled on other folders.
+bool setUserFoldersForTest(const std::string& home, const std::string& dataHome);
+
+}  // namespace plat::trash

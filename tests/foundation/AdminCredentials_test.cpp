@@ -1,0 +1,103 @@
+#include "AdminCredentials.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "CEnigma.h"
+#include "ProjectConstants.h"
+#include "errors.h"
+#include "paths.h"
+#include "test_env.h"
+
+namespace {
+
+// Sets (or unsets) an environment variable for one test.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) ::setenv(name, value->c_str(), 1);
+    else ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class AdminCredentialsTest : public ::testing::Test {
+ protected:
+  vt_test::TempDir dir;
+  ScopedEnv noEnv{AdminCredentials::kEnvironmentVariable, std::nullopt};
+  ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path()};
+
+  std::string passwordFile() const { return dir.file("vantrel/admin-password"); }
+  void writePasswordFile(const std::string& bytes, mode_t mode) {
+    plat::path::forceDirectories(dir.file("vantrel"));
+    vt_test::writeFile(passwordFile(), bytes);
+    ASSERT_EQ(::chmod(passwordFile().c_str(), mode), 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(AdminCredentialsTest, FactoryDefault) {
+  EXPECT_EQ(AdminCredentials::passwordFilePath(), passwordFile());
+  const std::string pw = AdminCredentials::adminPassword();
+  EXPECT_EQ(pw, "masterkey");
+  // The sealed default is exactly what a new configuration stores.
+  EXPECT_EQ(CEnigma(pw).encode(), ProjectConstants::kAdminPasswordSealed);
+}
+
+TEST_F(AdminCredentialsTest, OwnerOnlyFileOverridesDefault) {
+  writePasswordFile("fromfile\r\nsecond line\r\n", 0600);
+  EXPECT_EQ(AdminCredentials::adminPassword(), "fromfile");
+  writePasswordFile("nolineend", 0400);
+  EXPECT_EQ(AdminCredentials::adminPassword(), "nolineend");
+  writePasswordFile("\n", 0600);  // an empty first line sets nothing
+  EXPECT_EQ(AdminCredentials::adminPassword(), "masterkey");
+}
+
+TEST_F(AdminCredentialsTest, FileOpenToOthersIsRefusedWithoutShowingItsContents) {
+  for (mode_t mode : {0644, 0640, 0604, 0620, 0602}) {
+    writePasswordFile("leaky", mode);
+    try {
+      AdminCredentials::adminPassword();
+      ADD_FAILURE() << "mode " << std::oct << mode << " accepted";
+    } catch (const plat::EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()).find("leaky"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find("admin-password"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(AdminCredentialsTest, EnvironmentWinsOverFile) {
+  writePasswordFile("fromfile", 0600);
+  {
+    ScopedEnv env(AdminCredentials::kEnvironmentVariable, std::string("fromenv"));
+    EXPECT_EQ(AdminCredentials::adminPassword(), "fromenv");
+  }
+  {
+    ScopedEnv env(AdminCredentials::kEnvironmentVariable, std::string(""));
+    EXPECT_EQ(AdminCredentials::adminPassword(), "fromfile");
+  }
+}
+
+TEST_F(AdminCredentialsTest, FileUnderHomeWhenNoXdgConfigHome) {
+  ScopedEnv noXdg("XDG_CONFIG_HOME", std::nullopt);
+  ScopedEnv home("HOME", dir.path());
+  EXPECT_EQ(AdminCredentials::passwordFilePath(), dir.file(".config/vantrel/admin-password"));
+  plat::path::forceDirectories(dir.file(".config/vantrel"));
+  vt_test::writeFile(dir.file(".config/vantrel/admin-password"), "homefile\n");
+  ASSERT_EQ(::chmod(dir.file(".config/vantrel/admin-password").c_str(), 0600), 0);
+  EXPECT_EQ(AdminCredentials::adminPassword(), "homefile");
+}

@@ -1,0 +1,284 @@
+#include "FileUtils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+#include "drives.h"
+#include "errors.h"
+#include "msgbox.h"
+#include "paths.h"
+#include "test_env.h"
+#include "trash.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path os(const std::string& p) { return plat::path::toOsPath(p); }
+
+// -- recycle bin ---------------------------------------------------------
+
+// A private home and trash for this test program (GIO reads them once).
+const std::string& trashData() {
+  static vt_test::TempDir root;
+  static const std::string data = [] {
+    std::string home = root.file("home");
+    std::string dataHome = home + "/.local/share";
+    fs::create_directories(dataHome);
+    return plat::trash::setUserFoldersForTest(home, dataHome) ? dataHome : std::string();
+  }();
+  return data;
+}
+
+class FileOps : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(trashData().empty()) << "GIO had settled on the real home before the test";
+    fs::remove_all(trashData() + "/Trash");
+  }
+  // Makes every move to the trash fail: its "info" is no folder.
+  void breakTrash() {
+    fs::remove_all(trashData() + "/Trash");
+    fs::create_directories(trashData() + "/Trash/files");
+    vt_test::writeFile(trashData() + "/Trash/info", "x");
+  }
+  bool inTrash(const std::string& name) {
+    return fs::exists(fs::path(trashData()) / "Trash" / "files" / os(name));
+  }
+  std::string file(const std::string& name, const std::string& bytes = "data") {
+    std::string p = dir_.file(name);
+    fs::create_directories(os(p).parent_path());
+    vt_test::writeFile(p, bytes);
+    return p;
+  }
+
+  vt_test::TempDir dir_;
+  plat::ScopedRecordingMessageBox box_;
+};
+
+TEST_F(FileOps, MoveFileToDustBox) {
+  std::string f = file("表.txt");
+  EXPECT_TRUE(moveFileToDustBox(f, "C::m"));
+  EXPECT_FALSE(fs::exists(os(f)));
+  EXPECT_TRUE(inTrash("表.txt"));
+
+  // Preconditions fail quietly, whatever the caller text.
+  EXPECT_FALSE(moveFileToDustBox(f, "C::m"));
+  EXPECT_FALSE(moveFileToDustBox(dir_.path(), "C::m"));
+  EXPECT_TRUE(box_->shown().empty());
+
+  breakTrash();
+  std::string g = file("g.txt", "keep");
+  EXPECT_FALSE(moveFileToDustBox(g, ""));
+  EXPECT_TRUE(box_->shown().empty());
+  EXPECT_FALSE(moveFileToDustBox(g, "CDBSandBox::move"));
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_EQ(box_->shown()[0].caption, "CDBSandBox::move->moveFileToDustBox");
+  EXPECT_EQ(box_->shown()[0].text, g + " の「ごみ箱」への移動に失敗しました。");
+  EXPECT_EQ(box_->shown()[0].icon, plat::MsgIcon::Warning);
+  EXPECT_EQ(box_->shown()[0].buttons, plat::MsgButtons::Ok);
+  EXPECT_EQ(vt_test::readFile(g), "keep");
+}
+
+TEST_F(FileOps, MoveDirToDustBox) {
+  file("d/sub/x");
+  EXPECT_TRUE(moveDirToDustBox(dir_.file("d") + "/", "C::m"));
+  EXPECT_FALSE(fs::exists(os(dir_.file("d"))));
+  EXPECT_TRUE(inTrash("d/sub/x"));
+  EXPECT_FALSE(moveDirToDustBox(dir_.file("d"), "C::m"));
+  EXPECT_FALSE(moveDirToDustBox(file("plain"), "C::m"));
+  EXPECT_TRUE(box_->shown().empty());
+
+  breakTrash();
+  file("e/x", "keep");
+  EXPECT_FALSE(moveDirToDustBox(dir_.file("e") + "/", "Inst::copySubDir"));
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_EQ(box_->shown()[0].caption, "Inst::copySubDir->moveDirToDustBox");
+  EXPECT_EQ(box_->shown()[0].text, "フォルダ" + dir_.file("e") + "/ の「ごみ箱」への移動に失敗しました。");
+  EXPECT_EQ(vt_test::readFile(dir_.file("e/x")), "keep");
+}
+
+// -- copy and rename -----------------------------------------------------
+
+void setMtime(const std::string& p, std::time_t t) {
+  struct timespec ts[2] = {{t, 0}, {t, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, os(p).c_str(), ts, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+long long mtimeNs(const std::string& p) {
+  struct stat st;
+  if (::stat(os(p).c_str(), &st) != 0) return -1;
+  return st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+TEST_F(FileOps, CopyFileReplacesAndKeepsTheLastWriteTime) {
+  std::string src = file("ソース.DB", "new contents");
+  setMtime(src, 1000000000);
+  std::string dst = file("out/ソース.DB", "old");
+  EXPECT_TRUE(copyFile(src, dst, "C::m"));
+  EXPECT_EQ(vt_test::readFile(dst), "new contents");
+  EXPECT_EQ(mtimeNs(dst), mtimeNs(src));
+
+  std::string deep = dir_.file("new/deeper/x.DB");
+  EXPECT_TRUE(copyFile(src, deep, ""));
+  EXPECT_EQ(vt_test::readFile(deep), "new contents");
+  EXPECT_TRUE(copyFile(src, src, ""));
+  EXPECT_EQ(vt_test::readFile(src), "new contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(os(dir_.file("out"))), fs::directory_iterator()), 1)
+      << "no temporary file left behind";
+  EXPECT_TRUE(box_->shown().empty());
+}
+
+TEST_F(FileOps, CopyFileFailures) {
+  std::string src = file("a.txt");
+  EXPECT_FALSE(copyFile(dir_.file("missing"), dir_.file("b"), "C::m"));
+  EXPECT_FALSE(copyFile(dir_.path(), dir_.file("b"), "C::m"));
+  EXPECT_TRUE(box_->shown().empty());
+
+  // A destination that is a folder is never replaced.
+  fs::create_directories(os(dir_.file("isdir/inner")));
+  EXPECT_FALSE(copyFile(src, dir_.file("isdir"), ""));
+  EXPECT_TRUE(box_->shown().empty());
+  EXPECT_TRUE(fs::exists(os(dir_.file("isdir/inner"))));
+
+  std::string bad = src + "/x";  // below a file
+  EXPECT_FALSE(copyFile(src, bad, "DatabaseFunctions::importDatabase"));
+  EXPECT_FALSE(copyFile(src, dir_.file("\x85\x40"), "C::m"));  // name without Unicode form
+  ASSERT_EQ(box_->shown().size(), 2u);
+  EXPECT_EQ(box_->shown()[0].caption, "DatabaseFunctions::importDatabase->copyFile");
+  EXPECT_EQ(box_->shown()[0].text, src + " から\r\n" + bad + " への\r\n" + "コピーに失敗しました。");
+  EXPECT_EQ(box_->shown()[0].icon, plat::MsgIcon::Warning);
+}
+
+TEST_F(FileOps, CopyDirMakesTheDestinationTheCopy) {
+  file("src/a.txt", "A");
+  file("src/sub/表.txt", "B");
+  setMtime(dir_.file("src/a.txt"), 1200000000);
+  fs::create_symlink("a.txt", os(dir_.file("src/link")));
+  fs::create_directories(os(dir_.file("src/empty")));
+
+  EXPECT_TRUE(copyDir(dir_.file("src") + "/", dir_.file("dst") + "/", "C::m"));
+  EXPECT_EQ(vt_test::readFile(dir_.file("dst/a.txt")), "A");
+  EXPECT_EQ(vt_test::readFile(dir_.file("dst/sub/表.txt")), "B");
+  EXPECT_EQ(mtimeNs(dir_.file("dst/a.txt")), mtimeNs(dir_.file("src/a.txt")));
+  EXPECT_EQ(fs::read_symlink(os(dir_.file("dst/link"))), "a.txt");
+  EXPECT_TRUE(fs::is_directory(os(dir_.file("dst/empty"))));
+
+  // An existing destination is left alone; the copy gets the next free name.
+  EXPECT_TRUE(copyDir(dir_.file("src"), dir_.file("dst"), "C::m"));
+  EXPECT_TRUE(fs::exists(os(dir_.file("dst ～ コピー(1)/sub/表.txt"))));
+  EXPECT_FALSE(fs::exists(os(dir_.file("dst/src"))));
+  EXPECT_TRUE(box_->shown().empty());
+}
+
+TEST_F(FileOps, CopyDirFailures) {
+  file("src/a.txt");
+  EXPECT_FALSE(copyDir(dir_.file("missing"), dir_.file("dst"), "C::m"));
+  EXPECT_FALSE(copyDir(dir_.file("src/a.txt"), dir_.file("dst"), "C::m"));
+  EXPECT_TRUE(box_->shown().empty());
+
+  // Into itself: refused instead of copying without end.
+  EXPECT_FALSE(copyDir(dir_.file("src"), dir_.file("src/inner"), ""));
+  EXPECT_FALSE(fs::exists(os(dir_.file("src/inner"))));
+
+  // A failure half way removes the half-made copy.
+  ASSERT_EQ(::mkfifo(os(dir_.file("src/zz-pipe")).c_str(), 0600), 0);
+  EXPECT_FALSE(copyDir(dir_.file("src") + "/", dir_.file("dst") + "/", "Inst::copySubDir"));
+  EXPECT_FALSE(fs::exists(os(dir_.file("dst"))));
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_EQ(box_->shown()[0].caption, "Inst::copySubDir->copyDir");
+  EXPECT_EQ(box_->shown()[0].text,
+            "フォルダ" + dir_.file("src") + " から\r\n" + dir_.file("dst") + " への\r\n" + "コピーに失敗しました。");
+}
+
+TEST_F(FileOps, RenameFileNeverReplaces) {
+  std::string a = file(" 名前 .DB", "A");
+  std::string b = dir_.file("名前.DB");
+  EXPECT_TRUE(renameFile(a, b, "CDBConnecter::login"));
+  EXPECT_FALSE(fs::exists(os(a)));
+  EXPECT_EQ(vt_test::readFile(b), "A");
+  EXPECT_TRUE(renameFile(b, b, "C::m"));
+
+  EXPECT_FALSE(renameFile(a, b, "C::m"));  // source gone
+  EXPECT_TRUE(box_->shown().empty());
+
+  std::string c = file("c.DB", "C");
+  EXPECT_FALSE(renameFile(c, b, ""));
+  EXPECT_TRUE(box_->shown().empty());
+  EXPECT_FALSE(renameFile(c, b, "CDBConnecter::login"));
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_EQ(box_->shown()[0].caption, "CDBConnecter::login->renameFile");
+  EXPECT_EQ(box_->shown()[0].text, c + " から\r\n" + b + " への\r\n" + "ファイル名変更に失敗しました。");
+  EXPECT_EQ(vt_test::readFile(b), "A");
+  EXPECT_EQ(vt_test::readFile(c), "C");
+}
+
+// -- names, dates, drives ------------------------------------------------
+
+TEST(CopyNames, FirstFreeNameAmongAHundred) {
+  vt_test::TempDir dir;
+  EXPECT_EQ(makeUniqueFileCopyName("表.DB", dir.path()), "表.DB");
+  vt_test::writeFile(dir.file("表.DB"), "");
+  vt_test::writeFile(dir.file("表 ～ コピー(1).DB"), "");
+  EXPECT_EQ(makeUniqueFileCopyName("表.DB", dir.path() + "/"), "表 ～ コピー(2).DB");
+  EXPECT_EQ(makeUniqueFileCopyName("表.DB", dir.path()), "\x95\x5C \x81\x60 \x83\x52\x83\x73\x81\x5B(2).DB");
+  EXPECT_EQ(makeUniqueFileCopyName("a.b.c", dir.path()), "a.b.c");
+  vt_test::writeFile(dir.file("a.b.c"), "");
+  EXPECT_EQ(makeUniqueFileCopyName("a.b.c", dir.path()), "a.b ～ コピー(1).c");
+  vt_test::writeFile(dir.file("noext"), "");
+  EXPECT_EQ(makeUniqueFileCopyName("noext", dir.path()), "noext ～ コピー(1)");
+
+  // Files and folders do not take each other's names.
+  fs::create_directories(os(dir.file("sub")));
+  EXPECT_EQ(makeUniqueFileCopyName("sub", dir.path()), "sub");
+  EXPECT_EQ(makeUniqueFolderCopyName("noext", dir.path()), "noext");
+  EXPECT_EQ(makeUniqueFolderCopyName("sub", dir.path()), "sub ～ コピー(1)");
+
+  for (int n = 2; n <= 99; ++n)
+    vt_test::writeFile(dir.file("表 ～ コピー(" + std::to_string(n) + ").DB"), "");
+  EXPECT_EQ(makeUniqueFileCopyName("表.DB", dir.path()), "");
+  for (int n = 1; n <= 98; ++n) fs::create_directories(os(dir.file("sub ～ コピー(" + std::to_string(n) + ")")));
+  EXPECT_EQ(makeUniqueFolderCopyName("sub", dir.path()), "sub ～ コピー(99)");
+  fs::create_directories(os(dir.file("sub ～ コピー(99)")));
+  EXPECT_EQ(makeUniqueFolderCopyName("sub", dir.path()), "");
+}
+
+TEST(FileDate, LocalLastWriteTimeAtTwoSeconds) {
+  vt_test::TempDir dir;
+  std::string f = dir.file("f");
+  vt_test::writeFile(f, "x");
+  std::tm tm{};
+  tm.tm_year = 2021 - 1900;
+  tm.tm_mon = 2;
+  tm.tm_mday = 4;
+  tm.tm_hour = 5;
+  tm.tm_min = 6;
+  tm.tm_sec = 7;
+  tm.tm_isdst = -1;
+  setMtime(f, std::mktime(&tm));
+  plat::DateTime d = getFileDate(f);
+  EXPECT_EQ(d.toDateTimeText(), "2021/03/04 05:06:06");
+
+  EXPECT_THROW(getFileDate(dir.file("missing")), plat::EConvertError);
+  EXPECT_THROW(getFileDate(dir.path()), plat::EConvertError);
+  EXPECT_TRUE(isDirectory(dir.path()));
+  EXPECT_FALSE(isDirectory(f));
+}
+
+TEST(FixedDrive, AskedOfTheMountHoldingThePath) {
+  plat::drives::setMountInfoForTest(
+      "1 0 0:1 / / rw - overlay overlay rw\n"
+      "2 1 0:2 / /mnt/share rw - cifs //h/s rw\n");
+  EXPECT_TRUE(isFixedDrive("/opt/Vantrel/Database"));
+  EXPECT_FALSE(isFixedDrive("/mnt/share/Vantrel"));
+  EXPECT_FALSE(isFixedDrive(""));
+  plat::drives::setMountInfoForTest(std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "trash.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cp932.h"
+#include "paths.h"
+#include "test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One private home and trash for the whole test program: GIO reads the user
+// folders once per process.
+const std::string& trashHome() {
+  static vt_test::TempDir root;
+  static const std::string data = [] {
+    std::string home = root.file("home");
+    std::string dataHome = home + "/.local/share";
+    fs::create_directories(dataHome);
+    if (!plat::trash::setUserFoldersForTest(home, dataHome)) return std::string();
+    return dataHome;
+  }();
+  return data;
+}
+
+class Trash : public testing::Test {
+ protected:
+  void SetUp() override {
+    data_ = trashHome();
+    ASSERT_FALSE(data_.empty()) << "GIO had settled on the real home before the test";
+    fs::remove_all(data_ + "/Trash");
+  }
+  fs::path files() const { return fs::path(data_) / "Trash" / "files"; }
+  fs::path info() const { return fs::path(data_) / "Trash" / "info"; }
+  static int count(const fs::path& dir) {
+    std::error_code ec;
+    int n = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) ++n;
+    return n;
+  }
+
+  std::string data_;
+  vt_test::TempDir dir_;
+};
+
+TEST_F(Trash, FilesAndFoldersGoToTheUsersTrashWithInfo) {
+  const std::string name = "表ソ.txt";  // trail bytes 0x5C inside
+  std::string a = dir_.file(name);
+  std::string sub = dir_.file("sub");
+  fs::create_directories(plat::path::toOsPath(sub + "/inner"));
+  std::string b = sub + "/" + name;  // same name twice: both must survive in the trash
+  vt_test::writeFile(a, "first");
+  vt_test::writeFile(b, "second");
+  vt_test::writeFile(sub + "/inner/x", "x");
+
+  std::string err;
+  ASSERT_TRUE(plat::trash::moveToTrash(a, &err)) << err;
+  ASSERT_TRUE(plat::trash::moveToTrash(b, &err)) << err;
+  EXPECT_FALSE(fs::exists(plat::path::toOsPath(a)));
+
+  const std::string utf8Name = plat::cp932::toUtf8(name);
+  EXPECT_EQ(vt_test::readFile(plat::path::fromOsPath(files() / utf8Name)).size(), 5u);
+  EXPECT_EQ(count(files()), 2);
+  std::string infoText = vt_test::readFile(plat::path::fromOsPath(info() / (utf8Name + ".trashinfo")));
+  EXPECT_EQ(infoText.rfind("[Trash Info]\n", 0), 0u) << infoText;
+  EXPECT_NE(infoText.find("\nPath=/"), std::string::npos) << infoText;
+  EXPECT_NE(infoText.find("\nDeletionDate="), std::string::npos) << infoText;
+
+  ASSERT_TRUE(plat::trash::moveToTrash(sub, &err)) << err;
+  EXPECT_FALSE(fs::exists(plat::path::toOsPath(sub)));
+  EXPECT_TRUE(fs::exists(files() / "sub" / "inner" / "x"));
+  EXPECT_EQ(count(info()), 3);
+}
+
+TEST_F(Trash, RefusedMoveReportsAndKeepsTheItem) {
+  std::string err;
+  EXPECT_FALSE(plat::trash::moveToTrash(dir_.file("missing"), &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(plat::trash::moveToTrash(""));
+  EXPECT_FALSE(plat::trash::moveToTrash(dir_.path() + "/\x85\x40"));  // no Unicode form
+
+  // A trash whose "info" is no folder cannot take anything: GIO must fail
+  // without deleting.
+  fs::create_directories(files());
+  vt_test::writeFile(plat::path::fromOsPath(info()), "not a folder");
+  std::string f = dir_.file("keep.txt");
+  std::string d = dir_.file("keepdir");
+  vt_test::writeFile(f, "keep");
+  fs::create_directories(plat::path::toOsPath(d + "/x"));
+  err.clear();
+  EXPECT_FALSE(plat::trash::moveToTrash(f, &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_FALSE(plat::trash::moveToTrash(d));
+  EXPECT_EQ(vt_test::readFile(f), "keep");
+  EXPECT_TRUE(fs::is_directory(plat::path::toOsPath(d + "/x")));
+  EXPECT_EQ(count(files()), 0);
+}
+
+}  // namespace
