@@ -64,8 +64,8 @@ class CDataList {
   void addShared(CDataItem* item);
   // Cursor on that very object; false (cursor at the end) when absent.
   bool find(const CDataItem* item);
-  // Takes the entry out (the row is not freed); the cursor stands on the
-  // following row.
+  // Takes the entry out (the row is not freed: an owned row passes to the
+  // caller in the result); the cursor stands on the following row.
   [[nodiscard]] RemovedRow remove(const CDataItem* item);
   // Refreshes the row at the cursor from an item. A row that stands for
   // another item (data type 17) may take the item over (then `item` is

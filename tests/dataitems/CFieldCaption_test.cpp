@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "FieldIDs.h"
 #include "cp932.h"
 
 namespace {
@@ -122,6 +123,15 @@ TEST(FieldCaption, ScriptFields) {
       {217, 0},   {209, 0},   {-1, 0},
   };
   for (const auto& [id, script] : table) EXPECT_EQ(reg->getScriptField(id), script) << id;
+}
+
+TEST(FieldCaption, NamedIdConstantsAgreeWithTheRegistry) {
+  auto reg = CFieldCaption::getInstance();
+  EXPECT_EQ(reg->getID("Meisyou"), fid::Meisyou);
+  EXPECT_EQ(reg->getID("SheetIdnex"), fid::SheetIdnex);
+  EXPECT_EQ(reg->getID("SysData"), fid::SysData);
+  EXPECT_EQ(reg->getID("CellScript"), fid::CellScript);
+  EXPECT_EQ(reg->getID("ExeComments"), fid::ExeComments);
 }
 
 TEST(FieldCaption, Captions) {
