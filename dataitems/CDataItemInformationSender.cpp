@@ -3,18 +3,36 @@
 #include "CDataItem.h"
 #include "ItemState.h"
 
-bool CDataItemInformationSender::asks() const { return item_ != nullptr && !isForceEdit(); }
+namespace {
 
-bool CDataItemInformationSender::isItemFixed() const { return asks() && item_->isFixed(0); }
+// The item reads its flag cells by field, which moves its cell cursor; a
+// cell asks these questions in the middle of its item's walks, so the
+// cursor is put back afterwards.
+template <class Query>
+bool askItem(CDataItem* item, Query query) {
+  if (item == nullptr || isForceEdit()) return false;
+  struct KeepCursor {
+    CDataItem* item;
+    explicit KeepCursor(CDataItem* i) : item(i) { item->pushAtomPosition(); }
+    ~KeepCursor() { item->popAtomPosition(); }
+  } keep(item);
+  return (item->*query)(0);
+}
+
+}  // namespace
+
+bool CDataItemInformationSender::isItemFixed() const { return askItem(item_, &CDataItem::isFixed); }
 
 bool CDataItemInformationSender::isItemEvaluationOff() const {
-  return asks() && item_->isEvaluationOff(0);
+  return askItem(item_, &CDataItem::isEvaluationOff);
 }
 
 bool CDataItemInformationSender::isItemQuantityFixed() const {
-  return asks() && item_->isQuantityFixed(0);
+  return askItem(item_, &CDataItem::isQuantityFixed);
 }
 
-bool CDataItemInformationSender::isItemPriceFixed() const { return asks() && item_->isPriceFixed(0); }
+bool CDataItemInformationSender::isItemPriceFixed() const {
+  return askItem(item_, &CDataItem::isPriceFixed);
+}
 
 CExecutableAtomsList::CExecutableAtomsList() : ids_{23, 24, 25, 30, 26, 31, 27, 29, 33, 34} {}

@@ -25,8 +25,6 @@ class CDataItemInformationSender {
   bool isItemPriceFixed() const;
 
  private:
-  bool asks() const;
-
   CDataItem* item_;
 };
 

@@ -146,6 +146,23 @@ TEST_F(AtomsList, InformationSender) {
   EXPECT_FALSE(sender->isItemPriceFixed());
 }
 
+// A cell asks its item whether it may take a value; that question must not
+// move the item's cell cursor, or a walk that writes values stops early.
+TEST_F(AtomsList, CellWritesInsideAWalkKeepTheCursor) {
+  CStdData item;
+  for (int id : {23, 24, 25, 188}) item.setFieldText(id, "old");
+  item.setFieldText(188, "0");
+  std::vector<int> visited;
+  for (item.firstAtom(); !item.isAtomEnd(); item.nextAtom()) {
+    int id = item.currentID();
+    visited.push_back(id);
+    item.currentAtom()->setValue("new");
+    ASSERT_EQ(item.currentID(), id);
+  }
+  EXPECT_EQ(visited, (std::vector<int>{23, 24, 25, 188}));
+  EXPECT_EQ(item.getFieldText(25), "new");
+}
+
 TEST_F(AtomsList, ExecutionOrder) {
   CExecutableAtomsList order;
   std::vector<int> ids;
