@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "FileUtils.h"
+#include "LogFileSupport.h"
 #include "cp932.h"
 #include "datetime.h"
 #include "errors.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr const char* kLogFileName = "Installed.Log";
 
-// Sorts each run of adjacent elements that `same` joins.
-template <class T, class Same, class Before>
-void sortRuns(std::vector<T>& v, Same same, Before before) {
-  for (std::size_t b = 0; b < v.size();) {
-    std::size_t e = b + 1;
-    while (e < v.size() && same(v[b], v[e])) ++e;
-    std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(b), v.begin() + static_cast<std::ptrdiff_t>(e), before);
-    b = e;
-  }
-}
-
 }  // namespace
 
 CDBInstallLog::CDBInstallLog(const std::string& folder)
@@ -39,29 +29,16 @@ CDBInstallLog::CDBInstallLog(const std::string& folder)
 void CDBInstallLog::load() {
   records_.clear();
   cursor_ = 0;
-  if (!plat::path::fileExists(logPath_)) return;
-  const std::vector<std::string> lines = plat::loadLinesFromFile(logPath_);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (plat::cp932::trim(lines[i]).empty()) continue;
-    try {
-      records_.push_back(convToStruct(lines[i]));
-    } catch (const plat::EInOutError&) {
-      plat::showMessage("CDBInstallLog::load",
-                        logPath_ + "\r\n" + plat::intToStr(static_cast<std::int64_t>(i + 1)) +
-                            "行目のデータに誤りがあります。",
-                        plat::MsgIcon::Warning);
-    }
-  }
+  logfile::readLines(logPath_, "CDBInstallLog::load",
+                     [this](const std::string& line) { records_.push_back(convToStruct(line)); });
   sort();
 }
 
 void CDBInstallLog::save() const {
-  if (!fixedDrive_) return;
-  if (!plat::path::directoryExists(plat::path::parent(logPath_))) return;
   std::vector<std::string> lines;
   lines.reserve(records_.size());
   for (const auto& r : records_) lines.push_back(toText(r));
-  plat::saveLinesToFile(logPath_, lines);
+  logfile::writeLines(logPath_, fixedDrive_, lines);
 }
 
 void CDBInstallLog::sort() {
@@ -72,10 +49,10 @@ void CDBInstallLog::sort() {
 
   using Entry = std::pair<std::string, ST_LogData>;
   std::stable_sort(keyed.begin(), keyed.end(), [](const Entry& a, const Entry& b) { return a.first > b.first; });
-  sortRuns(
+  logfile::sortRuns(
       keyed, [](const Entry& a, const Entry& b) { return a.first == b.first; },
       [](const Entry& a, const Entry& b) { return a.second.installInfo > b.second.installInfo; });
-  sortRuns(
+  logfile::sortRuns(
       keyed, [](const Entry& a, const Entry& b) { return a.second.installInfo == b.second.installInfo; },
       [](const Entry& a, const Entry& b) { return a.second.productID > b.second.productID; });
 

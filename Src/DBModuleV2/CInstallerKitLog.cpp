@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "FileUtils.h"
+#include "LogFileSupport.h"
 #include "TextUtils.h"
 #include "cp932.h"
 #include "datetime.h"
@@ -23,17 +24,6 @@ constexpr const char* kLogFileName = "Brellmark.Log";
 std::shared_ptr<CInstallerKitLog>& instanceSlot() {
   static std::shared_ptr<CInstallerKitLog> instance;
   return instance;
-}
-
-// Sorts each run of adjacent elements that `same` joins.
-template <class T, class Same, class Before>
-void sortRuns(std::vector<T>& v, Same same, Before before) {
-  for (std::size_t b = 0; b < v.size();) {
-    std::size_t e = b + 1;
-    while (e < v.size() && same(v[b], v[e])) ++e;
-    std::stable_sort(v.begin() + static_cast<std::ptrdiff_t>(b), v.begin() + static_cast<std::ptrdiff_t>(e), before);
-    b = e;
-  }
 }
 
 }  // namespace
@@ -62,29 +52,16 @@ void CInstallerKitLog::bind(const std::string& folder) {
 void CInstallerKitLog::load() {
   records_.clear();
   cursor_ = 0;
-  if (!plat::path::fileExists(logPath_)) return;
-  const std::vector<std::string> lines = plat::loadLinesFromFile(logPath_);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (plat::cp932::trim(lines[i]).empty()) continue;
-    try {
-      add(convToStruct(lines[i]));
-    } catch (const plat::EInOutError&) {
-      plat::showMessage("CInstallerKitLog::load",
-                        logPath_ + "\r\n" + plat::intToStr(static_cast<std::int64_t>(i + 1)) +
-                            "行目のデータに誤りがあります。",
-                        plat::MsgIcon::Warning);
-    }
-  }
+  logfile::readLines(logPath_, "CInstallerKitLog::load",
+                     [this](const std::string& line) { add(convToStruct(line)); });
   sort();
 }
 
 void CInstallerKitLog::save() const {
-  if (!fixedDrive_) return;
-  if (!plat::path::directoryExists(plat::path::parent(logPath_))) return;
   std::vector<std::string> lines;
   lines.reserve(records_.size());
   for (const auto& r : records_) lines.push_back(toText(r));
-  plat::saveLinesToFile(logPath_, lines);
+  logfile::writeLines(logPath_, fixedDrive_, lines);
 }
 
 std::string CInstallerKitLog::nameKey(const std::string& kitName) {
@@ -106,10 +83,10 @@ void CInstallerKitLog::sort() {
     keyed.push_back(Entry{plat::DateTime::parse(r.installTime).toDateText(), nameKey(r.kitName), r});
 
   std::stable_sort(keyed.begin(), keyed.end(), [](const Entry& a, const Entry& b) { return a.day > b.day; });
-  sortRuns(
+  logfile::sortRuns(
       keyed, [](const Entry& a, const Entry& b) { return a.day == b.day; },
       [](const Entry& a, const Entry& b) { return a.data.kitIdPart2 > b.data.kitIdPart2; });
-  sortRuns(
+  logfile::sortRuns(
       keyed, [](const Entry& a, const Entry& b) { return a.data.kitIdPart2 == b.data.kitIdPart2; },
       [](const Entry& a, const Entry& b) { return a.nameKey < b.nameKey; });
 
