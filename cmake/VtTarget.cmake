@@ -34,10 +34,9 @@ function(vt_test_folder target)
   # embedded Firebird engine (its threads are still being torn down), which
   # fails a test that passed. Programs that reach the engine run without the
   # leak check; ASan's memory checks and UBSan stay on.
-  set(_env "VT_TEST=1")
+  set(_props)
   if(VT_SANITIZE AND ("vt_fb" IN_LIST ARG_DEPS OR "vt_dbmodule" IN_LIST ARG_DEPS))
-    list(APPEND _env "ASAN_OPTIONS=detect_leaks=0")
+    set(_props PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${_env}")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${_props})
 endfunction()
