@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 
+#include "TextUtils.h"
 #include "cp932.h"
 #include "errors.h"
 #include "numtext.h"
@@ -95,10 +96,7 @@ bool hasNumberCharacters(std::string_view s) {
 
 // "1234567.8" -> "1,234,567.8"; a sign stops the grouping.
 std::string groupThousands(const std::string& text) {
-  std::string s;
-  s.reserve(text.size());
-  for (char c : text)
-    if (c != ',') s += c;
+  const std::string s = removeCommas(text);
   if (!hasNumberCharacters(s)) return text;
   const std::size_t dot = s.find('.');
   const std::string intPart = s.substr(0, dot);
@@ -188,13 +186,8 @@ std::string CRound::roundPosition(double value) const {
 std::string CRound::roundText(const std::string& text) const {
   if (method_ == kNone) return text;
   try {
-    std::string s;
-    s.reserve(text.size());
-    bool grouped = false;
-    for (char c : text) {
-      if (c == ',') grouped = true;
-      else s += c;
-    }
+    const bool grouped = text.find(',') != std::string::npos;
+    std::string s = removeCommas(text);
     if (!hasNumberCharacters(s)) return std::string();
     const std::optional<double> value = plat::tryStrToFloat(s);
     if (!value) return std::string();

@@ -114,6 +114,16 @@ std::string quickSupportDefault() { return fp::includeTrailingDelimiter(plat::pr
 
 bool isBlank(std::string_view v) { return cp::trim(v).empty(); }
 
+// The PassWord default: the administrator password enciphered. The cipher
+// carries digits and lower-case letters only; a password with anything else
+// is left out of the file, so that getPassWord falls back to the setting
+// instead of handing out a mangled password.
+std::string sealedAdminPassword() {
+  const std::string password = AdminCredentials::adminPassword();
+  std::string sealed = CEnigma(password).encode();
+  return CEnigma(sealed).decode() == password ? sealed : std::string();
+}
+
 }  // namespace
 
 std::string resolveBinFolder(std::string_view folder) {
@@ -206,7 +216,7 @@ void CSysConfig::fillIfEmpty(bool force) {
     if (force || isBlank(readString(kDatabase, key))) writeString(kDatabase, key, makeDefault());
   };
   fill("UserName", [] { return std::string(kDefaultUserName); });
-  fill("PassWord", [] { return CEnigma(AdminCredentials::adminPassword()).encode(); });
+  fill("PassWord", sealedAdminPassword);
   fill("Default", [] { return std::string("TRUE"); });
   fill("Server", [] { return std::string("localhost"); });
   fill("DBPath", [&] { return base_; });

@@ -24,11 +24,25 @@ std::size_t charCount(std::string_view s) {
   return count;
 }
 
+namespace {
+
+// `what` stands at the character boundary i and ends on one too: a pattern
+// whose last byte is a lone lead byte must not take half a character.
+bool matchesAt(std::string_view s, std::size_t i, std::string_view what) {
+  if (s.compare(i, what.size(), what) != 0) return false;
+  const std::size_t end = i + what.size();
+  std::size_t j = i;
+  while (j < end) j += charLen(s, j);
+  return j == end;
+}
+
+}  // namespace
+
 std::size_t find(std::string_view s, std::string_view what, std::size_t from) {
   if (what.empty()) return from <= s.size() ? from : std::string_view::npos;
   for (std::size_t i = 0; i < s.size(); i += charLen(s, i)) {
     if (i < from) continue;
-    if (s.compare(i, what.size(), what) == 0) return i;
+    if (matchesAt(s, i, what)) return i;
   }
   return std::string_view::npos;
 }
@@ -40,7 +54,7 @@ std::size_t findChar(std::string_view s, char c, std::size_t from) {
 std::size_t rfindChar(std::string_view s, char c) {
   std::size_t found = std::string_view::npos;
   for (std::size_t i = 0; i < s.size(); i += charLen(s, i))
-    if (s[i] == c) found = i;
+    if (s[i] == c && charLen(s, i) == 1) found = i;
   return found;
 }
 
@@ -53,7 +67,7 @@ std::string replaceAll(std::string_view s, std::string_view what, std::string_vi
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    if (s.compare(i, what.size(), what) == 0) {
+    if (matchesAt(s, i, what)) {
       out.append(with);
       i += what.size();
     } else {

@@ -40,8 +40,8 @@ void forEachChar(std::string_view s, F&& f) {
   }
 }
 
-// Character-boundary aware search: only matches that start on a character
-// boundary count. Returns npos when absent.
+// Character-boundary aware search: only matches that start and end on a
+// character boundary count. Returns npos when absent.
 std::size_t find(std::string_view s, std::string_view what, std::size_t from = 0);
 std::size_t findChar(std::string_view s, char c, std::size_t from = 0);
 // Last match starting on a character boundary.

@@ -82,8 +82,13 @@ double strToFloat(std::string_view s) {
 }
 
 std::optional<std::int64_t> tryStrToInt(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty() || s[0] == '+') return std::nullopt;
+  // One optional sign: from_chars takes a '-' but no '+', so a '+' is
+  // stripped here and must not leave another sign behind.
+  if (!s.empty() && s[0] == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) return std::nullopt;
+  }
+  if (s.empty()) return std::nullopt;
   std::int64_t v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 10);
   if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;

@@ -1,11 +1,15 @@
 #include "program.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "errors.h"
 #include "paths.h"
 
 namespace plat {
@@ -33,7 +37,17 @@ std::string userTempFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = (tmp && *tmp) ? path::fromOsPath(tmp) : std::string("/tmp");
   std::string folder = path::join(base, "vantrel-" + std::to_string(getuid()));
-  path::forceDirectories(folder);
+  // The name is predictable and the base is usually the shared /tmp: use
+  // the folder only when it is a real folder of this user, closed to others.
+  path::forceDirectories(base);
+  const std::string os = path::toOsPath(folder).native();
+  if (::mkdir(os.c_str(), 0700) != 0 && errno != EEXIST)
+    throw EInOutError(folder + ": " + std::system_category().message(errno));
+  struct stat st {};
+  if (::lstat(os.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+    throw EInOutError(folder + ": not a private folder of the current user");
+  if ((st.st_mode & 077) != 0 && ::chmod(os.c_str(), 0700) != 0)
+    throw EInOutError(folder + ": " + std::system_category().message(errno));
   return folder;
 }
 

@@ -10,7 +10,8 @@ std::string programPath();
 std::string programFolder();  // without trailing delimiter
 void setProgramPathForTest(const std::string& path);  // empty restores
 // Per-user temporary folder (the program's "Temp"): $TMPDIR or /tmp, plus a
-// folder named after the user id; created on first use.
+// folder named after the user id; created on first use with mode 0700.
+// EInOutError when that name is taken by anything but a folder of this user.
 std::string userTempFolder();
 // Per-user runtime folder for lock files ($XDG_RUNTIME_DIR or the temp folder).
 std::string userRuntimeFolder();

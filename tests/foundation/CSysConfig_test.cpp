@@ -316,3 +316,21 @@ TEST_F(CSysConfigTest, CreationFailureRaisesOtherFileException) {
     EXPECT_FALSE(CSysConfig::instance()) << c.why;
   }
 }
+
+TEST_F(CSysConfigTest, NewWritableFileStoresOnlyAPasswordTheCipherCarries) {
+  struct Case { const char* password; bool sealed; } cases[] = {
+      {"secret42", true},
+      {"Secret42", false},    // the cipher knows lower case only
+      {"se-cret 4", false},  // nor punctuation or blanks
+  };
+  for (const auto& k : cases) {
+    CSysConfig::releaseInstance();
+    std::error_code ec;
+    fs::remove(cfg(target), ec);
+    ScopedEnv env(AdminCredentials::kEnvironmentVariable, std::string(k.password));
+    auto c = CSysConfig::getInstance(target, false);
+    EXPECT_EQ(c->getPassWord(), k.password);
+    EXPECT_EQ(c->readString("Database", "PassWord"), k.sealed ? CEnigma(k.password).encode() : "") << k.password;
+    c.reset();
+  }
+}

@@ -1,6 +1,8 @@
 #include "FileUtils.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -156,6 +158,33 @@ TEST_F(FileOps, CopyFileFailures) {
   EXPECT_EQ(box_->shown()[0].icon, plat::MsgIcon::Warning);
 }
 
+// The old destination must survive a copy that breaks off, and a copy onto
+// another name of the source itself must not truncate it.
+TEST_F(FileOps, CopyFileNeverLosesTheDestinationOrTheSource) {
+  std::string src = file("big.DB", std::string(64 * 1024, 'n'));
+  std::string dst = file("out/big.DB", "old contents");
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit low = {4096, old.rlim_max};
+  auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  bool copied = copyFile(src, dst, "C::m");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(vt_test::readFile(dst), "old contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(os(dir_.file("out"))), fs::directory_iterator()), 1)
+      << "no temporary file left behind";
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_EQ(box_->shown()[0].caption, "C::m->copyFile");
+
+  std::string alias = dir_.file("alias.DB");
+  fs::create_hard_link(os(src), os(alias));
+  EXPECT_TRUE(copyFile(src, alias, ""));
+  EXPECT_EQ(vt_test::readFile(alias), std::string(64 * 1024, 'n'));
+  EXPECT_EQ(vt_test::readFile(src), std::string(64 * 1024, 'n'));
+}
+
 TEST_F(FileOps, CopyDirMakesTheDestinationTheCopy) {
   file("src/a.txt", "A");
   file("src/sub/表.txt", "B");
@@ -174,6 +203,11 @@ TEST_F(FileOps, CopyDirMakesTheDestinationTheCopy) {
   EXPECT_TRUE(copyDir(dir_.file("src"), dir_.file("dst"), "C::m"));
   EXPECT_TRUE(fs::exists(os(dir_.file("dst ～ コピー(1)/sub/表.txt"))));
   EXPECT_FALSE(fs::exists(os(dir_.file("dst/src"))));
+  // So is a file of the destination's name.
+  std::string taken = file("taken", "file");
+  EXPECT_TRUE(copyDir(dir_.file("src"), taken, ""));
+  EXPECT_EQ(vt_test::readFile(taken), "file");
+  EXPECT_EQ(vt_test::readFile(dir_.file("taken ～ コピー(1)/a.txt")), "A");
   EXPECT_TRUE(box_->shown().empty());
 }
 

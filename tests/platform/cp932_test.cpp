@@ -39,3 +39,38 @@ TEST(Cp932, Utf8RoundTripAndFailure) {
   EXPECT_THROW(fromUtf8("\xff"), plat::EConvertError);
   EXPECT_EQ(toUtf8Lossy(std::string("a\x81")), "a?");
 }
+
+TEST(Cp932, SearchesStartOnCharacterBoundaries) {
+  const std::string s = "a表b表";  // 61 95 5C 62 95 5C
+  EXPECT_EQ(find(s, "b"), 3u);
+  EXPECT_EQ(find(s, "b", 2), 3u);  // a start inside "表" goes on at the next character
+  EXPECT_EQ(find(s, "表", 2), 4u);
+  EXPECT_EQ(find(s, "\\"), std::string::npos);
+  EXPECT_EQ(find(s, "", 6), 6u);
+  EXPECT_EQ(find(s, "", 7), std::string::npos);
+  EXPECT_EQ(find(s, "表b表x"), std::string::npos);  // longer than the rest
+  EXPECT_EQ(findChar(std::string("\x95") + "\\", '\\'), std::string::npos);
+  EXPECT_EQ(rfindChar(s, 'b'), 3u);
+  EXPECT_TRUE(contains(s, "b表"));
+  EXPECT_FALSE(contains(s, "\\b"));
+}
+
+TEST(Cp932, LoneLeadByteAtTheEndIsOneCharacter) {
+  const std::string s = std::string("a") + "\x95";
+  EXPECT_EQ(charCount(s), 2u);
+  EXPECT_EQ(byteType(s, 1), ByteType::Single);
+  EXPECT_EQ(charLen(s, 1), 1u);
+  EXPECT_EQ(cutAtCharBoundary(s, 1), "a");
+  std::string seen;
+  forEachChar("表a" + s, [&](std::string_view ch, std::size_t pos) { seen += std::to_string(ch.size()) + "@" + std::to_string(pos) + " "; });
+  EXPECT_EQ(seen, "2@0 1@2 1@3 1@4 ");
+  // A pattern that ends in a lone lead byte never takes half a character.
+  EXPECT_EQ(replaceAll("表" + s, "\x95", "x"), "表ax");
+  EXPECT_EQ(find("表", "\x95"), std::string::npos);
+  EXPECT_EQ(rfindChar("表", '\x95'), std::string::npos);
+  EXPECT_EQ(rfindChar(s, '\x95'), 1u);
+  EXPECT_EQ(find("a表" + s, s), 3u);
+  EXPECT_EQ(toLowerAscii("ABC表Z"), "abc表z");
+  EXPECT_EQ(trimLeft(" \x01表 "), "表 ");
+  EXPECT_EQ(trimRight(" 表\x7f"), " 表\x7f");  // DEL is no blank
+}

@@ -18,6 +18,9 @@ TEST(NumText, StrictReaders) {
   EXPECT_EQ(strToFloat("1e-400"), 0.0);
   EXPECT_EQ(strToInt("-42"), -42);
   EXPECT_THROW(strToInt("4.2"), EConvertError);
+  EXPECT_EQ(strToInt("+7"), 7);
+  for (const char* bad : {"", "+", "-", "+-5", "-+5", "++5", " 5", "5 ", "0x1F", "9223372036854775808"})
+    EXPECT_FALSE(tryStrToInt(bad).has_value()) << bad;
   EXPECT_THROW(strToInt32("99999999999"), EConvertError);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "errors.h"
+#include "test_env.h"
+
 using namespace plat::path;
 
 TEST(Paths, Components) {
@@ -20,4 +23,43 @@ TEST(Paths, Components) {
 
 TEST(Paths, ConfiguredBackslashesAreDelimitersButTrailBytesAreNot) {
   EXPECT_EQ(fromConfigured("C:\\表\\ソ"), "C:/表/ソ");
+}
+
+TEST(Paths, EdgesOfTheTextRules) {
+  EXPECT_EQ(join("", "b"), "b");
+  EXPECT_EQ(join("a", ""), "a");
+  EXPECT_EQ(join("表", "ソ"), "表/ソ");  // a trail byte 0x5C is no delimiter
+  EXPECT_EQ(excludeTrailingDelimiter("/"), "/");
+  EXPECT_EQ(includeTrailingDelimiter(""), "/");
+  EXPECT_EQ(parent("a"), "");
+  EXPECT_EQ(parent("/"), "/");
+  EXPECT_EQ(extension("dir.x/name"), "");
+  EXPECT_EQ(stem("dir.x/name"), "name");
+  EXPECT_EQ(changeExtension("a.b/c", ".x"), "a.b/c.x");
+  EXPECT_EQ(changeExtension("a/b.txt", ".log"), "a/b.log");
+  EXPECT_EQ(fromConfigured("表\\"), "表/");
+  EXPECT_TRUE(isAbsolute("/a"));
+  EXPECT_FALSE(isAbsolute("a/b"));
+}
+
+TEST(Paths, OsBoundaryAndFolders) {
+  vt_test::TempDir dir;
+  const std::string deep = dir.file("表/ソ/x");
+  EXPECT_EQ(fromOsPath(toOsPath(deep)), deep);
+  EXPECT_EQ(expand(dir.file("表/../ソ/./x")), dir.file("ソ/x"));
+  EXPECT_TRUE(isAbsolute(expand("rel")));
+
+  EXPECT_TRUE(forceDirectories(deep));
+  EXPECT_TRUE(directoryExists(deep));
+  EXPECT_FALSE(fileExists(deep));
+  vt_test::writeFile(deep + "/f", "x");
+  EXPECT_TRUE(fileExists(deep + "/f"));
+  EXPECT_FALSE(directoryExists(deep + "/f"));
+  EXPECT_FALSE(forceDirectories(deep + "/f/sub"));  // a file stands in the way
+
+  const std::string noUnicode = dir.file(std::string("\x85\x40"));
+  EXPECT_THROW(toOsPath(noUnicode), plat::EConvertError);
+  EXPECT_FALSE(fileExists(noUnicode));
+  EXPECT_FALSE(directoryExists(noUnicode));
+  EXPECT_FALSE(forceDirectories(noUnicode));
 }

@@ -1,0 +1,33 @@
+#include "LogFileSupport.h"
+
+#include <cstdint>
+
+#include "cp932.h"
+#include "msgbox.h"
+#include "numtext.h"
+#include "paths.h"
+#include "stringlist.h"
+
+namespace VantrelDBModuleV2::logfile {
+
+std::vector<std::string> readAllLines(const std::string& path) {
+  if (!plat::path::fileExists(path)) return {};
+  return plat::loadLinesFromFile(path);
+}
+
+bool isBlankLine(const std::string& line) { return plat::cp932::trim(line).empty(); }
+
+void reportBadLine(const std::string& path, const char* caption, std::size_t lineNumber) {
+  plat::showMessage(caption,
+                    path + "\r\n" + plat::intToStr(static_cast<std::int64_t>(lineNumber)) +
+                        "行目のデータに誤りがあります。",
+                    plat::MsgIcon::Warning);
+}
+
+void writeLines(const std::string& path, bool onFixedDrive, const std::vector<std::string>& lines) {
+  if (!onFixedDrive) return;
+  if (!plat::path::directoryExists(plat::path::parent(path))) return;
+  plat::saveLinesToFile(path, lines);
+}
+
+}  // namespace VantrelDBModuleV2::logfile

@@ -1,0 +1,472 @@
+#include "CDataItem.h"
+
+#include <cmath>
+#include <set>
+#include <typeinfo>
+
+#include "CFieldCaption.h"
+#include "ItemState.h"
+#include "KindCodes.h"
+#include "cp932.h"
+#include "numtext.h"
+
+namespace {
+
+constexpr int kVRound = 38;
+constexpr int kMRound = 40;
+constexpr int kPRound = 382;
+constexpr int kGUIInitData = 97;
+constexpr int kFixedFlag = 188;
+constexpr int kUserFixedFlag = 322;
+constexpr double kTolerance = 1e-7;
+
+// Items alive right now. Kept for the whole run (items may die during
+// static destruction), so it is never destroyed.
+std::set<const CDataItem*>& liveItems() {
+  static auto* items = new std::set<const CDataItem*>();
+  return *items;
+}
+
+bool isFixedFlagField(int id) { return id == kFixedFlag || id == kUserFixedFlag; }
+
+}  // namespace
+
+// ------------------------------------------------------------ construction
+
+CDataItem::CDataItem() : atoms_(this), sender_(this) { liveItems().insert(this); }
+
+CDataItem::CDataItem(const CDataItem& other)
+    : CDataObject(other), atoms_(this), parent_(other.parent_), sender_(this) {
+  liveItems().insert(this);
+  state_ = other.state_;
+  state_.stateText.clear();
+  copyContent(other);
+  setModified();
+}
+
+CDataItem::~CDataItem() {
+  liveItems().erase(this);
+  atoms_.clear();
+  guiData_.reset();
+}
+
+bool CDataItem::isAlive(const CDataItem* item) {
+  if (item == nullptr || liveItems().count(item) == 0) return false;
+  try {
+    item->getFieldText(23);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ------------------------------------------------------- data-object slots
+
+void CDataItem::assign(const CDataObject& src) { assignItem(dynamic_cast<const CDataItem&>(src)); }
+
+bool CDataItem::contains(const std::string& text) const {
+  if (CDataObject::contains(text)) return true;
+  bool found = false;
+  atoms_.forEach([&](const CDataAtom& cell) {
+    if (!found && cell.contains(text)) found = true;
+  });
+  return found;
+}
+
+void CDataItem::assign(const CDataObject* src) {
+  if (const CDataItem* item = dynamic_cast<const CDataItem*>(src)) assignFrom(item);
+}
+
+CDataItem& CDataItem::operator=(const CDataObject& src) {
+  return operator=(dynamic_cast<const CDataItem&>(src));
+}
+
+CDataItem& CDataItem::operator=(const CDataItem& other) {
+  if (&other != this) assignItem(other);
+  return *this;
+}
+
+std::string CDataItem::evaluate() { return evaluateText(std::string()); }
+
+void CDataItem::setText(const std::string& text) {
+  if (text == expression_) return;
+  expression_ = text;
+  setModified();
+}
+
+void CDataItem::replace(const std::string& oldText, const std::string& newText) {
+  CDataObject::replace(oldText, newText);
+  for (atoms_.first(); !atoms_.isEnd(); atoms_.next()) atoms_.current()->replace(oldText, newText);
+}
+
+void CDataItem::clear() {
+  CDataObject::clear();
+  for (atoms_.first(); !atoms_.isEnd(); atoms_.next()) atoms_.current()->clear();
+  setFieldText(313, "");
+  setFieldText(59, "");
+}
+
+// ------------------------------------------------------------------ copying
+
+void CDataItem::copyContent(const CDataItem& other) {
+  parent_ = other.parent_;
+  setText(other.getText());
+  CForceEdit force;
+  setAmountRule(other.getAmountRule());
+  setQuantityRule(other.getQuantityRule());
+  setPriceRule(other.getPriceRule());
+  setAmountRounding(other.amountRounding_);
+  setQuantityRounding(other.quantityRounding_);
+  setPriceRounding(other.priceRounding_);
+  other.atoms_.forEach([&](const CDataAtom& cell) { putAtom(&cell); });
+}
+
+void CDataItem::assignItem(const CDataItem& other) {
+  if (&other == this) return;
+  CDataItem::clearAtoms();
+  copyContent(other);
+}
+
+void CDataItem::assignFrom(const CDataItem* other) {
+  if (other != nullptr) assignItem(*other);
+}
+
+void CDataItem::mergeItem(const CDataItem& other) {
+  if (&other == this) return;
+  copyContent(other);
+}
+
+void CDataItem::takeCellValues(const CDataItem& other) {
+  if (&other == this) return;
+  CForceEdit force;
+  other.atoms_.forEach([&](const CDataAtom& cell) {
+    if (cell.getID() == 162)
+      putAtom(&cell);
+    else
+      setFieldText(cell.getID(), cell.getValue());
+  });
+}
+
+void CDataItem::setDirty() { state_.dirty = true; }
+void CDataItem::notifyUpdated() {}
+void CDataItem::setDataType(std::uint8_t) {}
+void CDataItem::reservedHook() {}
+
+// -------------------------------------------------------------------- cells
+
+int CDataItem::currentID() const { return atoms_.currentID(); }
+CDataAtom* CDataItem::currentAtom() const { return atoms_.current(); }
+
+CDataAtom* CDataItem::findAtom(int id) { return atoms_.find(id) ? atoms_.current() : nullptr; }
+
+CDataAtom* CDataItem::find(int id) { return atoms_.find(id) ? atoms_.current() : nullptr; }
+const CDataAtom* CDataItem::find(int id) const { return atoms_.find(id) ? atoms_.current() : nullptr; }
+
+void CDataItem::putAtom(const CDataAtom* cell) {
+  if (cell != nullptr) putAtomAt(cell->getID(), cell);
+}
+
+void CDataItem::putAtomAt(int id, const CDataAtom* cell) {
+  if (cell == nullptr || isEditRefused(id)) return;
+  CDataAtom* target = atoms_.getOrCreate(id);
+  if (target != cell) {
+    *target = *cell;
+    target->setID(id);  // the cell stays filed under its own id
+  }
+  mirror(id, target->getValue());
+}
+
+void CDataItem::firstAtom() { atoms_.first(); }
+void CDataItem::nextAtom() { atoms_.next(); }
+bool CDataItem::isAtomEnd() const { return atoms_.isEnd(); }
+
+std::string CDataItem::currentName() const {
+  return CFieldCaption::getInstance()->getName(atoms_.currentID());
+}
+
+int CDataItem::currentKey() const { return atoms_.currentID(); }
+
+void CDataItem::clearAtoms() {
+  expression_.clear();
+  atoms_.clear();
+}
+
+void CDataItem::clearDeep() { clearAtoms(); }
+
+bool CDataItem::hasField(const std::string& name) const {
+  return hasField(CFieldCaption::getInstance()->getID(name));
+}
+
+bool CDataItem::hasField(int id) const { return atoms_.find(id); }
+
+CDataAtom* CDataItem::atomOf(int id) { return findAtom(id); }
+
+void CDataItem::removeAtom(int id) { atoms_.remove(id); }
+
+// --------------------------------------------------------------- evaluation
+
+std::string CDataItem::evaluateRow(const std::string&) {
+  // Item evaluation needs the macro language's variables and error boxes;
+  // without them an item is not evaluated.
+  return std::string();
+}
+
+void CDataItem::runRefScript(const std::string&) {}
+void CDataItem::runTermMacro() {}
+std::string CDataItem::evaluateLine(const std::string&) { return std::string(); }
+void CDataItem::executeAtoms(const std::string&) {}
+void CDataItem::executeAtoms() { executeAtoms(std::string()); }
+void CDataItem::setDefaultValues() {}
+void CDataItem::prepareScriptEnvironment() {}
+void CDataItem::clearStateText() { state_.stateText.clear(); }
+void CDataItem::sortRows() {}
+void CDataItem::beginCalculation() {}
+void CDataItem::endCalculation() {}
+
+// ------------------------------------------------------------------- fields
+
+std::string CDataItem::getFieldText(int id) const {
+  switch (id) {
+    case kVRound: return quantityRounding_.toText();
+    case kMRound: return amountRounding_.toText();
+    case kPRound: return priceRounding_.toText();
+    default: break;
+  }
+  if (id == kGUIInitData && guiData_) return guiData_->toText();
+  const CDataAtom* cell = find(id);
+  return cell != nullptr ? cell->getValue() : std::string();
+}
+
+std::string CDataItem::getFieldSource(int id) const {
+  const CDataAtom* cell = find(id);
+  return cell != nullptr ? cell->getText() : std::string();
+}
+
+void CDataItem::mirror(int id, const std::string& text, bool roundingsOnly) {
+  switch (id) {
+    case kVRound: quantityRounding_.fromText(text); break;
+    case kMRound: amountRounding_.fromText(text); break;
+    case kPRound: priceRounding_.fromText(text); break;
+    case kGUIInitData:
+      if (!roundingsOnly && guiData_) guiData_->fromText(text);
+      break;
+    default: break;
+  }
+}
+
+void CDataItem::setFieldText(int id, const std::string& text) {
+  if (isEditRefused(id)) return;
+  atoms_.getOrCreate(id)->setValue(text);
+  mirror(id, text);  // also when the cell refused the value
+}
+
+void CDataItem::setFieldValue(int id, const CDataAtom* cell) {
+  if (isEditRefused(id)) return;
+  CDataAtom* target = atoms_.getOrCreate(id);
+  if (cell == nullptr) {
+    target->setValue(std::string());
+    return;
+  }
+  std::string value = cell->getValue();
+  target->setValue(value);
+  mirror(id, value);
+}
+
+void CDataItem::setFieldSource(int id, const std::string& text) {
+  if (isEditRefused(id)) return;
+  atoms_.getOrCreate(id)->setText(text);
+}
+
+void CDataItem::setFieldSourceFromAtom(int id, const CDataAtom* cell) {
+  if (isEditRefused(id)) return;
+  std::string text = cell != nullptr ? cell->getValue() : std::string();
+  atoms_.getOrCreate(id)->setText(text);
+}
+
+void CDataItem::setFieldFromObject(int id, const CDataObject* object) {
+  if (isEditRefused(id)) return;
+  CDataAtom* target = atoms_.getOrCreate(id);
+  if (object == nullptr) {
+    target->setValue(std::string());
+    return;
+  }
+  std::string value = object->getText();
+  target->setValue(value);
+  mirror(id, value, true);
+}
+
+double CDataItem::getFieldNumber(int id) const {
+  const CDataAtom* cell = find(id);
+  if (cell == nullptr || plat::cp932::trim(cell->getValue()).empty()) return 0.0;
+  return cell->getNumber();
+}
+
+std::uint8_t CDataItem::getKind() const { return kindOfCode(getFieldText(41)); }
+
+void CDataItem::setAmountRounding(const CRoundDecorator& rounding) {
+  amountRounding_ = rounding;
+  setFieldText(kMRound, amountRounding_.toText());
+}
+
+void CDataItem::setQuantityRounding(const CRoundDecorator& rounding) {
+  quantityRounding_ = rounding;
+  setFieldText(kVRound, quantityRounding_.toText());
+}
+
+void CDataItem::setPriceRounding(const CRoundDecorator& rounding) {
+  priceRounding_ = rounding;
+  setFieldText(kPRound, priceRounding_.toText());
+}
+
+// --------------------------------------------------------------- comparison
+
+bool CDataItem::textEqual(const CDataItem& other, int id) const {
+  return plat::cp932::trim(getFieldText(id)) == plat::cp932::trim(other.getFieldText(id));
+}
+
+bool CDataItem::numberEqual(const CDataItem& other, int id) const {
+  return std::fabs(getFieldNumber(id) - other.getFieldNumber(id)) <= kTolerance;
+}
+
+bool CDataItem::isSameItem(const CDataItem* other) const {
+  return other != nullptr && textEqual(*other, 41) && textEqual(*other, 23) &&
+         textEqual(*other, 24) && textEqual(*other, 25) && numberEqual(*other, 27) &&
+         numberEqual(*other, 30);
+}
+
+bool CDataItem::isSameEntry(const CDataItem* other) const {
+  if (other == nullptr || !textEqual(*other, 41) || !textEqual(*other, 23) ||
+      !textEqual(*other, 24) || !textEqual(*other, 25))
+    return false;
+  if (other->getKind() == 8) return true;
+  return numberEqual(*other, 27) && numberEqual(*other, 30);
+}
+
+bool CDataItem::isSamePrice(const CDataItem* other) const {
+  return other != nullptr && numberEqual(*other, 27) && numberEqual(*other, 26) &&
+         numberEqual(*other, 29);
+}
+
+// -------------------------------------------------------------------- flags
+
+int CDataItem::flagValue(int flagId) const {
+  if (flagId == 0)
+    return (fixedFlagValue(getFieldText(kFixedFlag)) | fixedFlagValue(getFieldText(kUserFixedFlag))) &
+           0xFF;
+  if (isFixedFlagField(flagId)) return fixedFlagValue(getFieldText(flagId)) & 0xFF;
+  return 0;
+}
+
+bool CDataItem::hasFixedBit1(int flagId) const { return hasFixedFlagBit(flagValue(flagId), 1); }
+bool CDataItem::isFixed(int flagId) const { return hasFixedFlagBit(flagValue(flagId), 2); }
+bool CDataItem::isEvaluationOff(int flagId) const { return hasFixedFlagBit(flagValue(flagId), 4); }
+bool CDataItem::hasFixedFlag8(int flagId) const { return hasFixedFlagBit(flagValue(flagId), 8); }
+bool CDataItem::isQuantityFixed(int flagId) const { return hasFixedFlagBit(flagValue(flagId), 16); }
+bool CDataItem::isPriceFixed(int flagId) const { return hasFixedFlagBit(flagValue(flagId), 32); }
+
+void CDataItem::setFlagBit(bool on, int flagId, int bit) {
+  if (!isFixedFlagField(flagId)) return;
+  CForceEdit force;
+  int v = flagValue(flagId);
+  v = on ? (v | bit) : (v & ~bit);
+  setFieldText(flagId, flagText(v));
+}
+
+void CDataItem::setFixed(bool on, int flagId) { setFlagBit(on, flagId, 2); }
+void CDataItem::setEvaluationOff(bool on, int flagId) { setFlagBit(on, flagId, 4); }
+void CDataItem::setFixedBit8(bool on, int flagId) { setFlagBit(on, flagId, 8); }
+
+std::int32_t CDataItem::getExtFlagValue() const {
+  return (extFlagValue(getFieldText(170)) | extFlagValue(getFieldText(323))) & 0xFF;
+}
+
+std::int32_t CDataItem::getMarkupFlagValue() const {
+  return (markupFlagValue(getFieldText(320)) | markupFlagValue(getFieldText(321))) & 0xFF;
+}
+
+bool CDataItem::isEditRefused(int id) const {
+  if (isForceEdit()) return false;
+  return state_.readOnly || (isFixed(0) && !isFixedFlagField(id));
+}
+
+bool CDataItem::isEvaluationSkipped() const {
+  if (isForceEdit()) return false;
+  return state_.readOnly || isEvaluationOff(0);
+}
+
+bool CDataItem::isAnyModified() const { return isModified(); }
+void CDataItem::setReadOnly(bool on) { state_.readOnly = on; }
+bool CDataItem::isReadOnly() const { return state_.readOnly; }
+void CDataItem::markSpare1(bool on) { state_.spare1 = on; }
+bool CDataItem::isSpare1() const { return state_.spare1; }
+bool CDataItem::isSpare2() const { return state_.spare2; }
+void CDataItem::markSpare2(bool on) { state_.spare2 = on; }
+
+bool CDataItem::takeOverReference(std::unique_ptr<CDataItem>&) { return false; }
+
+bool CDataItem::needsRecalc() const { return state_.dirty || isRecalcForced(); }
+
+// ------------------------------------------------------ amount calculations
+
+namespace {
+
+// "Set": the cell exists and its trimmed value is not empty.
+bool isSet(const CDataItem& item, int id, double& number) {
+  const CDataAtom* cell = item.find(id);
+  if (cell == nullptr || plat::cp932::trim(cell->getValue()).empty()) {
+    number = 0.0;
+    return false;
+  }
+  number = cell->getNumber();
+  return true;
+}
+
+}  // namespace
+
+double CDataItem::quantityPerUnit() {
+  double t = 0, s = 0, r = 0;
+  isSet(*this, 30, t);
+  isSet(*this, 26, s);
+  isSet(*this, 31, r);
+  if (std::fabs(t) < kTolerance) return 0.0;
+  return quantityRounding_.round(s) * r / t;
+}
+
+bool CDataItem::isTankaEqualKingaku() {
+  pushAtomPosition();
+  double tanka = 0, kingaku = 0;
+  bool equal = isSet(*this, 27, tanka) && isSet(*this, 29, kingaku) &&
+               std::fabs(tanka - kingaku) < kTolerance;
+  popAtomPosition();
+  return equal;
+}
+
+bool CDataItem::isKingakuEmpty() {
+  pushAtomPosition();
+  const CDataAtom* cell = find(29);
+  bool empty = cell == nullptr || plat::cp932::trim(cell->getValue()).empty();
+  popAtomPosition();
+  return empty;
+}
+
+void calculateKingaku(CDataItem& item) {
+  CForceEdit force;
+  auto hasExpression = [](const CDataAtom* cell) {
+    return cell != nullptr && !plat::cp932::trim(cell->getText()).empty();
+  };
+  if (plat::cp932::trim(item.getFieldText(27)).empty() ||
+      plat::cp932::trim(item.getFieldText(26)).empty()) {
+    CDataAtom* kingaku = item.find(29);
+    if (hasExpression(kingaku)) return;  // the Kingaku expression rules
+    if (kingaku != nullptr) item.setFieldText(29, std::string());
+  }
+  double tanka = 0, suuryou = 0, rate = 1.0;
+  bool tankaSet = isSet(item, 27, tanka);
+  bool suuryouSet = isSet(item, 26, suuryou);
+  if (!isSet(item, 31, rate)) rate = 1.0;
+  if (item.find(29) == nullptr) item.setFieldText(29, std::string());
+  if (hasExpression(item.find(29)) || !tankaSet || !suuryouSet) return;
+  double q = item.getQuantityRounding().round(suuryou);
+  double k = item.getAmountRounding().round(q * rate * tanka);
+  item.setFieldText(29, plat::floatToStr(k));
+}

@@ -1,0 +1,203 @@
+#include "stringlist.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "cp932.h"
+#include "errors.h"
+#include "paths.h"
+
+namespace plat {
+
+namespace {
+
+constexpr bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+constexpr bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// Bytes of the character at i: a lead byte takes its trail only when the
+// trail is a valid one, so a separator byte always stands on its own.
+std::size_t charAt(std::string_view s, std::size_t i) {
+  if (cp932::isLeadByte(s[i]) && i + 1 < s.size() && isTrailByte(static_cast<unsigned char>(s[i + 1])))
+    return 2;
+  return 1;
+}
+
+bool needsQuotes(std::string_view v) {
+  for (char c : v)
+    if (isBlank(c) || c == ',' || c == '"') return true;
+  return false;
+}
+
+std::string errnoText(int err) { return std::system_category().message(err); }
+
+[[noreturn]] void ioFail(std::string_view path, int err) {
+  throw EInOutError(std::string(path) + ": " + errnoText(err));
+}
+
+}  // namespace
+
+std::vector<std::string> commaTextSplit(std::string_view s) {
+  std::vector<std::string> out;
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < n && isBlank(s[i])) ++i;
+  };
+  skipBlanks();
+  if (i == n) return out;
+  for (;;) {
+    std::string value;
+    if (s[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (s[i] == '"') {
+          if (i + 1 < n && s[i + 1] == '"') {
+            value += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        std::size_t k = charAt(s, i);
+        value.append(s.substr(i, k));
+        i += k;
+      }
+    } else {
+      std::size_t start = i;
+      while (i < n && !isBlank(s[i]) && s[i] != ',') i += charAt(s, i);
+      value.assign(s.substr(start, i - start));
+    }
+    out.push_back(std::move(value));
+    skipBlanks();
+    if (i == n) break;
+    if (s[i] == ',') {
+      ++i;
+      skipBlanks();
+      if (i == n) {
+        out.emplace_back();
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+std::string commaTextJoin(const std::vector<std::string>& values) {
+  if (values.size() == 1 && values[0].empty()) return "\"\"";
+  std::string out;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k > 0) out += ',';
+    const std::string& v = values[k];
+    if (!needsQuotes(v)) {
+      out += v;
+      continue;
+    }
+    out += '"';
+    for (char c : v) {
+      if (c == '"') out += '"';
+      out += c;
+    }
+    out += '"';
+  }
+  return out;
+}
+
+std::vector<std::string> textToLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::string linesToText(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::vector<std::string> loadLinesFromFile(std::string_view path) {
+  std::filesystem::path os;
+  try {
+    os = path::toOsPath(path);
+  } catch (const EConvertError&) {
+    ioFail(path, ENOENT);
+  }
+  std::error_code ec;
+  if (std::filesystem::is_directory(os, ec)) ioFail(path, EISDIR);
+  std::ifstream f(os, std::ios::binary);
+  if (!f) ioFail(path, errno ? errno : ENOENT);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (f.bad()) ioFail(path, errno ? errno : EIO);
+  return textToLines(bytes);
+}
+
+void saveLinesToFile(std::string_view path, const std::vector<std::string>& lines) {
+  std::filesystem::path os;
+  try {
+    os = path::toOsPath(path);
+  } catch (const EConvertError&) {
+    ioFail(path, EINVAL);
+  }
+  const std::string bytes = linesToText(lines);
+
+  // The temporary file lies beside the target so that the rename stays
+  // within one filesystem.
+  static unsigned counter = 0;
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = os.parent_path() /
+          ("." + os.filename().native() + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) ioFail(path, errno);
+
+  auto fail = [&](int err) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    ioFail(path, err);
+  };
+
+  struct stat st;
+  if (::stat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0)
+    fail(errno);
+
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    p += w;
+    left -= static_cast<std::size_t>(w);
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  int rc = ::close(fd);
+  fd = -1;
+  if (rc != 0) fail(errno);
+  if (::rename(tmp.c_str(), os.c_str()) != 0) fail(errno);
+}
+
+}  // namespace plat

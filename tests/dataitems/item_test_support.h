@@ -1,0 +1,56 @@
+#pragma once
+// Shared fixtures of the data-item tests.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CDataObject.h"
+#include "CDataScriptRunner.h"
+#include "CRoundDecorator.h"
+#include "ItemState.h"
+#include "TModel.h"
+
+namespace dataitems_test {
+
+// A macro runner that answers from a table and records what it ran.
+class FakeRunner : public CDataScriptRunner {
+ public:
+  std::string execToText(const std::string& text) override {
+    ran.push_back(text);
+    if (onExec) return onExec(text);
+    auto it = results.find(text);
+    return it == results.end() ? "NULL" : it->second;
+  }
+  bool isVariableDefined(const std::string& name) override { return variables.count(name) > 0; }
+
+  std::map<std::string, std::string> results;
+  std::map<std::string, std::string> variables;
+  std::vector<std::string> ran;
+  std::function<std::string(const std::string&)> onExec;
+};
+
+// Counts the notifications of a model.
+class CountingObserver : public TObserver {
+ public:
+  void DoUpdate() override { ++count; }
+  int count = 0;
+};
+
+// Every test starts and ends with the process-wide state of the data items
+// at its start-up values.
+class ItemStateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { resetAll(); }
+  void TearDown() override { resetAll(); }
+  static void resetAll() {
+    resetItemStateForTest();
+    CDataObject::resetForTest();
+    CRoundDecorator::resetForTest();
+  }
+};
+
+}  // namespace dataitems_test

@@ -1,0 +1,151 @@
+#include "stringlist.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
+#include <filesystem>
+#include <random>
+
+#include "errors.h"
+#include "paths.h"
+#include "test_env.h"
+
+using plat::commaTextJoin;
+using plat::commaTextSplit;
+using Values = std::vector<std::string>;
+
+TEST(CommaText, Split) {
+  struct Case {
+    std::string line;
+    Values values;
+  } cases[] = {
+      {"a,b,c", {"a", "b", "c"}},
+      {"a b\tc", {"a", "b", "c"}},  // blanks separate too
+      {"  a  ,  b  ", {"a", "b"}},   // blanks around a comma belong to it
+      {"a,,b", {"a", "", "b"}},
+      {"a, ,b", {"a", "", "b"}},
+      {",a", {"", "a"}},
+      {"a,", {"a", ""}},
+      {"a, ", {"a", ""}},
+      {",", {"", ""}},
+      {"", {}},
+      {" \t ", {}},
+      {"\"\"", {""}},
+      {"\"a b\",\"c,d\",\"e\"\"f\"", {"a b", "c,d", "e\"f"}},
+      {"\"unclosed, quote", {"unclosed, quote"}},
+      {"\"ab\"cd", {"ab", "cd"}},
+      {"a\"b", {"a\"b"}},
+      {"表,ソ ポ", {"表", "ソ", "ポ"}},
+      {"\"表 ソ\",ポ", {"表 ソ", "ポ"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commaTextSplit(c.line), c.values) << c.line;
+}
+
+TEST(CommaText, JoinQuotesOnlyWhatNeedsIt) {
+  EXPECT_EQ(commaTextJoin({"a", "b c", "d,e", "q\"x", "", "表ソ"}), "a,\"b c\",\"d,e\",\"q\"\"x\",,表ソ");
+  EXPECT_EQ(commaTextJoin({"tab\there"}), "\"tab\there\"");
+  EXPECT_EQ(commaTextJoin({""}), "\"\"");
+  EXPECT_EQ(commaTextJoin({"", ""}), ",");
+  EXPECT_EQ(commaTextJoin({}), "");
+}
+
+TEST(CommaText, RoundTripsEveryValue) {
+  const Values cases[] = {
+      {},
+      {""},
+      {"", ""},
+      {"", "a", ""},
+      {" lead", "trail ", " ", "a b"},
+      {"\"", "\"\"", "\"a\"", ",", ",,", "a,b"},
+      {"表", "ソ", "ポ|", "表\\ソ", "能"},
+      {"\x81", "\x81\"", "x\x81", "\x81,"},  // lone lead bytes next to separators
+      {std::string("nul\0byte", 8), "cr\rlf\n"},
+  };
+  for (const auto& v : cases) EXPECT_EQ(commaTextSplit(commaTextJoin(v)), v) << commaTextJoin(v);
+
+  // Random lists over the bytes that matter: separators, quotes, control
+  // bytes, lead bytes and the ASCII-looking trail bytes 0x5C and 0x7C.
+  const char alphabet[] = {' ', ',', '"', '\t', '\0', '\r', 'a', '\x81', '\x83', '\x95', '\x5C', '\x7C', '\x40'};
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 2000; ++round) {
+    Values v(rng() % 5);
+    for (auto& s : v) {
+      std::size_t len = rng() % 6;
+      for (std::size_t i = 0; i < len; ++i) s += alphabet[rng() % sizeof alphabet];
+    }
+    ASSERT_EQ(commaTextSplit(commaTextJoin(v)), v) << commaTextJoin(v);
+  }
+}
+
+TEST(Lines, SplitAndJoin) {
+  EXPECT_EQ(plat::textToLines("a\r\nb\nc\rd"), (Values{"a", "b", "c", "d"}));
+  EXPECT_EQ(plat::textToLines("a\r\n"), (Values{"a"}));
+  EXPECT_EQ(plat::textToLines("a\r\n\r\n"), (Values{"a", ""}));
+  EXPECT_EQ(plat::textToLines("\n\r"), (Values{"", ""}));
+  EXPECT_EQ(plat::textToLines(""), Values{});
+  EXPECT_EQ(plat::textToLines(std::string("a\0b", 3)), Values{std::string("a\0b", 3)});
+  EXPECT_EQ(plat::linesToText({"表", "", "ソ"}), "表\r\n\r\nソ\r\n");
+  EXPECT_EQ(plat::linesToText({}), "");
+}
+
+TEST(LinesFile, SaveReplacesWholeFileAndKeepsItsMode) {
+  vt_test::TempDir dir;
+  const std::string path = dir.file("list.txt");
+  vt_test::writeFile(path, "old line 1\r\nold line 2\r\nold line 3\r\n");
+  ASSERT_EQ(::chmod(plat::path::toOsPath(path).c_str(), 0640), 0);
+
+  plat::saveLinesToFile(path, {"表,ソ", ""});
+  EXPECT_EQ(vt_test::readFile(path), "表,ソ\r\n\r\n");
+  EXPECT_EQ(plat::loadLinesFromFile(path), (Values{"表,ソ", ""}));
+  struct stat st;
+  ASSERT_EQ(::stat(plat::path::toOsPath(path).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  plat::saveLinesToFile(path, {});
+  EXPECT_EQ(vt_test::readFile(path), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);  // no temporary left
+}
+
+TEST(LinesFile, FailuresRaiseAndLeaveNothingBehind) {
+  vt_test::TempDir dir;
+  EXPECT_THROW(plat::loadLinesFromFile(dir.file("missing.txt")), plat::EInOutError);
+  EXPECT_THROW(plat::loadLinesFromFile(dir.path()), plat::EInOutError);
+  EXPECT_THROW(plat::saveLinesToFile(dir.file("no/such/folder.txt"), {"x"}), plat::EInOutError);
+
+  // A folder in the file's place: the write fails at the last step.
+  std::filesystem::create_directory(plat::path::toOsPath(dir.file("taken")));
+  vt_test::writeFile(dir.file("taken/inner.txt"), "keep");
+  EXPECT_THROW(plat::saveLinesToFile(dir.file("taken"), {"x"}), plat::EInOutError);
+  EXPECT_EQ(vt_test::readFile(dir.file("taken/inner.txt")), "keep");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(LinesFile, AWriteThatRunsOutOfSpaceKeepsTheOldFile) {
+  vt_test::TempDir dir;
+  const std::string path = dir.file("list.txt");
+  const std::string old = "old line 1\r\nold line 2\r\n";
+  vt_test::writeFile(path, old);
+
+  // A file size limit stands in for a full disk.
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tight = saved;
+  tight.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  bool threw = false;
+  try {
+    plat::saveLinesToFile(path, {std::string(100, 'x')});
+  } catch (const plat::EInOutError&) {
+    threw = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(vt_test::readFile(path), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
