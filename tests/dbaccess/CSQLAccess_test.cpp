@@ -223,6 +223,14 @@ TEST_F(SQLAccess, ErrorsAreTranslatedWithTheirLocation) {
     EXPECT_EQ(e.getMessage().find("<実行されたSQL>"), std::string::npos);
   }
 
+  // A text the engine cannot read as a number fails at execution.
+  q_.close();
+  q_.setSQL("INSERT INTO Kinds (K, I) VALUES (9, :I)");
+  q_.prepare();
+  q_.setParamByName("I", "abc");
+  EXPECT_THROW(q_.execSQL(), CException);
+  q_.rollback();
+
   bindInsert("V", "a", 1);
   const std::string dup = "INSERT INTO Kinds (K, V) VALUES (1, 'again')";
   q_.close();
