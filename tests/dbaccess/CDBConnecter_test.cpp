@@ -7,7 +7,9 @@
 
 #include "CException.h"
 #include "CSQLAccess.h"
+#include "CSysConfig.h"
 #include "FieldIDs.h"
+#include "cp932.h"
 #include "TModel.h"
 #include "db_env.h"
 #include "errors.h"
@@ -74,6 +76,30 @@ TEST_F(Connecter, LoginReadsTheSystemInformationRow) {
   EXPECT_EQ(c->getUserName(), "SYSDBA");
   c->logout();
   EXPECT_FALSE(c->isConnected());
+}
+
+TEST_F(Connecter, AccountOfTheOpenConfigurationIsUsed) {
+  vt_test::writeFile(dir_.file("SEKISAN.CFG"), "[Database]\r\nUserName= KITUSER \r\n");
+  CSysConfig::releaseInstance();
+  struct Release {
+    ~Release() { CSysConfig::releaseInstance(); }
+  } release;
+  CSysConfig::getInstance(dir_.path(), true);
+  const std::string path = kisoTanka("kiso.NSD");
+  dbtest::run(path, "GRANT SELECT ON SysInformation TO KITUSER");
+  dbtest::run(path, "GRANT SELECT ON Tanka TO KITUSER");
+  auto c = CDBConnecter::create();
+  c->setUserName("someone");
+  c->setFileName(path);
+  c->login();
+  EXPECT_EQ(c->getUserName(), "KITUSER");  // trimmed by the configuration
+  // An account named there is what the engine sees.
+  CSQLAccess q;
+  q.bindConnecter(c.get());
+  q.setSQL("SELECT CURRENT_USER AS U FROM RDB$DATABASE");
+  q.prepare();
+  q.execSQL();
+  EXPECT_EQ(plat::cp932::trim(q.getFieldByName("U")), "KITUSER");
 }
 
 TEST_F(Connecter, StatementVersionFollowsTheRefMemoPatchOfKisoTankaSD) {
