@@ -104,9 +104,6 @@ class CSQLAccess {
   std::string getFileName() const;
   bool isConnected() const;
 
-  // The statement of the layer underneath (for tests and measurements).
-  fb::Statement& statement() { return *statement_; }
-
  private:
   void onLogout();
   bool transactionsAllowed() const;
