@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "CDBConnecter.h"
-#include "cp932.h"
+#include "ddl_script.h"
 #include "fb_client.h"
 #include "fb_database.h"
 #include "fb_statement.h"
@@ -47,25 +47,7 @@ void setParams(fb::Database& db) {
 }  // namespace
 
 std::vector<std::string> readSchema(const std::string& name) {
-  const std::string text = vt_test::readFile(std::string(VT_RESOURCES_DIR) + "/ddl/" + name + ".sql");
-  std::vector<std::string> statements;
-  std::string current;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = plat::cp932::trim(text.substr(pos, end - pos));
-    pos = end + 1;
-    if (line.rfind("--", 0) == 0) continue;
-    if (!line.empty() && line.back() == ';') {
-      current += line.substr(0, line.size() - 1);
-      statements.push_back(current);
-      current.clear();
-    } else if (!line.empty()) {
-      current += line + "\n";
-    }
-  }
-  return statements;
+  return vt_ddl::readScript(VT_RESOURCES_DIR, name);
 }
 
 void createDatabase(const std::string& path, const std::string& kind,
