@@ -7,6 +7,7 @@
 
 #include "CDBConnecter.h"
 #include "ddl_script.h"
+#include "fb_engine_env.h"
 #include "fb_client.h"
 #include "fb_database.h"
 #include "fb_statement.h"
@@ -17,22 +18,14 @@ namespace dbtest {
 
 namespace {
 
-// Lock files of the engine in a folder of this run; the engine shut down
-// before the process ends. Every connecter attaches embedded.
-class EngineEnvironment : public ::testing::Environment {
+// The engine as every database test program sets it up; every connecter
+// attaches embedded.
+class EngineEnvironment : public vt_test::FirebirdEngineEnvironment {
  public:
   void SetUp() override {
-    lockDir_ = std::make_unique<vt_test::TempDir>();
-    setenv("FIREBIRD_LOCK", lockDir_->path().c_str(), 1);
+    vt_test::FirebirdEngineEnvironment::SetUp();
     VantrelDBModuleV2::CDBConnecter::setServerPrefix("");
   }
-  void TearDown() override {
-    fb::shutdown();
-    lockDir_.reset();
-  }
-
- private:
-  std::unique_ptr<vt_test::TempDir> lockDir_;
 };
 
 [[maybe_unused]] ::testing::Environment* const g_env =

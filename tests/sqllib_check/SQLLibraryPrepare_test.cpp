@@ -17,29 +17,14 @@
 #include "fb_errors.h"
 #include "fb_statement.h"
 #include "msgbox.h"
+#include "fb_engine_env.h"
 #include "shipped.h"
 #include "test_env.h"
 
 namespace {
 
-// The embedded engine keeps its lock files in a folder of this run.
-class FirebirdEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    lockDir_ = std::make_unique<vt_test::TempDir>();
-    setenv("FIREBIRD_LOCK", lockDir_->path().c_str(), 1);
-  }
-  void TearDown() override {
-    fb::shutdown();
-    lockDir_.reset();
-  }
-
- private:
-  std::unique_ptr<vt_test::TempDir> lockDir_;
-};
-
 [[maybe_unused]] ::testing::Environment* const g_env =
-    ::testing::AddGlobalTestEnvironment(new FirebirdEnvironment);
+    ::testing::AddGlobalTestEnvironment(new vt_test::FirebirdEngineEnvironment);
 
 struct FreshDatabase {
   std::unique_ptr<fb::Database> db;
