@@ -16,29 +16,11 @@
 
 namespace {
 
-// Sets (or unsets) an environment variable for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 class AdminCredentialsTest : public ::testing::Test {
  protected:
   vt_test::TempDir dir;
-  ScopedEnv noEnv{AdminCredentials::kEnvironmentVariable, std::nullopt};
-  ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path()};
+  vt_test::ScopedEnv noEnv{AdminCredentials::kEnvironmentVariable, std::nullopt};
+  vt_test::ScopedEnv xdg{"XDG_CONFIG_HOME", dir.path()};
 
   std::string passwordFile() const { return dir.file("vantrel/admin-password"); }
   void writePasswordFile(const std::string& bytes, mode_t mode) {
@@ -83,18 +65,18 @@ TEST_F(AdminCredentialsTest, FileOpenToOthersIsRefusedWithoutShowingItsContents)
 TEST_F(AdminCredentialsTest, EnvironmentWinsOverFile) {
   writePasswordFile("fromfile", 0600);
   {
-    ScopedEnv env(AdminCredentials::kEnvironmentVariable, std::string("fromenv"));
+    vt_test::ScopedEnv env(AdminCredentials::kEnvironmentVariable, std::string("fromenv"));
     EXPECT_EQ(AdminCredentials::adminPassword(), "fromenv");
   }
   {
-    ScopedEnv env(AdminCredentials::kEnvironmentVariable, std::string(""));
+    vt_test::ScopedEnv env(AdminCredentials::kEnvironmentVariable, std::string(""));
     EXPECT_EQ(AdminCredentials::adminPassword(), "fromfile");
   }
 }
 
 TEST_F(AdminCredentialsTest, FileUnderHomeWhenNoXdgConfigHome) {
-  ScopedEnv noXdg("XDG_CONFIG_HOME", std::nullopt);
-  ScopedEnv home("HOME", dir.path());
+  vt_test::ScopedEnv noXdg("XDG_CONFIG_HOME", std::nullopt);
+  vt_test::ScopedEnv home("HOME", dir.path());
   EXPECT_EQ(AdminCredentials::passwordFilePath(), dir.file(".config/vantrel/admin-password"));
   plat::path::forceDirectories(dir.file(".config/vantrel"));
   vt_test::writeFile(dir.file(".config/vantrel/admin-password"), "homefile\n");

@@ -22,31 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // A program installed in <tmp>/app (or <tmp>/app/<bin>), a target
 // installation folder <tmp>/target, and no administrator password settings
 // of the user running the tests.
 class CSysConfigTest : public ::testing::Test {
  protected:
   vt_test::TempDir dir;
-  ScopedEnv noEnv{AdminCredentials::kEnvironmentVariable, std::nullopt};
-  ScopedEnv xdg{"XDG_CONFIG_HOME", dir.file("xdg")};
+  vt_test::ScopedEnv noEnv{AdminCredentials::kEnvironmentVariable, std::nullopt};
+  vt_test::ScopedEnv xdg{"XDG_CONFIG_HOME", dir.file("xdg")};
   std::string app = dir.file("app");
   std::string target = dir.file("target");
 
@@ -327,7 +310,7 @@ TEST_F(CSysConfigTest, NewWritableFileStoresOnlyAPasswordTheCipherCarries) {
     CSysConfig::releaseInstance();
     std::error_code ec;
     fs::remove(cfg(target), ec);
-    ScopedEnv env(AdminCredentials::kEnvironmentVariable, std::string(k.password));
+    vt_test::ScopedEnv env(AdminCredentials::kEnvironmentVariable, std::string(k.password));
     auto c = CSysConfig::getInstance(target, false);
     EXPECT_EQ(c->getPassWord(), k.password);
     EXPECT_EQ(c->readString("Database", "PassWord"), k.sealed ? CEnigma(k.password).encode() : "") << k.password;

@@ -18,21 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScopedTmpDir {
- public:
-  explicit ScopedTmpDir(const std::string& value) {
-    if (const char* old = std::getenv("TMPDIR")) old_ = old;
-    ::setenv("TMPDIR", value.c_str(), 1);
-  }
-  ~ScopedTmpDir() {
-    if (old_) ::setenv("TMPDIR", old_->c_str(), 1);
-    else ::unsetenv("TMPDIR");
-  }
-
- private:
-  std::optional<std::string> old_;
-};
-
 mode_t permissions(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0);
@@ -52,7 +37,7 @@ TEST(Program, PathOverrideForTests) {
 
 TEST(Program, UserTempFolderIsPrivateToTheUser) {
   vt_test::TempDir dir;
-  ScopedTmpDir tmp(dir.path());
+  vt_test::ScopedEnv tmp("TMPDIR", dir.path());
   const std::string expected = dir.file("vantrel-" + std::to_string(::getuid()));
 
   EXPECT_EQ(plat::userTempFolder(), expected);

@@ -23,6 +23,21 @@ TempDir::~TempDir() {
 
 std::string TempDir::file(const std::string& name) const { return plat::path::join(path_, name); }
 
+ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  if (value)
+    ::setenv(name, value->c_str(), 1);
+  else
+    ::unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+  if (old_)
+    ::setenv(name_, old_->c_str(), 1);
+  else
+    ::unsetenv(name_);
+}
+
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(plat::path::toOsPath(path), std::ios::binary | std::ios::trunc);
   if (!f) throw std::runtime_error("cannot write test file");

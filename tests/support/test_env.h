@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the test programs.
+#include <optional>
 #include <string>
 
 namespace vt_test {
@@ -16,6 +17,20 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Sets (or, with nullopt, unsets) an environment variable for the life of
+// the object, then puts back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
 // Writes/reads raw bytes of a file named in CP932.
