@@ -100,12 +100,7 @@ void CDatabaseModule::setParamTrimmed(int id, const std::string& text) {
 
 bool CDatabaseModule::runWrite(const std::string& statementName, const std::function<void()>& bind) {
   try {
-    close();
-    startTransaction();
-    setSQLByName(statementName);
-    prepare();
-    if (bind) bind();
-    execSQL();
+    runRead(statementName, bind);
     commitRetaining();
     return true;
   } catch (CException& e) {
