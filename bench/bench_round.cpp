@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CRound.h"
+#include "foundation/CRound.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "CDBConnecter.h"
-#include "CSQLAccess.h"
-#include "fb_client.h"
-#include "fb_database.h"
-#include "paths.h"
+#include "Src/DBModuleV2/CDBConnecter.h"
+#include "Src/DBModuleV2/CSQLAccess.h"
+#include "platform/fb/fb_client.h"
+#include "platform/fb/fb_database.h"
+#include "platform/paths.h"
 
 using VantrelDBModuleV2::CDBConnecter;
 using VantrelDBModuleV2::CSQLAccess;

@@ -1,6 +1,6 @@
-#include "CAtomsList.h"
+#include "dataitems/CAtomsList.h"
 
-#include "CDataItem.h"
+#include "dataitems/CDataItem.h"
 
 namespace {
 

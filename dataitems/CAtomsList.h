@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "CDataObject.h"
+#include "dataitems/CDataObject.h"
 
 class CDataItem;
 

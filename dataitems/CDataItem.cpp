@@ -1,14 +1,14 @@
-#include "CDataItem.h"
+#include "dataitems/CDataItem.h"
 
 #include <cmath>
 #include <set>
 #include <typeinfo>
 
-#include "CFieldCaption.h"
-#include "ItemState.h"
-#include "KindCodes.h"
-#include "cp932.h"
-#include "numtext.h"
+#include "dataitems/CFieldCaption.h"
+#include "dataitems/ItemState.h"
+#include "dataitems/KindCodes.h"
+#include "platform/cp932.h"
+#include "platform/numtext.h"
 
 namespace {
 

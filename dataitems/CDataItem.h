@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "CAtomsList.h"
-#include "CDataItemInformationSender.h"
-#include "CDataObject.h"
-#include "CRound.h"
-#include "CRoundDecorator.h"
+#include "dataitems/CAtomsList.h"
+#include "dataitems/CDataItemInformationSender.h"
+#include "dataitems/CDataObject.h"
+#include "foundation/CRound.h"
+#include "dataitems/CRoundDecorator.h"
 
 // Input-form data an item may carry in its GUIInitData (97) field; the
 // item reads and writes it through this face and owns it.

@@ -1,7 +1,7 @@
-#include "CDataItemInformationSender.h"
+#include "dataitems/CDataItemInformationSender.h"
 
-#include "CDataItem.h"
-#include "ItemState.h"
+#include "dataitems/CDataItem.h"
+#include "dataitems/ItemState.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "CDataList.h"
+#include "dataitems/CDataList.h"
 
 #include <algorithm>
 
-#include "KindCodes.h"
-#include "TextUtils.h"
-#include "cp932.h"
-#include "numtext.h"
+#include "dataitems/KindCodes.h"
+#include "foundation/TextUtils.h"
+#include "platform/cp932.h"
+#include "platform/numtext.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CDataItem.h"
+#include "dataitems/CDataItem.h"
 
 class CDataList {
  public:

@@ -1,16 +1,16 @@
-#include "CDataObject.h"
+#include "dataitems/CDataObject.h"
 
 #include <typeinfo>
 #include <vector>
 
-#include "CDataItem.h"
-#include "CDataItemInformationSender.h"
-#include "CDataScriptRunner.h"
-#include "CFieldCaption.h"
-#include "TModel.h"
-#include "TextUtils.h"
-#include "cp932.h"
-#include "numtext.h"
+#include "dataitems/CDataItem.h"
+#include "dataitems/CDataItemInformationSender.h"
+#include "dataitems/CDataScriptRunner.h"
+#include "dataitems/CFieldCaption.h"
+#include "foundation/TModel.h"
+#include "foundation/TextUtils.h"
+#include "platform/cp932.h"
+#include "platform/numtext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "CExtDatas.h"
+#include "dataitems/CExtDatas.h"
 
-#include "cp932.h"
+#include "platform/cp932.h"
 
 namespace {
 

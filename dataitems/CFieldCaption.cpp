@@ -1,8 +1,8 @@
-#include "CFieldCaption.h"
+#include "dataitems/CFieldCaption.h"
 
 #include <iterator>
 
-#include "cp932.h"
+#include "platform/cp932.h"
 
 namespace {
 

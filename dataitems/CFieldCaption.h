@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "stx_symbol.h"
+#include "foundation/stx_symbol.h"
 
 class CFieldCaption {
  public:

@@ -1,6 +1,6 @@
-#include "CFieldLabelMap.h"
+#include "dataitems/CFieldLabelMap.h"
 
-#include "CFieldCaption.h"
+#include "dataitems/CFieldCaption.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "CRoundDecorator.h"
+#include "dataitems/CRoundDecorator.h"
 
-#include "cp932.h"
+#include "platform/cp932.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "CRound.h"
+#include "foundation/CRound.h"
 
 class CRoundDecorator {
  public:

@@ -1,8 +1,8 @@
-#include "CScriptPackage.h"
+#include "dataitems/CScriptPackage.h"
 
-#include "CException.h"
-#include "CFieldCaption.h"
-#include "cp932.h"
+#include "foundation/CException.h"
+#include "dataitems/CFieldCaption.h"
+#include "platform/cp932.h"
 
 namespace DataConverter {
 

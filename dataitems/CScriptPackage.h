@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "CFieldLabelMap.h"
+#include "dataitems/CFieldLabelMap.h"
 
 namespace DataConverter {
 

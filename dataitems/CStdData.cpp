@@ -1,4 +1,4 @@
-#include "CStdData.h"
+#include "dataitems/CStdData.h"
 
 CStdData::CStdData(const CDataItem& other) : CDataItem(other), dataType_(other.getDataType()) {}
 

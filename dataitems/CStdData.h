@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "CDataItem.h"
+#include "dataitems/CDataItem.h"
 
 class CStdData : public CDataItem {
  public:

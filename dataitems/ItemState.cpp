@@ -1,8 +1,8 @@
-#include "ItemState.h"
+#include "dataitems/ItemState.h"
 
 #include <string>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace {
 

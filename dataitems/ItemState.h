@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CExtDatas.h"
+#include "dataitems/CExtDatas.h"
 
 struct ST_SplitParameters {
   std::vector<int> savedSplits;  // stack, top at the back

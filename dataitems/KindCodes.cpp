@@ -1,8 +1,8 @@
-#include "KindCodes.h"
+#include "dataitems/KindCodes.h"
 
 #include <cstdint>
 
-#include "numtext.h"
+#include "platform/numtext.h"
 
 namespace {
 

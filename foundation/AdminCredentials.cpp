@@ -1,4 +1,4 @@
-#include "AdminCredentials.h"
+#include "foundation/AdminCredentials.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "CEnigma.h"
-#include "ProjectConstants.h"
-#include "cp932.h"
-#include "errors.h"
-#include "paths.h"
+#include "foundation/CEnigma.h"
+#include "foundation/ProjectConstants.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace AdminCredentials {
 

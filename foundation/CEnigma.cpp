@@ -1,9 +1,9 @@
-#include "CEnigma.h"
+#include "foundation/CEnigma.h"
 
 #include <array>
 
-#include "ProjectConstants.h"
-#include "cp932.h"
+#include "foundation/ProjectConstants.h"
+#include "platform/cp932.h"
 
 namespace {
 

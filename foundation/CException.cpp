@@ -1,6 +1,6 @@
-#include "CException.h"
+#include "foundation/CException.h"
 
-#include "msgbox.h"
+#include "platform/msgbox.h"
 
 std::string CException::displayText() const {
   return "< メッセージ >\n" + message_ + "\n\n< 場所 >\n" + location_;

@@ -1,4 +1,4 @@
-#include "CIniFile.h"
+#include "foundation/CIniFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,9 +6,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "cp932.h"
-#include "errors.h"
-#include "paths.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace cp = plat::cp932;
 

@@ -1,13 +1,13 @@
-#include "CRound.h"
+#include "foundation/CRound.h"
 
 #include <cmath>
 #include <exception>
 #include <optional>
 
-#include "TextUtils.h"
-#include "cp932.h"
-#include "errors.h"
-#include "numtext.h"
+#include "foundation/TextUtils.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/numtext.h"
 
 namespace {
 

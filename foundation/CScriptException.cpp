@@ -1,8 +1,8 @@
-#include "CScriptException.h"
+#include "foundation/CScriptException.h"
 
-#include "cp932.h"
-#include "msgbox.h"
-#include "numtext.h"
+#include "platform/cp932.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
 
 namespace {
 

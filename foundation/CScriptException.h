@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CException.h"
+#include "foundation/CException.h"
 
 class CScriptException : public CException {
  public:

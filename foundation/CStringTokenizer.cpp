@@ -1,6 +1,6 @@
-#include "CStringTokenizer.h"
+#include "foundation/CStringTokenizer.h"
 
-#include "cp932.h"
+#include "platform/cp932.h"
 
 CStringTokenizer::CStringTokenizer(const std::string& text, const std::string& delimiters,
                                    char openQuote, char closeQuote)

@@ -1,13 +1,13 @@
-#include "CSysConfig.h"
+#include "foundation/CSysConfig.h"
 
 #include <exception>
 
-#include "AdminCredentials.h"
-#include "CEnigma.h"
-#include "CException.h"
-#include "cp932.h"
-#include "paths.h"
-#include "program.h"
+#include "foundation/AdminCredentials.h"
+#include "foundation/CEnigma.h"
+#include "foundation/CException.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
+#include "platform/program.h"
 
 namespace cp = plat::cp932;
 namespace fp = plat::path;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "CIniFile.h"
+#include "foundation/CIniFile.h"
 
 // The folder rule: a last component "Bin" (any case) stands for its parent,
 // which is then returned with a trailing delimiter. A folder that ends with a

@@ -1,4 +1,4 @@
-#include "CSysLogger.h"
+#include "foundation/CSysLogger.h"
 
 namespace {
 std::mutex g_instanceMutex;

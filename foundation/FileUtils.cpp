@@ -1,4 +1,4 @@
-#include "FileUtils.h"
+#include "foundation/FileUtils.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -13,12 +13,12 @@
 #include <system_error>
 #include <vector>
 
-#include "cp932.h"
-#include "drives.h"
-#include "errors.h"
-#include "msgbox.h"
-#include "paths.h"
-#include "trash.h"
+#include "platform/cp932.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/trash.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 // silently otherwise; none of them throws.
 #include <string>
 
-#include "datetime.h"
+#include "platform/datetime.h"
 
 // The line reader is readLine() of TextUtils.h.
 

@@ -1,6 +1,6 @@
-#include "IBErrors.h"
+#include "foundation/IBErrors.h"
 
-#include "CException.h"
+#include "foundation/CException.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "Scrambler.h"
+#include "foundation/Scrambler.h"
 
 #include <array>
 
-#include "ProjectConstants.h"
-#include "errors.h"
+#include "foundation/ProjectConstants.h"
+#include "platform/errors.h"
 
 namespace {
 

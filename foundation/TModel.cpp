@@ -1,11 +1,11 @@
-#include "TModel.h"
+#include "foundation/TModel.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 
-#include "CException.h"
-#include "CSysLogger.h"
+#include "foundation/CException.h"
+#include "foundation/CSysLogger.h"
 
 namespace {
 

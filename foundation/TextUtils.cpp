@@ -1,10 +1,10 @@
-#include "TextUtils.h"
+#include "foundation/TextUtils.h"
 
 #include <array>
 #include <cstdint>
 
-#include "cp932.h"
-#include "numtext.h"
+#include "platform/cp932.h"
+#include "platform/numtext.h"
 
 namespace {
 

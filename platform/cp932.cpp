@@ -1,11 +1,11 @@
-#include "cp932.h"
+#include "platform/cp932.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 #include <memory>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace plat::cp932 {
 

@@ -1,12 +1,12 @@
-#include "drives.h"
+#include "platform/drives.h"
 
 #include <array>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "errors.h"
-#include "paths.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace plat::drives {
 

@@ -1,8 +1,8 @@
-#include "msgbox.h"
+#include "platform/msgbox.h"
 
 #include <iostream>
 
-#include "cp932.h"
+#include "platform/cp932.h"
 
 namespace plat {
 

@@ -1,10 +1,10 @@
-#include "numtext.h"
+#include "platform/numtext.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace plat {
 

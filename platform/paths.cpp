@@ -1,9 +1,9 @@
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <system_error>
 
-#include "cp932.h"
-#include "errors.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
 
 namespace plat::path {
 

@@ -1,4 +1,4 @@
-#include "program.h"
+#include "platform/program.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "errors.h"
-#include "paths.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace plat {
 

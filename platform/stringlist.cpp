@@ -1,4 +1,4 @@
-#include "stringlist.h"
+#include "platform/stringlist.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "cp932.h"
-#include "errors.h"
-#include "paths.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace plat {
 

@@ -1,12 +1,12 @@
-#include "trash.h"
+#include "platform/trash.h"
 
 #include <gio/gio.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
-#include "errors.h"
-#include "paths.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace plat::trash {
 

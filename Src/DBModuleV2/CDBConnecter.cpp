@@ -1,19 +1,19 @@
-#include "CDBConnecter.h"
+#include "Src/DBModuleV2/CDBConnecter.h"
 
 #include <sys/stat.h>
 
-#include "AdminCredentials.h"
-#include "CException.h"
-#include "CSQLAccess.h"
-#include "CSysConfig.h"
-#include "DBKinds.h"
-#include "FBErrorAdapter.h"
-#include "FieldIDs.h"
-#include "FileUtils.h"
-#include "cp932.h"
-#include "errors.h"
-#include "fb_database.h"
-#include "paths.h"
+#include "foundation/AdminCredentials.h"
+#include "foundation/CException.h"
+#include "Src/DBModuleV2/CSQLAccess.h"
+#include "foundation/CSysConfig.h"
+#include "Src/DBModuleV2/DBKinds.h"
+#include "Src/DBModuleV2/FBErrorAdapter.h"
+#include "dataitems/FieldIDs.h"
+#include "foundation/FileUtils.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/fb/fb_database.h"
+#include "platform/paths.h"
 
 namespace VantrelDBModuleV2 {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "CStdData.h"
-#include "TModel.h"
+#include "dataitems/CStdData.h"
+#include "foundation/TModel.h"
 
 namespace fb {
 class Database;

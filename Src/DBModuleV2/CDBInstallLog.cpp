@@ -1,18 +1,18 @@
-#include "CDBInstallLog.h"
+#include "Src/DBModuleV2/CDBInstallLog.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "FileUtils.h"
-#include "LogFileSupport.h"
-#include "cp932.h"
-#include "datetime.h"
-#include "errors.h"
-#include "msgbox.h"
-#include "numtext.h"
-#include "paths.h"
-#include "stringlist.h"
+#include "foundation/FileUtils.h"
+#include "Src/DBModuleV2/LogFileSupport.h"
+#include "platform/cp932.h"
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "platform/paths.h"
+#include "platform/stringlist.h"
 
 namespace VantrelDBModuleV2 {
 

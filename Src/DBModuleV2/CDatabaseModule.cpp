@@ -1,14 +1,14 @@
-#include "CDatabaseModule.h"
+#include "Src/DBModuleV2/CDatabaseModule.h"
 
 #include <random>
 
-#include "CDBConnecter.h"
-#include "CDataItem.h"
-#include "CException.h"
-#include "CFieldCaption.h"
-#include "FieldIDs.h"
-#include "cp932.h"
-#include "paths.h"
+#include "Src/DBModuleV2/CDBConnecter.h"
+#include "dataitems/CDataItem.h"
+#include "foundation/CException.h"
+#include "dataitems/CFieldCaption.h"
+#include "dataitems/FieldIDs.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
 
 namespace VantrelDBModuleV2 {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "CDatabaseModuleExt.h"
+#include "Src/DBModuleV2/CDatabaseModuleExt.h"
 
 class CDataItem;
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "TAbstractDatabaseModule.h"
+#include "Src/DBModuleV2/TAbstractDatabaseModule.h"
 
 namespace VantrelDBModuleV2 {
 

@@ -1,19 +1,19 @@
-#include "CInstallerKitLog.h"
+#include "Src/DBModuleV2/CInstallerKitLog.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "FileUtils.h"
-#include "LogFileSupport.h"
-#include "TextUtils.h"
-#include "cp932.h"
-#include "datetime.h"
-#include "errors.h"
-#include "msgbox.h"
-#include "numtext.h"
-#include "paths.h"
-#include "stringlist.h"
+#include "foundation/FileUtils.h"
+#include "Src/DBModuleV2/LogFileSupport.h"
+#include "foundation/TextUtils.h"
+#include "platform/cp932.h"
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "platform/paths.h"
+#include "platform/stringlist.h"
 
 namespace VantrelDBModuleV2 {
 

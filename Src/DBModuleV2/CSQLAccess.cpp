@@ -1,14 +1,14 @@
-#include "CSQLAccess.h"
+#include "Src/DBModuleV2/CSQLAccess.h"
 
 #include <stdexcept>
 
-#include "CDBConnecter.h"
-#include "CFieldCaption.h"
-#include "CSQLLibrary.h"
-#include "FBErrorAdapter.h"
-#include "cp932.h"
-#include "fb_database.h"
-#include "fb_statement.h"
+#include "Src/DBModuleV2/CDBConnecter.h"
+#include "dataitems/CFieldCaption.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "Src/DBModuleV2/FBErrorAdapter.h"
+#include "platform/cp932.h"
+#include "platform/fb/fb_database.h"
+#include "platform/fb/fb_statement.h"
 
 namespace VantrelDBModuleV2 {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "TModel.h"
+#include "foundation/TModel.h"
 
 class CSQLLibrary;
 

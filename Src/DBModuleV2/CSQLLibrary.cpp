@@ -1,14 +1,14 @@
-#include "CSQLLibrary.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
 
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
-#include "CException.h"
-#include "CStringTokenizer.h"
-#include "cp932.h"
-#include "errors.h"
-#include "paths.h"
+#include "foundation/CException.h"
+#include "foundation/CStringTokenizer.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 

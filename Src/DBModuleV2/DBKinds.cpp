@@ -1,9 +1,9 @@
-#include "DBKinds.h"
+#include "Src/DBModuleV2/DBKinds.h"
 
 #include <stdexcept>
 
-#include "cp932.h"
-#include "paths.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
 
 namespace VantrelDBModuleV2 {
 

@@ -1,4 +1,4 @@
-#include "FBErrorAdapter.h"
+#include "Src/DBModuleV2/FBErrorAdapter.h"
 
 namespace VantrelDBModuleV2 {
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "IBErrors.h"
+#include "foundation/IBErrors.h"
 
 namespace fb {
 class EDatabaseError;
@@ -35,7 +35,7 @@ decltype(auto) translateAllErrors(const std::string& location, F&& f);
 
 }  // namespace VantrelDBModuleV2
 
-#include "fb_errors.h"
+#include "platform/fb/fb_errors.h"
 
 namespace VantrelDBModuleV2 {
 

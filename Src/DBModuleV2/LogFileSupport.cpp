@@ -1,12 +1,12 @@
-#include "LogFileSupport.h"
+#include "Src/DBModuleV2/LogFileSupport.h"
 
 #include <cstdint>
 
-#include "cp932.h"
-#include "msgbox.h"
-#include "numtext.h"
-#include "paths.h"
-#include "stringlist.h"
+#include "platform/cp932.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "platform/paths.h"
+#include "platform/stringlist.h"
 
 namespace VantrelDBModuleV2::logfile {
 

@@ -37,7 +37,7 @@ void sortRuns(std::vector<T>& v, Same same, Before before) {
 
 }  // namespace VantrelDBModuleV2::logfile
 
-#include "errors.h"
+#include "platform/errors.h"
 
 template <class Parse>
 void VantrelDBModuleV2::logfile::readLines(const std::string& path, const char* caption, Parse&& parse) {

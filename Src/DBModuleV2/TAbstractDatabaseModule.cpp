@@ -1,10 +1,10 @@
-#include "TAbstractDatabaseModule.h"
+#include "Src/DBModuleV2/TAbstractDatabaseModule.h"
 
 #include <exception>
 
-#include "CDBConnecter.h"
-#include "CSQLLibrary.h"
-#include "paths.h"
+#include "Src/DBModuleV2/CDBConnecter.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "platform/paths.h"
 
 namespace VantrelDBModuleV2 {
 

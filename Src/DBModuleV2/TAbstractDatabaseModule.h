@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "CAbstractDBFileList.h"
-#include "CSQLAccess.h"
+#include "Src/DBModuleV2/CAbstractDBFileList.h"
+#include "Src/DBModuleV2/CSQLAccess.h"
 
 class CSQLLibrary;
 

@@ -1,10 +1,10 @@
-#include "fb_client.h"
+#include "platform/fb/fb_client.h"
 
 #include <cstdlib>
 #include <mutex>
 
-#include "cp932.h"
-#include "fb_internal.h"
+#include "platform/cp932.h"
+#include "platform/fb/private/fb_internal.h"
 
 namespace fb {
 

@@ -1,12 +1,12 @@
-#include "fb_database.h"
+#include "platform/fb/fb_database.h"
 
 #include <algorithm>
 #include <type_traits>
 
-#include "cp932.h"
-#include "fb_internal.h"
-#include "fb_statement.h"
-#include "paths.h"
+#include "platform/cp932.h"
+#include "platform/fb/private/fb_internal.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/paths.h"
 
 namespace fb {
 
@@ -70,7 +70,7 @@ void Transaction::start() {
     }
   }
   ISC_STATUS_ARRAY st;
-  isc_start_transaction(st, &handle_, 1, db_.handlePtr(), static_cast<unsigned short>(tpb.size()),
+  isc_start_transaction(st, &handle_, 1, detail::Handles::of(db_), static_cast<unsigned short>(tpb.size()),
                         tpb.data());
   if (st[0] == 1 && st[1] != 0) {
     handle_ = 0;
@@ -201,7 +201,7 @@ void Database::close() {
     } catch (...) {
       endError = std::current_exception();
       ISC_STATUS_ARRAY st;
-      isc_rollback_transaction(st, transaction_.handlePtr());
+      isc_rollback_transaction(st, detail::Handles::of(transaction_));
       transaction_.dropHandle();
     }
   }

@@ -9,6 +9,9 @@
 
 namespace fb {
 
+namespace detail {
+struct Handles;
+}
 class Database;
 class Statement;
 
@@ -52,10 +55,10 @@ class Transaction {
   bool inTransaction() const { return handle_ != 0; }
 
   Database& database() const { return db_; }
-  std::uint32_t* handlePtr() { return &handle_; }  // for the layer itself
 
  private:
   friend class Database;
+  friend struct detail::Handles;
   explicit Transaction(Database& db) : db_(db) {}
   void end(bool commit);
   void dropHandle() { handle_ = 0; }
@@ -108,10 +111,10 @@ class Database {
   // committed at once. The text goes unchanged (no parameter rewriting).
   void executeImmediate(const std::string& sql);
 
-  std::uint32_t* handlePtr() { return &handle_; }  // for the layer itself
 
  private:
   friend class Statement;
+  friend struct detail::Handles;
   friend class Transaction;
   std::string buildDpb(bool forCreate, int pageSize, std::string_view charset) const;
   void attachOrCreate(bool create, int pageSize, std::string_view charset);

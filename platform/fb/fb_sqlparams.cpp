@@ -1,6 +1,6 @@
-#include "fb_sqlparams.h"
+#include "platform/fb/fb_sqlparams.h"
 
-#include "cp932.h"
+#include "platform/cp932.h"
 
 namespace fb {
 

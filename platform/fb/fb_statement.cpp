@@ -1,16 +1,16 @@
-#include "fb_statement.h"
+#include "platform/fb/fb_statement.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
-#include "cp932.h"
-#include "datetime.h"
-#include "fb_database.h"
-#include "fb_internal.h"
-#include "fb_sqlparams.h"
-#include "numtext.h"
+#include "platform/cp932.h"
+#include "platform/datetime.h"
+#include "platform/fb/fb_database.h"
+#include "platform/fb/private/fb_internal.h"
+#include "platform/fb/fb_sqlparams.h"
+#include "platform/numtext.h"
 
 namespace fb {
 
@@ -255,11 +255,11 @@ void Statement::prepare() {
   const auto dialect = static_cast<unsigned short>(db_->sqlDialect());
   Impl& m = *impl_;
   ISC_STATUS_ARRAY st;
-  isc_dsql_allocate_statement(st, db_->handlePtr(), &m.handle);
+  isc_dsql_allocate_statement(st, detail::Handles::of(*db_), &m.handle);
   detail::check(st);
   try {
     m.out = allocXsqlda(1);
-    isc_dsql_prepare(st, tr.handlePtr(), &m.handle, 0, rw.sql.c_str(), dialect, m.out.get());
+    isc_dsql_prepare(st, detail::Handles::of(tr), &m.handle, 0, rw.sql.c_str(), dialect, m.out.get());
     detail::check(st);
     if (m.out->sqld > m.out->sqln) {
       m.out = allocXsqlda(m.out->sqld);
@@ -369,7 +369,7 @@ ISC_QUAD writeBlob(Database& db, Transaction& tr, const InDesc& d, std::string_v
   BlobHandle blob;
   ISC_QUAD id{};
   ISC_STATUS_ARRAY st;
-  isc_create_blob2(st, db.handlePtr(), tr.handlePtr(), blob.ptr(), &id, bpb.size(), bpb.data());
+  isc_create_blob2(st, detail::Handles::of(db), detail::Handles::of(tr), blob.ptr(), &id, bpb.size(), bpb.data());
   detail::check(st);
   for (std::size_t pos = 0; pos < bytes.size(); pos += kBlobSegment) {
     const std::size_t n = std::min(kBlobSegment, bytes.size() - pos);
@@ -462,18 +462,18 @@ void Statement::execute() {
   ISC_STATUS_ARRAY st;
   XSQLDA* in = m.in->sqld > 0 ? m.in.get() : nullptr;
   if (m.kind == StatementKind::Select || m.kind == StatementKind::SelectForUpdate) {
-    isc_dsql_execute(st, tr.handlePtr(), &m.handle, dialect, in);
+    isc_dsql_execute(st, detail::Handles::of(tr), &m.handle, dialect, in);
     detail::check(st);
     m.cursorOpen = true;
     m.hasRow = true;
     next();
   } else if (m.out->sqld > 0) {
     // Executable procedure with outputs: one row, no cursor.
-    isc_dsql_execute2(st, tr.handlePtr(), &m.handle, dialect, in, m.out.get());
+    isc_dsql_execute2(st, detail::Handles::of(tr), &m.handle, dialect, in, m.out.get());
     detail::check(st);
     m.hasRow = true;
   } else {
-    isc_dsql_execute(st, tr.handlePtr(), &m.handle, dialect, in);
+    isc_dsql_execute(st, detail::Handles::of(tr), &m.handle, dialect, in);
     detail::check(st);
     m.hasRow = false;
   }
@@ -657,7 +657,7 @@ std::string Column::asText() const {
       std::memcpy(&id, data, sizeof id);
       BlobHandle blob;
       ISC_STATUS_ARRAY st;
-      isc_open_blob2(st, db->handlePtr(), tr.handlePtr(), blob.ptr(), &id, 0, nullptr);
+      isc_open_blob2(st, detail::Handles::of(*db), detail::Handles::of(tr), blob.ptr(), &id, 0, nullptr);
       detail::check(st);
       std::string text;
       char buf[kBlobSegment];

@@ -1,13 +1,13 @@
-#include "CAtomsList.h"
+#include "dataitems/CAtomsList.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "CDataItemInformationSender.h"
-#include "CStdData.h"
-#include "item_test_support.h"
+#include "dataitems/CDataItemInformationSender.h"
+#include "dataitems/CStdData.h"
+#include "tests/dataitems/item_test_support.h"
 
 namespace {
 

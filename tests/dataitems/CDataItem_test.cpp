@@ -1,4 +1,4 @@
-#include "CDataItem.h"
+#include "dataitems/CDataItem.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "CStdData.h"
-#include "item_test_support.h"
+#include "dataitems/CStdData.h"
+#include "tests/dataitems/item_test_support.h"
 
 namespace {
 

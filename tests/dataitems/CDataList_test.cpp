@@ -1,4 +1,4 @@
-#include "CDataList.h"
+#include "dataitems/CDataList.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CStdData.h"
-#include "item_test_support.h"
+#include "dataitems/CStdData.h"
+#include "tests/dataitems/item_test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CDataObject.h"
+#include "dataitems/CDataObject.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "CStdData.h"
-#include "item_test_support.h"
+#include "dataitems/CStdData.h"
+#include "tests/dataitems/item_test_support.h"
 
 using dataitems_test::CountingObserver;
 using dataitems_test::FakeRunner;

@@ -1,4 +1,4 @@
-#include "CExtDatas.h"
+#include "dataitems/CExtDatas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CFieldCaption.h"
+#include "dataitems/CFieldCaption.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "FieldIDs.h"
-#include "cp932.h"
+#include "dataitems/FieldIDs.h"
+#include "platform/cp932.h"
 
 namespace {
 

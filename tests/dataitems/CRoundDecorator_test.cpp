@@ -1,4 +1,4 @@
-#include "CRoundDecorator.h"
+#include "dataitems/CRoundDecorator.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "errors.h"
-#include "item_test_support.h"
+#include "platform/errors.h"
+#include "tests/dataitems/item_test_support.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "CScriptPackage.h"
+#include "dataitems/CScriptPackage.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "CException.h"
-#include "CFieldLabelMap.h"
+#include "foundation/CException.h"
+#include "dataitems/CFieldLabelMap.h"
 
 using DataConverter::CScriptPackage;
 

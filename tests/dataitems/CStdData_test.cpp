@@ -1,11 +1,11 @@
-#include "CStdData.h"
+#include "dataitems/CStdData.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "CExtDatas.h"
-#include "item_test_support.h"
+#include "dataitems/CExtDatas.h"
+#include "tests/dataitems/item_test_support.h"
 
 namespace {
 

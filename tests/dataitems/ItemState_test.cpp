@@ -1,10 +1,10 @@
-#include "ItemState.h"
+#include "dataitems/ItemState.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 namespace {
 

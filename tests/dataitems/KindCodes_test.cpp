@@ -1,4 +1,4 @@
-#include "KindCodes.h"
+#include "dataitems/KindCodes.h"
 
 #include <gtest/gtest.h>
 

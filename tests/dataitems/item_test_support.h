@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "CDataObject.h"
-#include "CDataScriptRunner.h"
-#include "CRoundDecorator.h"
-#include "ItemState.h"
-#include "TModel.h"
+#include "dataitems/CDataObject.h"
+#include "dataitems/CDataScriptRunner.h"
+#include "dataitems/CRoundDecorator.h"
+#include "dataitems/ItemState.h"
+#include "foundation/TModel.h"
 
 namespace dataitems_test {
 

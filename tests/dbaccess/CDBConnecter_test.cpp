@@ -1,21 +1,21 @@
 // Connection and login on real database files.
-#include "CDBConnecter.h"
+#include "Src/DBModuleV2/CDBConnecter.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "CException.h"
-#include "CSQLAccess.h"
-#include "CSysConfig.h"
-#include "FieldIDs.h"
-#include "cp932.h"
-#include "TModel.h"
-#include "db_env.h"
-#include "errors.h"
-#include "msgbox.h"
-#include "paths.h"
-#include "test_env.h"
+#include "foundation/CException.h"
+#include "Src/DBModuleV2/CSQLAccess.h"
+#include "foundation/CSysConfig.h"
+#include "dataitems/FieldIDs.h"
+#include "platform/cp932.h"
+#include "foundation/TModel.h"
+#include "tests/dbaccess/db_env.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 using VantrelDBModuleV2::CDBConnecter;
 using VantrelDBModuleV2::CSQLAccess;

@@ -1,22 +1,22 @@
 // The table-module base on a test table module over the KisoTanka Datas
 // table of real databases.
-#include "CDatabaseModule.h"
+#include "Src/DBModuleV2/CDatabaseModule.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "CDBConnecter.h"
-#include "CException.h"
-#include "CSQLLibrary.h"
-#include "CStdData.h"
-#include "DBKinds.h"
-#include "FieldIDs.h"
-#include "cp932.h"
-#include "db_env.h"
-#include "msgbox.h"
-#include "paths.h"
-#include "test_env.h"
+#include "Src/DBModuleV2/CDBConnecter.h"
+#include "foundation/CException.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "dataitems/CStdData.h"
+#include "Src/DBModuleV2/DBKinds.h"
+#include "dataitems/FieldIDs.h"
+#include "platform/cp932.h"
+#include "tests/dbaccess/db_env.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 using namespace VantrelDBModuleV2;
 

@@ -1,19 +1,19 @@
 // Statement access: parameter rules, columns, transactions and error
 // translation on a real database.
-#include "CSQLAccess.h"
+#include "Src/DBModuleV2/CSQLAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "CDBConnecter.h"
-#include "CException.h"
-#include "CSQLLibrary.h"
-#include "FieldIDs.h"
-#include "db_env.h"
-#include "errors.h"
-#include "msgbox.h"
-#include "test_env.h"
+#include "Src/DBModuleV2/CDBConnecter.h"
+#include "foundation/CException.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "dataitems/FieldIDs.h"
+#include "tests/dbaccess/db_env.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "tests/support/test_env.h"
 
 using VantrelDBModuleV2::CDBConnecter;
 using VantrelDBModuleV2::CSQLAccess;

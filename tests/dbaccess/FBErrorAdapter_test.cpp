@@ -1,10 +1,10 @@
 // The Firebird layer's errors turned into the program's database exceptions.
-#include "FBErrorAdapter.h"
+#include "Src/DBModuleV2/FBErrorAdapter.h"
 
 #include <gtest/gtest.h>
 
-#include "CException.h"
-#include "fb_errors.h"
+#include "foundation/CException.h"
+#include "platform/fb/fb_errors.h"
 
 using namespace VantrelDBModuleV2;
 

@@ -1,18 +1,18 @@
-#include "db_env.h"
+#include "tests/dbaccess/db_env.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
-#include "CDBConnecter.h"
-#include "ddl_script.h"
-#include "fb_engine_env.h"
-#include "fb_client.h"
-#include "fb_database.h"
-#include "fb_statement.h"
-#include "paths.h"
-#include "test_env.h"
+#include "Src/DBModuleV2/CDBConnecter.h"
+#include "tests/support/ddl_script.h"
+#include "tests/support/fb_engine_env.h"
+#include "platform/fb/fb_client.h"
+#include "platform/fb/fb_database.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 namespace dbtest {
 

@@ -1,13 +1,13 @@
-#include "CDBInstallLog.h"
+#include "Src/DBModuleV2/CDBInstallLog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "errors.h"
-#include "log_fixture.h"
-#include "msgbox.h"
-#include "paths.h"
+#include "platform/errors.h"
+#include "tests/dblogs/log_fixture.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
 
 using VantrelDBModuleV2::CDBInstallLog;
 using Rec = CDBInstallLog::ST_LogData;

@@ -1,11 +1,11 @@
-#include "CInstallerKitLog.h"
+#include "Src/DBModuleV2/CInstallerKitLog.h"
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "log_fixture.h"
-#include "msgbox.h"
-#include "paths.h"
+#include "platform/errors.h"
+#include "tests/dblogs/log_fixture.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
 
 using VantrelDBModuleV2::CInstallerKitLog;
 using Rec = CInstallerKitLog::ST_LogData;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "drives.h"
-#include "test_env.h"
+#include "platform/drives.h"
+#include "tests/support/test_env.h"
 
 namespace vt_test {
 

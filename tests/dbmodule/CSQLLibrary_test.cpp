@@ -1,4 +1,4 @@
-#include "CSQLLibrary.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "CException.h"
-#include "msgbox.h"
-#include "paths.h"
-#include "test_env.h"
+#include "foundation/CException.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DBKinds.h"
+#include "Src/DBModuleV2/DBKinds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "cp932.h"
-#include "fb_errors.h"
-#include "fb_fixture.h"
-#include "paths.h"
-#include "test_env.h"
+#include "platform/cp932.h"
+#include "platform/fb/fb_errors.h"
+#include "tests/fb/fb_fixture.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

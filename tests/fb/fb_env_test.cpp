@@ -2,7 +2,7 @@
 // files in a folder of this run, and is shut down before the process ends.
 #include <gtest/gtest.h>
 
-#include "fb_engine_env.h"
+#include "tests/support/fb_engine_env.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "fb_database.h"
-#include "fb_statement.h"
-#include "test_env.h"
+#include "platform/fb/fb_database.h"
+#include "platform/fb/fb_statement.h"
+#include "tests/support/test_env.h"
 
 namespace fb_test {
 

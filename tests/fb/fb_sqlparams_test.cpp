@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fb_sqlparams.h"
+#include "platform/fb/fb_sqlparams.h"
 
 namespace {
 

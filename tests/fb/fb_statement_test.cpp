@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "fb_errors.h"
-#include "fb_fixture.h"
+#include "platform/fb/fb_errors.h"
+#include "tests/fb/fb_fixture.h"
 
 namespace {
 

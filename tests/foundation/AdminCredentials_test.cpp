@@ -1,4 +1,4 @@
-#include "AdminCredentials.h"
+#include "foundation/AdminCredentials.h"
 
 #include <sys/stat.h>
 
@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "CEnigma.h"
-#include "ProjectConstants.h"
-#include "errors.h"
-#include "paths.h"
-#include "test_env.h"
+#include "foundation/CEnigma.h"
+#include "foundation/ProjectConstants.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

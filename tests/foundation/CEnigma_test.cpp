@@ -1,10 +1,10 @@
-#include "CEnigma.h"
+#include "foundation/CEnigma.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ProjectConstants.h"
+#include "foundation/ProjectConstants.h"
 
 namespace {
 

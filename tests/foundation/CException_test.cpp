@@ -1,11 +1,11 @@
-#include "CException.h"
+#include "foundation/CException.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "msgbox.h"
+#include "platform/msgbox.h"
 
 TEST(CException, DisplayLayoutAndTitle) {
   plat::ScopedRecordingMessageBox box;

@@ -1,13 +1,13 @@
-#include "CIniFile.h"
+#include "foundation/CIniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "paths.h"
-#include "test_env.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "CRound.h"
+#include "foundation/CRound.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "errors.h"
-#include "numtext.h"
+#include "platform/errors.h"
+#include "platform/numtext.h"
 
 namespace {
 

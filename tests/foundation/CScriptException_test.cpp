@@ -1,4 +1,4 @@
-#include "CScriptException.h"
+#include "foundation/CScriptException.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "msgbox.h"
+#include "platform/msgbox.h"
 
 namespace {
 

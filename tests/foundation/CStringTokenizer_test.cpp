@@ -1,4 +1,4 @@
-#include "CStringTokenizer.h"
+#include "foundation/CStringTokenizer.h"
 
 #include <gtest/gtest.h>
 

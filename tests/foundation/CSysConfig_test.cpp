@@ -1,4 +1,4 @@
-#include "CSysConfig.h"
+#include "foundation/CSysConfig.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,13 +10,13 @@
 #include <optional>
 #include <string>
 
-#include "AdminCredentials.h"
-#include "CEnigma.h"
-#include "CException.h"
-#include "CIniFile.h"
-#include "paths.h"
-#include "program.h"
-#include "test_env.h"
+#include "foundation/AdminCredentials.h"
+#include "foundation/CEnigma.h"
+#include "foundation/CException.h"
+#include "foundation/CIniFile.h"
+#include "platform/paths.h"
+#include "platform/program.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 

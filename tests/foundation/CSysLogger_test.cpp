@@ -1,4 +1,4 @@
-#include "CSysLogger.h"
+#include "foundation/CSysLogger.h"
 
 #include <gtest/gtest.h>
 

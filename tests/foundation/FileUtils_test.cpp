@@ -1,4 +1,4 @@
-#include "FileUtils.h"
+#include "foundation/FileUtils.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,12 +11,12 @@
 #include <ctime>
 #include <filesystem>
 
-#include "drives.h"
-#include "errors.h"
-#include "msgbox.h"
-#include "paths.h"
-#include "test_env.h"
-#include "trash.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
+#include "platform/trash.h"
 
 namespace fs = std::filesystem;
 

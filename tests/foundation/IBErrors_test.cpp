@@ -1,11 +1,11 @@
-#include "IBErrors.h"
+#include "foundation/IBErrors.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <typeinfo>
 
-#include "CException.h"
+#include "foundation/CException.h"
 
 namespace {
 

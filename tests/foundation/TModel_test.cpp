@@ -1,4 +1,4 @@
-#include "TModel.h"
+#include "foundation/TModel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "CException.h"
-#include "CSysLogger.h"
+#include "foundation/CException.h"
+#include "foundation/CSysLogger.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TextUtils.h"
+#include "foundation/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "test_env.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

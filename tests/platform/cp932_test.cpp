@@ -1,8 +1,8 @@
-#include "cp932.h"
+#include "platform/cp932.h"
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 using namespace plat::cp932;
 

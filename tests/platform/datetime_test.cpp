@@ -1,8 +1,8 @@
-#include "datetime.h"
+#include "platform/datetime.h"
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 using plat::DateTime;
 

@@ -1,11 +1,11 @@
-#include "drives.h"
+#include "platform/drives.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "paths.h"
-#include "test_env.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 using namespace plat::drives;

@@ -1,11 +1,11 @@
-#include "numtext.h"
+#include "platform/numtext.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "errors.h"
+#include "platform/errors.h"
 
 using namespace plat;
 

@@ -1,9 +1,9 @@
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "test_env.h"
+#include "platform/errors.h"
+#include "tests/support/test_env.h"
 
 using namespace plat::path;
 

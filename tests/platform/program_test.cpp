@@ -1,4 +1,4 @@
-#include "program.h"
+#include "platform/program.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "errors.h"
-#include "paths.h"
-#include "test_env.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 

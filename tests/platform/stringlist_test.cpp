@@ -1,4 +1,4 @@
-#include "stringlist.h"
+#include "platform/stringlist.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <random>
 
-#include "errors.h"
-#include "paths.h"
-#include "test_env.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 using plat::commaTextJoin;
 using plat::commaTextSplit;

@@ -1,12 +1,12 @@
-#include "trash.h"
+#include "platform/trash.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "cp932.h"
-#include "paths.h"
-#include "test_env.h"
+#include "platform/cp932.h"
+#include "platform/paths.h"
+#include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 

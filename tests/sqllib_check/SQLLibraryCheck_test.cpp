@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "CSQLLibrary.h"
-#include "cp932.h"
-#include "ddl_script.h"
-#include "msgbox.h"
-#include "shipped.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "platform/cp932.h"
+#include "tests/support/ddl_script.h"
+#include "platform/msgbox.h"
+#include "tests/sqllib_check/shipped.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "CSQLLibrary.h"
-#include "cp932.h"
-#include "ddl_script.h"
-#include "fb_client.h"
-#include "fb_database.h"
-#include "fb_errors.h"
-#include "fb_statement.h"
-#include "msgbox.h"
-#include "fb_engine_env.h"
-#include "shipped.h"
-#include "test_env.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "platform/cp932.h"
+#include "tests/support/ddl_script.h"
+#include "platform/fb/fb_client.h"
+#include "platform/fb/fb_database.h"
+#include "platform/fb/fb_errors.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/msgbox.h"
+#include "tests/support/fb_engine_env.h"
+#include "tests/sqllib_check/shipped.h"
+#include "tests/support/test_env.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "cp932.h"
+#include "platform/cp932.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ddl_script.h"
+#include "tests/support/ddl_script.h"
 
 #include <stdexcept>
 
-#include "cp932.h"
-#include "test_env.h"
+#include "platform/cp932.h"
+#include "tests/support/test_env.h"
 
 namespace vt_ddl {
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "fb_client.h"
-#include "test_env.h"
+#include "platform/fb/fb_client.h"
+#include "tests/support/test_env.h"
 
 namespace vt_test {
 

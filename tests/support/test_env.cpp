@@ -1,4 +1,4 @@
-#include "test_env.h"
+#include "tests/support/test_env.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "paths.h"
+#include "platform/paths.h"
 
 namespace vt_test {
 

@@ -8,9 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "fb_errors.h"
+#include "platform/fb/fb_database.h"
+#include "platform/fb/fb_errors.h"
 
 namespace fb::detail {
+
+// The raw client handles, for the layer's own sources only.
+struct Handles {
+  static std::uint32_t* of(Database& db) { return &db.handle_; }
+  static std::uint32_t* of(Transaction& tr) { return &tr.handle_; }
+};
 
 static_assert(sizeof(isc_db_handle) == sizeof(std::uint32_t));
 static_assert(sizeof(isc_tr_handle) == sizeof(std::uint32_t));
