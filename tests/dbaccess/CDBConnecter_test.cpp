@@ -11,7 +11,7 @@
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
 #include "foundation/TModel.h"
-#include "tests/dbaccess/db_env.h"
+#include "tests/support/db_env.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"

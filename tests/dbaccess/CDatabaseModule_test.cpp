@@ -13,7 +13,7 @@
 #include "Src/DBModuleV2/DBKinds.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
-#include "tests/dbaccess/db_env.h"
+#include "tests/support/db_env.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "tests/support/test_env.h"

@@ -10,7 +10,7 @@
 #include "foundation/CException.h"
 #include "Src/DBModuleV2/CSQLLibrary.h"
 #include "dataitems/FieldIDs.h"
-#include "tests/dbaccess/db_env.h"
+#include "tests/support/db_env.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "tests/support/test_env.h"

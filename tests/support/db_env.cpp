@@ -1,4 +1,4 @@
-#include "tests/dbaccess/db_env.h"
+#include "tests/support/db_env.h"
 
 #include <gtest/gtest.h>
 
