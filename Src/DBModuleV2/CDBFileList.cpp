@@ -250,8 +250,12 @@ void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::in
   if (readNewFile(record, path, readers)) {
     record.setFieldText(fid::FileName, path);
     checkRowIndex(record);
-    record.setFieldText(kFileDateField, dateText);
-    record.setFieldText(kFileSizeField, sizeText);
+    // Opening a database touches its file: keep the date and size it has
+    // now, so that the next scan meets it unchanged.
+    TFileInfo after;
+    const bool known = readFileInfo(path, after);
+    record.setFieldText(kFileDateField, known ? std::to_string(after.dosTime) : dateText);
+    record.setFieldText(kFileSizeField, known ? std::to_string(after.size) : sizeText);
     addRecord(record);
   }
   runProgress();

@@ -22,6 +22,19 @@ std::int64_t packDosDateTime(int year, int month, int day, int hour, int minute,
   return (date << 16) | time;
 }
 
+bool readFileInfo(const std::string& path, TFileInfo& info) {
+  struct stat st;
+  std::tm tm{};
+  if (::stat(plat::path::toOsPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      !localtime_r(&st.st_mtim.tv_sec, &tm))
+    return false;
+  info.path = path;
+  info.dosTime =
+      packDosDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  info.size = static_cast<std::int64_t>(st.st_size);
+  return true;
+}
+
 CFileList::CFileList() : model_(std::make_shared<TModel>()) {}
 
 CFileList::~CFileList() = default;
@@ -91,15 +104,9 @@ void CFileList::listFolder(const std::string& folder, int level, const std::stri
       continue;
     }
     if (level != depth_ || plat::cp932::toUpperAscii(plat::path::extension(e.name)) != wanted) continue;
-    struct stat st;
-    std::tm tm{};
-    if (::stat(plat::path::toOsPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        !localtime_r(&st.st_mtim.tv_sec, &tm))
-      continue;
-    entries_.push_back({path,
-                        packDosDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                                        tm.tm_sec),
-                        static_cast<std::int64_t>(st.st_size)});
+    TFileInfo info;
+    if (!readFileInfo(path, info)) continue;
+    entries_.push_back(std::move(info));
     reporting_ = &entries_.back();
     model_->Notify();
     reporting_ = nullptr;

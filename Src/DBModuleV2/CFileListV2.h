@@ -21,6 +21,9 @@ struct TFileInfo {
 // The packed DOS date-time (two-second resolution) of a local time.
 std::int64_t packDosDateTime(int year, int month, int day, int hour, int minute, int second);
 
+// The date and size of a regular file; false when the path names none.
+bool readFileInfo(const std::string& path, TFileInfo& info);
+
 class CFileList {
  public:
   CFileList();

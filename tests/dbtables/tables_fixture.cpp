@@ -56,11 +56,11 @@ std::string makeKindDatabase(const std::string& folder, const Kind& kind, const 
   dbtest::insertSysInformation(path, row);
   if (*kind.propertyTable)
     dbtest::run(path, std::string("INSERT INTO ") + kind.propertyTable +
-                          " (ProductID, Name, UpdateDate, RowIndex) VALUES (:ProductID, :Name, '2009/04/01', 1)",
-                {{"ProductID", productID.c_str()}, {"Name", name.c_str()}});
+                          " (ProductID, Name, UpdateDate, RowIndex) VALUES (:ProductID, :Name, '2009/04/01', :RowIndex)",
+                {{"ProductID", productID.c_str()}, {"Name", name.c_str()}, {"RowIndex", rowIndex.c_str()}});
   if (kind.code == kFieldDB)
-    dbtest::run(path, "INSERT INTO FieldDB (RowIndex, Name, Caption) VALUES (1, :Name, 'field')",
-                {{"Name", name.c_str()}});
+    dbtest::run(path, "INSERT INTO FieldDB (RowIndex, Name, Caption) VALUES (:RowIndex, :Name, 'field')",
+                {{"Name", name.c_str()}, {"RowIndex", rowIndex.c_str()}});
   return path;
 }
 
