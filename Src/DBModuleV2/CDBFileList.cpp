@@ -72,7 +72,8 @@ std::unique_ptr<CStdData> decodeLine(const std::string& line) {
   const std::size_t n = std::min(values.size(), std::size(kCacheFields));
   for (std::size_t i = 0; i < n; ++i) {
     if (kCacheFields[i] == 0) {
-      const std::optional<double> flag = plat::tryStrToFloat(values[i]);
+      const std::optional<double> flag =
+          values[i] == "0" ? std::optional<double>(0) : plat::tryStrToFloat(values[i]);
       record->setAccessible(flag && *flag == 1);
     } else {
       record->setFieldText(kCacheFields[i], values[i]);
@@ -118,7 +119,10 @@ CDBFileList::~CDBFileList() = default;
 void CDBFileList::clearRecords() {
   records_.clear();
   codeMap_.clear();
+  byFile_.clear();
+  byRowIndex_.clear();
   cursor_ = 0;
+  changed_ = false;
 }
 
 // ---- walk and search ----------------------------------------------------------
@@ -147,25 +151,47 @@ void CDBFileList::remove(const std::string& code) {
 
 // ---- records -------------------------------------------------------------------
 
-void CDBFileList::addRecord(const CStdData& record) {
+void CDBFileList::addRecord(std::unique_ptr<CStdData> record) {
+  const std::string file = record->getFieldText(fid::FileName);
   try {
-    codeMap_.add(record.getFieldText(fid::FileName), record.getFieldText(fid::ProductID));
+    codeMap_.add(file, record->getFieldText(fid::ProductID));
   } catch (const std::runtime_error&) {
     return;  // the first file met with a code keeps it
   }
-  records_.push_back(std::make_unique<CStdData>(record));
+  byFile_[file] = records_.size();
+  byRowIndex_.emplace(record->getFieldText(fid::RowIndex), records_.size());
+  records_.push_back(std::move(record));
   cursor_ = records_.size() - 1;
+  changed_ = true;
 }
 
 void CDBFileList::dropRecord(std::size_t index) {
   codeMap_.remove(records_[index]->getFieldText(fid::ProductID));
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
+  reindex();
   cursor_ = 0;
+  changed_ = true;
+}
+
+void CDBFileList::reindex() {
+  byFile_.clear();
+  byRowIndex_.clear();
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    byFile_[records_[i]->getFieldText(fid::FileName)] = i;
+    byRowIndex_.emplace(records_[i]->getFieldText(fid::RowIndex), i);
+  }
 }
 
 void CDBFileList::sortRecords() {
-  std::stable_sort(records_.begin(), records_.end(),
-                   [](const auto& a, const auto& b) { return sortKeyOf(*a) < sortKeyOf(*b); });
+  std::vector<std::pair<long long, std::unique_ptr<CStdData>>> keyed;
+  keyed.reserve(records_.size());
+  for (auto& r : records_) {
+    const long long key = sortKeyOf(*r);
+    keyed.emplace_back(key, std::move(r));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) records_[i] = std::move(keyed[i].second);
+  reindex();
   cursor_ = 0;
 }
 
@@ -176,18 +202,18 @@ int CDBFileList::nextFreeRowIndex() const {
   return static_cast<int>(largest + 1);
 }
 
-void CDBFileList::checkRowIndex(CStdData& record) const {
+void CDBFileList::checkRowIndex(CStdData& record) {
   const std::string rowIndex = record.getFieldText(fid::RowIndex);
-  for (const auto& listed : records_) {
-    if (listed->getFieldText(fid::RowIndex) != rowIndex) continue;
-    if (listed->getFieldText(fid::FileName) != record.getFieldText(fid::FileName)) {
-      const int number = nextFreeRowIndex();
-      record.setFieldText(fid::RowIndex, std::to_string(number));
-      CSysLogger::getInstance()->add("行番号重複のため[ " + record.getFieldText(fid::Name) + " ]は " +
-                                     std::to_string(number) + " 行目に移動しました。");
-    }
-    return;
-  }
+  const auto first = byRowIndex_.find(rowIndex);  // the first listed record of that text
+  if (first == byRowIndex_.end()) return;
+  if (records_[first->second]->getFieldText(fid::FileName) == record.getFieldText(fid::FileName)) return;
+  const int number = nextFreeRowIndex();
+  record.setFieldText(fid::RowIndex, std::to_string(number));
+  CSysLogger::getInstance()->add("行番号重複のため[ " + record.getFieldText(fid::Name) + " ]は " +
+                                 std::to_string(number) + " 行目に移動しました。");
+  // A listed record moved: the index of row numbers follows it.
+  if (byFile_.count(record.getFieldText(fid::FileName))) reindex();
+  changed_ = true;
 }
 
 // ---- scan ------------------------------------------------------------------------
@@ -219,8 +245,8 @@ void CDBFileList::scan() {
   if (listingFailure) std::rethrow_exception(listingFailure);
   if (!files.empty() && !readers_) throw std::logic_error("CDBFileList::scan: no table modules to read with");
 
+  // The modules that read new files are made when the first one is met.
   std::vector<std::unique_ptr<CDatabaseModule>> readers;
-  if (!files.empty()) readers = readers_->createReaders(kind_, connecter_, library_);
   for (const TFileInfo& f : files) handleFile(f.path, f.dosTime, f.size, readers);
   readers.clear();
 
@@ -233,9 +259,9 @@ void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::in
                              std::vector<std::unique_ptr<CDatabaseModule>>& readers) {
   const std::string dateText = std::to_string(date);
   const std::string sizeText = std::to_string(size);
-  for (std::size_t i = 0; i < records_.size(); ++i) {
+  if (auto it = byFile_.find(path); it != byFile_.end()) {
+    const std::size_t i = it->second;
     CStdData& known = *records_[i];
-    if (known.getFieldText(fid::FileName) != path) continue;
     if (known.getFieldText(kFileDateField) == dateText && known.getFieldText(kFileSizeField) == sizeText) {
       checkRowIndex(known);
       cursor_ = i;
@@ -243,9 +269,9 @@ void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::in
       return;
     }
     dropRecord(i);  // the file changed since it was cached: read it again
-    break;
   }
 
+  if (readers.empty()) readers = readers_->createReaders(kind_, connecter_, library_);
   CStdData record;
   if (readNewFile(record, path, readers)) {
     record.setFieldText(fid::FileName, path);
@@ -256,7 +282,7 @@ void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::in
     const bool known = readFileInfo(path, after);
     record.setFieldText(kFileDateField, known ? std::to_string(after.dosTime) : dateText);
     record.setFieldText(kFileSizeField, known ? std::to_string(after.size) : sizeText);
-    addRecord(record);
+    addRecord(std::make_unique<CStdData>(std::move(record)));
   }
   runProgress();
 }
@@ -360,6 +386,8 @@ std::unique_ptr<CStdData> CDBFileList::decodeCacheLine(const std::string& line) 
 void CDBFileList::saveCache() {
   if (records_.empty()) return;
   const std::string path = getCachePath();
+  // A list that is what the cache file said keeps that file.
+  if (!changed_ && !cacheLines_.empty() && plat::path::fileExists(path)) return;
   if (!isFixedDrive(path)) return;
   std::vector<std::string> lines{kCacheMarker};
   lines.reserve(records_.size() + 1);
@@ -367,10 +395,9 @@ void CDBFileList::saveCache() {
     lines.push_back(encodeCacheLine(*r));
     runProgress();
   }
-  // An unchanged list keeps the file it was read from.
-  if (lines == cacheLines_ && plat::path::fileExists(path)) return;
-  plat::saveLinesToFile(path, lines);
+  if (lines != cacheLines_ || !plat::path::fileExists(path)) plat::saveLinesToFile(path, lines);
   cacheLines_ = std::move(lines);
+  changed_ = false;
 }
 
 bool CDBFileList::loadCache() {
@@ -388,12 +415,17 @@ bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exi
     return false;
   }
   if (lines.size() < 2 || lines[0] != kCacheMarker) return false;
+  bool dropped = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::unique_ptr<CStdData> record = decodeLine(lines[i]);
-    if (exists(record->getFieldText(fid::FileName))) addRecord(*record);
+    const std::size_t before = records_.size();
+    if (exists(record->getFieldText(fid::FileName))) addRecord(std::move(record));
+    dropped = dropped || records_.size() == before;
     runProgress();
   }
   sortRecords();
+  // The list is the cache file's until something changes.
+  changed_ = dropped;
   cacheLines_ = std::move(lines);
   return true;
 }

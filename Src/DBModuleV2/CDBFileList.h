@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Src/DBModuleV2/CAbstractDBFileList.h"
@@ -116,9 +117,10 @@ class CDBFileList : public CAbstractDBFileList {
                   std::vector<std::unique_ptr<CDatabaseModule>>& readers);
   bool readNewFile(CStdData& record, const std::string& path,
                    std::vector<std::unique_ptr<CDatabaseModule>>& readers);
-  void addRecord(const CStdData& record);
+  void addRecord(std::unique_ptr<CStdData> record);
   void dropRecord(std::size_t index);
-  void checkRowIndex(CStdData& record) const;
+  void reindex();
+  void checkRowIndex(CStdData& record);
   int nextFreeRowIndex() const;
   void sortRecords();
   void reportSkipped() const;
@@ -140,6 +142,11 @@ class CDBFileList : public CAbstractDBFileList {
   std::vector<std::string> skipped_;
   int opened_ = 0;
   std::vector<std::string> cacheLines_;  // as read or last written
+  // Place of each record by FileName, and of the first record of each
+  // RowIndex text.
+  std::unordered_map<std::string, std::size_t> byFile_;
+  std::unordered_map<std::string, std::size_t> byRowIndex_;
+  bool changed_ = false;  // since the cache was read or written
 };
 
 }  // namespace VantrelDBModuleV2

@@ -94,8 +94,9 @@ TEST_F(KindFolder, EveryKindScansIntoTheSortedCatalogueWithRenumbering) {
     } else {
       EXPECT_EQ(l.getFileOfCode("P-c"), c);
     }
-    if (kind.code == kSyokeihi || kind.code == kReport)
+    if (kind.code == kSyokeihi || kind.code == kReport) {
       EXPECT_EQ(l.getCurrent()->getFieldText(fid::UpdateDate), "2009/04/01") << "the Property row is read too";
+    }
     EXPECT_TRUE(plat::path::fileExists(l.getCachePath()));
   }
   EXPECT_TRUE(box_->shown().empty());

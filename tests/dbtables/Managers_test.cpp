@@ -92,7 +92,7 @@ TEST(KindManagers, SystemInformationAndPropertyRewriteRoundTripsForEveryKind) {
       EXPECT_FALSE(m->lastWriteFailed()) << table;
     }
     connecter->logout();
-    for (const std::string table : {std::string("SysInformation"), std::string(kind.propertyTable)}) {
+    for (const std::string& table : {std::string("SysInformation"), std::string(kind.propertyTable)}) {
       EXPECT_EQ(dbtest::scalar(path, "SELECT COUNT(*) FROM " + table), "1") << table;
       EXPECT_EQ(dbtest::scalar(path, "SELECT Name FROM " + table), "新しい名前") << table;
       EXPECT_EQ(dbtest::scalar(path, "SELECT ProductID FROM " + table), "P-9") << table;

@@ -138,7 +138,9 @@ TEST_F(OpenDatabase, SheetLinesCarryTheirCellMacrosPackedAndReadWithRateOne) {
   for (; !sheets.eof(); sheets.next()) {
     auto row = sheets.createData();
     EXPECT_EQ(row->getFieldText(fid::Rate), "1.0");
-    if (row->getFieldText(fid::DataCode) == "D2") EXPECT_EQ(row->getFieldText(fid::CellScript), "");
+    if (row->getFieldText(fid::DataCode) == "D2") {
+      EXPECT_EQ(row->getFieldText(fid::CellScript), "");
+    }
     ++rows;
   }
   EXPECT_EQ(rows, 2);
