@@ -109,9 +109,15 @@ TEST_F(KindFolder, DamagedFilesGoToTheSandboxKeepingTheirPlace) {
   vt_test::writeFile(folder + "/garbage.NSD", std::string(5000, 'x'));
   vt_test::writeFile(folder + "/empty.NSD", "");
   dbtest::createDatabase(folder + "/nosys.NSD", "");
+  const std::string newer = folder + "/newer.NSD";
+  dbtest::createDatabase(newer, kind.name);
+  dbtest::SysRow row;
+  row.exeVersion = "2.0.0.1";
+  dbtest::insertSysInformation(newer, row);
   CDBFileList& l = list(kind);
   l.scan();
   EXPECT_EQ(column(l, fid::Name), std::vector<std::string>{"good"});
+  EXPECT_TRUE(plat::path::fileExists(newer)) << "made for a newer program: left alone";
   for (const char* name : {"garbage.NSD", "empty.NSD", "nosys.NSD"}) {
     EXPECT_FALSE(plat::path::fileExists(folder + "/" + name)) << name;
     EXPECT_TRUE(plat::path::fileExists(dir_.file(std::string("SandBox/KisoTanka/") + name))) << name;
