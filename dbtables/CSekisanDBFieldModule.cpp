@@ -24,8 +24,8 @@ const std::vector<int> kFieldRecord = {
     fid::Method,          fid::Sector,          fid::Genre,           fid::Substance,       fid::Caption,
     fid::InitTemplateName, fid::Mode};
 
-TableSpec makeSpec() {
-  TableSpec s;
+TableDef makeDef() {
+  TableDef s;
   s.paramFields = kFieldRecord;
   s.readFields = kFieldRecord;
   s.readFields.insert(s.readFields.end(), {fid::StartDate, fid::LastEditDate});
@@ -93,9 +93,9 @@ CSekisanDBFieldModule::CSekisanDBFieldModule(std::shared_ptr<CDBConnecter> conne
   setExtension(getDBExtension(kFieldDB));
 }
 
-const TableSpec& CSekisanDBFieldModule::tableSpec() {
-  static const TableSpec spec = makeSpec();
-  return spec;
+const TableDef& CSekisanDBFieldModule::tableDef() {
+  static const TableDef def = makeDef();
+  return def;
 }
 
 std::string CSekisanDBFieldModule::switchToFileOf(CDataItem& item) {
@@ -143,7 +143,7 @@ bool CSekisanDBFieldModule::existData(CDataItem& item) {
 
 void CSekisanDBFieldModule::selectMulti() {
   changeDBFile(getDBFileName());
-  runRead(tableSpec().multi.statement, nullptr);
+  runRead(tableDef().multi.statement, nullptr);
 }
 
 void CSekisanDBFieldModule::selectAll() {

@@ -39,7 +39,7 @@ class CSekisanDBFieldModule : public CTableModuleOf<CSekisanDBFieldModule>, publ
  public:
   explicit CSekisanDBFieldModule(std::shared_ptr<CSQLLibrary> library);
   CSekisanDBFieldModule(std::shared_ptr<CDBConnecter> connecter, std::shared_ptr<CSQLLibrary> library);
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 
   // The writes and existData act only when the record's file exists; they
   // switch the connection to it first (a failed login passes to the

@@ -7,20 +7,20 @@
 
 namespace VantrelDBModuleV2 {
 
-CTableModule::CTableModule(const TableSpec& spec, std::shared_ptr<CSQLLibrary> library)
-    : CDatabaseModule(std::move(library)), spec_(spec) {
-  setName(spec.table);
+CTableModule::CTableModule(const TableDef& def, std::shared_ptr<CSQLLibrary> library)
+    : CDatabaseModule(std::move(library)), def_(def) {
+  setName(def.table);
 }
 
-CTableModule::CTableModule(const TableSpec& spec, std::shared_ptr<CDBConnecter> connecter,
+CTableModule::CTableModule(const TableDef& def, std::shared_ptr<CDBConnecter> connecter,
                            std::shared_ptr<CSQLLibrary> library)
-    : CDatabaseModule(std::move(connecter), std::move(library)), spec_(spec) {
-  setName(spec.table);
+    : CDatabaseModule(std::move(connecter), std::move(library)), def_(def) {
+  setName(def.table);
 }
 
-CTableModule::CTableModule(const TableSpec& spec, std::shared_ptr<CDBConnecter> connecter)
-    : CDatabaseModule(std::move(connecter)), spec_(spec) {
-  setName(spec.table);
+CTableModule::CTableModule(const TableDef& def, std::shared_ptr<CDBConnecter> connecter)
+    : CDatabaseModule(std::move(connecter)), def_(def) {
+  setName(def.table);
 }
 
 bool CTableModule::isRowIndexBlank(const CDataItem& item) {
@@ -78,40 +78,40 @@ bool CTableModule::runReadOp(const TableOp& op, CDataItem* item) {
 
 const TableOp& CTableModule::appendOpFor(const CDataItem& item) const {
   const bool blank = isRowIndexBlank(item);
-  if (spec_.append.statement.empty()) return spec_.insert;
-  if (spec_.insert.statement.empty()) return spec_.append;
-  return blank ? spec_.append : spec_.insert;
+  if (def_.append.statement.empty()) return def_.insert;
+  if (def_.insert.statement.empty()) return def_.append;
+  return blank ? def_.append : def_.insert;
 }
 
 void CTableModule::appendData(CDataItem& item) {
   const TableOp& op = appendOpFor(item);
-  runWriteSteps([&] { runRead(op.statement, [&] { bindFrom(op, &item); }); }, spec_.appendFailure);
+  runWriteSteps([&] { runRead(op.statement, [&] { bindFrom(op, &item); }); }, def_.appendFailure);
 }
 
 void CTableModule::rewriteData(CDataItem& item) {
-  if (spec_.rewriteSelectsDB) selectDBOfItem(item);
+  if (def_.rewriteSelectsDB) selectDBOfItem(item);
   runWriteSteps(
       [&] {
-        runRead(spec_.remove.statement, [&] { bindFrom(spec_.remove, &item); });
+        runRead(def_.remove.statement, [&] { bindFrom(def_.remove, &item); });
         const TableOp& add = appendOpFor(item);
         runRead(add.statement, [&] { bindFrom(add, &item); });
       },
-      spec_.appendFailure);
+      def_.appendFailure);
 }
 
 void CTableModule::modifyData(CDataItem& item) {
-  if (spec_.rewrite) {
+  if (def_.rewrite) {
     rewriteData(item);
     return;
   }
   const bool blank = isRowIndexBlank(item);
-  const TableOp* op = blank ? &spec_.modify : &spec_.modifyRow;
-  if (op->statement.empty()) op = blank ? &spec_.modifyRow : &spec_.modify;
+  const TableOp* op = blank ? &def_.modify : &def_.modifyRow;
+  if (op->statement.empty()) op = blank ? &def_.modifyRow : &def_.modify;
   runWrite(op->statement, [&] { bindFrom(*op, &item); });
 }
 
 void CTableModule::deleteData(CDataItem& item) {
-  runWrite(spec_.remove.statement, [&] { bindFrom(spec_.remove, &item); });
+  runWrite(def_.remove.statement, [&] { bindFrom(def_.remove, &item); });
 }
 
 void CTableModule::writeData(CDataItem& item, bool overwrite) {
@@ -122,20 +122,20 @@ void CTableModule::writeData(CDataItem& item, bool overwrite) {
   }
 }
 
-bool CTableModule::existData(CDataItem& item) { return runReadOp(spec_.exist, &item); }
+bool CTableModule::existData(CDataItem& item) { return runReadOp(def_.exist, &item); }
 
 void CTableModule::selectMulti() {
-  if (spec_.multi.opensDB) openDB(getDBCode());
-  runRead(spec_.multi.statement, [&] { bindFrom(spec_.multi, nullptr); });
+  if (def_.multi.opensDB) openDB(getDBCode());
+  runRead(def_.multi.statement, [&] { bindFrom(def_.multi, nullptr); });
 }
 
-void CTableModule::selectAll() { runReadOp(spec_.all, nullptr); }
+void CTableModule::selectAll() { runReadOp(def_.all, nullptr); }
 
-bool CTableModule::selectSingle() { return runReadOp(spec_.single, nullptr); }
+bool CTableModule::selectSingle() { return runReadOp(def_.single, nullptr); }
 
 void CTableModule::selectBySQL(std::string sql) {
-  const TableOp& op = spec_.bySQL;
-  if (spec_.bySQLRunsMulti) {
+  const TableOp& op = def_.bySQL;
+  if (def_.bySQLRunsMulti) {
     selectMulti();
     return;
   }
@@ -145,15 +145,15 @@ void CTableModule::selectBySQL(std::string sql) {
 
 void CTableModule::setParams(CDataItem& item) {
   prepareRecord(item);
-  for (int id : spec_.paramFields) setParamFromItem(id, item);
+  for (int id : def_.paramFields) setParamFromItem(id, item);
 }
 
 void CTableModule::setFields(CDataItem& item) {
-  for (int id : spec_.readFields) getField(id, item);
+  for (int id : def_.readFields) getField(id, item);
   finishRecord(item);
 }
 
-std::unique_ptr<CDataItem> CTableModule::newRecord() const { return std::make_unique<CStdData>(spec_.dataType); }
+std::unique_ptr<CDataItem> CTableModule::newRecord() const { return std::make_unique<CStdData>(def_.dataType); }
 
 std::unique_ptr<CDataItem> CTableModule::createData() {
   std::unique_ptr<CDataItem> item = newRecord();
@@ -161,9 +161,9 @@ std::unique_ptr<CDataItem> CTableModule::createData() {
   return item;
 }
 
-TableSpec propertyTableSpec(const std::string& kindWord, std::uint8_t dataType, std::vector<int> fields) {
+TableDef propertyTableDef(const std::string& kindWord, std::uint8_t dataType, std::vector<int> fields) {
   const std::string name = kindWord + "DBProperty";
-  TableSpec s;
+  TableDef s;
   s.table = "Property";
   s.dataType = dataType;
   s.paramFields = fields;

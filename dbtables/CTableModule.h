@@ -2,7 +2,7 @@
 // The table-module family: one class per table, each a small declarative
 // table of its operations (which statement, whether it opens its database
 // first, where the parameters come from) over one shared implementation.
-// A table class names its spec and, where its rows need it, adjusts a
+// A table class names its definition and, where its rows need it, adjusts a
 // record before binding or after reading.
 #include <cstdint>
 #include <memory>
@@ -30,7 +30,7 @@ struct TableOp {
   std::vector<int> fields;
 };
 
-struct TableSpec {
+struct TableDef {
   std::string table;            // the table name; "" for none
   std::uint8_t dataType = 21;   // the record createData makes
   std::vector<int> paramFields; // setParams: bound right-trimmed, in order
@@ -58,12 +58,12 @@ class CTableModule : public CDatabaseModule {
  public:
   using WriteFailure = CDatabaseModule::WriteFailure;
 
-  CTableModule(const TableSpec& spec, std::shared_ptr<CSQLLibrary> library);
-  CTableModule(const TableSpec& spec, std::shared_ptr<CDBConnecter> connecter,
+  CTableModule(const TableDef& def, std::shared_ptr<CSQLLibrary> library);
+  CTableModule(const TableDef& def, std::shared_ptr<CDBConnecter> connecter,
                std::shared_ptr<CSQLLibrary> library);
-  CTableModule(const TableSpec& spec, std::shared_ptr<CDBConnecter> connecter);
+  CTableModule(const TableDef& def, std::shared_ptr<CDBConnecter> connecter);
 
-  const TableSpec& spec() const { return spec_; }
+  const TableDef& def() const { return def_; }
 
   void getData(CDataItem& item) override { setFields(item); }
   void appendData(CDataItem& item) override;
@@ -104,27 +104,27 @@ class CTableModule : public CDatabaseModule {
   const TableOp& appendOpFor(const CDataItem& item) const;
 
  private:
-  const TableSpec& spec_;
+  const TableDef& def_;
 };
 
 // The library-only and connecter-and-library constructors and clone() of a
-// table class over its static spec.
+// table class over its static definition.
 template <class Self>
 class CTableModuleOf : public CTableModule {
  public:
   explicit CTableModuleOf(std::shared_ptr<CSQLLibrary> library)
-      : CTableModule(Self::tableSpec(), std::move(library)) {}
+      : CTableModule(Self::tableDef(), std::move(library)) {}
   CTableModuleOf(std::shared_ptr<CDBConnecter> connecter, std::shared_ptr<CSQLLibrary> library)
-      : CTableModule(Self::tableSpec(), std::move(connecter), std::move(library)) {}
+      : CTableModule(Self::tableDef(), std::move(connecter), std::move(library)) {}
   std::unique_ptr<CDatabaseModule> clone() const override {
     return std::make_unique<Self>(getLibrary());
   }
 };
 
-// Spec of a property-type table: the one record that names a database of
+// The description of a property-type table: the one record that names a database of
 // the kind; Insert, Delete (every row) and a plain Select, each after
 // opening the database; modify rewrites.
-TableSpec propertyTableSpec(const std::string& kindWord, std::uint8_t dataType,
+TableDef propertyTableDef(const std::string& kindWord, std::uint8_t dataType,
                             std::vector<int> fields);
 
 // The packing tables keep the macro texts of a row's cells in its CellScript

@@ -10,9 +10,9 @@ namespace {
 const std::vector<int> kPacked = {fid::Meisyou, fid::Kikaku,   fid::Tani,      fid::Tanka,   fid::Kingaku,
                                   fid::Abstract, fid::RefMemo, fid::RefScript, fid::Suuryou, fid::TaniSuuryou};
 
-TableSpec makeSpec() {
+TableDef makeDef() {
   const std::vector<int> keys = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS, fid::DataCode, fid::Hash};
-  TableSpec s;
+  TableDef s;
   s.table = "Sheets";
   s.dataType = 16;
   s.paramFields = {fid::GroupCodeL,    fid::GroupCodeM,    fid::GroupCodeS,    fid::DataCode,    fid::Hash,
@@ -41,9 +41,9 @@ TableSpec makeSpec() {
 
 }  // namespace
 
-const TableSpec& CTankahyouDBSheetsModule::tableSpec() {
-  static const TableSpec spec = makeSpec();
-  return spec;
+const TableDef& CTankahyouDBSheetsModule::tableDef() {
+  static const TableDef def = makeDef();
+  return def;
 }
 
 void CTankahyouDBSheetsModule::prepareRecord(CDataItem& item) {

@@ -10,7 +10,7 @@ namespace VantrelDBModuleV2 {
 class CTankahyouDBSheetsModule : public CTableModuleOf<CTankahyouDBSheetsModule> {
  public:
   using CTableModuleOf::CTableModuleOf;
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 
  protected:
   void prepareRecord(CDataItem& item) override;

@@ -16,43 +16,43 @@ constexpr std::uint8_t kPropertyDataType = 15;
 
 }  // namespace
 
-const TableSpec& CKisoTankaDBPropertyModule::tableSpec() {
-  static const TableSpec spec = propertyTableSpec(
+const TableDef& CKisoTankaDBPropertyModule::tableDef() {
+  static const TableDef def = propertyTableDef(
       "KisoTanka", kPropertyDataType, {fid::ProductID, fid::Name, fid::UpdateDate, fid::Memo, fid::RowIndex});
-  return spec;
+  return def;
 }
 
-const TableSpec& CKoujiKousyuDBPropertyModule::tableSpec() {
-  static const TableSpec spec = propertyTableSpec("KoujiKousyu", kPropertyDataType, kNamingFields);
-  return spec;
+const TableDef& CKoujiKousyuDBPropertyModule::tableDef() {
+  static const TableDef def = propertyTableDef("KoujiKousyu", kPropertyDataType, kNamingFields);
+  return def;
 }
 
-const TableSpec& CTankahyouDBPropertyModule::tableSpec() {
-  static const TableSpec spec = propertyTableSpec("Tankahyou", kPropertyDataType, kNamingFields);
-  return spec;
+const TableDef& CTankahyouDBPropertyModule::tableDef() {
+  static const TableDef def = propertyTableDef("Tankahyou", kPropertyDataType, kNamingFields);
+  return def;
 }
 
-const TableSpec& CReportDBPropertyModule::tableSpec() {
-  static const TableSpec spec = propertyTableSpec("Report", kPropertyDataType, kNamingFields);
-  return spec;
+const TableDef& CReportDBPropertyModule::tableDef() {
+  static const TableDef def = propertyTableDef("Report", kPropertyDataType, kNamingFields);
+  return def;
 }
 
-const TableSpec& CSekouPackageDBPropertyModule::tableSpec() {
-  static const TableSpec spec = [] {
-    TableSpec s = propertyTableSpec("SekouPackage", kPropertyDataType, kNamingFields);
+const TableDef& CSekouPackageDBPropertyModule::tableDef() {
+  static const TableDef def = [] {
+    TableDef s = propertyTableDef("SekouPackage", kPropertyDataType, kNamingFields);
     s.appendFailure = CDatabaseModule::WriteFailure::Raise;
     return s;
   }();
-  return spec;
+  return def;
 }
 
-const TableSpec& CSyokeihiDBPropertyModule::tableSpec() {
-  static const TableSpec spec = [] {
+const TableDef& CSyokeihiDBPropertyModule::tableDef() {
+  static const TableDef def = [] {
     std::vector<int> fields = kNamingFields;
     fields.insert(fields.end(), {fid::Script, fid::GUIScript, fid::GUIBinSource, fid::GUIInitData, fid::ETB});
-    return propertyTableSpec("Syokeihi", kSheetDataType, std::move(fields));
+    return propertyTableDef("Syokeihi", kSheetDataType, std::move(fields));
   }();
-  return spec;
+  return def;
 }
 
 void CSyokeihiDBPropertyModule::prepareRecord(CDataItem& item) { item.setFieldText(fid::Script, item.getText()); }

@@ -13,32 +13,32 @@ namespace VantrelDBModuleV2 {
 class CKisoTankaDBPropertyModule : public CTableModuleOf<CKisoTankaDBPropertyModule> {
  public:
   using CTableModuleOf::CTableModuleOf;
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 };
 
 // ProductID, AuthorityCode, Name, UpdateDate, Memo, RowIndex.
 class CKoujiKousyuDBPropertyModule : public CTableModuleOf<CKoujiKousyuDBPropertyModule> {
  public:
   using CTableModuleOf::CTableModuleOf;
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 };
 
 class CTankahyouDBPropertyModule : public CTableModuleOf<CTankahyouDBPropertyModule> {
  public:
   using CTableModuleOf::CTableModuleOf;
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 };
 
 class CReportDBPropertyModule : public CTableModuleOf<CReportDBPropertyModule> {
  public:
   using CTableModuleOf::CTableModuleOf;
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 };
 
 class CSekouPackageDBPropertyModule : public CTableModuleOf<CSekouPackageDBPropertyModule> {
  public:
   using CTableModuleOf::CTableModuleOf;
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 };
 
 // The six fields and the sheet's own macro and form: Script, GUIScript,
@@ -47,7 +47,7 @@ class CSekouPackageDBPropertyModule : public CTableModuleOf<CSekouPackageDBPrope
 class CSyokeihiDBPropertyModule : public CTableModuleOf<CSyokeihiDBPropertyModule> {
  public:
   using CTableModuleOf::CTableModuleOf;
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 
  protected:
   void prepareRecord(CDataItem& item) override;

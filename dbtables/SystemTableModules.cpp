@@ -6,11 +6,11 @@ namespace VantrelDBModuleV2 {
 
 namespace {
 
-TableSpec makeSysInformationSpec() {
+TableDef makeSysInformationDef() {
   const std::vector<int> fields = {fid::DBVersion, fid::ExeVersion, fid::Attribute, fid::BuildDate,
                                    fid::InstallDate, fid::ProductID, fid::RowIndex, fid::Name,
                                    fid::SysInformation, fid::SysData};
-  TableSpec s;
+  TableDef s;
   s.paramFields = fields;
   s.readFields = fields;
   s.append = {"AppendSysInformation", false, ParamSource::Params, {}};
@@ -23,10 +23,10 @@ TableSpec makeSysInformationSpec() {
   return s;
 }
 
-TableSpec makePatchHistorySpec() {
+TableDef makePatchHistoryDef() {
   const std::vector<int> fields = {fid::UpdateDate, fid::Messages, fid::ExeVersion, fid::PatchNumber,
                                    fid::Memo};
-  TableSpec s;
+  TableDef s;
   s.paramFields = fields;
   s.readFields = fields;
   s.insert = {"InsertPatchHistory", false, ParamSource::Params, {}};
@@ -40,14 +40,14 @@ TableSpec makePatchHistorySpec() {
 
 }  // namespace
 
-const TableSpec& CSysInformationDBModule::tableSpec() {
-  static const TableSpec spec = makeSysInformationSpec();
-  return spec;
+const TableDef& CSysInformationDBModule::tableDef() {
+  static const TableDef def = makeSysInformationDef();
+  return def;
 }
 
-const TableSpec& CPatchHistoryDBModule::tableSpec() {
-  static const TableSpec spec = makePatchHistorySpec();
-  return spec;
+const TableDef& CPatchHistoryDBModule::tableDef() {
+  static const TableDef def = makePatchHistoryDef();
+  return def;
 }
 
 }  // namespace VantrelDBModuleV2

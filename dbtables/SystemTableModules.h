@@ -14,22 +14,22 @@ namespace VantrelDBModuleV2 {
 class CSysInformationDBModule : public CTableModule {
  public:
   explicit CSysInformationDBModule(std::shared_ptr<CSQLLibrary> library)
-      : CTableModule(tableSpec(), std::move(library)) {}
+      : CTableModule(tableDef(), std::move(library)) {}
   CSysInformationDBModule(std::shared_ptr<CDBConnecter> connecter, std::shared_ptr<CSQLLibrary> library)
-      : CTableModule(tableSpec(), std::move(connecter), std::move(library)) {}
+      : CTableModule(tableDef(), std::move(connecter), std::move(library)) {}
   // Literal SQL only (no library): the kit catalogue's form.
   explicit CSysInformationDBModule(std::shared_ptr<CDBConnecter> connecter)
-      : CTableModule(tableSpec(), std::move(connecter)) {}
+      : CTableModule(tableDef(), std::move(connecter)) {}
   std::unique_ptr<CDatabaseModule> clone() const override {
     return std::make_unique<CSysInformationDBModule>(getLibrary());
   }
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 };
 
 class CPatchHistoryDBModule : public CTableModuleOf<CPatchHistoryDBModule> {
  public:
   using CTableModuleOf::CTableModuleOf;
-  static const TableSpec& tableSpec();
+  static const TableDef& tableDef();
 };
 
 }  // namespace VantrelDBModuleV2
