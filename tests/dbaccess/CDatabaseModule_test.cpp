@@ -187,6 +187,13 @@ class ModuleBase : public ::testing::Test {
     return m;
   }
 
+  // Row D1 of group 01 named `meisyou`, into the database of the code.
+  void appendRow(CDatabaseModule& m, const char* meisyou, const char* productID) {
+    auto item = record("01", "D1", meisyou);
+    item->setFieldText(fid::ProductID, productID);
+    m.appendItem(*item);
+  }
+
   // Meisyou of every row of the module's current select.
   std::vector<std::string> names(CDatabaseModule& m) {
     std::vector<std::string> result;
@@ -239,12 +246,8 @@ TEST_F(ModuleBase, RecordIsBoundByFieldIdAndReadBack) {
 }
 
 TEST_F(ModuleBase, ModuleStaysWhereAnotherModuleMovedTheConnection) {
-  auto inA = record("01", "D1", "in A");
-  inA->setFieldText(fid::ProductID, "PA");
-  m1_->appendItem(*inA);
-  auto inB = record("01", "D1", "in B");
-  inB->setFieldText(fid::ProductID, "PB");
-  m2_->appendItem(*inB);
+  appendRow(*m1_, "in A", "PA");
+  appendRow(*m2_, "in B", "PB");
   EXPECT_EQ(connecter_->getFileName(), b_);
 
   // m1's code is still PA and the connection is up: no switch back.
@@ -267,12 +270,8 @@ TEST_F(ModuleBase, ModuleStaysWhereAnotherModuleMovedTheConnection) {
 // The import moves the connection to a fresh copy itself and then writes
 // through modules that opened a listed database before.
 TEST_F(ModuleBase, ModulesFollowAConnectionMovedDirectlyToAnotherFile) {
-  auto inB = record("01", "D1", "in B");
-  inB->setFieldText(fid::ProductID, "PB");
-  m2_->appendItem(*inB);
-  auto inA = record("01", "D1", "in A");
-  inA->setFieldText(fid::ProductID, "PA");
-  m1_->appendItem(*inA);  // m1 opened the first listed database
+  appendRow(*m2_, "in B", "PB");
+  appendRow(*m1_, "in A", "PA");  // m1 opened the first listed database
   ASSERT_EQ(connecter_->getFileName(), a_);
 
   const std::string copy = database("copy.NSD", "PCOPY");
