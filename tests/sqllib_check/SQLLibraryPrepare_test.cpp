@@ -11,8 +11,6 @@
 
 #include "Src/DBModuleV2/CSQLLibrary.h"
 #include "platform/cp932.h"
-#include "tests/support/ddl_script.h"
-#include "platform/fb/fb_client.h"
 #include "platform/fb/fb_database.h"
 #include "platform/fb/fb_errors.h"
 #include "platform/fb/fb_statement.h"

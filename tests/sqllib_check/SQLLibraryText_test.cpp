@@ -22,6 +22,7 @@
 #include "platform/msgbox.h"
 #include "tests/sqllib_check/fresh_databases.h"
 #include "tests/sqllib_check/shipped.h"
+#include "tests/support/db_env.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -225,14 +226,8 @@ TEST_F(OutsideJis, EveryStatementThatWritesTextKeepsTheCharacters) {
 // takes is stored byte for byte.
 TEST_F(OutsideJis, ACodeTheEngineRefusesFailsTheWriteOpenly) {
   const std::string path = dir_.file("kiso.NSD");
-  {
-    auto fresh = vt_shipped::createDatabase(path, {"KisoTanka"});
-    fresh.db->executeImmediate(
-        "INSERT INTO SysInformation (DBVersion, ExeVersion, Attribute, ProductID, RowIndex, Name) "
-        "VALUES ('2.00', '2.0.0.0', 'SD', 'P-1', 1, 'kiso')");
-    fresh.db->close();
-  }
-  VantrelDBModuleV2::CDBConnecter::setServerPrefix("");
+  dbtest::createDatabase(path, "KisoTanka");
+  dbtest::insertSysInformation(path, {});
   auto connecter = VantrelDBModuleV2::CDBConnecter::create();
   connecter->setFileName(path);
   connecter->login();

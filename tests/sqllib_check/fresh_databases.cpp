@@ -1,35 +1,22 @@
 #include "tests/sqllib_check/fresh_databases.h"
 
-#include <gtest/gtest.h>
-
 #include "platform/cp932.h"
 #include "platform/fb/fb_statement.h"
 #include "tests/sqllib_check/shipped.h"
-#include "tests/support/ddl_script.h"
-#include "tests/support/fb_engine_env.h"
+#include "tests/support/db_env.h"
 
 namespace vt_shipped {
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const g_env =
-    ::testing::AddGlobalTestEnvironment(new vt_test::FirebirdEngineEnvironment);
-
-}  // namespace
-
 FreshDatabase createDatabase(const std::string& path, const std::vector<std::string>& scripts) {
+  dbtest::createDatabase(path, scripts);
   FreshDatabase fresh;
   fresh.db = std::make_unique<fb::Database>();
   fb::Database& db = *fresh.db;
   db.setName(path);
-  db.params().add("user_name=SYSDBA");
-  db.params().add("lc_ctype=SJIS_0208");
-  db.createDatabase(8192, "SJIS_0208");
-  for (const std::string& script : scripts) {
-    for (const std::string& statement : vt_ddl::readScript(resourcesDir(), script)) {
-      db.executeImmediate(statement);
-    }
-  }
+  dbtest::setConnectionParams(db);
+  db.open();
   fb::Statement s(&db);
   s.setSql(
       "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
@@ -39,6 +26,8 @@ FreshDatabase createDatabase(const std::string& path, const std::vector<std::str
   s.close();
   return fresh;
 }
+
+}  // namespace
 
 std::map<std::string, FreshDatabase> createDatabases(const vt_test::TempDir& dir) {
   std::map<std::string, FreshDatabase> dbs;

@@ -17,9 +17,6 @@ struct FreshDatabase {
   std::set<std::string> columns;  // upper case, every user table
 };
 
-// A database made from the schema scripts in order (resources/ddl/<script>.sql).
-FreshDatabase createDatabase(const std::string& path, const std::vector<std::string>& scripts);
-
 // One database per kind, by schema name, plus "KisoTanka_2.01": the
 // KisoTanka database whose Tanka table has the 2.01 patch. Attached.
 std::map<std::string, FreshDatabase> createDatabases(const vt_test::TempDir& dir);
