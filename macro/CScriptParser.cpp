@@ -38,13 +38,10 @@ int incomingPrecedence(std::uint8_t kind) {
   return stack == 1 ? 2 : stack - 1;
 }
 
-std::shared_ptr<CScriptPrototype> CScriptParserNode::registry_;
-
-CScriptParserNode::CScriptParserNode() { registry_ = CScriptPrototype::getInstance(); }
+CScriptParserNode::CScriptParserNode() { CScriptPrototype::getInstance(); }
 
 std::unique_ptr<CScriptObject> CScriptParserNode::readObject(CScriptLex& lexer) {
   const std::string token = lexer.nextToken();
-  // The registry may have been rebuilt since this node was made.
   return CScriptPrototype::getInstance()->create(lexer.getTokenType(), token, lexer.getLine());
 }
 

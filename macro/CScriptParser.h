@@ -32,6 +32,7 @@ class CScriptObjectStack {
 int stackPrecedence(std::uint8_t kind);
 int incomingPrecedence(std::uint8_t kind);
 
+// Every node makes sure the keyword registry exists.
 class CScriptParserNode {
  public:
   CScriptParserNode();
@@ -40,9 +41,6 @@ class CScriptParserNode {
   // The object for the next token, or none for a token that is no key and
   // no word.
   std::unique_ptr<CScriptObject> readObject(CScriptLex& lexer);
-
- protected:
-  static std::shared_ptr<CScriptPrototype> registry_;
 };
 
 class CScriptSentenceNode : public CScriptParserNode {
