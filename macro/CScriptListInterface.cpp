@@ -14,6 +14,12 @@ CScriptListInterface::CScriptListInterface() = default;
 CScriptListInterface::CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other) {}
 CScriptListInterface::~CScriptListInterface() = default;
 
+void CScriptListInterface::assign(CScriptObject& other) {
+  if (&other == this) return;
+  CScriptObject::assign(other);
+  if (auto* list = dynamic_cast<CScriptListInterface*>(&other)) setValueText(list->valueText());
+}
+
 void CScriptListInterface::prepare() {
   createList(valueText());
   for (const auto& element : elements_) element->prepare();
@@ -111,8 +117,10 @@ CScriptObject* CScriptListObject::getValueObject(CScriptObject* key) {
     }
     case kindString:
       for (std::size_t i = 0; i < getCount(); ++i) {
-        CScriptObject* value = getElement(i)->getResult();
-        if (value && value->getKind() == kindVariable && value->getName() == key->getValue()) return getElement(i);
+        // A bare variable names itself; an assignment yields its variable.
+        CScriptObject* element = getElement(i);
+        CScriptObject* variable = element->getKind() == kindVariable ? element : element->getResult();
+        if (kindOf(variable) == kindVariable && variable->getName() == key->getValue()) return element;
       }
       return heldResult();
     case kindNull:

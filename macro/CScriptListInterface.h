@@ -18,6 +18,8 @@ class CScriptListInterface : public CScriptObject {
   CScriptListInterface(const CScriptListInterface& other);
   ~CScriptListInterface() override;
 
+  // Takes the source's raw value text, not its bracketed form.
+  void assign(CScriptObject& other) override;
   bool isList() const override { return true; }
   void prepare() override;
 
