@@ -93,15 +93,7 @@ void initializeScriptEngine() { createScriptVariableManagers(); }
 void finalizeScriptEngine() { releaseScriptVariableManagers(); }
 
 void setScriptDataListDecorator(CDataListDecorator* decorator) {
-  if (!decorator) return;
-  CScriptFunctionCellObject::setDataListDecorator(decorator);
-  CScriptFunctionCellMObject::setDataListDecorator(decorator);
-  CScriptFunctionVCellObject::setDataListDecorator(decorator);
-  CScriptFunctionSendObject::setDataListDecorator(decorator);
-  CScriptFunctionKingakuObject::setDataListDecorator(decorator);
-  CScriptFunctionUpdateObject::setDataListDecorator(decorator);
-  CScriptFunctionRSumObject::setDataListDecorator(decorator);
-  CScriptFunctionReconnectObject::setDataListDecorator(decorator);
+  if (decorator) setDataFunctionDecorators(decorator);
 }
 
 void setScriptParentObject(CDataObject* object) { CScriptFunctionParentObject::setParentObject(object); }

@@ -42,15 +42,19 @@ CDataObject* CScriptFunctionParentObject::setParentObject(CDataObject* object) {
 }
 CDataObject* CScriptFunctionParentObject::getParentObject() { return parentObject; }
 
+void setDataFunctionDecorators(CDataListDecorator* decorator) {
+  CScriptFunctionCellObject::setDataListDecorator(decorator);
+  CScriptFunctionCellMObject::setDataListDecorator(decorator);
+  CScriptFunctionVCellObject::setDataListDecorator(decorator);
+  CScriptFunctionSendObject::setDataListDecorator(decorator);
+  CScriptFunctionKingakuObject::setDataListDecorator(decorator);
+  CScriptFunctionUpdateObject::setDataListDecorator(decorator);
+  CScriptFunctionRSumObject::setDataListDecorator(decorator);
+  CScriptFunctionReconnectObject::setDataListDecorator(decorator);
+}
+
 void resetDataFunctionHosts() {
-  CScriptFunctionCellObject::setDataListDecorator(nullptr);
-  CScriptFunctionVCellObject::setDataListDecorator(nullptr);
-  CScriptFunctionCellMObject::setDataListDecorator(nullptr);
-  CScriptFunctionKingakuObject::setDataListDecorator(nullptr);
-  CScriptFunctionUpdateObject::setDataListDecorator(nullptr);
-  CScriptFunctionSendObject::setDataListDecorator(nullptr);
-  CScriptFunctionReconnectObject::setDataListDecorator(nullptr);
-  CScriptFunctionRSumObject::setDataListDecorator(nullptr);
+  setDataFunctionDecorators(nullptr);
   CScriptFunctionParentObject::setParentObject(nullptr);
 }
 

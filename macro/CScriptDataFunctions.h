@@ -78,6 +78,9 @@ class CScriptFunctionParentObject : public CScriptDataFunctionObject {
   static CDataObject* getParentObject();
 };
 
+// Hands the decorator to every data function that reaches rows through one
+// (cell, cellm, vcell, send, kingaku, update, rsum, reconnect).
+void setDataFunctionDecorators(CDataListDecorator* decorator);
 // Test isolation: every data function's host object back to none.
 void resetDataFunctionHosts();
 
