@@ -12,6 +12,8 @@ using namespace Script;
 
 namespace {
 bool messageEnabled = true;
+// Macro runs in progress, nested ones included.
+int runDepth = 0;
 }  // namespace
 
 CScript::CScript()
@@ -44,8 +46,14 @@ std::unique_ptr<CScriptObject> CScript::exec(const std::string& macroText) {
   struct Running {
     bool& flag;
     bool previous;
-    explicit Running(bool& f) : flag(f), previous(f) { flag = true; }
-    ~Running() { flag = previous; }
+    explicit Running(bool& f) : flag(f), previous(f) {
+      flag = true;
+      ++runDepth;
+    }
+    ~Running() {
+      flag = previous;
+      if (--runDepth == 0) releaseRetiredScriptValues();
+    }
   } running(running_);
 
   lexer->setSource(text, 1);

@@ -107,6 +107,7 @@ void createScriptVariableManagers() {
 }
 
 void releaseScriptVariableManagers() {
+  releaseRetiredScriptValues();
   Managers& m = managers();
   for (CScriptVariableManager* manager : {m.local.get(), m.global.get(), m.module.get()}) {
     if (!manager) continue;
@@ -130,6 +131,22 @@ CScriptVariableManager* globalVariables() { return managers().global.get(); }
 CScriptVariableManager* moduleVariables() { return managers().module.get(); }
 CScriptVariableManager* systemVariables() { return managers().system.get(); }
 CScriptJobVariableManager* jobVariables() { return managers().job.get(); }
+
+namespace {
+std::vector<std::shared_ptr<CScriptObject>>& retiredValues() {
+  static std::vector<std::shared_ptr<CScriptObject>> values;
+  return values;
+}
+}  // namespace
+
+void retireScriptValue(std::shared_ptr<CScriptObject> value) { retiredValues().push_back(std::move(value)); }
+
+void releaseRetiredScriptValues() {
+  // Destroying a value may retire nothing further, but take the list out
+  // first all the same.
+  std::vector<std::shared_ptr<CScriptObject>> values;
+  values.swap(retiredValues());
+}
 
 CScriptVariableScope* scopeForName(const std::string& name) {
   const std::string key = variableKeyFor(name);
@@ -252,9 +269,9 @@ CScriptObject* CScriptVariableObject::exec() {
   }
   if (value->getKind() == kindNull) value->setLine(getLine());
   CScriptObject* outcome = value->exec();
-  // The outcome belongs to the stored object: keep that alive until this
-  // variable runs again, even if the scope drops it.
-  evaluated_ = std::move(value);
+  // The outcome belongs to the stored object; if the run replaced it, keep
+  // it alive for the caller.
+  if (s->getShared(getName()) != value) retireScriptValue(std::move(value));
   return outcome;
 }
 

@@ -111,10 +111,6 @@ class CScriptVariableObject : public CScriptObject {
   // The scope this class works on; none before the engine starts.
   virtual CScriptVariableScope* scope() const;
   void setPrototypeName(const char* key);
-
- private:
-  // The stored object last evaluated, kept alive until the next evaluation.
-  std::shared_ptr<CScriptObject> evaluated_;
 };
 
 class CScriptGlobalVariableObject : public CScriptVariableObject {
@@ -177,6 +173,12 @@ CScriptVariableManager* globalVariables();
 CScriptVariableManager* moduleVariables();
 CScriptVariableManager* systemVariables();
 CScriptJobVariableManager* jobVariables();
+
+// Stored values that their own evaluation replaced or dropped (a closure
+// that assigns its variable) stay alive until the outermost macro run ends,
+// so the outcome they handed out stays valid for their caller.
+void retireScriptValue(std::shared_ptr<CScriptObject> value);
+void releaseRetiredScriptValues();
 
 // The scope a variable name belongs to (by its prefix).
 CScriptVariableScope* scopeForName(const std::string& name);

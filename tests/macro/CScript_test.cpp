@@ -266,3 +266,36 @@ TEST_F(MacroTest, DataFunctionPrototypesCarryTheirNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A function that runs a macro of its own through the process-wide runner,
+// as a data function evaluating a cell does.
+class NestedRunFunction : public CScriptFunctionObject {
+ public:
+  NestedRunFunction() { CScriptObject::setName("nested"); }
+  std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<NestedRunFunction>(*this); }
+  CScriptObject* exec() override {
+    std::unique_ptr<CScriptObject> outcome = CScript::instance().exec("1 + 1 : 'inner'\n 40 + 2");
+    return replaceResult(std::move(outcome));
+  }
+  void hook() override {}
+};
+
+TEST_F(MacroTest, NestedRunOnTheSameRunnerLeavesTheOuterTextIntact) {
+  CScriptPrototype::getInstance()->registerPrototype("nested", std::make_unique<NestedRunFunction>());
+  EXPECT_EQ(CScript::instance().execToText("#x = 5 : y = nested[1] + 0 : #x + y"), "47");
+  // The nested run starts without locals, the outer ones included.
+  EXPECT_EQ(scriptErrorOf([] { CScript::instance().exec("y = 1 : z = nested[1] : y + 1"); }).cls, "syntax");
+}
+
+TEST_F(MacroTest, OutcomeOfAValueReplacedByItsOwnRunStaysValid) {
+  CScript::instance().exec("#x <- [#x = 1 : 2]");
+  std::unique_ptr<CScriptObject> variable = CScriptPrototype::getInstance()->create(ctWord, "#x", 1);
+  CScriptObject* outcome = variable->exec();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->getValue(), "2");
+  EXPECT_EQ(variable->getResult()->getValue(), "1");
+}
+
+}  // namespace
