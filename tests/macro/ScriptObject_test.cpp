@@ -197,7 +197,7 @@ TEST_F(MacroTest, PiIsFixedAtFifteenDigits) {
   EXPECT_EQ(pi.getResult()->getKind(), kindNumber);
 }
 
-TEST_F(MacroTest, ValuesAreTheirOwnResultAndCloneAsSpecified) {
+TEST_F(MacroTest, ValuesAreTheirOwnResultAndCloneFreshOrWhole) {
   std::unique_ptr<CScriptObject> values[] = {std::make_unique<CScriptNullObject>(), number("4"),
                                              std::make_unique<CScriptBoolObject>(true),
                                              std::make_unique<CScriptStringObject>(),
