@@ -34,7 +34,9 @@ bool read(std::string_view bytes, CSQLLibraryMap& map) {
 std::string write(const CSQLLibraryMap& map) {
   std::string out = "Version 0.99\nDBVersion " + map.getDBVersion() + "\n";
   for (const auto& [name, text] : map.statements()) {
-    out += "BEGINSQL " + name + "\n";
+    // A word after the name keeps its trailing control bytes from being
+    // trimmed away with the line's end.
+    out += "BEGINSQL " + name + " -\n";
     // The stored text opens with a line end and ends each line with one.
     std::string_view body(text);
     FUZZ_CHECK(body.substr(0, 2) == "\r\n");
