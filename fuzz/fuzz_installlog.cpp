@@ -3,32 +3,23 @@
 // line and reports each bad one.
 #include "Src/DBModuleV2/CDBInstallLog.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
-#include "platform/stringlist.h"
 
 using VantrelDBModuleV2::CDBInstallLog;
 
 void fuzzOne(std::string_view data) {
-  std::size_t good = 0, bad = 0;
-  for (const std::string& line : plat::textToLines(data)) {
-    if (plat::cp932::trim(line).empty()) continue;
-    CDBInstallLog::ST_LogData rec;
-    try {
-      rec = CDBInstallLog::convToStruct(line);
-    } catch (const plat::EInOutError&) {
-      ++bad;
-      continue;
-    }
-    ++good;
-    FUZZ_CHECK(CDBInstallLog::convToStruct(CDBInstallLog::toText(rec)) == rec);
-  }
+  std::size_t good = 0;
+  const std::size_t bad =
+      fuzz::parseLogLines(data, CDBInstallLog::convToStruct, [&](const CDBInstallLog::ST_LogData& rec) {
+        ++good;
+        FUZZ_CHECK(CDBInstallLog::convToStruct(CDBInstallLog::toText(rec)) == rec);
+      });
 
   const std::string& folder = fuzz::scratchFolder();
   fuzz::writeBytes(folder + "/Installed.Log", data);
   plat::ScopedRecordingMessageBox box;
-  CDBInstallLog log(folder);
+  static CDBInstallLog log(folder);  // binding reads the mount table: once
   try {
     log.load();
   } catch (const plat::EConvertError&) {

@@ -5,28 +5,18 @@
 
 #include "Src/DBModuleV2/CInstallerKitLog.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
-#include "platform/stringlist.h"
 
 using VantrelDBModuleV2::CInstallerKitLog;
 
 void fuzzOne(std::string_view data) {
   std::map<std::string, CInstallerKitLog::ST_LogData> last;
-  std::size_t bad = 0;
-  for (const std::string& line : plat::textToLines(data)) {
-    if (plat::cp932::trim(line).empty()) continue;
-    CInstallerKitLog::ST_LogData rec;
-    try {
-      rec = CInstallerKitLog::convToStruct(line);
-    } catch (const plat::EInOutError&) {
-      ++bad;
-      continue;
-    }
-    FUZZ_CHECK(CInstallerKitLog::convToStruct(CInstallerKitLog::toText(rec)) == rec);
-    last[rec.kitName] = rec;
-  }
+  const std::size_t bad =
+      fuzz::parseLogLines(data, CInstallerKitLog::convToStruct, [&](const CInstallerKitLog::ST_LogData& rec) {
+        FUZZ_CHECK(CInstallerKitLog::convToStruct(CInstallerKitLog::toText(rec)) == rec);
+        last[rec.kitName] = rec;
+      });
 
   const std::string& folder = fuzz::scratchFolder();
   fuzz::writeBytes(folder + "/Brellmark.Log", data);

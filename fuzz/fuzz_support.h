@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/stringlist.h"
+
 void fuzzOne(std::string_view data);
 
 [[noreturn]] inline void fuzzFail(const char* what, const char* file, int line) {
@@ -28,5 +32,22 @@ void writeBytes(const std::string& path, std::string_view bytes);
 
 // The input cut at every `sep` byte (one piece when there is none).
 std::vector<std::string> splitAt(std::string_view data, char sep);
+
+// Each non-blank line of a log text through `parse`; `good` gets every
+// record parsed. Returns the number of lines `parse` refused
+// (plat::EInOutError), as a log's load reports them.
+template <class Parse, class Good>
+std::size_t parseLogLines(std::string_view data, Parse parse, Good good) {
+  std::size_t bad = 0;
+  for (const std::string& line : plat::textToLines(data)) {
+    if (plat::cp932::trim(line).empty()) continue;
+    try {
+      good(parse(line));
+    } catch (const plat::EInOutError&) {
+      ++bad;
+    }
+  }
+  return bad;
+}
 
 }  // namespace fuzz
