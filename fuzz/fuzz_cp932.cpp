@@ -15,8 +15,11 @@ void checkWalk(std::string_view s) {
     FUZZ_CHECK(pos == next);
     next += ch.size();
     ++chars;
+    if (ch.size() == 2) FUZZ_CHECK(cp::isLeadByte(ch[0]) && cp::isTrailByte(ch[1]));
+    // byteType walks from the start: asked near the start and at the end
+    // only, so a long input stays linear.
+    if (pos >= 256 && pos + ch.size() < s.size()) return;
     if (ch.size() == 2) {
-      FUZZ_CHECK(cp::isLeadByte(ch[0]) && cp::isTrailByte(ch[1]));
       FUZZ_CHECK(cp::byteType(s, pos) == cp::ByteType::Lead);
       FUZZ_CHECK(cp::byteType(s, pos + 1) == cp::ByteType::Trail);
     } else {

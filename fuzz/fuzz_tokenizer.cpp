@@ -2,6 +2,7 @@
 // byte each, no delimiter is ever a trail byte, the count agrees with the
 // tokens read, and the line count is one plus the text's line feeds.
 #include <algorithm>
+#include <vector>
 
 #include "foundation/CStringTokenizer.h"
 #include "fuzz/fuzz_support.h"
@@ -29,6 +30,10 @@ void fuzzOne(std::string_view data) {
   const std::string input(data.substr(1));
   const std::string text = plat::cp932::trim(input);
 
+  // Which bytes are single-byte characters, found in one walk.
+  std::vector<bool> single(text.size(), false);
+  plat::cp932::forEachChar(text, [&](std::string_view ch, std::size_t pos) { single[pos] = ch.size() == 1; });
+
   CStringTokenizer t(input, delimiters, s.open, s.close);
   const int counted = t.countTokens();
   std::size_t pos = 0;
@@ -40,7 +45,7 @@ void fuzzOne(std::string_view data) {
     pos += token.size();
     if (pos < text.size()) {
       FUZZ_CHECK(delimiters.find(text[pos]) != std::string::npos);
-      FUZZ_CHECK(plat::cp932::byteType(text, pos) == plat::cp932::ByteType::Single);
+      FUZZ_CHECK(single[pos]);
       ++pos;
     }
     if (s.open == 0)
