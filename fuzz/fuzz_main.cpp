@@ -13,13 +13,16 @@
 namespace fuzz {
 
 const std::string& scratchFolder() {
-  static const std::string folder = [] {
+  // Never destroyed: the exit handler that removes the folder runs after
+  // the destructors of statics made before it was registered.
+  static const std::string* const folder = [] {
     char name[] = "/tmp/vt_fuzz_XXXXXX";
     if (!mkdtemp(name)) fuzzFail("mkdtemp", __FILE__, __LINE__);
+    const std::string* made = new std::string(name);
     std::atexit([] { std::filesystem::remove_all(scratchFolder()); });
-    return std::string(name);
+    return made;
   }();
-  return folder;
+  return *folder;
 }
 
 void writeBytes(const std::string& path, std::string_view bytes) {
