@@ -261,6 +261,8 @@ TEST(CRound, LargestDoubleRoundsAndReadsBack) {
   const std::string text = rule(3, 3, kDec).roundText("1.79769313486232E308");
   EXPECT_EQ(text, "179769313486232" + std::string(294, '0') + ".00");
   EXPECT_EQ(plat::strToFloat(text), max);
+  // Rounded up past it there is no double to read.
+  EXPECT_THROW(rule(1, 1, kSig).roundValue(max), plat::EConvertError);
 }
 
 TEST(CRound, DefaultsSettersAndCopies) {
