@@ -49,11 +49,15 @@ std::string linesToText(const std::vector<std::string>& lines);
 // Reads a whole file (CP932 path) as lines; raises plat::EInOutError when it
 // cannot be read (a missing file included).
 std::vector<std::string> loadLinesFromFile(std::string_view path);
+// The whole file's bytes; the same failures.
+std::string loadTextFromFile(std::string_view path);
 // Replaces the file by the lines (CR LF after each; no lines give an empty
 // file). The text goes to a temporary file in the same folder first, which
 // then takes the file's place in one rename: a failed write leaves the old
 // file whole. An existing file's permission bits are kept. Raises
 // plat::EInOutError on failure.
 void saveLinesToFile(std::string_view path, const std::vector<std::string>& lines);
+// The same for bytes written as they are.
+void saveTextToFile(std::string_view path, std::string_view bytes);
 
 }  // namespace plat
