@@ -4,14 +4,13 @@
 
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "Src/DBModuleV2/CDBInstallLog.h"
 #include "Tools/DBToolsCommonSource/CDBInformationFile.h"
 #include "Tools/DBToolsCommonSource/CDBManifestFile.h"
 #include "dataitems/CExtDatas.h"
-#include "foundation/FileUtils.h"
+#include "platform/fb/fb_database.h"
 #include "platform/paths.h"
 #include "platform/stringlist.h"
 #include "tests/support/db_env.h"
@@ -29,17 +28,6 @@ const std::map<std::string, std::string>& extensions() {
       {"KisoTanka", "NSD"}, {"KoujiKousyu", "NZZ"}, {"Tankahyou", "NST"},
       {"Syokeihi", "NSK"},  {"Report", "NRP"},      {"SekouPackage", "NSP"}};
   return m;
-}
-
-// One empty database per kind, made once per process and copied.
-const std::string& templateOf(const std::string& kind) {
-  static vt_test::TempDir dir;
-  static std::map<std::string, std::string> made;
-  auto it = made.find(kind);
-  if (it != made.end()) return it->second;
-  const std::string path = dir.file(kind + ".fdb");
-  dbtest::createDatabase(path, kind);
-  return made.emplace(kind, path).first->second;
 }
 
 std::string fileNameOf(const Database& db) {
@@ -68,9 +56,13 @@ std::string sysDataOf(const Database& db) {
 
 void makeDatabase(const std::string& path, const Database& db) {
   fp::forceDirectories(fp::parent(path));
-  if (!copyFile(templateOf(db.kind), path, "")) throw std::runtime_error("cannot copy the template to " + path);
+  dbtest::createDatabase(path, db.kind);
   const std::string sysData = sysDataOf(db);
-  dbtest::run(path,
+  fb::Database fdb;
+  fdb.setName(path);
+  dbtest::setConnectionParams(fdb);
+  fdb.open();
+  dbtest::exec(fdb,
               "INSERT INTO SysInformation (DBVersion, ExeVersion, Attribute, BuildDate, InstallDate, "
               "ProductID, RowIndex, Name, SysInformation, SysData) VALUES (:DBVersion, :ExeVersion, "
               ":Attribute, :BuildDate, '', :ProductID, :RowIndex, :Name, 'kit', :SysData)",
@@ -82,7 +74,7 @@ void makeDatabase(const std::string& path, const Database& db) {
                {"RowIndex", db.rowIndex.c_str()},
                {"Name", db.name.c_str()},
                {"SysData", sysData.c_str()}});
-  dbtest::run(path,
+  dbtest::exec(fdb,
               "INSERT INTO " + propertyTable(db.kind) +
                   " (ProductID, Name, UpdateDate, Memo, RowIndex) VALUES (:ProductID, :Name, :BuildDate, "
                   "'', :RowIndex)",
@@ -90,6 +82,8 @@ void makeDatabase(const std::string& path, const Database& db) {
                {"Name", db.name.c_str()},
                {"BuildDate", db.buildDate.c_str()},
                {"RowIndex", db.rowIndex.c_str()}});
+  fdb.defaultTransaction().commit();
+  fdb.close();
 }
 
 // ---- kit ----
@@ -159,7 +153,7 @@ std::string Installation::addDatabase(const Database& db, const std::string& ins
 void writeToolData(const std::string& folder) {
   const std::string lib = fp::join(folder, "Resources", "SQLLib");
   fp::forceDirectories(lib);
-  for (const auto& e : fs::directory_iterator(fs::path(VT_RESOURCES_DIR) / "Resources" / "SQLLib"))
+  for (const auto& e : fs::directory_iterator(fs::path(dbtest::resourcesDir()) / "Resources" / "SQLLib"))
     if (e.is_regular_file()) fs::copy_file(e.path(), fp::toOsPath(lib) / e.path().filename());
 }
 
