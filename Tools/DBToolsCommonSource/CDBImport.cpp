@@ -327,7 +327,10 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
 
   log.sort();
   log.save();
-  files.deleteCache();
+  // Every import has rescanned the folder, and the list's cache names each
+  // file with its date and size: the rescan below reopens only what changed
+  // (a replacement that failed brings its database back) instead of every
+  // database of the kind, as it would after deleting the cache.
   manager->refreshFileList();
 }
 

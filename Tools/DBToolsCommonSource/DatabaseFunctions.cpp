@@ -142,6 +142,14 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   setOwnerWritable(copy);
 
   if (rowIndex == -1) rowIndex = manager.getFileList()->getCodeMap().count() + 1;
+  // The copy stays attached until the file list has read it under its
+  // final name: the engine opens and closes the file once for the whole
+  // import instead of once per step.
+  auto holder = VantrelDBModuleV2::CDBConnecter::create();
+  setupDatabaseModule(*holder);
+  holder->setFileName(copy);
+  Logout release{*holder};
+  holder->login();
   stamp(manager, copy, name, newID, rowIndex);
 
   if (!replacing.empty() && fp::fileExists(replacing) && !moveFileToDustBox(replacing, ""))
