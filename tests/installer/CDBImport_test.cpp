@@ -86,6 +86,13 @@ class DatabaseInstall : public testing::Test {
       if (hasPendingChecked(*list)) importer_.installKind(*list, kind.name);
     }
   }
+  // An installed KisoTanka database.
+  void addInstalled(const std::string& productID, const std::string& name) {
+    kitfixture::Database db;
+    db.productID = productID;
+    db.name = name;
+    target_.addDatabase(db);
+  }
   std::string kindFolder(const std::string& kind = "KisoTanka") const { return target_.kindFolder(kind); }
   std::vector<std::string> logLines(const std::string& kind = "KisoTanka") const {
     const std::string path = fp::join(kindFolder(kind), "Installed.Log");
@@ -210,13 +217,8 @@ TEST_F(DatabaseInstall, EveryKindInstallsIntoItsFolderUnderAFreeNameAndRowIndex)
     kit_.addDatabase(db, kind == "Report" ? "sub/deeper" : "");
   }
   // Two installed Names of the KisoTanka kind take the first candidates.
-  kitfixture::Database a;
-  a.productID = "X-1";
-  a.name = "名KisoTanka";
-  target_.addDatabase(a);
-  a.productID = "X-2";
-  a.name = "名KisoTanka ～ コピー(1)";
-  target_.addDatabase(a);
+  addInstalled("X-1", "名KisoTanka");
+  addInstalled("X-2", "名KisoTanka ～ コピー(1)");
   loadKit();
   lists_[2].setState(0, CheckState::Unchecked);
   install(0);
@@ -351,13 +353,8 @@ TEST_F(DatabaseInstall, MissingToolLibraryStopsTheKitLoad) {
 // ---- import functions ----
 
 TEST_F(DatabaseInstall, FreeNamesAndProductIDs) {
-  kitfixture::Database a;
-  a.productID = "P";
-  a.name = "A";
-  target_.addDatabase(a);
-  a.productID = "P-1";
-  a.name = "A ～ コピー(1)";
-  target_.addDatabase(a);
+  addInstalled("P", "A");
+  addInstalled("P-1", "A ～ コピー(1)");
   ASSERT_TRUE(importer_.prepareTarget(target_.folder()));
   auto manager = importer_.getModuleManager("KisoTanka");
   EXPECT_EQ(DatabaseFunctions::makeUniqueProductID("P", *manager), "P-2");
