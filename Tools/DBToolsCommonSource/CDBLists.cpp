@@ -1,5 +1,6 @@
 #include "Tools/DBToolsCommonSource/CDBLists.h"
 
+#include "Src/DBModuleV2/CDBFileList.h"
 #include "Tools/DBToolsCommonSource/CDBManifestFile.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
@@ -11,7 +12,8 @@ namespace cp = plat::cp932;
 
 void CDBLists::examineFile(const std::string& path) {
   const std::string name = plat::path::fileName(path);
-  if (cp::equalsIgnoreCase(name, kCacheFileName)) return;
+  // The database-list cache of a kind folder is no kit database.
+  if (cp::equalsIgnoreCase(name, VantrelDBModuleV2::CDBFileList::kCacheFileName)) return;
   const std::string key = cp::toUpperAscii(plat::path::extension(path));
   auto entry = std::make_unique<CStdData>();
   if (!readSystemInfo(path, *entry)) return;

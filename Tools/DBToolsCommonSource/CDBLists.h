@@ -13,8 +13,6 @@ namespace DBTools {
 
 class CDBLists {
  public:
-  static constexpr const char* kCacheFileName = "Chache.nch";
-
   CDBLists() = default;
   CDBLists(const CDBLists&) = delete;
   CDBLists& operator=(const CDBLists&) = delete;
