@@ -175,7 +175,7 @@ std::string linesToText(const std::vector<std::string>& lines) {
   return out;
 }
 
-std::vector<std::string> loadLinesFromFile(std::string_view path) {
+std::string loadTextFromFile(std::string_view path) {
   std::filesystem::path os;
   try {
     os = path::toOsPath(path);
@@ -188,17 +188,22 @@ std::vector<std::string> loadLinesFromFile(std::string_view path) {
   if (!f) ioFail(path, errno ? errno : ENOENT);
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   if (f.bad()) ioFail(path, errno ? errno : EIO);
-  return textToLines(bytes);
+  return bytes;
 }
 
+std::vector<std::string> loadLinesFromFile(std::string_view path) { return textToLines(loadTextFromFile(path)); }
+
 void saveLinesToFile(std::string_view path, const std::vector<std::string>& lines) {
+  saveTextToFile(path, linesToText(lines));
+}
+
+void saveTextToFile(std::string_view path, std::string_view bytes) {
   std::filesystem::path os;
   try {
     os = path::toOsPath(path);
   } catch (const EConvertError&) {
     ioFail(path, EINVAL);
   }
-  const std::string bytes = linesToText(lines);
 
   removeLeftoverTemporaries(os);
 
