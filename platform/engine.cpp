@@ -29,7 +29,19 @@ bool clientLibraryIn(const std::string& osFolder) {
   return !osFolder.empty() && anyFileStartingWith(osFolder, "libfbclient", ".so");
 }
 
+namespace {
+std::optional<std::vector<std::string>>& pluginOverride() {
+  static std::optional<std::vector<std::string>> folders;
+  return folders;
+}
+}  // namespace
+
+void setPluginFoldersForTest(std::optional<std::vector<std::string>> folders) {
+  pluginOverride() = std::move(folders);
+}
+
 std::vector<std::string> pluginFolders() {
+  if (pluginOverride()) return *pluginOverride();
   std::vector<std::string> out;
   if (const char* root = std::getenv("FIREBIRD"); root && *root)
     out.push_back((fs::path(root) / "plugins").string());

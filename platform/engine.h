@@ -2,6 +2,7 @@
 // Whether the embedded database engine can run inside this process: a
 // client library beside the program, or the engine provider plugin of an
 // installed Firebird.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ bool clientLibraryIn(const std::string& osFolder);
 bool enginePluginInstalled();
 // Folders enginePluginInstalled looks at (OS paths).
 std::vector<std::string> pluginFolders();
+// Test-only: the plugin folders to use instead (nullopt restores).
+void setPluginFoldersForTest(std::optional<std::vector<std::string>> folders);
 
 // A process name that stands for a database server ("firebird", "fbserver",
 // "fbguard", "ibserver" anywhere in the name, any case).

@@ -46,7 +46,8 @@ void CVantrelEnvSearch::searchPath(const std::string& configured) {
   if (driveLetter) path = path.substr(2);
   if (path.empty()) return;
   const std::string exe = exeName();
-  if (!driveLetter && fp::isAbsolute(path)) {
+  // A Windows path rooted without a drive ("\\Vantrel") has no place either.
+  if (!driveLetter && configured.front() != '\\' && fp::isAbsolute(path)) {
     searchFile(fp::excludeTrailingDelimiter(path), exe);
     return;
   }
