@@ -2,9 +2,15 @@
 # Narrow literals are CP932 at run time: sources are UTF-8, the execution
 # character set is CP932.
 function(vt_target_defaults target)
-  target_compile_options(${target} PRIVATE
-    -finput-charset=UTF-8 -fexec-charset=CP932
-    -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+  vt_target_common(${target})
+endfunction()
+
+# Warnings, language level and sanitizers, without the execution character
+# set: the Qt forms (app/) keep UTF-8 narrow strings, since Qt's headers do
+# not compile under CP932.
+function(vt_target_common target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(VT_SANITIZE)
     target_compile_options(${target} PRIVATE

@@ -1,6 +1,7 @@
 #include "platform/ui.h"
 
 #include "platform/cp932.h"
+#include "platform/errors.h"
 
 namespace plat {
 
@@ -23,6 +24,29 @@ int MemoryCheckList::add(const std::string& t) {
 void MemoryCheckList::clear() {
   items_.clear();
   selected_ = -1;
+}
+
+bool isComponentName(const std::string& name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  for (char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+ICheckList& MemoryPageControl::addCheckListPage(const std::string& name, const std::string& caption) {
+  if (!isComponentName(name)) throw EInvalidOperation("\"" + name + "\" は有効なコンポーネント名ではありません");
+  for (const auto& p : pages_)
+    if (cp932::equalsIgnoreCase(p.name, name)) throw EInvalidOperation(name + " という名前のコンポーネントは既に存在します");
+  pages_.push_back(Page{name, caption, std::make_unique<MemoryCheckList>()});
+  return *pages_.back().list;
+}
+
+void MemoryPageControl::removePage(const std::string& name) {
+  for (auto it = pages_.begin(); it != pages_.end(); ++it)
+    if (it->name == name) {
+      pages_.erase(it);
+      return;
+    }
 }
 
 bool isPendingItem(const ICheckList& list, int i) {

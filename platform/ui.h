@@ -74,6 +74,45 @@ class MemoryCheckList : public ICheckList {
   int selected_ = -1;
 };
 
+// A page control whose pages each hold one check list (the other-file
+// groups): pages are made and dropped at run time by name.
+class IPageControl {
+ public:
+  virtual ~IPageControl() = default;
+  // A new page with its list; plat::EInvalidOperation when the name is no
+  // component name (letters, digits, "_", not starting with a digit) or is
+  // taken already.
+  virtual ICheckList& addCheckListPage(const std::string& name, const std::string& caption) = 0;
+  virtual void removePage(const std::string& name) = 0;
+  virtual void setActivePage(const std::string& name) = 0;
+  virtual int pageCount() const = 0;
+  virtual std::string pageName(int i) const = 0;
+  virtual ICheckList* pageList(int i) = 0;
+};
+
+// The rule addCheckListPage applies to names.
+bool isComponentName(const std::string& name);
+
+class MemoryPageControl : public IPageControl {
+ public:
+  ICheckList& addCheckListPage(const std::string& name, const std::string& caption) override;
+  void removePage(const std::string& name) override;
+  void setActivePage(const std::string& name) override { active_ = name; }
+  int pageCount() const override { return static_cast<int>(pages_.size()); }
+  std::string pageName(int i) const override { return pages_.at(i).name; }
+  ICheckList* pageList(int i) override { return pages_.at(i).list.get(); }
+  std::string pageCaption(int i) const { return pages_.at(i).caption; }
+  const std::string& activePage() const { return active_; }
+
+ private:
+  struct Page {
+    std::string name, caption;
+    std::unique_ptr<MemoryCheckList> list;
+  };
+  std::vector<Page> pages_;
+  std::string active_;
+};
+
 // Pending: an item that is neither grayed nor marked installed ("[済]").
 bool isPendingItem(const ICheckList& list, int i);
 // Every pending item checked or unchecked; the others are left alone.

@@ -48,16 +48,6 @@ struct Finally {
 template <class F>
 Finally(F) -> Finally<F>;
 
-// A handler's catch-all outside the automatic mode: the program's exceptions
-// show themselves, the rest show their message.
-void showHandled(const CaughtException& c) {
-  if (c.kind == CaughtException::Kind::Program) {
-    showFatalException(c);
-    return;
-  }
-  plat::showMessage("", c.message, plat::MsgIcon::Error);
-}
-
 }  // namespace
 
 CMainController::CMainController(IMainView& view, IConditionsView& conditions, IInstallerCore& core,
@@ -270,7 +260,7 @@ void CMainController::installTo(const std::string& target) {
   } catch (...) {
     const CaughtException c = classifyException();
     if (!options_.autoMode) {
-      showHandled(c);
+      showHandledException(c);
       return;
     }
     std::string reason = options_.autoBox ? options_.autoBox->textsSince(boxMark_) : std::string();
@@ -368,9 +358,11 @@ void CMainController::installOtherFiles(const std::string& target) {
 
 void CMainController::removeVersionMarker(const std::string& target) {
   std::string name;
-  for (const auto& page : cond_.otherFilePages())
-    if (cp::toLowerAscii(page.name) == "triskversion" && page.list && page.list->count() > 0)
-      name = page.list->text(0);
+  auto& pages = cond_.otherFilePages();
+  for (int i = 0; i < pages.pageCount(); ++i) {
+    const plat::ICheckList* list = pages.pageList(i);
+    if (cp::toLowerAscii(pages.pageName(i)) == "triskversion" && list && list->count() > 0) name = list->text(0);
+  }
   if (name.empty()) return;
   const std::size_t chars = cp::charCount(name);
   if (chars > 11) {

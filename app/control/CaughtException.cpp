@@ -70,3 +70,19 @@ void showFatalException(const CaughtException& c) {
       plat::showMessage("C++例外", c.message, plat::MsgIcon::Warning);
   }
 }
+
+void showHandledException(const CaughtException& c) {
+  if (c.kind == CaughtException::Kind::Program) {
+    showFatalException(c);
+    return;
+  }
+  plat::showMessage("", c.message, plat::MsgIcon::Error);
+}
+
+void runHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    showHandledException(classifyException());
+  }
+}

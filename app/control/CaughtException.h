@@ -4,6 +4,7 @@
 // the fatal calculation and memory errors. Handlers catch everything with
 // catch (...) and ask here.
 #include <exception>
+#include <functional>
 #include <string>
 
 class CException;
@@ -30,6 +31,13 @@ CaughtException classifyException(std::exception_ptr e = std::current_exception(
 // "< メッセージ >\r\n" + message + "\r\n\r\n< 場所 >\r\n" + location, others
 // as their message.
 std::string describeException(const CaughtException& c);
+
+// A command handler's catch-all: the program's exceptions show themselves,
+// the rest show their message with an error icon; the program goes on.
+void showHandledException(const CaughtException& c);
+// Runs a command handler under that catch-all (the GUI's event handlers must
+// not let anything through to the toolkit).
+void runHandler(const std::function<void()>& handler);
 
 // The outermost handler's box: a program exception shows itself; a fatal one
 // its message + "\nアプリケーションを終了します。" with an error icon; the

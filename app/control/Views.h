@@ -39,9 +39,6 @@ class IConditionsView {
   virtual void showKindPage(int kind) = 0;
   virtual void showErrorPage() = 0;
 
-  struct OtherPage {
-    std::string name;            // the group's Name
-    plat::ICheckList* list;      // its file list, or none
-  };
-  virtual std::vector<OtherPage> otherFilePages() = 0;
+  // The other-file groups' pages.
+  virtual plat::IPageControl& otherFilePages() = 0;
 };

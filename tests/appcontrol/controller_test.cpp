@@ -243,9 +243,8 @@ TEST_F(Controller, NormalizeKitName) {
 
 TEST_F(Controller, FailuresRemoveTheVersionMarkerAndReport) {
   vt_test::writeFile(root.file("inst/dravolin/morvelin_version/V0123456789"), "");
-  plat::MemoryCheckList marker;
-  marker.add("[済]　V0123456789");
-  cond.others = {{"TriskVersion", &marker}};
+  cond.others.addCheckListPage("Fonts", "x").add("[済]　F0123456789");
+  cond.others.addCheckListPage("triskversion", "x").add("[済]　V0123456789");
   core.otherOutcome = "error";
   auto c = make();
   c->formActivate();

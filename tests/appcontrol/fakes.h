@@ -30,7 +30,7 @@ struct FakeConditions : IConditionsView {
   plat::MemoryCheckList kinds[KindCount];
   plat::MemoryStringList skips, errors, reasons;
   std::vector<std::string> pages;  // what was brought to the front
-  std::vector<OtherPage> others;
+  plat::MemoryPageControl others;
   int importMode() const override { return import; }
   void setImportMode(int m) override { import = m; }
   int installMode() const override { return install; }
@@ -46,7 +46,7 @@ struct FakeConditions : IConditionsView {
   void showDatabasePage() override { pages.push_back("database"); }
   void showKindPage(int k) override { pages.push_back("kind" + std::to_string(k)); }
   void showErrorPage() override { pages.push_back("errors"); }
-  std::vector<OtherPage> otherFilePages() override { return others; }
+  plat::IPageControl& otherFilePages() override { return others; }
 };
 
 struct FakeCore : IInstallerCore {

@@ -302,3 +302,25 @@ TEST(CaughtExceptions, OneClassifierForEveryKind) {
 }
 
 }  // namespace
+
+#include "app/control/PropertyRows.h"
+#include "dataitems/CStdData.h"
+#include "dataitems/FieldIDs.h"
+
+namespace {
+TEST(PropertyRows, LabelsFieldsAndDates) {
+  CStdData e;
+  e.setFieldText(fid::Name, "基礎単価2024");
+  e.setFieldText(fid::ProductID, "P-1");
+  e.setFieldText(fid::BuildDate, "2024/07/05");
+  auto rows = propertyRows(e);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], (std::pair<std::string, std::string>{"名称", "基礎単価2024"}));
+  EXPECT_EQ(rows[1].second, "P-1");
+  EXPECT_EQ(rows[3].first, "ExeVersion");
+  EXPECT_EQ(rows[4], (std::pair<std::string, std::string>{"リリース日", "2024年07月05日"}));
+  EXPECT_EQ(rows[5], (std::pair<std::string, std::string>{"インストール日", ""}));
+  e.setFieldText(fid::InstallDate, "yesterday");
+  EXPECT_THROW(propertyRows(e), plat::EConvertError);
+}
+}  // namespace

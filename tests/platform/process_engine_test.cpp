@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/engine.h"
+#include "platform/errors.h"
 #include "platform/namedmutex.h"
 #include "platform/processes.h"
 #include "platform/ui.h"
@@ -95,4 +96,18 @@ TEST(CheckLists, SelectAllLeavesGrayedAndInstalledItemsAlone) {
   EXPECT_EQ(plat::listCopyText(plat::MemoryStringList()), "");
 }
 
+}  // namespace
+
+namespace {
+TEST(PageControl, NamesMustBeComponentNamesAndUnique) {
+  plat::MemoryPageControl pages;
+  pages.addCheckListPage("Option_1", "一").add("a");
+  EXPECT_THROW(pages.addCheckListPage("option_1", "二"), plat::EInvalidOperation);
+  for (const char* bad : {"", "1abc", "a-b", "名前"})
+    EXPECT_THROW(pages.addCheckListPage(bad, "x"), plat::EInvalidOperation) << bad;
+  ASSERT_EQ(pages.pageCount(), 1);
+  EXPECT_EQ(pages.pageList(0)->text(0), "a");
+  pages.removePage("Option_1");
+  EXPECT_EQ(pages.pageCount(), 0);
+}
 }  // namespace
