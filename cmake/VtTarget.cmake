@@ -32,12 +32,17 @@ function(vt_folder_library target)
 endfunction()
 
 # One GoogleTest executable made of every *_test.cpp of a folder.
+# UTF8: the tests see Qt and keep UTF-8 narrow strings (see app/).
 function(vt_test_folder target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UTF8" "" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} vt_test_support GTest::gtest GTest::gmock)
-  vt_target_defaults(${target})
+  if(ARG_UTF8)
+    vt_target_common(${target})
+  else()
+    vt_target_defaults(${target})
+  endif()
   # LeakSanitizer's tracer can crash at exit in processes that ran the
   # embedded Firebird engine (its threads are still being torn down), which
   # fails a test that passed. Programs that reach the engine run without the

@@ -33,10 +33,15 @@ bool isComponentName(const std::string& name) {
   return true;
 }
 
-ICheckList& MemoryPageControl::addCheckListPage(const std::string& name, const std::string& caption) {
+void IPageControl::checkNewPageName(const std::string& name) const {
   if (!isComponentName(name)) throw EInvalidOperation("\"" + name + "\" は有効なコンポーネント名ではありません");
-  for (const auto& p : pages_)
-    if (cp932::equalsIgnoreCase(p.name, name)) throw EInvalidOperation(name + " という名前のコンポーネントは既に存在します");
+  for (int i = 0; i < pageCount(); ++i)
+    if (cp932::equalsIgnoreCase(pageName(i), name))
+      throw EInvalidOperation(name + " という名前のコンポーネントは既に存在します");
+}
+
+ICheckList& MemoryPageControl::addCheckListPage(const std::string& name, const std::string& caption) {
+  checkNewPageName(name);
   pages_.push_back(Page{name, caption, std::make_unique<MemoryCheckList>()});
   return *pages_.back().list;
 }

@@ -88,6 +88,10 @@ class IPageControl {
   virtual int pageCount() const = 0;
   virtual std::string pageName(int i) const = 0;
   virtual ICheckList* pageList(int i) = 0;
+
+ protected:
+  // The refusal addCheckListPage gives for a bad or taken name.
+  void checkNewPageName(const std::string& name) const;
 };
 
 // The rule addCheckListPage applies to names.
