@@ -3,103 +3,113 @@
 #include <QKeyEvent>
 
 #include "app/QtText.h"
-#include "platform/cp932.h"
 #include "platform/errors.h"
+#include "platform/ui.h"
 
-class CheckListWidget::Adapter : public plat::ICheckList {
+namespace {
+QListWidgetItem* listItem(const QListWidget* w, int i) {
+  QListWidgetItem* item = w->item(i);
+  if (!item) throw plat::EInvalidOperation("list index out of bounds (" + std::to_string(i) + ")");
+  return item;
+}
+}  // namespace
+
+class CheckListWidget::Checks : public DBTools::ICheckList {
  public:
-  explicit Adapter(CheckListWidget* w) : w_(w) {}
+  explicit Checks(CheckListWidget* w) : w_(w) {}
   int count() const override { return w_->count(); }
-  std::string text(int i) const override { return fromQ(at(i)->text()); }
-  void setText(int i, const std::string& t) override { at(i)->setText(toQ(t)); }
-  int add(const std::string& t) override {
+  std::string text(int i) const override { return fromQ(listItem(w_, i)->text()); }
+  void setText(int i, const std::string& t) override { listItem(w_, i)->setText(toQ(t)); }
+  DBTools::CheckState state(int i) const override {
+    switch (listItem(w_, i)->checkState()) {
+      case Qt::Checked: return DBTools::CheckState::Checked;
+      case Qt::PartiallyChecked: return DBTools::CheckState::Grayed;
+      default: return DBTools::CheckState::Unchecked;
+    }
+  }
+  void setState(int i, DBTools::CheckState s) override {
+    QListWidgetItem* item = listItem(w_, i);
+    // A grayed (installed) item is not for the user to check again.
+    if (s == DBTools::CheckState::Grayed)
+      item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    else if (w_->checkable())
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(s == DBTools::CheckState::Checked  ? Qt::Checked
+                        : s == DBTools::CheckState::Grayed ? Qt::PartiallyChecked
+                                                           : Qt::Unchecked);
+  }
+  CStdData* object(int i) const override {
+    return reinterpret_cast<CStdData*>(listItem(w_, i)->data(Qt::UserRole).value<quintptr>());
+  }
+  int add(const std::string& t, CStdData* object) override {
     auto* item = new QListWidgetItem(toQ(t), w_);
     if (w_->checkable()) {
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(Qt::Unchecked);
     }
+    item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(object)));
     return w_->count() - 1;
   }
   void clear() override { w_->clear(); }
-  plat::CheckState state(int i) const override {
-    switch (at(i)->checkState()) {
-      case Qt::Checked: return plat::CheckState::Checked;
-      case Qt::PartiallyChecked: return plat::CheckState::Grayed;
-      default: return plat::CheckState::Unchecked;
-    }
-  }
-  void setState(int i, plat::CheckState s) override {
-    QListWidgetItem* item = at(i);
-    // A grayed (installed) item is not for the user to check again.
-    if (s == plat::CheckState::Grayed)
-      item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
-    else if (w_->checkable())
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(s == plat::CheckState::Checked   ? Qt::Checked
-                        : s == plat::CheckState::Grayed ? Qt::PartiallyChecked
-                                                        : Qt::Unchecked);
-  }
-  void* object(int i) const override {
-    return reinterpret_cast<void*>(at(i)->data(Qt::UserRole).value<quintptr>());
-  }
-  void setObject(int i, void* o) override {
-    at(i)->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(o)));
-  }
-  int selected() const override { return w_->currentRow(); }
-  void setSelected(int i) override { w_->setCurrentRow(i); }
+  void select(int i) override { w_->setCurrentRow(i); }
 
  private:
-  QListWidgetItem* at(int i) const {
-    QListWidgetItem* item = w_->item(i);
-    if (!item) throw plat::EInvalidOperation("list index out of bounds (" + std::to_string(i) + ")");
-    return item;
-  }
+  CheckListWidget* w_;
+};
+
+class CheckListWidget::Lines : public DBTools::ITextList {
+ public:
+  explicit Lines(CheckListWidget* w) : w_(w) {}
+  void add(const std::string& text) override { w_->checks_->add(text, nullptr); }
+  int count() const override { return w_->count(); }
+  std::string at(int i) const override { return w_->checks_->text(i); }
+  void clear() override { w_->clear(); }
+
+ private:
   CheckListWidget* w_;
 };
 
 CheckListWidget::CheckListWidget(const QString& name, bool checkable, QWidget* parent)
-    : QListWidget(parent), checkable_(checkable), adapter_(std::make_unique<Adapter>(this)) {
+    : QListWidget(parent),
+      checkable_(checkable),
+      checks_(std::make_unique<Checks>(this)),
+      lines_(std::make_unique<Lines>(this)) {
   setObjectName(name);
 }
 
+CheckListWidget::~CheckListWidget() = default;
+
+DBTools::ICheckList& CheckListWidget::items() { return *checks_; }
+DBTools::ITextList& CheckListWidget::lines() { return *lines_; }
+
 void CheckListWidget::keyPressEvent(QKeyEvent* e) {
   if ((e->modifiers() & Qt::ControlModifier) && e->key() == Qt::Key_C) {
-    plat::setClipboardText(plat::listCopyText(*adapter_));
+    plat::setClipboardText(DBTools::listText(*checks_));
     return;
   }
   QListWidget::keyPressEvent(e);
 }
 
-plat::ICheckList& QtPageControl::addCheckListPage(const std::string& name, const std::string& caption) {
-  checkNewPageName(name);
-  auto* list = new CheckListWidget(QString(), true);
-  list->setObjectName(toQ(name) + "List");
-  QWidget* page = list;
-  page->setProperty("componentName", toQ(name));
-  tabs_->addTab(page, toQ(caption));
-  return list->items();
+DBTools::ICheckList* QtPageControl::addPage(const std::string& name, const std::string& caption) {
+  auto* list = new CheckListWidget(toQ(name), true);
+  tabs_->addTab(list, toQ(caption));
+  return &list->items();
 }
 
-void QtPageControl::removePage(const std::string& name) {
+int QtPageControl::indexOf(const DBTools::ICheckList* list) const {
   for (int i = 0; i < tabs_->count(); ++i)
-    if (pageName(i) == name) {
-      QWidget* page = tabs_->widget(i);
-      tabs_->removeTab(i);
-      delete page;
-      return;
-    }
+    if (auto* w = dynamic_cast<CheckListWidget*>(tabs_->widget(i)); w && &w->items() == list) return i;
+  return -1;
 }
 
-void QtPageControl::setActivePage(const std::string& name) {
-  for (int i = 0; i < tabs_->count(); ++i)
-    if (pageName(i) == name) tabs_->setCurrentIndex(i);
+void QtPageControl::removePage(DBTools::ICheckList* list) {
+  const int i = indexOf(list);
+  if (i < 0) return;
+  QWidget* page = tabs_->widget(i);
+  tabs_->removeTab(i);
+  delete page;
 }
 
-std::string QtPageControl::pageName(int i) const {
-  return fromQ(tabs_->widget(i)->property("componentName").toString());
-}
-
-plat::ICheckList* QtPageControl::pageList(int i) {
-  auto* list = dynamic_cast<CheckListWidget*>(tabs_->widget(i));
-  return list ? &list->items() : nullptr;
+void QtPageControl::showPage(DBTools::ICheckList* list) {
+  if (const int i = indexOf(list); i >= 0) tabs_->setCurrentIndex(i);
 }

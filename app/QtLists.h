@@ -1,40 +1,41 @@
 #pragma once
-// Qt list boxes and page controls behind the program's list interfaces.
+// Qt list boxes and page controls behind the installer's list interfaces.
 #include <QListWidget>
 #include <QTabWidget>
 #include <memory>
-#include <vector>
 
-#include "platform/ui.h"
+#include "Tools/DBToolsCommonSource/InstallerViews.h"
 
-// A list box (optionally with check boxes). Ctrl+C copies every item's text,
+// A list box, with check boxes or without. Ctrl+C copies every item's text,
 // each followed by CR LF.
 class CheckListWidget : public QListWidget {
  public:
   CheckListWidget(const QString& name, bool checkable, QWidget* parent = nullptr);
-  plat::ICheckList& items() { return *adapter_; }
+  ~CheckListWidget() override;
+  DBTools::ICheckList& items();
+  DBTools::ITextList& lines();
   bool checkable() const { return checkable_; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  class Adapter;
+  class Checks;
+  class Lines;
   bool checkable_;
-  std::unique_ptr<plat::ICheckList> adapter_;
+  std::unique_ptr<Checks> checks_;
+  std::unique_ptr<Lines> lines_;
 };
 
-// Pages of one check list each, made at run time.
-class QtPageControl : public plat::IPageControl {
+// One page per other-file group, each a check list.
+class QtPageControl : public DBTools::IPageControl {
  public:
   explicit QtPageControl(QTabWidget* tabs) : tabs_(tabs) {}
-  plat::ICheckList& addCheckListPage(const std::string& name, const std::string& caption) override;
-  void removePage(const std::string& name) override;
-  void setActivePage(const std::string& name) override;
-  int pageCount() const override { return tabs_->count(); }
-  std::string pageName(int i) const override;
-  plat::ICheckList* pageList(int i) override;
+  DBTools::ICheckList* addPage(const std::string& name, const std::string& caption) override;
+  void removePage(DBTools::ICheckList* list) override;
+  void showPage(DBTools::ICheckList* list) override;
 
  private:
+  int indexOf(const DBTools::ICheckList* list) const;
   QTabWidget* tabs_;
 };

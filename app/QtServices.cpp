@@ -8,6 +8,7 @@
 
 #include "app/QtText.h"
 #include "app/TBusyDialogForm.h"
+#include "platform/eventloop.h"
 #include "platform/ui.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/TDBPropertyForm.h"
 #include "app/control/CaughtException.h"
-#include "dataitems/CDataItem.h"
+#include "dataitems/CStdData.h"
 
 namespace {
 
@@ -206,8 +206,8 @@ CheckListWidget* TInstallFilesListForm::activeKindList() const {
 
 void TInstallFilesListForm::showProperty() {
   CheckListWidget* list = activeKindList();
-  if (!list || list->items().selected() < 0) return;
-  auto* entry = static_cast<const CDataItem*>(list->items().object(list->items().selected()));
+  if (!list || list->currentRow() < 0) return;
+  const CDataItem* entry = list->items().object(list->currentRow());
   if (!entry) return;
   TDBPropertyForm form(this);
   form.setItem(*entry);

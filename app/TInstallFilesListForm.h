@@ -23,14 +23,14 @@ class TInstallFilesListForm : public QDialog, public IConditionsView {
   int installMode() const override { return installGroup_->checkedId(); }
   void setInstallMode(int mode) override;
   void showModal() override { exec(); }
-  plat::ICheckList& kindList(int kind) override { return kinds_[kind]->items(); }
-  plat::IStringList& skipList() override { return skip_->items(); }
-  plat::IStringList& errorList() override { return error_->items(); }
-  plat::IStringList& reasonList() override { return reason_->items(); }
+  DBTools::ICheckList& kindList(int kind) override { return kinds_[kind]->items(); }
+  DBTools::ITextList& skipList() override { return skip_->lines(); }
+  DBTools::ITextList& errorList() override { return error_->lines(); }
+  DBTools::ITextList& reasonList() override { return reason_->lines(); }
   void showDatabasePage() override;
   void showKindPage(int kind) override;
   void showErrorPage() override;
-  plat::IPageControl& otherFilePages() override { return *otherPages_; }
+  DBTools::IPageControl& otherFilePages() override { return *otherPages_; }
 
   // The check list of the active kind page, when the database page is active.
   CheckListWidget* activeKindList() const;

@@ -19,7 +19,7 @@ class TMainForm : public QWidget, public IMainView {
   TMainForm(const CoreFactory& makeCore, CMainController::Options options);
   ~TMainForm() override;
 
-  plat::ICheckList& targets() override { return checkList_->items(); }
+  DBTools::ICheckList& targets() override { return checkList_->items(); }
   std::string resourcePath() const override;
   void setResourcePath(const std::string& path) override;
   void setKitName(const std::string& name) override;

@@ -11,6 +11,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/cp932.h"
 #include "platform/datetime.h"
+#include "platform/ui.h"
 #include "platform/msgbox.h"
 #include "platform/namedmutex.h"
 #include "platform/numtext.h"
@@ -37,7 +38,6 @@ constexpr KindStep kKinds[KindCount] = {
 
 constexpr const char kInstallCaption[] = "インストールの実行";
 constexpr const char kResultCaption[] = "データベースのインストール";
-constexpr const char kFailedEntry[] = "≪エラー≫　";
 
 // Runs on every way out of a scope.
 template <class F>
@@ -148,7 +148,7 @@ void CMainController::searchInstallations() {
     if (p.empty()) break;
     search_->searchPath(p);
   }
-  if (view_.targets().count() > 0) view_.targets().setChecked(0, true);
+  if (view_.targets().count() > 0) view_.targets().setState(0, DBTools::CheckState::Checked);
   core_.buildOtherInstallers();
   core_.attachOtherLists(&cond_.errorList(), &cond_.reasonList(), &cond_.skipList());
 }
@@ -183,8 +183,8 @@ void CMainController::addInstallationByHand() {
     return;
   }
   auto& t = view_.targets();
-  for (int i = 0; i < t.count(); ++i) t.setChecked(i, false);
-  t.setChecked(t.add(chosen), true);
+  for (int i = 0; i < t.count(); ++i) t.setState(i, DBTools::CheckState::Unchecked);
+  t.setState(t.add(chosen), DBTools::CheckState::Checked);
   paths_.save();
 }
 
@@ -201,11 +201,7 @@ void CMainController::setAllPending(bool checked) {
   core_.setOtherAllChecked(checked);
 }
 
-bool CMainController::hasPendingItem(const plat::ICheckList& list) {
-  for (int i = 0; i < list.count(); ++i)
-    if (list.checked(i) && plat::isPendingItem(list, i)) return true;
-  return false;
-}
+bool CMainController::hasPendingItem(const DBTools::ICheckList& list) { return DBTools::hasPendingChecked(list); }
 
 std::string CMainController::normalizeKitName(const std::string& name) {
   const std::size_t open = cp::rfindChar(name, '(');
@@ -235,7 +231,7 @@ void CMainController::executeInstall() {
     return;
   }
   int checked = 0;
-  for (int i = 0; i < t.count(); ++i) checked += t.checked(i) ? 1 : 0;
+  for (int i = 0; i < t.count(); ++i) checked += t.state(i) == DBTools::CheckState::Checked ? 1 : 0;
   if (checked == 0) {
     plat::showMessage(kInstallCaption, "インストール先のVantrelを選択していません", plat::MsgIcon::Warning);
     return;
@@ -249,7 +245,7 @@ void CMainController::executeInstall() {
                         plat::MsgButtons::YesNo) != plat::MsgResult::Yes)
     return;
   for (int i = 0; i < t.count(); ++i)
-    if (t.checked(i)) installTo(t.text(i));
+    if (t.state(i) == DBTools::CheckState::Checked) installTo(t.text(i));
   paths_.save();
 }
 
@@ -329,7 +325,7 @@ void CMainController::runInstall(const std::string& target) {
     installOtherFiles(target);
   }
 
-  if (!cond_.errorList().empty()) {
+  if (cond_.errorList().count() > 0) {
     removeVersionMarker(target);
     if (options_.autoMode)
       writeErrorList(target);
@@ -358,11 +354,8 @@ void CMainController::installOtherFiles(const std::string& target) {
 
 void CMainController::removeVersionMarker(const std::string& target) {
   std::string name;
-  auto& pages = cond_.otherFilePages();
-  for (int i = 0; i < pages.pageCount(); ++i) {
-    const plat::ICheckList* list = pages.pageList(i);
-    if (cp::toLowerAscii(pages.pageName(i)) == "triskversion" && list && list->count() > 0) name = list->text(0);
-  }
+  for (const auto& [group, list] : core_.otherGroups())
+    if (cp::toLowerAscii(group) == "triskversion" && list && list->count() > 0) name = list->text(0);
   if (name.empty()) return;
   const std::size_t chars = cp::charCount(name);
   if (chars > 11) {
@@ -384,7 +377,7 @@ void CMainController::removeVersionMarker(const std::string& target) {
 
 void CMainController::recordAutoFailure(const std::string& entry, const std::string& reason,
                                         const std::string& target) {
-  cond_.errorList().add(kFailedEntry + entry);
+  cond_.errorList().add(DBTools::kErrorMark + entry);
   while (cond_.reasonList().count() < cond_.errorList().count() - 1) cond_.reasonList().add("");
   cond_.reasonList().add("インストールを実行できませんでした。;;" + reason);
   writeErrorList(target);

@@ -44,7 +44,7 @@ class CMainController {
   // "全て選択" / "全選択解除" of the condition dialog.
   void setAllPending(bool checked);
 
-  static bool hasPendingItem(const plat::ICheckList& list);
+  static bool hasPendingItem(const DBTools::ICheckList& list);
   static std::string normalizeKitName(const std::string& name);
 
   int importRule() const { return importRule_; }

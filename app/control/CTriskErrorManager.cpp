@@ -75,8 +75,8 @@ bool CTriskErrorManager::write() {
     ini.writeString(section_, "KitName", kitName_);
     for (int i = 0; i < errors_->count(); ++i) {
       const std::string n = std::to_string(i + 1);
-      ini.writeString(section_, "FileName" + n, escape(errors_->text(i)));
-      ini.writeString(section_, "Message" + n, escape(i < reasons_->count() ? reasons_->text(i) : std::string()));
+      ini.writeString(section_, "FileName" + n, escape(errors_->at(i)));
+      ini.writeString(section_, "Message" + n, escape(i < reasons_->count() ? reasons_->at(i) : std::string()));
     }
     ini.save();
     return true;

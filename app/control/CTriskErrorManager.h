@@ -4,7 +4,7 @@
 // per kit with the failed entries and their reasons.
 #include <string>
 
-#include "platform/ui.h"
+#include "Tools/DBToolsCommonSource/InstallerViews.h"
 
 class CTriskErrorManager {
  public:
@@ -16,8 +16,8 @@ class CTriskErrorManager {
   void setSection(const std::string& kitName);
   // The program file's folder; the value is the name of its parent.
   void setKitName(const std::string& programFolder);
-  void setErrorList(const plat::IStringList* list) { errors_ = list; }
-  void setReasonList(const plat::IStringList* list) { reasons_ = list; }
+  void setErrorList(const DBTools::ITextList* list) { errors_ = list; }
+  void setReasonList(const DBTools::ITextList* list) { reasons_ = list; }
 
   // Replaces the kit's section; false (silently) on any failure.
   bool write();
@@ -37,6 +37,6 @@ class CTriskErrorManager {
   std::string path_;
   std::string section_;
   std::string kitName_;
-  const plat::IStringList* errors_ = nullptr;
-  const plat::IStringList* reasons_ = nullptr;
+  const DBTools::ITextList* errors_ = nullptr;
+  const DBTools::ITextList* reasons_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "app/control/CaughtException.h"
 #include "platform/cp932.h"
 #include "platform/drives.h"
+#include "platform/eventloop.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 

@@ -6,11 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "Tools/DBToolsCommonSource/InstallerViews.h"
 #include "platform/ui.h"
 
 class CVantrelEnvSearch {
  public:
-  explicit CVantrelEnvSearch(plat::IStringList& results) : results_(results) {}
+  explicit CVantrelEnvSearch(DBTools::ICheckList& results) : results_(results) {}
 
   // 0: "Pelmora.exe", 1: "Pelmora2.exe", other values look for nothing.
   void setExeGeneration(int generation) { generation_ = generation; }
@@ -31,7 +32,7 @@ class CVantrelEnvSearch {
  private:
   void walk(const std::string& osFolder, const std::string& exeName, unsigned long device);
 
-  plat::IStringList& results_;
+  DBTools::ICheckList& results_;
   int generation_ = 0;
   std::unique_ptr<plat::IBusyIndicator> busy_;
 };

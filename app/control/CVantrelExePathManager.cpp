@@ -54,7 +54,7 @@ bool CVantrelExePathManager::save() {
     std::vector<std::string> lines;
     for (int i = 0; i < targets_.count(); ++i) {
       std::string line = "\"" + targets_.text(i) + "\"";
-      if (targets_.checked(i)) line += std::string(",\"") + kLastMark + "\"";
+      if (targets_.state(i) == DBTools::CheckState::Checked) line += std::string(",\"") + kLastMark + "\"";
       lines.push_back(line);
     }
     plat::saveLinesToFile(file, lines);
@@ -80,7 +80,7 @@ bool CVantrelExePathManager::loadAutoTarget() {
   if (target.size() >= 2 && target.front() == '"' && target.back() == '"')
     target = target.substr(1, target.size() - 2);
   targets_.clear();
-  targets_.setChecked(targets_.add(target), true);
+  targets_.setState(targets_.add(target), DBTools::CheckState::Checked);
   return true;
 }
 
@@ -94,7 +94,7 @@ bool CVantrelExePathManager::restore() {
     showError(classifyException().message);
     return false;
   }
-  for (int i = 0; i < targets_.count(); ++i) targets_.setChecked(i, false);
+  for (int i = 0; i < targets_.count(); ++i) targets_.setState(i, DBTools::CheckState::Unchecked);
   bool anyChecked = false;
   for (const auto& line : lines) {
     const auto values = plat::commaTextSplit(line);
@@ -105,10 +105,10 @@ bool CVantrelExePathManager::restore() {
       if (cp::equalsIgnoreCase(targets_.text(i), dir)) at = i;
     if (at < 0 && holdsProductExe(dir)) at = targets_.add(dir);
     if (at >= 0 && values.size() == 2 && values[1] == kLastMark) {
-      targets_.setChecked(at, true);
+      targets_.setState(at, DBTools::CheckState::Checked);
       anyChecked = true;
     }
   }
-  if (!anyChecked && targets_.count() > 0) targets_.setChecked(0, true);
+  if (!anyChecked && targets_.count() > 0) targets_.setState(0, DBTools::CheckState::Checked);
   return true;
 }

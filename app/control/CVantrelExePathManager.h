@@ -4,11 +4,11 @@
 // both in the folder "Vantrel" of the user's private temporary folder.
 #include <string>
 
-#include "platform/ui.h"
+#include "Tools/DBToolsCommonSource/InstallerViews.h"
 
 class CVantrelExePathManager {
  public:
-  explicit CVantrelExePathManager(plat::ICheckList& targets) : targets_(targets) {}
+  explicit CVantrelExePathManager(DBTools::ICheckList& targets) : targets_(targets) {}
 
   bool save();
   bool loadAutoTarget();
@@ -21,7 +21,7 @@ class CVantrelExePathManager {
  private:
   void showError(const std::string& message) const;
 
-  plat::ICheckList& targets_;
+  DBTools::ICheckList& targets_;
 };
 
 // Whether the folder holds the product's executable "Pelmora2.exe" (the name

@@ -4,7 +4,10 @@
 // The core's adapter implements it; tests use a recording fake.
 #include <string>
 
-#include "platform/ui.h"
+#include <utility>
+#include <vector>
+
+#include "Tools/DBToolsCommonSource/InstallerViews.h"
 
 struct KitIdentity {
   std::string kitId;
@@ -34,16 +37,18 @@ class IInstallerCore {
   virtual void setAutoMode(bool on) = 0;
   virtual void setImportMode(int mode) = 0;
   virtual bool prepareTarget(const std::string& target) = 0;
-  virtual void installKind(plat::ICheckList& list, const std::string& kindName) = 0;
+  virtual void installKind(DBTools::ICheckList& list, const std::string& kindName) = 0;
   virtual void clearChangedProductIDs() = 0;
 
   // Other-file groups.
   virtual void setOtherKitFolder(const std::string& folder) = 0;
   virtual void buildOtherInstallers() = 0;
-  virtual void attachOtherLists(plat::IStringList* errors, plat::IStringList* reasons,
-                                plat::IStringList* skips) = 0;
+  virtual void attachOtherLists(DBTools::ITextList* errors, DBTools::ITextList* reasons,
+                                DBTools::ITextList* skips) = 0;
   virtual void setOtherAllChecked(bool checked) = 0;
   virtual void setOtherMode(int mode) = 0;
   virtual void setOtherTarget(const std::string& target) = 0;
   virtual void installOtherFiles() = 0;
+  // The groups in page order: Name and file list.
+  virtual std::vector<std::pair<std::string, const DBTools::ICheckList*>> otherGroups() = 0;
 };

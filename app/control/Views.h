@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui.h"
+#include "Tools/DBToolsCommonSource/InstallerViews.h"
 
 class IMainView {
  public:
   virtual ~IMainView() = default;
-  virtual plat::ICheckList& targets() = 0;
+  virtual DBTools::ICheckList& targets() = 0;
   virtual std::string resourcePath() const = 0;
   virtual void setResourcePath(const std::string& path) = 0;
   virtual void setKitName(const std::string& name) = 0;
@@ -30,15 +30,15 @@ class IConditionsView {
   virtual void setInstallMode(int mode) = 0;
   virtual void showModal() = 0;
 
-  virtual plat::ICheckList& kindList(int kind) = 0;
-  virtual plat::IStringList& skipList() = 0;
-  virtual plat::IStringList& errorList() = 0;
-  virtual plat::IStringList& reasonList() = 0;
+  virtual DBTools::ICheckList& kindList(int kind) = 0;
+  virtual DBTools::ITextList& skipList() = 0;
+  virtual DBTools::ITextList& errorList() = 0;
+  virtual DBTools::ITextList& reasonList() = 0;
 
   virtual void showDatabasePage() = 0;
   virtual void showKindPage(int kind) = 0;
   virtual void showErrorPage() = 0;
 
   // The other-file groups' pages.
-  virtual plat::IPageControl& otherFilePages() = 0;
+  virtual DBTools::IPageControl& otherFilePages() = 0;
 };

@@ -82,23 +82,26 @@ struct ListCore : IInstallerCore {
     l.add("b.NSD");
   }
   void setAllChecked(bool on) override {
-    for (int k = 0; k < KindCount; ++k) plat::setPendingChecked(cond.kindList(k), on);
+    for (int k = 0; k < KindCount; ++k) DBTools::setPendingChecked(cond.kindList(k), on);
   }
   void setAutoMode(bool) override {}
   void setImportMode(int) override {}
   bool prepareTarget(const std::string&) override { return true; }
-  void installKind(plat::ICheckList&, const std::string&) override {}
+  void installKind(DBTools::ICheckList&, const std::string&) override {}
   void clearChangedProductIDs() override {}
   void setOtherKitFolder(const std::string&) override {}
+  DBTools::ICheckList* group = nullptr;
   void buildOtherInstallers() override {
-    auto& pages = cond.otherFilePages();
-    while (pages.pageCount() > 0) pages.removePage(pages.pageName(0));
-    pages.addCheckListPage("TriskVersion", cp932Of("バージョン")).add("V0000000001");
+    if (group) cond.otherFilePages().removePage(group);
+    group = cond.otherFilePages().addPage("TriskVersion", cp932Of("バージョン"));
+    group->add("V0000000001");
   }
-  void attachOtherLists(plat::IStringList*, plat::IStringList*, plat::IStringList*) override {}
+  void attachOtherLists(DBTools::ITextList*, DBTools::ITextList*, DBTools::ITextList*) override {}
   void setOtherAllChecked(bool on) override {
-    auto& pages = cond.otherFilePages();
-    for (int i = 0; i < pages.pageCount(); ++i) plat::setPendingChecked(*pages.pageList(i), on);
+    if (group) DBTools::setPendingChecked(*group, on);
+  }
+  std::vector<std::pair<std::string, const DBTools::ICheckList*>> otherGroups() override {
+    return {{"TriskVersion", group}};
   }
   void setOtherMode(int) override {}
   void setOtherTarget(const std::string&) override {}
@@ -145,8 +148,8 @@ TEST_F(Forms, MainWindowControlsAndFirstActivation) {
   EXPECT_EQ(find<QLabel>(&form, "KitNameLabel")->text(), u("基礎単価データ 2024年版"));
   ASSERT_EQ(form.targets().count(), 1);
   EXPECT_EQ(form.targets().text(0), root.file("inst"));
-  EXPECT_TRUE(form.targets().checked(0));
-  EXPECT_TRUE(form.conditions().kindList(KisoTanka).checked(1));
+  EXPECT_TRUE(form.targets().state(0) == DBTools::CheckState::Checked);
+  EXPECT_TRUE(form.conditions().kindList(KisoTanka).state(1) == DBTools::CheckState::Checked);
   // Top to bottom, and the command panel left to right.
   EXPECT_LT(at(&form, "GroupBox2").y(), at(&form, "GroupBox3").y());
   EXPECT_LT(at(&form, "GroupBox3").y(), at(&form, "GroupBox1").y());
@@ -219,18 +222,18 @@ TEST_F(Forms, ConditionDialogControlsOrderAndListRules) {
   auto& l = form.kindList(Report);
   l.add("r1.NRP");
   l.add(cp932Of("[済]　r2.NRP"));
-  l.setState(l.add("r3.NRP"), plat::CheckState::Grayed);
+  l.setState(l.add("r3.NRP"), DBTools::CheckState::Grayed);
   core.buildOtherInstallers();
   find<QPushButton>(&form, "AllSelectBtn")->click();
-  EXPECT_TRUE(l.checked(0));
-  EXPECT_EQ(l.state(1), plat::CheckState::Unchecked);
-  EXPECT_EQ(l.state(2), plat::CheckState::Grayed);
-  EXPECT_TRUE(form.otherFilePages().pageList(0)->checked(0));
-  l.setChecked(1, true);
+  EXPECT_TRUE(l.state(0) == DBTools::CheckState::Checked);
+  EXPECT_EQ(l.state(1), DBTools::CheckState::Unchecked);
+  EXPECT_EQ(l.state(2), DBTools::CheckState::Grayed);
+  EXPECT_EQ(core.group->state(0), DBTools::CheckState::Checked);
+  l.setState(1, DBTools::CheckState::Checked);
   find<QPushButton>(&form, "AllResetBtn")->click();
-  EXPECT_FALSE(l.checked(0));
-  EXPECT_TRUE(l.checked(1));
-  EXPECT_EQ(l.state(2), plat::CheckState::Grayed);
+  EXPECT_FALSE(l.state(0) == DBTools::CheckState::Checked);
+  EXPECT_TRUE(l.state(1) == DBTools::CheckState::Checked);
+  EXPECT_EQ(l.state(2), DBTools::CheckState::Grayed);
   EXPECT_EQ(form.textFilePages()->tabText(0), u("バージョン"));
 
   // Ctrl+C copies every entry with CR LF, the last one too; an empty list
@@ -246,7 +249,7 @@ TEST_F(Forms, ConditionDialogControlsOrderAndListRules) {
   // Properties without a selection do nothing.
   form.showDatabasePage();
   form.showKindPage(Report);
-  form.kindList(Report).setSelected(-1);
+  form.kindList(Report).select(-1);
   form.showProperty();
   form.mainPages()->setCurrentIndex(0);
   save(&form, "InstallFilesListForm.png");

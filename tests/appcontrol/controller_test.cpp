@@ -58,7 +58,7 @@ class Controller : public ::testing::Test {
     return out;
   }
   void kitDatabase(int kind, const std::string& name) {
-    cond.kinds[kind].setChecked(cond.kinds[kind].add(name), true);
+    cond.kinds[kind].setState(cond.kinds[kind].add(name), DBTools::CheckState::Checked);
   }
   void logKit(const std::string& name, const std::string& part2, const std::string& part3) {
     vt_test::writeFile(target + "/Brellmark.Log",
@@ -103,7 +103,7 @@ TEST_F(Controller, FirstActivationLoadsKitSearchesAndRestoresOnce) {
   EXPECT_EQ(view.kitName, core.kit.kitName);
   ASSERT_EQ(view.targetList.count(), 1);
   EXPECT_EQ(view.targetList.text(0), target);
-  EXPECT_TRUE(view.targetList.checked(0));
+  EXPECT_TRUE((view.targetList.state(0) == DBTools::CheckState::Checked));
   EXPECT_TRUE(view.panelEnabled);
   EXPECT_TRUE(view.kitFolderEnabled);
   EXPECT_FALSE(view.waitCursor);
@@ -140,7 +140,7 @@ TEST_F(Controller, InstallGuards) {
   for (const auto& k : cases) {
     box->clear();
     view.targetList.clear();
-    for (int i = 0; i < k.targets; ++i) view.targetList.setChecked(view.targetList.add(target), i < k.checked);
+    for (int i = 0; i < k.targets; ++i) view.targetList.setState(view.targetList.add(target), i < k.checked ? DBTools::CheckState::Checked : DBTools::CheckState::Unchecked);
     c->executeInstall();
     ASSERT_EQ(box->shown().size(), 1u) << k.text;
     EXPECT_EQ(box->shown()[0].text, k.text);
@@ -156,7 +156,7 @@ TEST_F(Controller, ConfirmationNoInstallsNothingYesInstallsAndLogsTheKit) {
   c->formActivate();
   kitDatabase(KisoTanka, "a.NSD");
   cond.kinds[Report].add("[済]　b.NRP");
-  cond.kinds[Report].setState(0, plat::CheckState::Grayed);
+  cond.kinds[Report].setState(0, DBTools::CheckState::Grayed);
   box->script(MsgResult::No);
   c->executeInstall();
   EXPECT_EQ(texts(), std::vector<std::string>{"インストールを実行しますか？"});
@@ -243,8 +243,10 @@ TEST_F(Controller, NormalizeKitName) {
 
 TEST_F(Controller, FailuresRemoveTheVersionMarkerAndReport) {
   vt_test::writeFile(root.file("inst/dravolin/morvelin_version/V0123456789"), "");
-  cond.others.addCheckListPage("Fonts", "x").add("[済]　F0123456789");
-  cond.others.addCheckListPage("triskversion", "x").add("[済]　V0123456789");
+  DBTools::CCheckList fonts, marker;
+  fonts.add("[済]　F0123456789");
+  marker.add("[済]　V0123456789");
+  core.groups = {{"Fonts", &fonts}, {"triskversion", &marker}};
   core.otherOutcome = "error";
   auto c = make();
   c->formActivate();
@@ -308,8 +310,8 @@ TEST_F(Controller, HandAddedTargetsAndKitFolderChoice) {
   c->addInstallationByHand();
   c->addInstallationByHand();
   ASSERT_EQ(view.targetList.count(), 2);
-  EXPECT_FALSE(view.targetList.checked(0));
-  EXPECT_TRUE(view.targetList.checked(1));
+  EXPECT_FALSE((view.targetList.state(0) == DBTools::CheckState::Checked));
+  EXPECT_TRUE((view.targetList.state(1) == DBTools::CheckState::Checked));
   answer = root.path();
   c->addInstallationByHand();
   ASSERT_EQ(box->shown().size(), 1u);

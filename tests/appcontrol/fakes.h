@@ -9,12 +9,12 @@
 #include "platform/msgbox.h"
 
 struct FakeMainView : IMainView {
-  plat::MemoryCheckList targetList;
+  DBTools::CCheckList targetList;
   std::string path;
   std::string kitName;
   bool panelEnabled = true, kitFolderEnabled = true, waitCursor = false;
   int closed = 0;
-  plat::ICheckList& targets() override { return targetList; }
+  DBTools::ICheckList& targets() override { return targetList; }
   std::string resourcePath() const override { return path; }
   void setResourcePath(const std::string& p) override { path = p; }
   void setKitName(const std::string& n) override { kitName = n; }
@@ -27,10 +27,10 @@ struct FakeMainView : IMainView {
 struct FakeConditions : IConditionsView {
   int import = 1, install = 1, shown = 0;
   int userImport = -1;  // what the user picks while the dialog is shown
-  plat::MemoryCheckList kinds[KindCount];
-  plat::MemoryStringList skips, errors, reasons;
+  DBTools::CCheckList kinds[KindCount];
+  DBTools::CTextList skips, errors, reasons;
   std::vector<std::string> pages;  // what was brought to the front
-  plat::MemoryPageControl others;
+  DBTools::CPageControl others;
   int importMode() const override { return import; }
   void setImportMode(int m) override { import = m; }
   int installMode() const override { return install; }
@@ -39,14 +39,14 @@ struct FakeConditions : IConditionsView {
     ++shown;
     if (userImport >= 0) import = userImport;
   }
-  plat::ICheckList& kindList(int k) override { return kinds[k]; }
-  plat::IStringList& skipList() override { return skips; }
-  plat::IStringList& errorList() override { return errors; }
-  plat::IStringList& reasonList() override { return reasons; }
+  DBTools::ICheckList& kindList(int k) override { return kinds[k]; }
+  DBTools::ITextList& skipList() override { return skips; }
+  DBTools::ITextList& errorList() override { return errors; }
+  DBTools::ITextList& reasonList() override { return reasons; }
   void showDatabasePage() override { pages.push_back("database"); }
   void showKindPage(int k) override { pages.push_back("kind" + std::to_string(k)); }
   void showErrorPage() override { pages.push_back("errors"); }
-  plat::IPageControl& otherFilePages() override { return others; }
+  DBTools::IPageControl& otherFilePages() override { return others; }
 };
 
 struct FakeCore : IInstallerCore {
@@ -79,28 +79,29 @@ struct FakeCore : IInstallerCore {
     if (!prepareMessage.empty()) plat::showMessage("", prepareMessage, plat::MsgIcon::Warning);
     return prepareOk;
   }
-  void installKind(plat::ICheckList& list, const std::string& kind) override {
+  void installKind(DBTools::ICheckList& list, const std::string& kind) override {
     calls.push_back("installKind " + kind);
     for (int i = 0; i < list.count(); ++i) {
-      if (!list.checked(i)) continue;
+      if (list.state(i) != DBTools::CheckState::Checked) continue;
       if (outcome[kind] == "error") {
         cond->errors.add("≪エラー≫　" + list.text(i));
         cond->reasons.add("インストールに失敗しました。;;" + list.text(i));
       } else {
-        list.setText(i, "[済]　" + list.text(i));
-        list.setState(i, plat::CheckState::Grayed);
+        DBTools::markInstalled(list, i);
       }
     }
   }
   void clearChangedProductIDs() override { calls.push_back("clearChangedProductIDs"); }
   void setOtherKitFolder(const std::string& f) override { calls.push_back("setOtherKitFolder " + f); }
   void buildOtherInstallers() override { calls.push_back("buildOtherInstallers"); }
-  void attachOtherLists(plat::IStringList* e, plat::IStringList* r, plat::IStringList* s) override {
+  void attachOtherLists(DBTools::ITextList* e, DBTools::ITextList* r, DBTools::ITextList* s) override {
     calls.push_back(std::string("attachOtherLists") + (e && r && s ? " all" : " missing"));
   }
   void setOtherAllChecked(bool c) override { calls.push_back(std::string("setOtherAllChecked ") + (c ? "1" : "0")); }
   void setOtherMode(int m) override { calls.push_back("setOtherMode " + std::to_string(m)); }
   void setOtherTarget(const std::string& t) override { calls.push_back("setOtherTarget " + t); }
+  std::vector<std::pair<std::string, const DBTools::ICheckList*>> groups;
+  std::vector<std::pair<std::string, const DBTools::ICheckList*>> otherGroups() override { return groups; }
   void installOtherFiles() override {
     calls.push_back("installOtherFiles");
     if (otherOutcome == "error") {

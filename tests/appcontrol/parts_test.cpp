@@ -26,6 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> textsOf(const DBTools::ICheckList& l) {
+  std::vector<std::string> out;
+  for (int i = 0; i < l.count(); ++i) out.push_back(l.text(i));
+  return out;
+}
+
 void touch(const std::string& p) {
   fs::create_directories(fs::path(p).parent_path());
   vt_test::writeFile(p, "");
@@ -53,34 +59,34 @@ TEST_F(Search, WalksTreesFindsAnyCaseAndFollowsNoLinks) {
   touch(a.file("y/Pelmora.exe"));
   fs::create_directory_symlink(a.path(), a.file("x/loop"));
   fs::create_directory_symlink(a.file("x/Vantrel"), a.file("link"));
-  plat::MemoryStringList found;
+  DBTools::CCheckList found;
   CVantrelEnvSearch s(found);
   s.setExeGeneration(1);
   s.searchFile(a.path(), s.exeName());
-  auto got = found.texts();
+  auto got = textsOf(found);
   std::sort(got.begin(), got.end());
   EXPECT_EQ(got, (std::vector<std::string>{a.file("x/Vantrel"), a.file("x/Vantrel/deeper")}));
   s.clear();
   s.setExeGeneration(0);
   s.searchPath(a.file("y"));
   s.searchPath(a.file("y") + "/");  // the same folder from two paths: twice
-  EXPECT_EQ(found.texts(), (std::vector<std::string>{a.file("y"), a.file("y")}));
+  EXPECT_EQ(textsOf(found), (std::vector<std::string>{a.file("y"), a.file("y")}));
   s.setExeGeneration(7);
   s.clear();
   s.searchFile(a.path(), s.exeName());
-  EXPECT_TRUE(found.empty());
+  EXPECT_EQ(found.count(), 0);
 }
 
 TEST_F(Search, RelativeAndDriveLetterPathsAreTriedOnEveryFixedMount) {
   touch(a.file("Vantrel/Pelmora2.exe"));
   touch(b.file("Vantrel/Pelmora2.exe"));
-  plat::MemoryStringList found;
+  DBTools::CCheckList found;
   CVantrelEnvSearch s(found);
   s.setExeGeneration(1);
   for (const char* configured : {"Vantrel", "\\Vantrel", "C:\\Vantrel"}) {
     s.clear();
     s.searchPath(configured);
-    EXPECT_EQ(found.texts(), (std::vector<std::string>{a.file("Vantrel"), b.file("Vantrel")})) << configured;
+    EXPECT_EQ(textsOf(found), (std::vector<std::string>{a.file("Vantrel"), b.file("Vantrel")})) << configured;
   }
   s.clear();
   s.searchAll();
@@ -89,18 +95,18 @@ TEST_F(Search, RelativeAndDriveLetterPathsAreTriedOnEveryFixedMount) {
 
 TEST_F(Search, AtTheRootOfAMountTheFolderIsTheMountItself) {
   touch(b.file("Pelmora2.exe"));
-  plat::MemoryStringList found;
+  DBTools::CCheckList found;
   CVantrelEnvSearch s(found);
   s.setExeGeneration(1);
   s.searchAll();
-  EXPECT_EQ(found.texts(), std::vector<std::string>{b.path()});
+  EXPECT_EQ(textsOf(found), std::vector<std::string>{b.path()});
 }
 
 class Targets : public ::testing::Test {
  protected:
   vt_test::TempDir root;
   vt_test::ScopedEnv tmp{"TMPDIR", root.file("tmp")};
-  plat::MemoryCheckList list;
+  DBTools::CCheckList list;
   std::string inst(const std::string& name) {
     touch(root.file(name + "/Pelmora2.exe"));
     return root.file(name);
@@ -111,7 +117,7 @@ class Targets : public ::testing::Test {
 TEST_F(Targets, SaveAndRestoreWithTheLastChoice) {
   const std::string one = inst("one"), two = inst("two");
   list.add(one);
-  list.setChecked(list.add(two), true);
+  list.setState(list.add(two), DBTools::CheckState::Checked);
   CVantrelExePathManager m(list);
   ASSERT_TRUE(m.save());
   EXPECT_EQ(plat::loadLinesFromFile(listFile()),
@@ -119,13 +125,13 @@ TEST_F(Targets, SaveAndRestoreWithTheLastChoice) {
   struct stat st {};
   ASSERT_EQ(::stat(root.file("tmp").c_str(), &st), 0);
   // The search found `two` again: it is checked, `one` is appended.
-  plat::MemoryCheckList found;
-  found.setChecked(found.add(two), true);
+  DBTools::CCheckList found;
+  found.setState(found.add(two), DBTools::CheckState::Checked);
   CVantrelExePathManager r(found);
   ASSERT_TRUE(r.restore());
-  EXPECT_EQ(found.texts(), (std::vector<std::string>{two, one}));
-  EXPECT_TRUE(found.checked(0));
-  EXPECT_FALSE(found.checked(1));
+  EXPECT_EQ(textsOf(found), (std::vector<std::string>{two, one}));
+  EXPECT_TRUE((found.state(0) == DBTools::CheckState::Checked));
+  EXPECT_FALSE((found.state(1) == DBTools::CheckState::Checked));
 }
 
 TEST_F(Targets, GoneInstallationsAreDroppedAndTheFirstIsChecked) {
@@ -134,8 +140,8 @@ TEST_F(Targets, GoneInstallationsAreDroppedAndTheFirstIsChecked) {
   plat::saveLinesToFile(listFile(), {"\"" + root.file("gone") + "\",\"LastTimeIns\"", "\"" + one + "\"", ""});
   CVantrelExePathManager r(list);
   ASSERT_TRUE(r.restore());
-  EXPECT_EQ(list.texts(), std::vector<std::string>{one});
-  EXPECT_TRUE(list.checked(0));
+  EXPECT_EQ(textsOf(list), std::vector<std::string>{one});
+  EXPECT_TRUE((list.state(0) == DBTools::CheckState::Checked));
   fs::remove(listFile());
   EXPECT_FALSE(r.restore());
   EXPECT_FALSE(r.loadAutoTarget());
@@ -147,8 +153,8 @@ TEST_F(Targets, NoticeProgramTargetAndAnotherUsersFolder) {
   list.add("old");
   CVantrelExePathManager m(list);
   ASSERT_TRUE(m.loadAutoTarget());
-  EXPECT_EQ(list.texts(), std::vector<std::string>{"/opt/Vantrel"});
-  EXPECT_TRUE(list.checked(0));
+  EXPECT_EQ(textsOf(list), std::vector<std::string>{"/opt/Vantrel"});
+  EXPECT_TRUE((list.state(0) == DBTools::CheckState::Checked));
   // A shared temporary folder another user could have planted is refused.
   plat::ScopedRecordingMessageBox box;
   vt_test::TempDir other;
@@ -176,7 +182,7 @@ TEST(TriskErrorList, WritesTheKitSectionAfresh) {
   fs::create_directories(root.file("inst/dravolin"));
   const std::string file = root.file("inst/dravolin/TriskErrorList.ini");
   vt_test::writeFile(file, "[Other]\r\nKitName=x\r\n[Kit[1]]\r\nFileName3=stale\r\n");
-  plat::MemoryStringList errors, reasons;
+  DBTools::CTextList errors, reasons;
   errors.add("≪エラー≫　a&b.NSD");
   reasons.add("失敗;;詳細\r\n二行目");
   CTriskErrorManager m(root.file("inst/Vantrel/"));

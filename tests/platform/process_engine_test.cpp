@@ -8,7 +8,6 @@
 #include "platform/errors.h"
 #include "platform/namedmutex.h"
 #include "platform/processes.h"
-#include "platform/ui.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -78,36 +77,6 @@ TEST(Engine, ClientLibraryBesideTheProgram) {
   EXPECT_TRUE(plat::engine::enginePluginInstalled());
 }
 
-TEST(CheckLists, SelectAllLeavesGrayedAndInstalledItemsAlone) {
-  plat::MemoryCheckList l;
-  l.add("a.NSD");
-  l.add("[済]　b.NSD");
-  l.add("c.NSD");
-  l.setState(2, plat::CheckState::Grayed);
-  plat::setPendingChecked(l, true);
-  EXPECT_TRUE(l.checked(0));
-  EXPECT_EQ(l.state(1), plat::CheckState::Unchecked);
-  EXPECT_EQ(l.state(2), plat::CheckState::Grayed);
-  l.setChecked(1, true);
-  plat::setPendingChecked(l, false);
-  EXPECT_FALSE(l.checked(0));
-  EXPECT_TRUE(l.checked(1));
-  EXPECT_EQ(plat::listCopyText(l), "a.NSD\r\n[済]　b.NSD\r\nc.NSD\r\n");
-  EXPECT_EQ(plat::listCopyText(plat::MemoryStringList()), "");
-}
 
 }  // namespace
 
-namespace {
-TEST(PageControl, NamesMustBeComponentNamesAndUnique) {
-  plat::MemoryPageControl pages;
-  pages.addCheckListPage("Option_1", "一").add("a");
-  EXPECT_THROW(pages.addCheckListPage("option_1", "二"), plat::EInvalidOperation);
-  for (const char* bad : {"", "1abc", "a-b", "名前"})
-    EXPECT_THROW(pages.addCheckListPage(bad, "x"), plat::EInvalidOperation) << bad;
-  ASSERT_EQ(pages.pageCount(), 1);
-  EXPECT_EQ(pages.pageList(0)->text(0), "a");
-  pages.removePage("Option_1");
-  EXPECT_EQ(pages.pageCount(), 0);
-}
-}  // namespace
