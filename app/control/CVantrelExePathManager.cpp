@@ -65,17 +65,21 @@ bool CVantrelExePathManager::save() {
   }
 }
 
-bool CVantrelExePathManager::loadAutoTarget() {
-  std::vector<std::string> lines;
+bool CVantrelExePathManager::readFile(const char* name, std::vector<std::string>& lines) const {
   try {
-    const std::string file = folder() + kAutoFile;
+    const std::string file = folder() + name;
     if (!fp::fileExists(file)) return false;
     lines = plat::loadLinesFromFile(file);
+    return true;
   } catch (...) {
     showError(classifyException().message);
     return false;
   }
-  if (lines.empty()) return false;
+}
+
+bool CVantrelExePathManager::loadAutoTarget() {
+  std::vector<std::string> lines;
+  if (!readFile(kAutoFile, lines) || lines.empty()) return false;
   std::string target = lines[0];
   if (target.size() >= 2 && target.front() == '"' && target.back() == '"')
     target = target.substr(1, target.size() - 2);
@@ -86,14 +90,7 @@ bool CVantrelExePathManager::loadAutoTarget() {
 
 bool CVantrelExePathManager::restore() {
   std::vector<std::string> lines;
-  try {
-    const std::string file = folder() + kListFile;
-    if (!fp::fileExists(file)) return false;
-    lines = plat::loadLinesFromFile(file);
-  } catch (...) {
-    showError(classifyException().message);
-    return false;
-  }
+  if (!readFile(kListFile, lines)) return false;
   for (int i = 0; i < targets_.count(); ++i) targets_.setState(i, DBTools::CheckState::Unchecked);
   bool anyChecked = false;
   for (const auto& line : lines) {

@@ -3,6 +3,7 @@
 // marked "LastTimeIns") and the notice program's target ("DBInstallPath.txt"),
 // both in the folder "Vantrel" of the user's private temporary folder.
 #include <string>
+#include <vector>
 
 #include "Tools/DBToolsCommonSource/InstallerViews.h"
 
@@ -20,6 +21,8 @@ class CVantrelExePathManager {
 
  private:
   void showError(const std::string& message) const;
+  // False when the file is missing or unreadable (the latter shown).
+  bool readFile(const char* name, std::vector<std::string>& lines) const;
 
   DBTools::ICheckList& targets_;
 };
