@@ -75,12 +75,25 @@ void CMainController::setDefaultModes() {
 void CMainController::formActivate() {
   if (activated_ || activating_) return;
   activating_ = true;
-  const bool loaded = loadKit();
+  bool loaded = false;
+  std::string failure;
+  try {
+    loaded = loadKit();
+  } catch (...) {
+    activated_ = true;
+    activating_ = false;
+    if (!options_.autoMode) throw;
+    failure = describeException(classifyException());
+    view_.closeWindow();
+  }
   activated_ = true;
   activating_ = false;
   if (!loaded) {
+    // Nobody reads a box in the automatic mode: the notice program learns
+    // of the failed kit load from the error list of its target.
     if (options_.autoMode && paths_.loadAutoTarget() && view_.targets().count() > 0) {
-      const std::string reason = options_.autoBox ? options_.autoBox->textsSince(0) : std::string();
+      std::string reason = options_.autoBox ? options_.autoBox->textsSince(0) : std::string();
+      if (!failure.empty()) reason += (reason.empty() ? "" : "\r\n") + failure;
       recordAutoFailure(view_.resourcePath(), reason, view_.targets().text(0));
     }
     return;

@@ -7,6 +7,7 @@
 #include "app/control/CMainController.h"
 #include "app/control/CVantrelExePathManager.h"
 #include "foundation/CIniFile.h"
+#include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/program.h"
 #include "platform/stringlist.h"
@@ -327,4 +328,33 @@ TEST_F(Controller, HandAddedTargetsAndKitFolderChoice) {
   plat::setFolderChooser({});
 }
 
+}  // namespace
+
+namespace {
+// A kit load that fails with no box to show it still reaches the notice
+// program's error list.
+struct ThrowingCore : FakeCore {
+  void checkDirs(const std::string&) override { throw plat::EInOutError("Database: 読めません"); }
+};
+
+TEST_F(Controller, AutomaticModeRecordsAFailedKitLoad) {
+  auto autoBox = std::make_shared<AutoModeMessageBox>();
+  std::filesystem::create_directories(CVantrelExePathManager::folder());
+  vt_test::writeFile(CVantrelExePathManager::folder() + "DBInstallPath.txt", "\"" + target + "\"\r\n");
+  vt_test::writeFile(root.file("inst/dravolin/TriskErrorList.ini"), "");
+  ThrowingCore failing;
+  failing.cond = &cond;
+  CMainController c(view, cond, failing, CMainController::Options{root.file("tool/Bin"), true, autoBox});
+  c.formActivate();
+  EXPECT_TRUE(c.activated());
+  EXPECT_EQ(view.closed, 1);
+  CIniFile ini(root.file("inst/dravolin/TriskErrorList.ini"));
+  ini.load();
+  EXPECT_EQ(ini.readString("テストキット(01)", "FileName1"), "≪エラー≫　" + root.file("tool/Data"));
+  EXPECT_EQ(ini.readString("テストキット(01)", "Message1"), "インストールを実行できませんでした。;;Database: 読めません");
+  // Outside the automatic mode the handler shows it.
+  ThrowingCore shown;
+  CMainController d(view, cond, shown, CMainController::Options{root.file("tool/Bin"), false, {}});
+  EXPECT_THROW(d.formActivate(), plat::EInOutError);
+}
 }  // namespace
