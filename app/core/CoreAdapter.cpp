@@ -49,7 +49,7 @@ class CoreAdapter : public IInstallerCore {
   void setAutoMode(bool on) override { import_->setAutoMode(on); }
   void setImportMode(int mode) override { import_->setImportMode(mode); }
   bool prepareTarget(const std::string& target) override { return import_->prepareTarget(target); }
-  void installKind(ICheckList& list, const std::string& kind) override { import_->installKind(&list, kind); }
+  void installKind(ICheckList& list, const std::string& kind) override { import_->installKind(list, kind); }
   void clearChangedProductIDs() override { changes_->clear(); }
 
   void setOtherKitFolder(const std::string& folder) override { others_->setKitFolder(folder); }
