@@ -43,11 +43,18 @@ function(vt_test_folder target)
   else()
     vt_target_defaults(${target})
   endif()
+  # A program that reaches the engine gets the test database helpers and
+  # the engine's process setup (once per program).
+  set(_props)
+  if("vt_dbmodule" IN_LIST ARG_DEPS)
+    target_link_libraries(${target} PRIVATE vt_test_db vt_test_dbmodule_env)
+  elseif("vt_fb" IN_LIST ARG_DEPS)
+    target_link_libraries(${target} PRIVATE vt_test_db vt_test_fb_env)
+  endif()
   # LeakSanitizer's tracer can crash at exit in processes that ran the
   # embedded Firebird engine (its threads are still being torn down), which
   # fails a test that passed. Programs that reach the engine run without the
   # leak check; ASan's memory checks and UBSan stay on.
-  set(_props)
   if(VT_SANITIZE AND ("vt_fb" IN_LIST ARG_DEPS OR "vt_dbmodule" IN_LIST ARG_DEPS))
     set(_props PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()

@@ -145,6 +145,9 @@ std::string Database::buildDpb(bool forCreate, int pageSize, std::string_view ch
       dpb.text(isc_dpb_password, value);
     } else if (name == "lc_ctype") {
       dpb.text(isc_dpb_lc_ctype, value);
+    } else if (name == "force_write") {
+      // Stored in the database header: "0" lets the engine cache writes.
+      dpb.int32(isc_dpb_force_write, value == "0" ? 0 : 1);
     } else {
       throw EClientError("unknown connection parameter: " + name);
     }

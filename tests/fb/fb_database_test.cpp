@@ -62,8 +62,7 @@ TEST_F(FbTest, TransactionParametersReachTheEngine) {
 
   fb::Database other;
   other.setName(path_);
-  fb_test::setParams(other);
-  fb_test::setTransactionParams(other);
+  dbtest::setConnectionParams(other);
   other.open();
   fb::Statement read(&other);
   read.setSql("SELECT NAME FROM T WHERE ID = 1");
@@ -115,7 +114,7 @@ TEST_F(FbTest, StatementsAndDatabaseDieInEitherOrder) {
   }  // statement first, cursor open
   auto db = std::make_unique<fb::Database>();
   db->setName(path_);
-  fb_test::setParams(*db);
+  dbtest::setConnectionParams(*db);
   db_.close();
   db->open();
   fb::Statement s(db.get());
@@ -173,7 +172,7 @@ TEST_F(FbTest, AttachFailuresCarryTheEngineCodes) {
   for (const auto& c : cases) {
     fb::Database db;
     db.setName(c.path);
-    fb_test::setParams(db);
+    dbtest::setConnectionParams(db);
     try {
       db.open();
       ADD_FAILURE() << "opened " << c.path;

@@ -17,14 +17,11 @@
 #include "platform/fb/fb_errors.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/msgbox.h"
-#include "tests/support/fb_engine_env.h"
+#include "tests/support/db_env.h"
 #include "tests/sqllib_check/shipped.h"
 #include "tests/support/test_env.h"
 
 namespace {
-
-[[maybe_unused]] ::testing::Environment* const g_env =
-    ::testing::AddGlobalTestEnvironment(new vt_test::FirebirdEngineEnvironment);
 
 struct FreshDatabase {
   std::unique_ptr<fb::Database> db;
@@ -35,15 +32,10 @@ FreshDatabase createDatabase(const std::string& path, const std::vector<std::str
   FreshDatabase fresh;
   fresh.db = std::make_unique<fb::Database>();
   fb::Database& db = *fresh.db;
+  dbtest::createDatabase(path, scripts);
   db.setName(path);
-  db.params().add("user_name=SYSDBA");
-  db.params().add("lc_ctype=SJIS_0208");
-  db.createDatabase(8192, "SJIS_0208");
-  for (const std::string& script : scripts) {
-    for (const std::string& statement : vt_ddl::readScript(vt_shipped::resourcesDir(), script)) {
-      db.executeImmediate(statement);
-    }
-  }
+  dbtest::setConnectionParams(db);
+  db.open();
   fb::Statement s(&db);
   s.setSql(
       "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "

@@ -1,78 +1,143 @@
 #include "tests/support/db_env.h"
 
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
-#include <cstdlib>
-#include <memory>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
 
-#include "Src/DBModuleV2/CDBConnecter.h"
-#include "tests/support/ddl_script.h"
-#include "tests/support/fb_engine_env.h"
-#include "platform/fb/fb_client.h"
 #include "platform/fb/fb_database.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/paths.h"
+#include "tests/support/ddl_script.h"
 #include "tests/support/test_env.h"
 
 namespace dbtest {
 
 namespace {
 
-// The engine as every database test program sets it up; every connecter
-// attaches embedded.
-class EngineEnvironment : public vt_test::FirebirdEngineEnvironment {
- public:
-  void SetUp() override {
-    vt_test::FirebirdEngineEnvironment::SetUp();
-    VantrelDBModuleV2::CDBConnecter::setServerPrefix("");
+namespace fs = std::filesystem;
+
+// FNV-1a: a stable name for a template across processes of one run.
+std::uint64_t fnv1a(const std::string& text, std::uint64_t h = 1469598103934665603ull) {
+  for (unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
   }
+  return h;
+}
+
+// Several test processes may want the same template at once: the first
+// builds it under an exclusive lock, the others wait and copy.
+class FileLock {
+ public:
+  explicit FileLock(const fs::path& path) : fd_(::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path.string());
+  }
+  ~FileLock() { ::close(fd_); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_;
 };
 
-[[maybe_unused]] ::testing::Environment* const g_env =
-    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+void buildDatabase(const std::string& path, const std::vector<std::string>& statements) {
+  fb::Database db;
+  db.setName(path);
+  setConnectionParams(db);
+  // Test databases need no synchronous writes; every copy inherits this.
+  db.params().add("force_write=0");
+  db.createDatabase(8192, "SJIS_0208");
+  for (const auto& s : statements) db.executeImmediate(s);
+  db.close();
+}
 
-void setParams(fb::Database& db) {
-  db.params().clear();
-  db.params().add("user_name=SYSDBA");
-  db.params().add("lc_ctype=SJIS_0208");
+void bindValues(fb::Statement& s, Values values) {
+  for (const auto& [name, value] : values) {
+    if (value == nullptr)
+      s.paramByName(name).setNull();
+    else
+      s.paramByName(name).setText(value);
+  }
 }
 
 }  // namespace
 
+std::string resourcesDir() { return VT_RESOURCES_DIR; }
+
 std::vector<std::string> readSchema(const std::string& name) {
-  return vt_ddl::readScript(VT_RESOURCES_DIR, name);
+  return vt_ddl::readScript(resourcesDir(), name);
+}
+
+void setConnectionParams(fb::Database& db) {
+  db.params().clear();
+  db.params().add("user_name=SYSDBA");
+  db.params().add("lc_ctype=SJIS_0208");
+  auto& tr = db.defaultTransaction().params();
+  tr.clear();
+  tr.add("read_committed");
+  tr.add("rec_version");
+  tr.add("nowait");
 }
 
 void createDatabase(const std::string& path, const std::string& kind,
                     const std::vector<std::string>& extra) {
-  fb::Database db;
-  db.setName(path);
-  setParams(db);
-  db.createDatabase(8192, "SJIS_0208");
-  if (!kind.empty())
-    for (const auto& s : readSchema(kind)) db.executeImmediate(s);
-  for (const auto& s : extra) db.executeImmediate(s);
-  db.close();
+  createDatabase(path, kind.empty() ? std::vector<std::string>{} : std::vector<std::string>{kind},
+                 extra);
 }
 
-void run(const std::string& path, const std::string& sql,
-         std::initializer_list<std::pair<const char*, const char*>> values) {
+void createDatabase(const std::string& path, const std::vector<std::string>& scripts,
+                    const std::vector<std::string>& extra) {
+  std::vector<std::string> statements;
+  for (const auto& script : scripts)
+    for (auto& s : readSchema(script)) statements.push_back(std::move(s));
+  statements.insert(statements.end(), extra.begin(), extra.end());
+
+  std::uint64_t key = fnv1a("vt-template-2");
+  for (const auto& s : statements) key = fnv1a(s + '\x1f', key);
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.fdb", static_cast<unsigned long long>(key));
+
+  const fs::path cache = VT_TEST_DB_CACHE;
+  fs::create_directories(cache);
+  const fs::path templ = cache / name;
+  if (!fs::exists(templ)) {
+    FileLock lock(cache / ".lock");
+    if (!fs::exists(templ)) {
+      const fs::path building = cache / (std::string(name) + ".building");
+      fs::remove(building);
+      buildDatabase(building.string(), statements);
+      fs::rename(building, templ);
+    }
+  }
+  fs::copy_file(templ, plat::path::toOsPath(path), fs::copy_options::overwrite_existing);
+}
+
+void exec(fb::Database& db, const std::string& sql, Values values) {
+  fb::Statement s(&db);
+  s.setSql(sql);
+  s.prepare();
+  bindValues(s, values);
+  s.execute();
+}
+
+std::string scalar(fb::Database& db, const std::string& sql) {
+  fb::Statement s(&db);
+  s.setSql(sql);
+  s.execute();
+  return s.eof() ? "<none>" : s.column(0).isNull() ? "<null>" : s.column(0).asText();
+}
+
+void run(const std::string& path, const std::string& sql, Values values) {
   fb::Database db;
   db.setName(path);
-  setParams(db);
+  setConnectionParams(db);
   db.open();
-  {
-    fb::Statement s(&db);
-    s.setSql(sql);
-    s.prepare();
-    for (const auto& [name, value] : values) {
-      if (value == nullptr)
-        s.paramByName(name).setNull();
-      else
-        s.paramByName(name).setText(value);
-    }
-    s.execute();
-  }
+  exec(db, sql, values);
   db.defaultTransaction().commit();
   db.close();
 }
@@ -80,15 +145,9 @@ void run(const std::string& path, const std::string& sql,
 std::string scalar(const std::string& path, const std::string& sql) {
   fb::Database db;
   db.setName(path);
-  setParams(db);
+  setConnectionParams(db);
   db.open();
-  std::string result;
-  {
-    fb::Statement s(&db);
-    s.setSql(sql);
-    s.execute();
-    result = s.eof() ? "<none>" : s.column(0).isNull() ? "<null>" : s.column(0).asText();
-  }
+  std::string result = scalar(db, sql);
   db.close();
   return result;
 }

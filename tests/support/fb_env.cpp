@@ -1,4 +1,4 @@
-// Process setup of the database tests: the embedded engine keeps its lock
+// Process setup of the test programs that use the engine directly: it keeps its lock
 // files in a folder of this run, and is shut down before the process ends.
 #include <gtest/gtest.h>
 
