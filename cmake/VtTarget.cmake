@@ -33,8 +33,9 @@ endfunction()
 
 # One GoogleTest executable made of every *_test.cpp of a folder.
 # UTF8: the tests see Qt and keep UTF-8 narrow strings (see app/).
+# ENV: one NAME=value setting of the tests' environment.
 function(vt_test_folder target)
-  cmake_parse_arguments(ARG "UTF8" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UTF8" "ENV" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} vt_test_support GTest::gtest GTest::gmock)
@@ -57,6 +58,8 @@ function(vt_test_folder target)
   # leak check; ASan's memory checks and UBSan stay on.
   if(VT_SANITIZE AND ("vt_fb" IN_LIST ARG_DEPS OR "vt_dbmodule" IN_LIST ARG_DEPS))
     set(_props PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  elseif(ARG_ENV)
+    set(_props PROPERTIES ENVIRONMENT "${ARG_ENV}")
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${_props})
 endfunction()
