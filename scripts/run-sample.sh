@@ -63,5 +63,5 @@ if [ -f "$work/dravolin/TriskErrorList.ini" ] && [ -s "$work/dravolin/TriskError
   echo "-- failures (dravolin/TriskErrorList.ini)"
   iconv -f CP932 -t UTF-8 "$work/dravolin/TriskErrorList.ini" | tr -d '\r'
 fi
-echo "-- files"
-(cd "$target" && find . -type f -newer "$work/Brellmark" | sort)
+echo "-- files of the installation now"
+(cd "$target" && find . -type f | sort)
