@@ -9,6 +9,8 @@
 #include "app/control/CaughtException.h"
 #include "dataitems/CFieldCaption.h"
 #include "foundation/CSysConfig.h"
+#include "macro/CScript.h"
+#include "macro/CScriptObject.h"
 #include "platform/cp932.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
@@ -90,8 +92,9 @@ int runStartup(const StartupHooks& hooks) {
   std::error_code ec;
   const auto savedFolder = std::filesystem::current_path(ec);
 
+  Script::CScriptObject::resetCounters();
   initializeFieldRegistry();
-  if (hooks.initScript) hooks.initScript();
+  initializeScriptEngine();
   int result = 0;
   if (checkDatabaseEngine(hooks.defaultTitle, hooks.procRoot)) {
     try {
@@ -104,7 +107,7 @@ int runStartup(const StartupHooks& hooks) {
     }
   }
   finalizeFieldRegistry();
-  if (hooks.finalizeScript) hooks.finalizeScript();
+  finalizeScriptEngine();
   if (!savedFolder.empty()) std::filesystem::current_path(savedFolder, ec);
   return result;
 }

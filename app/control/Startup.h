@@ -36,8 +36,6 @@ void prepareStartFolder(bool readOnly);
 struct StartupHooks {
   std::string defaultTitle;              // the caption before the window titles the tool
   std::function<void()> runMainWindow;   // title, main window, message loop
-  std::function<void()> initScript;      // the macro language's process-wide state
-  std::function<void()> finalizeScript;
   std::string procRoot = "/proc";
 };
 
