@@ -2,9 +2,15 @@
 # Narrow literals are CP932 at run time: sources are UTF-8, the execution
 # character set is CP932.
 function(vt_target_defaults target)
-  target_compile_options(${target} PRIVATE
-    -finput-charset=UTF-8 -fexec-charset=CP932
-    -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -finput-charset=UTF-8 -fexec-charset=CP932)
+  vt_target_common(${target})
+endfunction()
+
+# Warnings, language level and sanitizers, without the execution character
+# set: the Qt forms (app/) keep UTF-8 narrow strings, since Qt's headers do
+# not compile under CP932.
+function(vt_target_common target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(VT_SANITIZE)
     target_compile_options(${target} PRIVATE
@@ -26,12 +32,18 @@ function(vt_folder_library target)
 endfunction()
 
 # One GoogleTest executable made of every *_test.cpp of a folder.
+# UTF8: the tests see Qt and keep UTF-8 narrow strings (see app/).
+# ENV: one NAME=value setting of the tests' environment.
 function(vt_test_folder target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "UTF8" "ENV" "DEPS" ${ARGN})
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${target} ${_srcs})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} vt_test_support GTest::gtest GTest::gmock)
-  vt_target_defaults(${target})
+  if(ARG_UTF8)
+    vt_target_common(${target})
+  else()
+    vt_target_defaults(${target})
+  endif()
   # A program that reaches the engine gets the test database helpers and
   # the engine's process setup (once per program).
   set(_props)
@@ -46,6 +58,8 @@ function(vt_test_folder target)
   # leak check; ASan's memory checks and UBSan stay on.
   if(VT_SANITIZE AND ("vt_fb" IN_LIST ARG_DEPS OR "vt_dbmodule" IN_LIST ARG_DEPS))
     set(_props PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  elseif(ARG_ENV)
+    set(_props PROPERTIES ENVIRONMENT "${ARG_ENV}")
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${_props})
 endfunction()

@@ -149,6 +149,10 @@ void CIniFile::writeString(std::string_view section, std::string_view key, std::
 
 bool CIniFile::sectionExists(std::string_view section) const { return findSection(section) != nullptr; }
 
+void CIniFile::eraseSectionValues(std::string_view section) {
+  if (Section* s = findSection(section)) s->lines.clear();
+}
+
 bool CIniFile::valueExists(std::string_view section, std::string_view key) const {
   const Section* s = findSection(section);
   return s && findKey(*s, key) != std::string::npos;

@@ -40,6 +40,8 @@ class CIniFile {
   std::vector<std::string> sectionNames() const;
   // Keys of a section in order (lines without "=" have none).
   std::vector<std::string> sectionKeys(std::string_view section) const;
+  // Empties the section's lines; the section stays in its place.
+  void eraseSectionValues(std::string_view section);
   void clear() { sections_.clear(); }
 
  private:

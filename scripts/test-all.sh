@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libglib2.0-dev firebird-dev firebird3.0-server-core firebird3.0-utils qt6-base-dev)
+          libglib2.0-dev firebird-dev firebird3.0-server-core firebird3.0-utils qt6-base-dev
+          fonts-ipafont-gothic)
 if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
 missing=()
 for p in "${PACKAGES[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done

@@ -1,0 +1,407 @@
+#include "app/control/CMainController.h"
+
+#include <filesystem>
+
+#include "Src/DBModuleV2/CInstallerKitLog.h"
+#include "app/control/AutoModeMessageBox.h"
+#include "app/control/CTriskErrorManager.h"
+#include "app/control/CaughtException.h"
+#include "foundation/CException.h"
+#include "foundation/CSysConfig.h"
+#include "foundation/TextUtils.h"
+#include "platform/cp932.h"
+#include "platform/datetime.h"
+#include "platform/ui.h"
+#include "platform/msgbox.h"
+#include "platform/namedmutex.h"
+#include "platform/numtext.h"
+#include "platform/paths.h"
+
+namespace cp = plat::cp932;
+namespace fp = plat::path;
+using VantrelDBModuleV2::CInstallerKitLog;
+
+namespace {
+
+struct KindStep {
+  const char* name;
+  const char* progress;
+};
+constexpr KindStep kKinds[KindCount] = {
+    {"KisoTanka", "基礎単価データベースをインストール中......"},
+    {"KoujiKousyu", "工事工種データベースをインストール中......"},
+    {"Tankahyou", "積算基準データベースをインストール中......"},
+    {"Syokeihi", "諸経費データベースをインストール中......"},
+    {"Report", "帳票データベースをインストール中......"},
+    {"SekouPackage", "施工パッケージデータベースをインストール中......"},
+};
+
+constexpr const char kInstallCaption[] = "インストールの実行";
+constexpr const char kResultCaption[] = "データベースのインストール";
+
+// Runs on every way out of a scope.
+template <class F>
+struct Finally {
+  F f;
+  ~Finally() { f(); }
+};
+template <class F>
+Finally(F) -> Finally<F>;
+
+}  // namespace
+
+CMainController::CMainController(IMainView& view, IConditionsView& conditions, IInstallerCore& core,
+                                 Options options)
+    : view_(view), cond_(conditions), core_(core), options_(std::move(options)), paths_(view.targets()) {
+  view_.setResourcePath(defaultKitFolder(options_.programFolder));
+  core_.setAutoMode(options_.autoMode);
+  setDefaultModes();
+}
+
+std::string CMainController::defaultKitFolder(const std::string& programFolder) {
+  return fp::join(resolveBinFolder(programFolder), "Data");
+}
+
+bool CMainController::noticeProgramRunning() {
+  return plat::NamedMutex("MorvelinAutoNotice").state() == plat::NamedMutex::State::AlreadyExists;
+}
+
+void CMainController::setDefaultModes() {
+  const std::string marker = fp::join(fp::expand(fp::join(options_.programFolder, "..")), "SetForceOverWriteMode.ini");
+  const int mode = fp::fileExists(marker) ? 2 : 1;
+  importRule_ = fileRule_ = mode;
+}
+
+void CMainController::formActivate() {
+  if (activated_ || activating_) return;
+  activating_ = true;
+  bool loaded = false;
+  std::string failure;
+  try {
+    loaded = loadKit();
+  } catch (...) {
+    activated_ = true;
+    activating_ = false;
+    if (!options_.autoMode) throw;
+    failure = describeException(classifyException());
+    view_.closeWindow();
+  }
+  activated_ = true;
+  activating_ = false;
+  if (!loaded) {
+    // Nobody reads a box in the automatic mode: the notice program learns
+    // of the failed kit load from the error list of its target.
+    if (options_.autoMode && paths_.loadAutoTarget() && view_.targets().count() > 0) {
+      std::string reason = options_.autoBox ? options_.autoBox->textsSince(0) : std::string();
+      if (!failure.empty()) reason += (reason.empty() ? "" : "\r\n") + failure;
+      recordAutoFailure(view_.resourcePath(), reason, view_.targets().text(0));
+    }
+    return;
+  }
+  if (options_.autoMode) {
+    if (paths_.loadAutoTarget()) {
+      executeInstall();
+      view_.closeWindow();
+    }
+    return;
+  }
+  paths_.restore();
+}
+
+bool CMainController::loadKit() {
+  view_.setPanelEnabled(false);
+  view_.setKitFolderEnabled(false);
+  view_.setWaitCursor(true);
+  Finally restore{[&] {
+    view_.setPanelEnabled(true);
+    view_.setKitFolderEnabled(true);
+    view_.setWaitCursor(false);
+  }};
+  const std::string kitFolder = cp::trim(view_.resourcePath());
+  try {
+    KitIdentity kit;
+    if (!core_.readKitInformation(kitFolder, kit))
+      throw RunTimeException(std::string("この更新キットには ") + "Information.file" + " がありません",
+                             "TMainForm::loadInformationFile");
+    kit_ = kit;
+    view_.setKitName(kit_.kitName);
+    auto busy = plat::createBusyIndicator(true);
+    busy->setMessage("コンピュータの環境とインストールデータを調査中......");
+    busy->show();
+    if (!core_.checkToolResources()) {
+      view_.closeWindow();
+      return false;
+    }
+    core_.checkDirs(fp::join(kitFolder, "Database"));
+    core_.fillKindLists();
+    core_.setOtherKitFolder(fp::join(kitFolder, "OtherData"));
+    searchInstallations();
+    setAllPending(true);
+    return true;
+  } catch (const RunTimeException& e) {
+    plat::showMessage("", e.getMessage() + "\r\nアプリケーションを終了します", plat::MsgIcon::Warning);
+    view_.closeWindow();
+    return false;
+  }
+}
+
+void CMainController::prepareEnvSearch() {
+  if (!search_) search_ = std::make_unique<CVantrelEnvSearch>(view_.targets());
+  search_->setExeGeneration(1);
+  search_->clear();
+}
+
+void CMainController::searchInstallations() {
+  view_.setPanelEnabled(false);
+  Finally enable{[&] { view_.setPanelEnabled(true); }};
+  prepareEnvSearch();
+  search_->searchPath(core_.defaultSearchPath());
+  for (int n = 1; n <= 9; ++n) {
+    const std::string p = core_.searchPath(n);
+    if (p.empty()) break;
+    search_->searchPath(p);
+  }
+  if (view_.targets().count() > 0) view_.targets().setState(0, DBTools::CheckState::Checked);
+  core_.buildOtherInstallers();
+  core_.attachOtherLists(&cond_.errorList(), &cond_.reasonList(), &cond_.skipList());
+}
+
+void CMainController::researchInstallations() {
+  view_.setPanelEnabled(false);
+  view_.setKitFolderEnabled(false);
+  Finally enable{[&] {
+    view_.setPanelEnabled(true);
+    view_.setKitFolderEnabled(true);
+  }};
+  prepareEnvSearch();
+  search_->searchAll();
+  if (view_.targets().count() == 0)
+    plat::showMessage("『Vantrel』の検索", "Vantrelのインストール先は見つかりませんでした", plat::MsgIcon::Information);
+}
+
+void CMainController::selectKitFolder() {
+  const std::string chosen = plat::chooseFolder("インストールするデータベース,ファイルがあるフォルダを選択してください");
+  if (chosen.empty() || chosen == view_.resourcePath()) return;
+  view_.setResourcePath(chosen);
+  loadKit();
+}
+
+void CMainController::addInstallationByHand() {
+  const std::string chosen = plat::chooseFolder("データのインストールを行うVantrelV2が存在するフォルダを選択してください。");
+  if (chosen.empty()) return;
+  if (!holdsProductExe(chosen)) {
+    plat::showMessage("インストール先の選択",
+                      "選択されたフォルダに\r\nVantrelがインストールされていません。\r\n確認した後、再度選択してください。",
+                      plat::MsgIcon::Warning, plat::MsgButtons::Ok, true);
+    return;
+  }
+  auto& t = view_.targets();
+  for (int i = 0; i < t.count(); ++i) t.setState(i, DBTools::CheckState::Unchecked);
+  t.setState(t.add(chosen), DBTools::CheckState::Checked);
+  paths_.save();
+}
+
+void CMainController::editConditions() {
+  cond_.setImportMode(importRule_);
+  cond_.setInstallMode(fileRule_);
+  cond_.showModal();
+  importRule_ = cond_.importMode();
+  fileRule_ = cond_.installMode();
+}
+
+void CMainController::setAllPending(bool checked) {
+  core_.setAllChecked(checked);
+  core_.setOtherAllChecked(checked);
+}
+
+bool CMainController::hasPendingItem(const DBTools::ICheckList& list) { return DBTools::hasPendingChecked(list); }
+
+std::string CMainController::normalizeKitName(const std::string& name) {
+  const std::size_t open = cp::rfindChar(name, '(');
+  if (open == std::string::npos) return name;
+  std::string digits;
+  std::size_t at = open + 1;
+  for (int n = 0; n < 2 && at < name.size(); ++n) {
+    const std::size_t len = cp::charLen(name, at);
+    digits += name.substr(at, len);
+    at += len;
+  }
+  const auto value = plat::tryStrToInt(digits);
+  if (value && *value != -1) return name.substr(0, open);
+  return name;
+}
+
+void CMainController::executeInstall() {
+  cond_.skipList().clear();
+  cond_.errorList().clear();
+  cond_.reasonList().clear();
+  core_.setImportMode(importRule_);
+  view_.setPanelEnabled(false);
+  Finally enable{[&] { view_.setPanelEnabled(true); }};
+  auto& t = view_.targets();
+  if (t.count() == 0) {
+    plat::showMessage(kInstallCaption, "Vantrelのインストール先が見つかっていません", plat::MsgIcon::Warning);
+    return;
+  }
+  int checked = 0;
+  for (int i = 0; i < t.count(); ++i) checked += t.state(i) == DBTools::CheckState::Checked ? 1 : 0;
+  if (checked == 0) {
+    plat::showMessage(kInstallCaption, "インストール先のVantrelを選択していません", plat::MsgIcon::Warning);
+    return;
+  }
+  if (checked > 1) {
+    plat::showMessage(kInstallCaption, "インストール先は１つだけ選択してください", plat::MsgIcon::Warning);
+    return;
+  }
+  if (!options_.autoMode &&
+      plat::showMessage(kInstallCaption, "インストールを実行しますか？", plat::MsgIcon::Question,
+                        plat::MsgButtons::YesNo) != plat::MsgResult::Yes)
+    return;
+  for (int i = 0; i < t.count(); ++i)
+    if (t.state(i) == DBTools::CheckState::Checked) installTo(t.text(i));
+  paths_.save();
+}
+
+void CMainController::installTo(const std::string& target) {
+  boxMark_ = options_.autoBox ? options_.autoBox->mark() : 0;
+  try {
+    runInstall(target);
+  } catch (...) {
+    const CaughtException c = classifyException();
+    if (!options_.autoMode) {
+      showHandledException(c);
+      return;
+    }
+    std::string reason = options_.autoBox ? options_.autoBox->textsSince(boxMark_) : std::string();
+    if (!reason.empty()) reason += "\r\n";
+    recordAutoFailure(target, reason + describeException(c), target);
+  }
+}
+
+void CMainController::runInstall(const std::string& target) {
+  auto log = CInstallerKitLog::getInstance(target);
+  log->load();
+
+  std::string question;
+  CInstallerKitLog::ST_LogData probe;
+  probe.kitName = kit_.kitName;
+  if (log->find(probe)) {
+    question = "本更新キットはすでに適用済みです。上書き更新しますか？\r\n\r\n";
+  } else {
+    const std::string own = toHalfWidth(normalizeKitName(kit_.kitName));
+    for (log->first(); !log->isEnd(); log->next()) {
+      const auto rec = log->getCurrent();
+      if (toHalfWidth(normalizeKitName(rec.kitName)) == own && rec.kitIdPart2 == kit_.part2 &&
+          rec.kitIdPart3 > kit_.part3) {
+        question = "すでにこの更新キットよりも新しいキットが適用されています。\r\n\r\n"
+                   "適用されている、本キットより新しい更新キット\r\n[ " +
+                   rec.kitName +
+                   " ]\r\n\r\nデータ更新を実施すると、古いデータベースに置き換わります。\r\n"
+                   "データ更新を実施しますか？\r\n\r\n";
+        break;
+      }
+    }
+  }
+  if (!question.empty()) {
+    question += "[はい] → 強制的に上書き\r\n[いいえ] →「条件設定」の内容に従い更新\r\n[キャンセル] → 更新作業を中止";
+    const auto answer = plat::showMessage("Brellmarkの重複", question, plat::MsgIcon::Information,
+                                          plat::MsgButtons::YesNoCancel);
+    if (answer == plat::MsgResult::Cancel) return;
+    if (answer == plat::MsgResult::Yes) {
+      importRule_ = 2;
+      core_.setImportMode(2);
+    }
+  }
+
+  cond_.showDatabasePage();
+  core_.clearChangedProductIDs();
+  {
+    auto busy = plat::createBusyIndicator(true);
+    busy->setMessage("データベースの準備中......");
+    busy->show();
+    if (!core_.prepareTarget(target)) {
+      if (options_.autoMode) {
+        // The preparation told its reason in a box nobody saw.
+        const std::string reason = options_.autoBox ? options_.autoBox->textsSince(boxMark_) : std::string();
+        recordAutoFailure(target, reason, target);
+      }
+      return;
+    }
+    for (int k = 0; k < KindCount; ++k) {
+      auto& list = cond_.kindList(k);
+      if (!hasPendingItem(list)) continue;
+      busy->setMessage(kKinds[k].progress);
+      cond_.showKindPage(k);
+      core_.installKind(list, kKinds[k].name);
+    }
+    busy->setMessage("その他ファイルをインストール中......");
+    installOtherFiles(target);
+  }
+
+  if (cond_.errorList().count() > 0) {
+    removeVersionMarker(target);
+    if (options_.autoMode)
+      writeErrorList(target);
+    else
+      plat::showMessage(kResultCaption, "一部のファイルのインストールに失敗しました", plat::MsgIcon::Warning);
+    cond_.showErrorPage();
+    return;
+  }
+  if (!options_.autoMode)
+    plat::showMessage(kResultCaption, "全てのファイルのインストールが終了しました", plat::MsgIcon::Information);
+  const plat::DateTime now = plat::DateTime::now();
+  int h = 0, m = 0, s = 0;
+  now.decodeTime(h, m, s);
+  CInstallerKitLog::ST_LogData rec{kit_.kitName, (h || m || s) ? now.toDateTimeText() : now.toDateText(),
+                                   kit_.part4, kit_.part1, kit_.part2, kit_.part3};
+  log->add(rec);
+  log->save();
+}
+
+void CMainController::installOtherFiles(const std::string& target) {
+  static constexpr int kMap[3] = {0, 2, 1};
+  core_.setOtherMode(fileRule_ >= 0 && fileRule_ <= 2 ? kMap[fileRule_] : fileRule_);
+  core_.setOtherTarget(target);
+  core_.installOtherFiles();
+}
+
+void CMainController::removeVersionMarker(const std::string& target) {
+  std::string name;
+  for (const auto& [group, list] : core_.otherGroups())
+    if (cp::toLowerAscii(group) == "triskversion" && list && list->count() > 0) name = list->text(0);
+  if (name.empty()) return;
+  const std::size_t chars = cp::charCount(name);
+  if (chars > 11) {
+    std::size_t skip = chars - 11, at = 0;
+    while (skip-- > 0) at += cp::charLen(name, at);
+    name = name.substr(at);
+  }
+  // Only a plain name inside the marker folder is ever deleted.
+  if (name == "." || name == ".." || cp::findChar(name, '/') != std::string::npos) return;
+  const std::string file =
+      fp::join(fp::expand(fp::join(target, "..")), "dravolin", "morvelin_version", name);
+  std::error_code ec;
+  try {
+    const auto os = fp::toOsPath(file);
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(os, ec))) std::filesystem::remove(os, ec);
+  } catch (...) {
+  }
+}
+
+void CMainController::recordAutoFailure(const std::string& entry, const std::string& reason,
+                                        const std::string& target) {
+  cond_.errorList().add(DBTools::kErrorMark + entry);
+  while (cond_.reasonList().count() < cond_.errorList().count() - 1) cond_.reasonList().add("");
+  cond_.reasonList().add("インストールを実行できませんでした。;;" + reason);
+  writeErrorList(target);
+}
+
+void CMainController::writeErrorList(const std::string& target) {
+  CTriskErrorManager errors(fp::includeTrailingDelimiter(target));
+  errors.setSection(kit_.kitName.empty() ? fp::fileName(fp::excludeTrailingDelimiter(view_.resourcePath()))
+                                         : kit_.kitName);
+  errors.setKitName(options_.programFolder);
+  errors.setErrorList(&cond_.errorList());
+  errors.setReasonList(&cond_.reasonList());
+  errors.write();
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The main window's logic: kit load, installation search, the buttons and
+// the install command with its result. The form forwards its events here.
+#include <memory>
+#include <string>
+
+#include "app/control/CVantrelEnvSearch.h"
+#include "app/control/CVantrelExePathManager.h"
+#include "app/control/InstallerCore.h"
+#include "app/control/Views.h"
+
+class AutoModeMessageBox;
+
+class CMainController {
+ public:
+  struct Options {
+    std::string programFolder;  // the program file's folder, no trailing delimiter
+    bool autoMode = false;
+    // The automatic mode's message box (texts kept for the error list).
+    std::shared_ptr<AutoModeMessageBox> autoBox;
+  };
+
+  CMainController(IMainView& view, IConditionsView& conditions, IInstallerCore& core, Options options);
+
+  // The default kit folder: the program folder ("Bin" standing for its
+  // parent) followed by "Data".
+  static std::string defaultKitFolder(const std::string& programFolder);
+  // Whether the notice program holds its mutex (the automatic mode).
+  static bool noticeProgramRunning();
+
+  void formActivate();
+  bool loadKit();
+  void searchInstallations();
+  void prepareEnvSearch();
+  void researchInstallations();    // "再検索"
+  void selectKitFolder();          // "参　照"
+  void addInstallationByHand();    // "手動検索"
+  void editConditions();           // "条件設定"
+  void setDefaultModes();
+  void executeInstall();           // "インストール"
+  void installTo(const std::string& target);
+  void installOtherFiles(const std::string& target);
+  void removeVersionMarker(const std::string& target);
+  // "全て選択" / "全選択解除" of the condition dialog.
+  void setAllPending(bool checked);
+
+  static bool hasPendingItem(const DBTools::ICheckList& list);
+  static std::string normalizeKitName(const std::string& name);
+
+  int importRule() const { return importRule_; }
+  int fileRule() const { return fileRule_; }
+  bool autoMode() const { return options_.autoMode; }
+  bool activated() const { return activated_; }
+  const KitIdentity& kit() const { return kit_; }
+
+ private:
+  void runInstall(const std::string& target);
+  void recordAutoFailure(const std::string& entry, const std::string& reason, const std::string& target);
+  void writeErrorList(const std::string& target);
+
+  IMainView& view_;
+  IConditionsView& cond_;
+  IInstallerCore& core_;
+  Options options_;
+  CVantrelExePathManager paths_;
+  std::unique_ptr<CVantrelEnvSearch> search_;
+  int importRule_ = 1;
+  int fileRule_ = 1;
+  bool activated_ = false;
+  bool activating_ = false;
+  KitIdentity kit_;
+  std::size_t boxMark_ = 0;  // the automatic mode's box texts before this run
+};

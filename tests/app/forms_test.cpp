@@ -1,0 +1,313 @@
+// The forms, drawn offscreen: every control with its exact text and place,
+// the list rules, the progress dialog, and the main window's first start.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "app/QtServices.h"
+#include "app/QtText.h"
+#include "app/TBusyDialogForm.h"
+#include "app/TDBPropertyForm.h"
+#include "app/TInstallFilesListForm.h"
+#include "app/TMainForm.h"
+#include "dataitems/CStdData.h"
+#include "dataitems/FieldIDs.h"
+#include "platform/cp932.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+class Forms : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    QDir().mkpath("form-png");
+  }
+  static void save(QWidget* w, const char* file) {
+    w->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grab().save(QString("form-png/") + file)) << file;
+  }
+  template <class T>
+  static T* find(QWidget* in, const char* name) {
+    T* w = in->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  static QString textOf(QWidget* in, const char* name) {
+    QWidget* w = find<QWidget>(in, name);
+    if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    return {};
+  }
+  // Top-left corner in the coordinates of `in`.
+  static QPoint at(QWidget* in, const char* name) { return find<QWidget>(in, name)->mapTo(in, QPoint(0, 0)); }
+};
+
+// A core that does what the real one does to the lists, nothing else.
+struct ListCore : IInstallerCore {
+  IConditionsView& cond;
+  std::string searchRoot;
+  explicit ListCore(IConditionsView& c) : cond(c) {}
+  std::string defaultSearchPath() override { return searchRoot; }
+  std::string searchPath(int) override { return {}; }
+  bool readKitInformation(const std::string&, KitIdentity& k) override {
+    k.kitName = cp932Of("基礎単価データ 2024年版");
+    return true;
+  }
+  bool checkToolResources() override { return true; }
+  void checkDirs(const std::string&) override {}
+  void fillKindLists() override {
+    auto& l = cond.kindList(KisoTanka);
+    l.clear();
+    l.add("a.NSD");
+    l.add("b.NSD");
+  }
+  void setAllChecked(bool on) override {
+    for (int k = 0; k < KindCount; ++k) DBTools::setPendingChecked(cond.kindList(k), on);
+  }
+  void setAutoMode(bool) override {}
+  void setImportMode(int) override {}
+  bool prepareTarget(const std::string&) override { return true; }
+  void installKind(DBTools::ICheckList&, const std::string&) override {}
+  void clearChangedProductIDs() override {}
+  void setOtherKitFolder(const std::string&) override {}
+  DBTools::ICheckList* group = nullptr;
+  void buildOtherInstallers() override {
+    if (group) cond.otherFilePages().removePage(group);
+    group = cond.otherFilePages().addPage("TriskVersion", cp932Of("バージョン"));
+    group->add("V0000000001");
+  }
+  void attachOtherLists(DBTools::ITextList*, DBTools::ITextList*, DBTools::ITextList*) override {}
+  void setOtherAllChecked(bool on) override {
+    if (group) DBTools::setPendingChecked(*group, on);
+  }
+  std::vector<std::pair<std::string, const DBTools::ICheckList*>> otherGroups() override {
+    return {{"TriskVersion", group}};
+  }
+  void setOtherMode(int) override {}
+  void setOtherTarget(const std::string&) override {}
+  void installOtherFiles() override {}
+};
+
+TEST_F(Forms, MainWindowControlsAndFirstActivation) {
+  vt_test::TempDir root;
+  vt_test::ScopedEnv tmp("TMPDIR", root.path());
+  std::filesystem::create_directories(root.file("inst"));
+  vt_test::writeFile(root.file("inst/Pelmora2.exe"), "");
+  ListCore* core = nullptr;
+  TMainForm form(
+      [&](IConditionsView& c) {
+        auto made = std::make_unique<ListCore>(c);
+        made->searchRoot = root.file("inst");
+        core = made.get();
+        return made;
+      },
+      CMainController::Options{root.file("tool"), false, {}});
+  installQtServices(&form);
+  EXPECT_EQ(form.windowTitle(), u("VantrelVer.2 データ更新ツール"));
+  struct Control {
+    const char* name;
+    const char* text;
+  } controls[] = {{"GroupBox2", "更新ツール名"},
+                  {"GroupBox3", "インストールするデータベース，ファイルがあるフォルダ"},
+                  {"SelectDirBtn", "参　照"},
+                  {"GroupBox1", "チェックを付けたインストール環境に対して処理を実行します"},
+                  {"AppDirBtn", "再検索"},
+                  {"HandAppDirBtn", "手動検索"},
+                  {"InstallConfigBtn", "条件設定"},
+                  {"InstallBtn", "インストール"},
+                  {"CancelBtn", "閉じる"}};
+  for (const auto& c : controls) EXPECT_EQ(textOf(&form, c.name), u(c.text)) << c.name;
+  find<QLabel>(&form, "KitNameLabel");
+  find<QWidget>(&form, "CheckListBox");
+  EXPECT_EQ(find<QLineEdit>(&form, "ResourcePathEdit")->text().toStdString(), root.file("tool/Data"));
+
+  form.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_TRUE(form.controller().activated());
+  EXPECT_EQ(find<QLabel>(&form, "KitNameLabel")->text(), u("基礎単価データ 2024年版"));
+  ASSERT_EQ(form.targets().count(), 1);
+  EXPECT_EQ(form.targets().text(0), root.file("inst"));
+  EXPECT_TRUE(form.targets().state(0) == DBTools::CheckState::Checked);
+  EXPECT_TRUE(form.conditions().kindList(KisoTanka).state(1) == DBTools::CheckState::Checked);
+  // Top to bottom, and the command panel left to right.
+  EXPECT_LT(at(&form, "GroupBox2").y(), at(&form, "GroupBox3").y());
+  EXPECT_LT(at(&form, "GroupBox3").y(), at(&form, "GroupBox1").y());
+  EXPECT_LT(at(&form, "GroupBox1").y(), at(&form, "Panel2").y());
+  EXPECT_LT(at(&form, "AppDirBtn").x(), at(&form, "HandAppDirBtn").x());
+  EXPECT_LT(at(&form, "InstallConfigBtn").x(), at(&form, "InstallBtn").x());
+  EXPECT_LT(at(&form, "InstallBtn").x(), at(&form, "CancelBtn").x());
+  save(&form, "MainForm.png");
+  form.close();
+  plat::resetMessageBox();
+}
+
+TEST_F(Forms, ConditionDialogControlsOrderAndListRules) {
+  TInstallFilesListForm form(nullptr);
+  EXPECT_EQ(form.windowTitle(), u("条件設定"));
+  const char* pages[] = {"条件", "データベース", "その他ファイル", "インストールしなかったファイル", "エラーが発生したファイル"};
+  const char* sheets[] = {"ConfigTabSheet", "DatabaseTabSheet", "TextFileTabSheet", "SkipFileTabSheet", "ErrorFileTabSheet"};
+  ASSERT_EQ(form.mainPages()->count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(form.mainPages()->tabText(i), u(pages[i]));
+    EXPECT_EQ(form.mainPages()->widget(i)->objectName(), sheets[i]);
+  }
+  const char* kinds[] = {"基礎単価", "工事工種", "積算基準", "諸経費", "帳票", "施工パッケージ"};
+  const char* lists[] = {"KisoTankaDBFileListBox", "KoujiKousyuDBFileListBox", "TankahyouDBFileListBox",
+                         "SyokeihiDBFileListBox",  "ReportDBFileListBox",      "SekouPackageDBFileListBox"};
+  ASSERT_EQ(form.kindPages()->count(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(form.kindPages()->tabText(i), u(kinds[i]));
+    EXPECT_NE(form.kindPages()->widget(i)->findChild<QWidget*>(lists[i]), nullptr) << lists[i];
+  }
+  struct Control {
+    const char* name;
+    const char* text;
+  } controls[] = {{"Label1", "<データベース>"},
+                  {"ImportModeRadioGroup", "インストールする環境に同じProductIDのデータベース(DB)がある場合の動作"},
+                  {"Label2", "<その他ファイル>"},
+                  {"InstallModeRadioGroup", "インストールする環境に同じ名称のファイルがある場合の動作"},
+                  {"GroupBox1", "　チェックが付いているデータベースをインストールします "},
+                  {"GroupBox5", "　チェックが付いているファイルをインストールします"},
+                  {"CloseBtn", "閉じる"},
+                  {"AllSelectBtn", "全て選択"},
+                  {"AllResetBtn", "全選択解除"}};
+  for (const auto& c : controls) EXPECT_EQ(textOf(&form, c.name), u(c.text)) << c.name;
+  const char* importItems[] = {"インストールするＤＢのＰｒｏｄｕｃｔIDを変えてインストール",
+                               "インストールするDBの作成日付が新しい場合，インストール済みＤＢを削除してインストール",
+                               "インストール済みＤＢを削除してインストール"};
+  const char* installItems[] = {"インストールするファイルのファイル名を変えてインストール",
+                                "インストールするファイルの日付が新しい場合，インストール済みファイルを削除してインストール",
+                                "インストール済みファイルを削除してインストール"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(find<QRadioButton>(&form, QString("ImportModeRadioGroupItem%1").arg(i).toUtf8())->text(), u(importItems[i]));
+    EXPECT_EQ(find<QRadioButton>(&form, QString("InstallModeRadioGroupItem%1").arg(i).toUtf8())->text(), u(installItems[i]));
+  }
+  form.setImportMode(2);
+  form.setInstallMode(0);
+  EXPECT_EQ(form.importMode(), 2);
+  EXPECT_EQ(form.installMode(), 0);
+  ASSERT_EQ(form.popupMenu()->actions().size(), 1);
+  EXPECT_EQ(form.popupMenu()->actions()[0]->text(), u("プロパティ(&P)"));
+  auto* reason = find<QWidget>(&form, "ErrorReasonListBox");
+  EXPECT_FALSE(reason->isVisibleTo(&form));
+  EXPECT_FALSE(reason->isEnabled());
+
+  // Select all and reset leave grayed and installed items alone.
+  ListCore core(form);
+  form.onSelectAll = [&](bool on) {
+    core.setAllChecked(on);
+    core.setOtherAllChecked(on);
+  };
+  auto& l = form.kindList(Report);
+  l.add("r1.NRP");
+  l.add(cp932Of("[済]　r2.NRP"));
+  l.setState(l.add("r3.NRP"), DBTools::CheckState::Grayed);
+  core.buildOtherInstallers();
+  find<QPushButton>(&form, "AllSelectBtn")->click();
+  EXPECT_TRUE(l.state(0) == DBTools::CheckState::Checked);
+  EXPECT_EQ(l.state(1), DBTools::CheckState::Unchecked);
+  EXPECT_EQ(l.state(2), DBTools::CheckState::Grayed);
+  EXPECT_EQ(core.group->state(0), DBTools::CheckState::Checked);
+  l.setState(1, DBTools::CheckState::Checked);
+  find<QPushButton>(&form, "AllResetBtn")->click();
+  EXPECT_FALSE(l.state(0) == DBTools::CheckState::Checked);
+  EXPECT_TRUE(l.state(1) == DBTools::CheckState::Checked);
+  EXPECT_EQ(l.state(2), DBTools::CheckState::Grayed);
+  EXPECT_EQ(form.textFilePages()->tabText(0), u("バージョン"));
+
+  // Ctrl+C copies every entry with CR LF, the last one too; an empty list
+  // copies the empty text.
+  installQtServices(&form);
+  form.errorList().add(cp932Of("≪エラー≫　a.NSD"));
+  form.errorList().add(cp932Of("≪エラー≫　b.NSD"));
+  form.show();
+  QTest::keyClick(find<QWidget>(&form, "ErrorListBox"), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), u("≪エラー≫　a.NSD\r\n≪エラー≫　b.NSD\r\n"));
+  QTest::keyClick(find<QWidget>(&form, "SkipListBox"), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), QString());
+  // Properties without a selection do nothing.
+  form.showDatabasePage();
+  form.showKindPage(Report);
+  form.kindList(Report).select(-1);
+  form.showProperty();
+  form.mainPages()->setCurrentIndex(0);
+  save(&form, "InstallFilesListForm.png");
+  form.showDatabasePage();
+  save(&form, "InstallFilesListForm-database.png");
+  plat::resetMessageBox();
+}
+
+TEST_F(Forms, PropertyDialog) {
+  TDBPropertyForm form(nullptr);
+  EXPECT_EQ(form.windowTitle(), u("データベースのプロパティ"));
+  EXPECT_EQ(textOf(&form, "GroupBox1"), u("プロパティ"));
+  EXPECT_EQ(textOf(&form, "CloseBtn"), u("閉じる"));
+  CStdData e;
+  e.setFieldText(fid::Name, cp932Of("基礎単価（東京）"));
+  e.setFieldText(fid::ProductID, "KT-0001");
+  e.setFieldText(fid::DBVersion, "3");
+  e.setFieldText(fid::ExeVersion, "2.1");
+  e.setFieldText(fid::BuildDate, "2024/07/05");
+  form.setItem(e);
+  const char* want[6][2] = {{"名称", "基礎単価（東京）"}, {"ProductID", "KT-0001"}, {"DBVersion", "3"},
+                            {"ExeVersion", "2.1"},       {"リリース日", "2024年07月05日"}, {"インストール日", ""}};
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 2; ++c) EXPECT_EQ(form.grid()->item(r, c)->text(), u(want[r][c])) << r << "," << c;
+  EXPECT_EQ(form.grid()->columnWidth(0), 120);
+  EXPECT_EQ(form.grid()->columnWidth(1), 250);
+  save(&form, "DBPropertyForm.png");
+  auto* close = find<QPushButton>(&form, "CloseBtn");
+  EXPECT_EQ(close->x(), form.width() / 2 - close->width() / 2);
+}
+
+TEST_F(Forms, BusyDialogAnimatesAndLocksItsOwner) {
+  QWidget owner;
+  owner.resize(600, 400);
+  owner.show();
+  {
+    TBusyDialogForm busy(&owner, &owner);
+    EXPECT_FALSE(owner.isEnabled());
+    EXPECT_EQ(busy.width(), 400);
+    EXPECT_TRUE(busy.label()->text().isEmpty());
+    busy.setMessage(u("一回目"));
+    busy.setMessage(u("データベースの準備中......"));
+    const char* glyphs[] = {"｜", "／", "―", "＼", "｜"};
+    for (const char* g : glyphs) {
+      busy.timerTimer();
+      EXPECT_EQ(busy.label()->text(), u("データベースの準備中............ ") + u(g));
+    }
+    busy.unlockOwner();
+    busy.unlockOwner();  // twice does no harm
+    EXPECT_TRUE(owner.isEnabled());
+    busy.lockOwner();
+    save(&busy, "BusyDialogForm.png");
+  }
+  EXPECT_TRUE(owner.isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  TBusyDialogForm free(nullptr, &owner);
+  EXPECT_TRUE(owner.isEnabled());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
