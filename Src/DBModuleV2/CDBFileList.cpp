@@ -272,6 +272,7 @@ void CDBFileList::scan() {
     cacheLines_ = std::move(keptLines);
     byFile_ = std::move(keptByFile);
     byRowIndex_ = std::move(keptByRowIndex);
+    for (const auto& r : records_) codeMap_.add(r->getFieldText(fid::FileName), r->getFieldText(fid::ProductID));
     cached = true;
   } else {
     cached = loadCacheOf(exists);
