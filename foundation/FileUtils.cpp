@@ -245,6 +245,21 @@ bool renameFile(const std::string& source, const std::string& destination, const
   return false;
 }
 
+bool setOwnerWritable(const std::string& path) {
+  std::optional<fs::path> os = osPath(path);
+  struct stat st;
+  if (!os || ::stat(os->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_mode & S_IWUSR) return true;
+  return ::chmod(os->c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+long long getFileWriteTime(const std::string& path) {
+  std::optional<fs::path> os = osPath(path);
+  struct stat st;
+  if (!os || ::stat(os->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_mtim.tv_sec);
+}
+
 plat::DateTime getFileDate(const std::string& path) {
   std::optional<fs::path> os = osPath(path);
   struct stat st;

@@ -40,6 +40,15 @@ bool copyDir(const std::string& source, const std::string& destination,
 bool renameFile(const std::string& source, const std::string& destination,
                 const std::string& caller);
 
+// Adds the owner's write permission to a file that lacks it (a copy from
+// read-only media); group and others get nothing. True when the file is
+// owner-writable afterwards.
+bool setOwnerWritable(const std::string& path);
+
+// The file's last-write time in whole seconds since the epoch; -1 when the
+// path names no file.
+long long getFileWriteTime(const std::string& path);
+
 // The file's last-write time in local time, at two-second resolution.
 // plat::EConvertError when the path names no file.
 plat::DateTime getFileDate(const std::string& path);

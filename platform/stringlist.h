@@ -49,6 +49,8 @@ std::string linesToText(const std::vector<std::string>& lines);
 // Reads a whole file (CP932 path) as lines; raises plat::EInOutError when it
 // cannot be read (a missing file included).
 std::vector<std::string> loadLinesFromFile(std::string_view path);
+// The whole file's bytes; the same failures.
+std::string loadTextFromFile(std::string_view path);
 // Replaces the file by the lines (CR LF after each; no lines give an empty
 // file). The text goes to a temporary file in the same folder first, which
 // then takes the file's place in one rename: a failed write leaves the old
@@ -56,5 +58,7 @@ std::vector<std::string> loadLinesFromFile(std::string_view path);
 // this file left by saves that were killed before their rename are removed
 // on the way. Raises plat::EInOutError on failure.
 void saveLinesToFile(std::string_view path, const std::vector<std::string>& lines);
+// The same for bytes written as they are.
+void saveTextToFile(std::string_view path, std::string_view bytes);
 
 }  // namespace plat

@@ -1,34 +1,137 @@
 #include "platform/trash.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "platform/errors.h"
 #include "platform/paths.h"
 
+namespace fs = std::filesystem;
+
 namespace plat::trash {
 
-bool moveToTrash(std::string_view path, std::string* error) {
-  std::filesystem::path os;
-  try {
-    os = plat::path::toOsPath(path);
-  } catch (const EConvertError& e) {
-    if (error) *error = e.what();
-    return false;
-  }
-  if (os.empty()) {
-    if (error) *error = "empty path";
-    return false;
-  }
+namespace {
+
+void setError(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+bool gioTrash(const fs::path& os, std::string* error) {
   GFile* file = g_file_new_for_path(os.c_str());
   GError* err = nullptr;
   gboolean ok = g_file_trash(file, nullptr, &err);
-  if (!ok && error) *error = err ? err->message : "trash failed";
+  if (!ok) setError(error, err ? err->message : "trash failed");
   if (err) g_error_free(err);
   g_object_unref(file);
   return ok;
+}
+
+std::string deletionDate() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+  return buf;
+}
+
+// Claims a free name in the home trash by creating its info file; returns
+// the name, empty when none could be made.
+std::string claimInfo(const fs::path& info, const std::string& base, const fs::path& original) {
+  char* escaped = g_uri_escape_string(original.c_str(), G_URI_RESERVED_CHARS_ALLOWED_IN_PATH, FALSE);
+  const std::string text = std::string("[Trash Info]\nPath=") + escaped + "\nDeletionDate=" + deletionDate() + "\n";
+  g_free(escaped);
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = n == 1 ? base : base + "." + std::to_string(n);
+    fs::path p = info / (name + ".trashinfo");
+    int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return {};
+    }
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ok = ::close(fd) == 0 && ok;
+    if (ok) return name;
+    ::unlink(p.c_str());
+    return {};
+  }
+  return {};
+}
+
+// The trash standard's fallback for a file whose own filesystem has no
+// usable trash: the item goes to the home trash by copy, record, delete.
+// The original is deleted only once its copy is complete.
+bool homeTrash(const fs::path& original, std::string* error) {
+  std::error_code ec;
+  const fs::path trash = fs::path(g_get_user_data_dir()) / "Trash";
+  const fs::path files = trash / "files";
+  const fs::path info = trash / "info";
+  fs::create_directories(files, ec);
+  fs::create_directories(info, ec);
+  if (!fs::is_directory(files) || !fs::is_directory(info)) {
+    setError(error, "no home trash");
+    return false;
+  }
+  const fs::path absolute = fs::absolute(original, ec);
+  const std::string name = claimInfo(info, original.filename().string(), absolute);
+  if (name.empty()) {
+    setError(error, "cannot record the item in the home trash");
+    return false;
+  }
+  const fs::path copy = files / name;
+  auto undo = [&](const std::string& why) {
+    fs::remove_all(copy, ec);
+    fs::remove(info / (name + ".trashinfo"), ec);
+    setError(error, why);
+    return false;
+  };
+  if (::rename(absolute.c_str(), copy.c_str()) == 0) return true;
+  const fs::file_status st = fs::symlink_status(absolute, ec);
+  if (ec) return undo("cannot read the item");
+  if (fs::is_directory(st))
+    fs::copy(absolute, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  else if (fs::is_symlink(st))
+    fs::copy_symlink(absolute, copy, ec);
+  else
+    fs::copy_file(absolute, copy, ec);
+  if (ec) return undo("cannot copy the item to the home trash");
+  if (!fs::is_directory(st)) {
+    if (::unlink(absolute.c_str()) != 0) return undo("cannot remove the item");
+    return true;
+  }
+  // A folder the user may not empty stays whole: test before deleting.
+  if (::access(absolute.parent_path().c_str(), W_OK) != 0) return undo("cannot remove the folder");
+  fs::remove_all(absolute, ec);
+  if (ec) setError(error, "the folder was only partly removed");
+  return true;  // the copy in the trash is complete either way
+}
+
+}  // namespace
+
+bool moveToTrash(std::string_view path, std::string* error) {
+  fs::path os;
+  try {
+    os = plat::path::toOsPath(path);
+  } catch (const EConvertError& e) {
+    setError(error, e.what());
+    return false;
+  }
+  if (os.empty()) {
+    setError(error, "empty path");
+    return false;
+  }
+  if (gioTrash(os, error)) return true;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(os, ec))) return false;
+  return homeTrash(os, error);
 }
 
 bool setUserFoldersForTest(const std::string& home, const std::string& dataHome) {

@@ -1,8 +1,10 @@
 #pragma once
 // The user's recycle bin: the freedesktop.org trash, reached through GIO so
-// that the trash info files stay what file managers expect. A move either
-// puts the item into the trash or leaves it where it was; nothing is ever
-// deleted for good here.
+// that the trash info files stay what file managers expect. Where the item's
+// own filesystem has no usable trash (a tmpfs, a mount whose top folder takes
+// no .Trash-$uid), it goes to the home trash instead: copied, recorded, and
+// only then deleted. A move either puts the item into the trash or leaves it
+// where it was; nothing is ever deleted for good here.
 #include <string>
 #include <string_view>
 

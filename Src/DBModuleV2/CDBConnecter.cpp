@@ -27,18 +27,6 @@ std::string& serverPrefix() {
 constexpr const char* kAdminUser = "SYSDBA";
 constexpr const char* kRefMemoPatched = "RefMemoPatched";
 
-// A file copied from read-only media may carry no write permission; the
-// engine needs to write. Failures are of no concern here: the open reports.
-void makeOwnerWritable(const std::string& path) {
-  try {
-    const auto os = plat::path::toOsPath(path);
-    struct stat st {};
-    if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if ((st.st_mode & S_IWUSR) == 0) ::chmod(os.c_str(), st.st_mode | S_IWUSR);
-  } catch (const std::exception&) {
-  }
-}
-
 }  // namespace
 
 std::shared_ptr<CDBConnecter> CDBConnecter::create() {
@@ -93,16 +81,25 @@ void CDBConnecter::trimPaddedFileName() {
 void CDBConnecter::login() {
   if (!database_->connected()) {
     if (fileName_.empty()) throw plat::EInOutError("ファイル名が空です。");
-    makeOwnerWritable(fileName_);
+    // A file copied from read-only media may carry no write permission; the
+    // engine needs to write. A failure here is the open's to report.
+    setOwnerWritable(fileName_);
     trimPaddedFileName();
 
-    // The account of the configuration in use, or the administrator's.
-    if (auto config = CSysConfig::instance()) {
-      userName_ = config->getUserName();
-      password_ = config->getPassWord();
-    } else {
-      userName_ = kAdminUser;
-      password_ = AdminCredentials::adminPassword();
+    // The account of the configuration in use, or the administrator's. A
+    // password setting that cannot be used (a file others may read, an
+    // unreadable file) fails the login like any other login failure.
+    try {
+      if (auto config = CSysConfig::instance()) {
+        userName_ = config->getUserName();
+        password_ = config->getPassWord();
+      } else {
+        userName_ = kAdminUser;
+        password_ = AdminCredentials::adminPassword();
+      }
+    } catch (const plat::EPlatformError& e) {
+      throw OtherFileException(std::string("データベース管理者のパスワード設定を使えません。\r\n") + e.what(),
+                               "CDBConnecter::login");
     }
 
     translateAllErrors("CDBConnecter::login", [&] {

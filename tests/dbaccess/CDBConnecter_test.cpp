@@ -305,4 +305,27 @@ TEST_F(Connecter, ReadOnlyFileGetsWritableBeforeItOpens) {
   q.commit();
 }
 
+// A password file others may read fails the login as the program's own
+// exception, naming the setting but never a password.
+TEST_F(Connecter, UnusablePasswordSettingFailsTheLoginAsTheProgramsException) {
+  const std::string path = kisoTanka("pw.NSD");
+  const std::string config = dir_.file("config");
+  std::filesystem::create_directories(config + "/vantrel");
+  vt_test::writeFile(config + "/vantrel/admin-password", "secret-value\n");
+  std::filesystem::permissions(config + "/vantrel/admin-password", std::filesystem::perms(0644));
+  vt_test::ScopedEnv noVariable("VANTREL_ADMIN_PASSWORD", std::nullopt);
+  vt_test::ScopedEnv configHome("XDG_CONFIG_HOME", config);
+  CSysConfig::releaseInstance();
+  auto c = CDBConnecter::create();
+  c->setFileName(path);
+  try {
+    c->login();
+    FAIL() << "login went through";
+  } catch (const OtherFileException& e) {
+    EXPECT_EQ(e.getLocation(), "CDBConnecter::login");
+    EXPECT_EQ(e.getMessage().find("secret-value"), std::string::npos);
+  }
+  EXPECT_FALSE(c->isConnected());
+}
+
 }  // namespace

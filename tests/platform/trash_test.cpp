@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 
 #include "platform/cp932.h"
@@ -97,6 +99,39 @@ TEST_F(Trash, RefusedMoveReportsAndKeepsTheItem) {
   EXPECT_EQ(vt_test::readFile(f), "keep");
   EXPECT_TRUE(fs::is_directory(plat::path::toOsPath(d + "/x")));
   EXPECT_EQ(count(files()), 0);
+}
+
+// A tmpfs has no trash of its own: the item goes to the home trash, with
+// its info record, and leaves its folder.
+TEST_F(Trash, ItemOnAMountWithoutTrashGoesToTheHomeTrash) {
+  std::error_code ec;
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+  char tmpl[] = "/dev/shm/vt-trash-XXXXXX";
+  if (!::mkdtemp(tmpl)) GTEST_SKIP() << "cannot write to /dev/shm";
+  const std::string dir = tmpl;
+  struct Cleanup {
+    std::string d;
+    ~Cleanup() {
+      std::error_code e;
+      fs::remove_all(d, e);
+    }
+  } cleanup{dir};
+  const std::string f = dir + "/表.txt";
+  const std::string sub = dir + "/sub";
+  vt_test::writeFile(f, "on tmpfs");
+  fs::create_directories(plat::path::toOsPath(sub + "/inner"));
+  vt_test::writeFile(sub + "/inner/x", "x");
+
+  std::string err;
+  ASSERT_TRUE(plat::trash::moveToTrash(f, &err)) << err;
+  ASSERT_TRUE(plat::trash::moveToTrash(sub, &err)) << err;
+  EXPECT_FALSE(fs::exists(plat::path::toOsPath(f), ec));
+  EXPECT_FALSE(fs::exists(plat::path::toOsPath(sub), ec));
+  EXPECT_EQ(vt_test::readFile(plat::path::fromOsPath(files() / plat::path::toOsPath("表.txt"))), "on tmpfs");
+  EXPECT_EQ(vt_test::readFile(plat::path::fromOsPath(files() / "sub" / "inner" / "x")), "x");
+  const std::string infoText = vt_test::readFile(plat::path::fromOsPath(info() / "sub.trashinfo"));
+  EXPECT_NE(infoText.find("Path=" + dir + "/sub\n"), std::string::npos) << infoText;
+  EXPECT_EQ(count(info()), 2);
 }
 
 }  // namespace

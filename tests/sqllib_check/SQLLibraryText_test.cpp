@@ -48,7 +48,7 @@ struct TextWrite {
   std::vector<std::pair<const char*, std::string>> keys;
 };
 
-// The key of a sheet line.
+// The key of a unit-price sheet line.
 std::vector<std::pair<const char*, std::string>> sheetKeys() {
   return {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}, {"Hash", kKey}};
 }
@@ -67,13 +67,12 @@ const std::vector<TextWrite>& textWrites() {
       {"InsertSyokeihiDBProperty", "SelectSyokeihiDBProperty", {"DeleteSyokeihiDBProperty"}, {}},
       {"InsertReportDBProperty", "SelectReportDBProperty", {"DeleteReportDBProperty"}, {}},
       {"InsertSekouPackageDBProperty", "SelectSekouPackageDBProperty", {"DeleteSekouPackageDBProperty"}, {}},
-      {"AppendTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {"DeleteTankahyouDBSheets"}, sheetKeys()},
-      {"InsertTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {"DeleteTankahyouDBSheets"}, sheetKeys()},
-      {"ModifyTankahyouDBSheets", "SelectTankahyouDBSheetsSingle",
-       {"DeleteTankahyouDBSheets", "InsertTankahyouDBSheets"}, sheetKeys()},
-      {"ModifyTankahyouDBSheetsWithoutRowIndex", "SelectTankahyouDBSheetsSingle",
-       {"DeleteTankahyouDBSheets", "InsertTankahyouDBSheets"}, sheetKeys()},
       {"InsertFieldDB", "SelectFieldDB", {"DeleteFieldDB"}, {}},
+      {"AppendTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {}, sheetKeys()},
+      {"InsertTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {}, sheetKeys()},
+      {"ModifyTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {"InsertTankahyouDBSheets"}, sheetKeys()},
+      {"ModifyTankahyouDBSheetsWithoutRowIndex", "SelectTankahyouDBSheetsSingle", {"InsertTankahyouDBSheets"},
+       sheetKeys()},
   };
   return w;
 }

@@ -1,0 +1,153 @@
+// Installing 100 kit databases into an installation, against the floor of
+// the same work done bare: each file copied, then attached once, its
+// system-information row read, and detached. The ratio is printed at the
+// end.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "Tools/DBToolsCommonSource/CDBImport.h"
+#include "dbtables/DBManagers.h"
+#include "foundation/CSysConfig.h"
+#include "foundation/FileUtils.h"
+#include "platform/fb/fb_client.h"
+#include "platform/fb/fb_database.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "tests/support/db_env.h"
+#include "tests/support/kit_fixture.h"
+
+namespace fp = plat::path;
+
+namespace {
+
+constexpr int kDatabases = 100;
+
+struct Env {
+  std::string root;
+  std::string data;
+  kitfixture::Kit* kit = nullptr;
+  std::vector<std::string> files;
+  int run = 0;
+  Env() {
+    char tmpl[] = "/tmp/vt-bench-install-XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    root = tmpl;
+    kitfixture::setUpEngine(root + "/lock");
+    data = root + "/Tool/Data";
+    kitfixture::writeToolData(data);
+    kit = new kitfixture::Kit(root + "/Kit");
+    for (int i = 0; i < kDatabases; ++i) {
+      kitfixture::Database db;
+      db.productID = "B-" + std::to_string(i);
+      db.name = "基礎単価" + std::to_string(i);
+      db.rowIndex = std::to_string(i + 1);
+      files.push_back(kit->addDatabase(db));
+    }
+  }
+  ~Env() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  std::string freshFolder(const char* what) { return root + "/" + what + std::to_string(++run); }
+};
+
+Env& env() {
+  static Env e;
+  return e;
+}
+
+void BM_InstallKit(benchmark::State& state) {
+  Env& e = env();
+  plat::ScopedRecordingMessageBox quiet;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CSysConfig::releaseInstance();
+    VantrelDBModuleV2::CKisoTankaDBManager::resetInstanceForTest();
+    kitfixture::Installation target(e.freshFolder("Vantrel"));
+    DBTools::CDBImport importer(e.data);
+    DBTools::CCheckList list;
+    DBTools::CTextList errors;
+    importer.setKisoTankaList(&list);
+    importer.useErrorList(&errors);
+    importer.checkDirs(e.kit->databaseFolder());
+    importer.fillKindLists();
+    importer.setAllChecked(true);
+    state.ResumeTiming();
+
+    if (!importer.prepareTarget(target.folder())) state.SkipWithError("prepare failed");
+    importer.installKind(list, "KisoTanka");
+
+    state.PauseTiming();
+    if (errors.count() != 0) state.SkipWithError("install failed");
+    state.ResumeTiming();
+  }
+}
+
+void BM_CopyAndAttachFloor(benchmark::State& state) {
+  Env& e = env();
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string folder = e.freshFolder("Floor");
+    fp::forceDirectories(folder);
+    state.ResumeTiming();
+    for (const std::string& f : e.files) {
+      const std::string copy = fp::join(folder, fp::fileName(f));
+      copyFile(f, copy, "");
+      fb::Database db;
+      db.setName(copy);
+      dbtest::setConnectionParams(db);
+      db.open();
+      {
+        fb::Statement s(&db);
+        s.setSql("SELECT * FROM SysInformation");
+        s.execute();
+        benchmark::DoNotOptimize(s.eof());
+      }
+      db.defaultTransaction().commit();
+      db.close();
+    }
+  }
+}
+
+BENCHMARK(BM_CopyAndAttachFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_InstallKit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void printRatio() const {
+    const auto floor = medians_.find("BM_CopyAndAttachFloor");
+    const auto install = medians_.find("BM_InstallKit");
+    if (floor == medians_.end() || install == medians_.end() || floor->second <= 0) return;
+    std::printf("install / floor (%d databases) = %.3f\n", kDatabases, install->second / floor->second);
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  env();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatio();
+  benchmark::Shutdown();
+  fb::shutdown();
+  return 0;
+}

@@ -1,0 +1,368 @@
+// The database installer on real kits and installations: the product-ID
+// rules, the install log, the change list, and the faults of a copy.
+#include "Tools/DBToolsCommonSource/CDBImport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Src/DBModuleV2/CDBConnecter.h"
+#include "Src/DBModuleV2/CDBInstallLog.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "Tools/DBToolsCommonSource/CChangedProductIDList.h"
+#include "Tools/DBToolsCommonSource/DatabaseFunctions.h"
+#include "dataitems/FieldIDs.h"
+#include "dbtables/DBManagers.h"
+#include "foundation/CSysConfig.h"
+#include "platform/datetime.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/stringlist.h"
+#include "tests/installer/installer_env.h"
+#include "tests/support/db_env.h"
+#include "tests/support/kit_fixture.h"
+#include "tests/support/test_env.h"
+
+using namespace DBTools;
+using namespace VantrelDBModuleV2;
+namespace fs = std::filesystem;
+namespace fp = plat::path;
+
+namespace {
+
+void resetProcessWide() {
+  CSysConfig::releaseInstance();
+  CSQLLibrary::resetInstanceForTest();
+  CKisoTankaDBManager::resetInstanceForTest();
+  CKoujiKousyuDBManager::resetInstanceForTest();
+  CTankahyouDBManager::resetInstanceForTest();
+  CSyokeihiDBManager::resetInstanceForTest();
+  CReportDBManager::resetInstanceForTest();
+  CSekouPackageDBManager::resetInstanceForTest();
+  CChangedProductIDList::getInstance()->clear();
+}
+
+std::vector<std::string> folderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(fp::toOsPath(folder), ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(fp::fromOsPath(it->path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class DatabaseInstall : public testing::Test {
+ protected:
+  void SetUp() override {
+    resetProcessWide();
+    installertest::emptyTrash();
+    kitfixture::writeToolData(data_);
+    importer_.setKisoTankaList(&lists_[0]);
+    importer_.setKoujiKousyuList(&lists_[1]);
+    importer_.setTankahyouList(&lists_[2]);
+    importer_.setSyokeihiList(&lists_[3]);
+    importer_.setReportList(&lists_[4]);
+    importer_.setSekouPackageList(&lists_[5]);
+    importer_.useErrorList(&errors_);
+    importer_.useReasonList(&reasons_);
+    importer_.useSkipList(&skips_);
+  }
+  void TearDown() override { resetProcessWide(); }
+
+  // Kit load as the main window does it.
+  void loadKit() {
+    ASSERT_TRUE(importer_.checkToolResources());
+    importer_.checkDirs(kit_.databaseFolder());
+    importer_.fillKindLists();
+    importer_.setAllChecked(true);
+  }
+  // One install run into the installation, every kind with pending items.
+  void install(int mode) {
+    importer_.setImportMode(mode);
+    CChangedProductIDList::getInstance()->clear();
+    ASSERT_TRUE(importer_.prepareTarget(target_.folder()));
+    for (const auto& kind : CDBImport::kKinds) {
+      ICheckList* list = importer_.getKindList(kind.name);
+      if (hasPendingChecked(*list)) importer_.installKind(*list, kind.name);
+    }
+  }
+  // An installed KisoTanka database.
+  void addInstalled(const std::string& productID, const std::string& name) {
+    kitfixture::Database db;
+    db.productID = productID;
+    db.name = name;
+    target_.addDatabase(db);
+  }
+  std::string kindFolder(const std::string& kind = "KisoTanka") const { return target_.kindFolder(kind); }
+  std::vector<std::string> logLines(const std::string& kind = "KisoTanka") const {
+    const std::string path = fp::join(kindFolder(kind), "Installed.Log");
+    return fp::fileExists(path) ? plat::loadLinesFromFile(path) : std::vector<std::string>{};
+  }
+  static std::string sys(const std::string& path, const std::string& column) {
+    return dbtest::scalar(path, "SELECT " + column + " FROM SysInformation");
+  }
+  static std::string prop(const std::string& path, const std::string& column, const std::string& kind = "KisoTanka") {
+    return dbtest::scalar(path, "SELECT " + column + " FROM " + kitfixture::propertyTable(kind));
+  }
+
+  vt_test::TempDir dir_;
+  std::string data_ = dir_.file("Tool/Data");
+  kitfixture::Kit kit_{dir_.file("Kit")};
+  kitfixture::Installation target_{dir_.file("Vantrel")};
+  CDBImport importer_{data_};
+  CCheckList lists_[6];
+  CTextList errors_, reasons_, skips_;
+  plat::ScopedRecordingMessageBox box_;
+  const std::string today_ = plat::DateTime::today().toDateText();
+};
+
+// ---- the three rules x installed or not x BuildDate ----
+
+enum class Build { Older, Equal, Newer };
+struct RuleCase {
+  int mode;
+  bool installed;
+  Build build;
+};
+std::string caseName(const testing::TestParamInfo<RuleCase>& info) {
+  static const char* builds[] = {"Older", "Equal", "Newer"};
+  return "Mode" + std::to_string(info.param.mode) + (info.param.installed ? "Installed" : "New") +
+         builds[static_cast<int>(info.param.build)];
+}
+
+class DatabaseRules : public DatabaseInstall, public testing::WithParamInterface<RuleCase> {};
+
+TEST_P(DatabaseRules, MarksListsLogTrashAndChanges) {
+  const RuleCase c = GetParam();
+  const char* builds[] = {"2026/03/01", "2026/04/01", "2026/05/01"};
+  kitfixture::Database kitDb;
+  kitDb.productID = "P-1";
+  kitDb.name = "基礎A";
+  kitDb.fileName = "kit-a.nsd";
+  kitDb.buildDate = builds[static_cast<int>(c.build)];
+  kitDb.installInfo = "R08 04";
+  kit_.addDatabase(kitDb);
+  std::string installedPath;
+  if (c.installed) {
+    kitfixture::Database old = kitDb;
+    old.buildDate = "2026/04/01";
+    old.installInfo = "R08-01";
+    installedPath = target_.addDatabase(old, "2026/01/15");
+  }
+  loadKit();
+  ASSERT_EQ(lists_[0].count(), 1);
+  install(c.mode);
+
+  const bool replaces = c.installed && (c.mode == 2 || (c.mode == 1 && c.build == Build::Newer));
+  const bool skips = c.installed && c.mode == 1 && !replaces;
+  const bool beside = c.installed && c.mode == 0;
+  EXPECT_TRUE(errors_.lines().empty()) << (box_->shown().empty() ? "" : box_->shown()[0].text);
+  const auto changes = CChangedProductIDList::getInstance()->changes();
+  if (skips) {
+    EXPECT_EQ(skips_.lines(), std::vector<std::string>{"[スキップ]　kit-a.nsd"});
+    EXPECT_EQ(lists_[0].text(0), "kit-a.nsd");
+    EXPECT_EQ(lists_[0].state(0), CheckState::Checked);
+    EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Chache.nch", "Installed.Log", "基礎A.NSD"}));
+    EXPECT_EQ(sys(installedPath, "BuildDate"), "2026/04/01");
+    EXPECT_EQ(logLines(), std::vector<std::string>{"2026/01/15,2026/04/01,P-1,基礎A,R08-01,FALSE"});
+    EXPECT_TRUE(changes.empty());
+    EXPECT_TRUE(installertest::trashedNames().empty());
+    return;
+  }
+  EXPECT_TRUE(skips_.lines().empty());
+  EXPECT_EQ(lists_[0].text(0), "[済]　kit-a.nsd");
+  EXPECT_EQ(lists_[0].state(0), CheckState::Grayed);
+  const std::string name = beside ? "基礎A ～ コピー(1)" : "基礎A";
+  const std::string id = beside ? "P-1-1" : "P-1";
+  const std::string copy = fp::join(kindFolder(), name + ".nsd");
+  ASSERT_TRUE(fp::fileExists(copy));
+  EXPECT_EQ(sys(copy, "Name"), name);
+  EXPECT_EQ(prop(copy, "Name"), name);
+  EXPECT_EQ(sys(copy, "ProductID"), id);
+  EXPECT_EQ(prop(copy, "ProductID"), id);
+  EXPECT_EQ(sys(copy, "RowIndex"), beside ? "2" : "1");
+  EXPECT_EQ(sys(copy, "InstallDate"), today_);
+  EXPECT_EQ(sys(copy, "BuildDate"), kitDb.buildDate);
+  EXPECT_EQ(changes, (beside ? std::map<std::string, std::string>{{"P-1", "P-1-1"}} : std::map<std::string, std::string>{}));
+  EXPECT_EQ(logLines(), std::vector<std::string>{today_ + "," + kitDb.buildDate + "," + id + ",基礎A,\"R08 04\"," +
+                                                 (c.mode == 0 ? "FALSE" : "TRUE")});
+  EXPECT_EQ(installertest::trashedNames(), replaces ? std::vector<std::string>{"基礎A.NSD"} : std::vector<std::string>{});
+  if (beside) {
+    EXPECT_EQ(sys(installedPath, "ProductID"), "P-1");
+  }
+  // The kind's file list knows the copy after the run.
+  CStdData found;
+  EXPECT_TRUE(CDBImport::findInstalledByProductID(*importer_.getModuleManager("kisotanka"), id, found));
+}
+
+std::vector<RuleCase> allRuleCases() {
+  std::vector<RuleCase> cases;
+  for (int mode : {0, 1, 2})
+    for (bool installed : {false, true})
+      for (Build b : {Build::Older, Build::Equal, Build::Newer}) cases.push_back({mode, installed, b});
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(Rules, DatabaseRules, testing::ValuesIn(allRuleCases()), caseName);
+
+// ---- every kind, the names of the copies, the lists ----
+
+TEST_F(DatabaseInstall, EveryKindInstallsIntoItsFolderUnderAFreeNameAndRowIndex) {
+  int row = 1;
+  for (const std::string& kind : kitfixture::kinds()) {
+    kitfixture::Database db;
+    db.kind = kind;
+    db.productID = "K-" + kind;
+    db.name = "名" + kind;
+    db.rowIndex = std::to_string(row++);
+    kit_.addDatabase(db, kind == "Report" ? "sub/deeper" : "");
+  }
+  // Two installed Names of the KisoTanka kind take the first candidates.
+  addInstalled("X-1", "名KisoTanka");
+  addInstalled("X-2", "名KisoTanka ～ コピー(1)");
+  loadKit();
+  lists_[2].setState(0, CheckState::Unchecked);
+  install(0);
+  EXPECT_TRUE(errors_.lines().empty());
+  for (const std::string& kind : kitfixture::kinds()) {
+    SCOPED_TRACE(kind);
+    const std::string name = kind == "KisoTanka" ? "名KisoTanka ～ コピー(2)" : "名" + kind;
+    const std::string path = fp::join(kindFolder(kind), name + "." + kitfixture::extensionOf(kind));
+    if (kind == "Tankahyou") {
+      EXPECT_FALSE(fp::fileExists(path));
+      continue;
+    }
+    ASSERT_TRUE(fp::fileExists(path));
+    EXPECT_EQ(sys(path, "Name"), name);
+    EXPECT_EQ(prop(path, "Name", kind), name);
+    EXPECT_EQ(sys(path, "ProductID"), "K-" + kind);
+    EXPECT_EQ(sys(path, "RowIndex"), kind == "KisoTanka" ? "3" : "1");
+  }
+  EXPECT_EQ(lists_[2].text(0), "名Tankahyou.NST");
+}
+
+// ---- faults ----
+
+TEST_F(DatabaseInstall, NameThatLeavesTheFolderIsAnErrorAndWritesNothingOutside) {
+  kitfixture::Database db;
+  db.name = "../../escaped";
+  db.fileName = "bad.NSD";
+  kit_.addDatabase(db);
+  loadKit();
+  importer_.setAutoMode(true);
+  install(0);
+  EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　bad.NSD"});
+  ASSERT_EQ(reasons_.count(), 1);
+  EXPECT_NE(reasons_.at(0).find("データベース名をファイル名に使えません。"), std::string::npos);
+  EXPECT_FALSE(fp::fileExists(dir_.file("escaped.NSD")));
+  EXPECT_FALSE(fp::fileExists(fp::join(target_.folder(), "escaped.NSD")));
+  EXPECT_TRUE(box_->shown().empty());
+}
+
+TEST_F(DatabaseInstall, VanishedKitFileIsAnErrorWithItsReason) {
+  kitfixture::Database db;
+  const std::string path = kit_.addDatabase(db);
+  loadKit();
+  fs::remove(fp::toOsPath(path));
+  importer_.setAutoMode(true);
+  install(2);
+  EXPECT_EQ(errors_.count(), 1);
+  EXPECT_EQ(reasons_.count(), 1);
+  EXPECT_NE(reasons_.at(0).find("インストール元のデータベースが見つかりません。"), std::string::npos);
+  EXPECT_EQ(lists_[0].state(0), CheckState::Checked);
+}
+
+// A copy whose stamp fails is removed; the installed database it was to
+// replace stays where it was and still opens.
+TEST_F(DatabaseInstall, FailedStampRemovesTheCopyAndKeepsTheInstalledDatabase) {
+  kitfixture::Database db;
+  db.buildDate = "2026/09/01";
+  const std::string kitPath = kit_.addDatabase(db);
+  dbtest::run(kitPath, "CREATE EXCEPTION no_stamp 'no stamp'");
+  dbtest::run(kitPath, "CREATE TRIGGER no_stamp FOR SysInformation BEFORE INSERT AS BEGIN EXCEPTION no_stamp; END");
+  db.buildDate = "2026/01/01";
+  const std::string installed = target_.addDatabase(db);
+  loadKit();
+  install(2);
+  EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　" + fp::fileName(kitPath)});
+  EXPECT_EQ(sys(installed, "BuildDate"), "2026/01/01");
+  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Chache.nch", "Installed.Log", fp::fileName(installed)}));
+  EXPECT_TRUE(installertest::trashedNames().empty());
+  CStdData found;
+  EXPECT_TRUE(CDBImport::findInstalledByProductID(*importer_.getModuleManager("KisoTanka"), db.productID, found));
+  EXPECT_FALSE(box_->shown().empty());  // the write failure and the item's error
+}
+
+TEST_F(DatabaseInstall, CopyThatBreaksOffKeepsTheInstalledDatabase) {
+  kitfixture::Database db;
+  db.fileName = "broken.NSD";
+  const std::string kitPath = kit_.addDatabase(db);
+  fs::remove(fp::toOsPath(kitPath));
+  fs::create_symlink("/proc/self/mem", fp::toOsPath(kitPath));  // a file whose reading fails
+  const std::string installed = target_.addDatabase(db);
+  loadKit();
+  install(2);
+  EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　broken.NSD"});
+  ASSERT_FALSE(box_->shown().empty());
+  EXPECT_EQ(box_->shown().back().text.rfind("データベースのコピーに失敗しました。", 0), 0u) << box_->shown().back().text;
+  EXPECT_EQ(sys(installed, "ProductID"), db.productID);
+  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Chache.nch", "Installed.Log", fp::fileName(installed)}));
+  EXPECT_TRUE(installertest::trashedNames().empty());
+}
+
+TEST_F(DatabaseInstall, LoginFailureOfTheCopyIsAnErrorAndTheCopyIsRemoved) {
+  kitfixture::Database db;
+  db.exeVersion = "9.0.0.0";  // made for a newer program
+  kit_.addDatabase(db);
+  loadKit();
+  importer_.setAutoMode(true);
+  install(0);
+  ASSERT_EQ(errors_.count(), 1);
+  EXPECT_EQ(reasons_.count(), 1);
+  EXPECT_NE(reasons_.at(0).find("< 場所 >\r\nCDBConnecter::login"), std::string::npos) << reasons_.at(0);
+  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
+}
+
+TEST_F(DatabaseInstall, EmptyOrForeignDatabasePathIsRefusedAndCreatesNothing) {
+  for (const char* dbPath : {"", "   ", "C:\\Vantrel2", "Relative\\Data"}) {
+    SCOPED_TRACE(dbPath);
+    resetProcessWide();
+    box_->clear();
+    plat::saveLinesToFile(fp::join(target_.folder(), "SEKISAN.CFG"), {"[Database]", std::string("DBPath=") + dbPath});
+    EXPECT_FALSE(importer_.prepareTarget(target_.folder()));
+    ASSERT_EQ(box_->shown().size(), 1u);
+    EXPECT_NE(box_->shown()[0].text.find("データベースの場所が正しくありません"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists("C:"));
+  EXPECT_FALSE(fs::exists("/Database/KisoTanka"));
+}
+
+TEST_F(DatabaseInstall, TargetWithoutConfigurationIsRefused) {
+  fs::remove(fp::toOsPath(fp::join(target_.folder(), "SEKISAN.CFG")));
+  EXPECT_FALSE(importer_.prepareTarget(target_.folder()));
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_EQ(box_->shown()[0].caption, "環境設定ファイルが見つからない");
+}
+
+TEST_F(DatabaseInstall, MissingToolLibraryStopsTheKitLoad) {
+  CDBImport other(dir_.file("NoTool"));
+  EXPECT_FALSE(other.checkToolResources());
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_NE(box_->shown()[0].text.find("がデータ更新ツールにありません。"), std::string::npos);
+}
+
+// ---- import functions ----
+
+TEST_F(DatabaseInstall, FreeNamesAndProductIDs) {
+  addInstalled("P", "A");
+  addInstalled("P-1", "A ～ コピー(1)");
+  ASSERT_TRUE(importer_.prepareTarget(target_.folder()));
+  auto manager = importer_.getModuleManager("KisoTanka");
+  EXPECT_EQ(DatabaseFunctions::makeUniqueProductID("P", *manager), "P-2");
+  EXPECT_EQ(DatabaseFunctions::makeUniqueProductID("Q", *manager), "Q");
+  EXPECT_EQ(DatabaseFunctions::makeUniqueName("A", *manager), "A ～ コピー(2)");
+  EXPECT_EQ(DatabaseFunctions::makeUniqueName("a", *manager), "a");
+  auto empty = importer_.getModuleManager("Report");
+  EXPECT_EQ(DatabaseFunctions::makeUniqueName("A", *empty), "A");
+}
+
+}  // namespace

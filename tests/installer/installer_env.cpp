@@ -1,0 +1,54 @@
+#include "tests/installer/installer_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/paths.h"
+#include "platform/trash.h"
+#include "tests/support/test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace installertest {
+
+namespace {
+
+const std::string& dataHome() {
+  static vt_test::TempDir root;
+  static const std::string data = [] {
+    const std::string home = root.file("home");
+    const std::string d = home + "/.local/share";
+    fs::create_directories(d);
+    return plat::trash::setUserFoldersForTest(home, d) ? d : std::string();
+  }();
+  return data;
+}
+
+class HomeEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { ASSERT_FALSE(dataHome().empty()) << "the recycle bin was settled before the tests"; }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
+
+}  // namespace
+
+std::string trashFiles() { return dataHome() + "/Trash/files"; }
+
+std::vector<std::string> trashedNames() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(trashFiles(), ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(plat::path::fromOsPath(it->path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void emptyTrash() {
+  std::error_code ec;
+  fs::remove_all(dataHome() + "/Trash", ec);
+}
+
+}  // namespace installertest
