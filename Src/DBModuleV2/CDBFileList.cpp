@@ -1,5 +1,7 @@
 #include "Src/DBModuleV2/CDBFileList.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -142,6 +144,7 @@ void CDBFileList::remove(const std::string& code) {
   for (std::size_t i = 0; i < records_.size(); ++i) {
     if (records_[i]->getFieldText(fid::ProductID) == code) {
       dropRecord(i);
+      fromCache_ = false;
       sortRecords();
       saveCache();
       return;
@@ -183,6 +186,11 @@ void CDBFileList::reindex() {
 }
 
 void CDBFileList::sortRecords() {
+  cursor_ = 0;
+  // A list read back from its cache is in order already.
+  if (std::is_sorted(records_.begin(), records_.end(),
+                     [](const auto& a, const auto& b) { return sortKeyOf(*a) < sortKeyOf(*b); }))
+    return;
   std::vector<std::pair<long long, std::unique_ptr<CStdData>>> keyed;
   keyed.reserve(records_.size());
   for (auto& r : records_) {
@@ -219,6 +227,18 @@ void CDBFileList::checkRowIndex(CStdData& record) {
 // ---- scan ------------------------------------------------------------------------
 
 void CDBFileList::scan() {
+  // Records that are exactly the cache's lines of this folder, from the last
+  // scan; they stand for those lines while the cache file is unchanged.
+  std::vector<std::unique_ptr<CStdData>> kept;
+  std::vector<std::string> keptLines;
+  std::unordered_map<std::string, std::size_t> keptByFile, keptByRowIndex;
+  if (fromCache_ && keptFolder_ == folder_ && keptKind_ == kind_ && keptDepth_ == depth_) {
+    kept = std::move(records_);
+    keptLines = std::move(cacheLines_);
+    keptByFile = std::move(byFile_);
+    keptByRowIndex = std::move(byRowIndex_);
+  }
+  fromCache_ = false;
   clearRecords();
   skipped_.clear();
   opened_ = 0;
@@ -240,8 +260,23 @@ void CDBFileList::scan() {
   // without opening the files.
   std::unordered_set<std::string> listed;
   for (const TFileInfo& f : files) listed.insert(f.path);
-  loadCacheOf([&](const std::string& path) { return listingFailure ? plat::path::fileExists(path)
-                                                                   : listed.count(path) != 0; });
+  const auto exists = [&](const std::string& path) {
+    return listingFailure ? plat::path::fileExists(path) : listed.count(path) != 0;
+  };
+  bool cached = false;
+  TFileInfo cacheFile;
+  if (!kept.empty() && readFileInfo(getCachePath(), cacheFile) && cacheFile.size == keptCacheFile_.size &&
+      cacheFile.dosTime == keptCacheFile_.dosTime && cacheFileTime() == keptCacheTime_ &&
+      std::all_of(keptByFile.begin(), keptByFile.end(), [&](const auto& f) { return exists(f.first); })) {
+    records_ = std::move(kept);
+    cacheLines_ = std::move(keptLines);
+    byFile_ = std::move(keptByFile);
+    byRowIndex_ = std::move(keptByRowIndex);
+    for (const auto& r : records_) codeMap_.add(r->getFieldText(fid::FileName), r->getFieldText(fid::ProductID));
+    cached = true;
+  } else {
+    cached = loadCacheOf(exists);
+  }
   if (listingFailure) std::rethrow_exception(listingFailure);
   if (!files.empty() && !readers_) throw std::logic_error("CDBFileList::scan: no table modules to read with");
 
@@ -251,7 +286,13 @@ void CDBFileList::scan() {
   readers.clear();
 
   sortRecords();
+  const bool onlyCache = cached && !changed_;
   saveCache();
+  fromCache_ = onlyCache && readFileInfo(getCachePath(), keptCacheFile_);
+  keptCacheTime_ = cacheFileTime();
+  keptFolder_ = folder_;
+  keptKind_ = kind_;
+  keptDepth_ = depth_;
   reportSkipped();
 }
 
@@ -404,16 +445,25 @@ bool CDBFileList::loadCache() {
   return loadCacheOf([](const std::string& path) { return plat::path::fileExists(path); });
 }
 
+std::int64_t CDBFileList::cacheFileTime() const {
+  struct stat st;
+  if (::stat(plat::path::toOsPath(getCachePath()).c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::vector<std::string> CDBFileList::readCacheLines() const {
+  const std::string path = getCachePath();
+  if (!plat::path::fileExists(path)) return {};
+  try {
+    return plat::loadLinesFromFile(path);
+  } catch (const plat::EInOutError&) {
+    return {};
+  }
+}
+
 bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exists) {
   cacheLines_.clear();
-  const std::string path = getCachePath();
-  if (!plat::path::fileExists(path)) return false;
-  std::vector<std::string> lines;
-  try {
-    lines = plat::loadLinesFromFile(path);
-  } catch (const plat::EInOutError&) {
-    return false;
-  }
+  std::vector<std::string> lines = readCacheLines();
   if (lines.size() < 2 || lines[0] != kCacheMarker) return false;
   bool dropped = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {

@@ -20,6 +20,7 @@
 
 #include "Src/DBModuleV2/CAbstractDBFileList.h"
 #include "Src/DBModuleV2/CDatabaseModule.h"
+#include "Src/DBModuleV2/CFileListV2.h"
 #include "Src/DBModuleV2/DBKinds.h"
 #include "dataitems/CStdData.h"
 
@@ -113,6 +114,9 @@ class CDBFileList : public CAbstractDBFileList {
 
  private:
   bool loadCacheOf(const std::function<bool(const std::string&)>& exists);
+  std::vector<std::string> readCacheLines() const;
+  // The cache file's last-write time in nanoseconds; -1 when there is none.
+  std::int64_t cacheFileTime() const;
   void handleFile(const std::string& path, std::int64_t date, std::int64_t size,
                   std::vector<std::unique_ptr<CDatabaseModule>>& readers);
   bool readNewFile(CStdData& record, const std::string& path,
@@ -147,6 +151,13 @@ class CDBFileList : public CAbstractDBFileList {
   std::unordered_map<std::string, std::size_t> byFile_;
   std::unordered_map<std::string, std::size_t> byRowIndex_;
   bool changed_ = false;  // since the cache was read or written
+  // The records are the cache lines of the last scan, unchanged.
+  bool fromCache_ = false;
+  TFileInfo keptCacheFile_;         // the cache file they stand for
+  std::int64_t keptCacheTime_ = -1;
+  std::string keptFolder_;
+  int keptKind_ = 0;
+  int keptDepth_ = 0;
 };
 
 }  // namespace VantrelDBModuleV2

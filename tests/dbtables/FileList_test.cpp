@@ -198,10 +198,13 @@ TEST_F(KindFolder, AWarmCacheOpensNoDatabaseAndChangedFilesAreReadAgain) {
   ASSERT_EQ(cache.size(), 4u);
   EXPECT_EQ(cache[0], "XJRy");
 
-  l.scan();
-  EXPECT_EQ(l.getOpenedCount(), 0);
-  EXPECT_EQ(column(l, fid::Name), names);
-  EXPECT_EQ(column(l, fid::RowIndex), rows) << "the moved row number lives on in the cache";
+  for (int rescan = 0; rescan < 2; ++rescan) {  // from the cache file, then as it stands
+    l.scan();
+    EXPECT_EQ(l.getOpenedCount(), 0);
+    EXPECT_EQ(column(l, fid::Name), names);
+    EXPECT_EQ(column(l, fid::RowIndex), rows) << "the moved row number lives on in the cache";
+    EXPECT_EQ(l.getFileOfCode("P-b"), b);
+  }
   EXPECT_EQ(dbtest::scalar(b, "SELECT RowIndex FROM SysInformation"), "2");
 
   // b changes under its name, c goes away.
