@@ -180,12 +180,15 @@ BEGINSQL SelectKisoTankaDBDatasSingle
 SELECT D.GroupCodeL, D.GroupCodeM, D.GroupCodeS, D.DataCode, D.Meisyou, D.Kikaku, D.Tani,
        D.UpdateDate, D.RowIndex, D.Attribute, D.Material, D.MarkupFlag, D.Confidence,
        D.RefMemo, D.Script, D.Notes, D.UsingCount,
-       T.Tanka, T.LocateCode AS RetLocateCode
+       (SELECT T.Tanka FROM Tanka T
+         WHERE T.GroupCodeL = D.GroupCodeL AND T.GroupCodeM = D.GroupCodeM
+           AND T.GroupCodeS = D.GroupCodeS AND T.DataCode = D.DataCode
+           AND T.LocateCode = :LocateCode) AS Tanka,
+       (SELECT T.LocateCode FROM Tanka T
+         WHERE T.GroupCodeL = D.GroupCodeL AND T.GroupCodeM = D.GroupCodeM
+           AND T.GroupCodeS = D.GroupCodeS AND T.DataCode = D.DataCode
+           AND T.LocateCode = :LocateCode) AS RetLocateCode
   FROM KisoTankaDatas D
-  LEFT JOIN Tanka T
-    ON T.LocateCode = :LocateCode
-   AND T.GroupCodeL = D.GroupCodeL AND T.GroupCodeM = D.GroupCodeM
-   AND T.GroupCodeS = D.GroupCodeS AND T.DataCode = D.DataCode
  WHERE D.GroupCodeL = :GroupCodeL AND D.GroupCodeM = :GroupCodeM
    AND D.GroupCodeS = :GroupCodeS AND D.DataCode = :DataCode
 ENDSQL
@@ -194,12 +197,15 @@ BEGINSQL SelectKisoTankaDBDatasMulti
 SELECT D.GroupCodeL, D.GroupCodeM, D.GroupCodeS, D.DataCode, D.Meisyou, D.Kikaku, D.Tani,
        D.UpdateDate, D.RowIndex, D.Attribute, D.Material, D.MarkupFlag, D.Confidence,
        D.RefMemo, D.Script, D.Notes, D.UsingCount,
-       T.Tanka, T.LocateCode AS RetLocateCode
+       (SELECT T.Tanka FROM Tanka T
+         WHERE T.GroupCodeL = D.GroupCodeL AND T.GroupCodeM = D.GroupCodeM
+           AND T.GroupCodeS = D.GroupCodeS AND T.DataCode = D.DataCode
+           AND T.LocateCode = :LocateCode) AS Tanka,
+       (SELECT T.LocateCode FROM Tanka T
+         WHERE T.GroupCodeL = D.GroupCodeL AND T.GroupCodeM = D.GroupCodeM
+           AND T.GroupCodeS = D.GroupCodeS AND T.DataCode = D.DataCode
+           AND T.LocateCode = :LocateCode) AS RetLocateCode
   FROM KisoTankaDatas D
-  LEFT JOIN Tanka T
-    ON T.LocateCode = :LocateCode
-   AND T.GroupCodeL = D.GroupCodeL AND T.GroupCodeM = D.GroupCodeM
-   AND T.GroupCodeS = D.GroupCodeS AND T.DataCode = D.DataCode
  WHERE D.GroupCodeL = :GroupCodeL AND D.GroupCodeM = :GroupCodeM
    AND D.GroupCodeS = :GroupCodeS
  ORDER BY D.RowIndex, D.DataCode
