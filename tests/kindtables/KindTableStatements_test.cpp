@@ -90,9 +90,26 @@ TEST(KindTableStatements, EveryNamedStatementIsShippedPreparesAndMatchesItsBindi
     return *db;
   };
 
+  // The family's own tables: shipped for every version, and they prepare.
+  for (const auto& f : vt_kind_tables::familyStatements()) {
+    for (const std::string& version : vt_kind_tables::libraryVersions()) {
+      SCOPED_TRACE(version + " " + f.statement);
+      const CSQLLibraryMap* map = lib->getMap(version);
+      ASSERT_NE(map, nullptr);
+      if (!map->hasSQL(f.statement)) {
+        ADD_FAILURE() << "not in the library";
+        continue;
+      }
+      const std::string kind = f.kind;
+      fb::Statement st(&databaseFor(kind, kind == "KisoTanka" ? version : "2.00"));
+      st.setSql(map->getSQL(f.statement));
+      EXPECT_NO_THROW(st.prepare());
+    }
+  }
+
   for (const auto& [name, e] : expected) {
     const std::set<std::string> reads = upperWords(bindingOf(e.kind, e.table).reads);
-    for (const std::string& version : vt_kind_tables::versionsOf(e.kind)) {
+    for (const std::string& version : vt_kind_tables::libraryVersions()) {
       SCOPED_TRACE(version + " " + name);
       const CSQLLibraryMap* map = lib->getMap(version);
       ASSERT_NE(map, nullptr);
@@ -100,7 +117,8 @@ TEST(KindTableStatements, EveryNamedStatementIsShippedPreparesAndMatchesItsBindi
         ADD_FAILURE() << "not in the library";
         continue;
       }
-      fb::Statement st(&databaseFor(e.kind, version));
+      // Only a KisoTanka database has a schema of its own for 2.01.
+      fb::Statement st(&databaseFor(e.kind, e.kind == "KisoTanka" ? version : "2.00"));
       st.setSql(map->getSQL(name));
       try {
         st.prepare();

@@ -29,10 +29,44 @@ struct Op {
   const char* fields;     // registry names, blank-separated
 };
 
-// Library versions a connection of the kind can select.
+// Library versions the suites run a kind on: 2.01 is the KisoTanka
+// database whose Tanka table has RefMemo.
 inline std::vector<std::string> versionsOf(const std::string& kind) {
   if (kind == "KisoTanka") return {"2.00", "2.01"};
   return {"2.00"};
+}
+
+// Library versions a connection of any kind can select: a database whose
+// DBVersion reads 2.01 selects it too.
+inline std::vector<std::string> libraryVersions() { return {"2.00", "2.01"}; }
+
+// The statements of the family's own tables (system information, patch
+// history, Property, the Tankahyou Sheets model, the field database), by
+// kind; the completeness check finds them beside the data tables'.
+struct FamilyStatement {
+  const char* kind;
+  std::string statement;
+};
+
+inline std::vector<FamilyStatement> familyStatements() {
+  std::vector<FamilyStatement> list;
+  for (const char* kind : {"KisoTanka", "KoujiKousyu", "Tankahyou", "Syokeihi", "Report", "SekouPackage", "FieldDB"}) {
+    for (const char* s : {"AppendSysInformation", "InsertSysInformation", "DeleteSysInformation", "SelectSysInformation",
+                          "InsertPatchHistory", "ModifyPatchHistory", "DeletePatchHistory", "SelectPatchHistorySingle",
+                          "SelectPatchHistory"}) {
+      list.push_back({kind, s});
+    }
+  }
+  for (const char* kind : {"KisoTanka", "KoujiKousyu", "Tankahyou", "Syokeihi", "Report", "SekouPackage"}) {
+    for (const char* verb : {"Insert", "Delete", "Select"}) list.push_back({kind, std::string(verb) + kind + "DBProperty"});
+  }
+  for (const char* s : {"AppendTankahyouDBSheets", "InsertTankahyouDBSheets", "ModifyTankahyouDBSheetsWithoutRowIndex",
+                        "ModifyTankahyouDBSheets", "DeleteTankahyouDBSheets", "SelectTankahyouDBSheetsSingle",
+                        "SelectTankahyouDBSheetsMulti", "SelectTankahyouDBSheetsAll"}) {
+    list.push_back({"Tankahyou", s});
+  }
+  for (const char* s : {"InsertFieldDB", "DeleteFieldDB", "SelectFieldDB"}) list.push_back({"FieldDB", s});
+  return list;
 }
 
 inline constexpr const char* kCopyParams =
