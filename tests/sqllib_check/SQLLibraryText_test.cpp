@@ -54,6 +54,11 @@ const std::vector<std::pair<const char*, std::string>> kCopyKeys = {
     {"GroupCodeL", "K1"},   {"GroupCodeM", "K1"},   {"GroupCodeS", "K1"},  {"S_GroupCodeL", "K1"},
     {"S_GroupCodeM", "K1"}, {"S_GroupCodeS", "K1"}, {"D_GroupCodeL", "K0"}};
 
+// The key of a unit-price sheet line.
+std::vector<std::pair<const char*, std::string>> sheetKeys() {
+  return {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}, {"Hash", kKey}};
+}
+
 // Every statement of the library that writes text must be listed here: the
 // table modules add theirs as they add statements.
 const std::vector<TextWrite>& textWrites() {
@@ -158,6 +163,19 @@ const std::vector<TextWrite>& textWrites() {
       {"InsertTankahyouDBDatas", "SelectTankahyouDBDatasSingle", {}, {}},
       {"ModifyTankahyouDBDatasWithoutRowIndex", "SelectTankahyouDBDatasSingle", {"InsertTankahyouDBDatas"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}}},
       {"ModifyTankahyouDBDatas", "SelectTankahyouDBDatasSingle", {"InsertTankahyouDBDatas"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}}},
+      // Property, field database, Tankahyou Sheets
+      {"InsertKisoTankaDBProperty", "SelectKisoTankaDBProperty", {"DeleteKisoTankaDBProperty"}, {}},
+      {"InsertKoujiKousyuDBProperty", "SelectKoujiKousyuDBProperty", {"DeleteKoujiKousyuDBProperty"}, {}},
+      {"InsertTankahyouDBProperty", "SelectTankahyouDBProperty", {"DeleteTankahyouDBProperty"}, {}},
+      {"InsertSyokeihiDBProperty", "SelectSyokeihiDBProperty", {"DeleteSyokeihiDBProperty"}, {}},
+      {"InsertReportDBProperty", "SelectReportDBProperty", {"DeleteReportDBProperty"}, {}},
+      {"InsertSekouPackageDBProperty", "SelectSekouPackageDBProperty", {"DeleteSekouPackageDBProperty"}, {}},
+      {"InsertFieldDB", "SelectFieldDB", {"DeleteFieldDB"}, {}},
+      {"AppendTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {}, sheetKeys()},
+      {"InsertTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {}, sheetKeys()},
+      {"ModifyTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {"InsertTankahyouDBSheets"}, sheetKeys()},
+      {"ModifyTankahyouDBSheetsWithoutRowIndex", "SelectTankahyouDBSheetsSingle", {"InsertTankahyouDBSheets"},
+       sheetKeys()},
   };
   return w;
 }
