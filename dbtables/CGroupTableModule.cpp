@@ -75,6 +75,11 @@ void copyGroupRows(CDatabaseModule& module, const GroupCopyDef& copy, CDataItem&
   }
 }
 
+std::array<TableOp, 3> byLevel(const char* large, const char* middle, const char* small, bool opensDB,
+                               ParamSource source, const std::vector<int>& fields) {
+  return {{{large, opensDB, source, fields}, {middle, opensDB, source, fields}, {small, opensDB, source, fields}}};
+}
+
 CGroupTableModule::CGroupTableModule(const TableDef& def, const GroupDef& group,
                                      std::shared_ptr<CSQLLibrary> library)
     : CTableModule(def, std::move(library)), group_(group) {}

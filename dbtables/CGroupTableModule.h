@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dataitems/FieldIDs.h"
 #include "dbtables/CTableModule.h"
 
 namespace VantrelDBModuleV2 {
@@ -40,6 +41,15 @@ struct GroupDef {
   std::array<TableOp, 3> appendByLevel, existByLevel, multiByLevel;
   GroupCopyDef copy;
 };
+
+// The keys of a group row, and the keys with the tree level.
+inline const std::vector<int> kGroupKeys = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS};
+inline const std::vector<int> kGroupKeysAndLevel = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS,
+                                                    fid::TreeLevel};
+
+// The three statements of levels 1, 2, 3, alike in everything else.
+std::array<TableOp, 3> byLevel(const char* large, const char* middle, const char* small, bool opensDB,
+                               ParamSource source, const std::vector<int>& fields = {});
 
 class CGroupTableModule : public CTableModule {
  public:

@@ -10,9 +10,6 @@ namespace {
 
 using P = ParamSource;
 
-const std::vector<int> kGroupKeys = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS};
-const std::vector<int> kGroupKeysAndLevel = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS, fid::TreeLevel};
-
 }  // namespace
 
 const TableDef& CKisoTankaDBGroupsModule::tableDef() {
@@ -38,15 +35,12 @@ const TableDef& CKisoTankaDBGroupsModule::tableDef() {
 
 const GroupDef& CKisoTankaDBGroupsModule::groupDef() {
   static const GroupDef def = {
-      {{{"AppendKisoTankaDBGroupsByGroupL", false, P::Params, {}},
-        {"AppendKisoTankaDBGroupsByGroupM", false, P::Params, {}},
-        {"AppendKisoTankaDBGroupsByGroupS", false, P::Params, {}}}},
-      {{{"SelectKisoTankaDBGroupsByGroupL", true, P::ItemAsIs, kGroupKeysAndLevel},
-        {"SelectKisoTankaDBGroupsByGroupM", true, P::ItemAsIs, kGroupKeysAndLevel},
-        {"SelectKisoTankaDBGroupsByGroupS", true, P::ItemAsIs, kGroupKeysAndLevel}}},
-      {{{"SelectKisoTankaDBGroupsByGroupL", true, P::Properties, kGroupKeysAndLevel},
-        {"SelectKisoTankaDBGroupsByGroupM", true, P::Properties, kGroupKeysAndLevel},
-        {"SelectKisoTankaDBGroupsByGroupS", true, P::Properties, kGroupKeysAndLevel}}},
+      byLevel("AppendKisoTankaDBGroupsByGroupL", "AppendKisoTankaDBGroupsByGroupM",
+               "AppendKisoTankaDBGroupsByGroupS", false, P::Params),
+      byLevel("SelectKisoTankaDBGroupsByGroupL", "SelectKisoTankaDBGroupsByGroupM",
+               "SelectKisoTankaDBGroupsByGroupS", true, P::ItemAsIs, kGroupKeysAndLevel),
+      byLevel("SelectKisoTankaDBGroupsByGroupL", "SelectKisoTankaDBGroupsByGroupM",
+               "SelectKisoTankaDBGroupsByGroupS", true, P::Properties, kGroupKeysAndLevel),
       {"SELECT GroupCodeL, GroupCodeM, GroupCodeS, GroupName, TreeLevel, RowIndex, ETB FROM KisoTankaGroups ",
        {{fid::GroupCodeL, "WHERE GroupCodeL = :GroupCodeL ", false},
         {fid::GroupCodeM, "AND GroupCodeM = :GroupCodeM ", true},

@@ -9,9 +9,6 @@ namespace {
 
 using P = ParamSource;
 
-const std::vector<int> kGroupKeys = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS};
-const std::vector<int> kGroupKeysAndLevel = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS, fid::TreeLevel};
-
 }  // namespace
 
 const TableDef& CKoujiKousyuDBDatasModule::tableDef() {
@@ -39,15 +36,12 @@ const TableDef& CKoujiKousyuDBDatasModule::tableDef() {
 
 const GroupDef& CKoujiKousyuDBDatasModule::groupDef() {
   static const GroupDef def = {
-      {{{"AppendKoujiKousyuDBDatasByGroupL", false, P::Params, {}},
-        {"AppendKoujiKousyuDBDatasByGroupM", false, P::Params, {}},
-        {"AppendKoujiKousyuDBDatasByGroupS", false, P::Params, {}}}},
-      {{{"SelectKoujiKousyuDBDatasByGroupL", false, P::ItemAsIs, kGroupKeysAndLevel},
-        {"SelectKoujiKousyuDBDatasByGroupM", false, P::ItemAsIs, kGroupKeysAndLevel},
-        {"SelectKoujiKousyuDBDatasByGroupS", false, P::ItemAsIs, kGroupKeysAndLevel}}},
-      {{{"SelectKoujiKousyuDBDatasByGroupL", true, P::Properties, kGroupKeysAndLevel},
-        {"SelectKoujiKousyuDBDatasByGroupM", true, P::Properties, kGroupKeysAndLevel},
-        {"SelectKoujiKousyuDBDatasByGroupS", true, P::Properties, kGroupKeysAndLevel}}},
+      byLevel("AppendKoujiKousyuDBDatasByGroupL", "AppendKoujiKousyuDBDatasByGroupM",
+               "AppendKoujiKousyuDBDatasByGroupS", false, P::Params),
+      byLevel("SelectKoujiKousyuDBDatasByGroupL", "SelectKoujiKousyuDBDatasByGroupM",
+               "SelectKoujiKousyuDBDatasByGroupS", false, P::ItemAsIs, kGroupKeysAndLevel),
+      byLevel("SelectKoujiKousyuDBDatasByGroupL", "SelectKoujiKousyuDBDatasByGroupM",
+               "SelectKoujiKousyuDBDatasByGroupS", true, P::Properties, kGroupKeysAndLevel),
       {"SELECT GroupCodeL, GroupCodeM, GroupCodeS, TreeLevel, Meisyou, Kikaku, Tani, "
        "RowIndex, RefMemo, UpdateDate, Script, ETB, Attribute, MarkupFlag, Notes, UsingCount "
        "FROM KoujiKousyuDatas ",

@@ -12,7 +12,6 @@ namespace {
 using P = ParamSource;
 using Failure = CDatabaseModule::WriteFailure;
 
-const std::vector<int> kGroupKeys = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS};
 const std::vector<int> kChapterKeys = {fid::CategoryL, fid::CategoryM, fid::GroupCodeL, fid::GroupCodeM,
                                        fid::GroupCodeS};
 

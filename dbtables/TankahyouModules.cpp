@@ -10,8 +10,6 @@ namespace {
 
 using P = ParamSource;
 
-const std::vector<int> kGroupKeys = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS};
-const std::vector<int> kGroupKeysAndLevel = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS, fid::TreeLevel};
 const std::vector<int> kPacked = {fid::Meisyou,  fid::Kikaku,  fid::Tani,    fid::Tanka,      fid::Kingaku,
                                   fid::Abstract, fid::RefMemo, fid::Suuryou, fid::TaniSuuryou};
 
@@ -40,15 +38,12 @@ const TableDef& CTankahyouDBGroupsModule::tableDef() {
 
 const GroupDef& CTankahyouDBGroupsModule::groupDef() {
   static const GroupDef def = {
-      {{{"AppendTankahyouDBGroupsByGroupL", false, P::Params, {}},
-        {"AppendTankahyouDBGroupsByGroupM", false, P::Params, {}},
-        {"AppendTankahyouDBGroupsByGroupS", false, P::Params, {}}}},
-      {{{"SelectTankahyouDBGroupsByGroupL", false, P::ItemAsIs, kGroupKeysAndLevel},
-        {"SelectTankahyouDBGroupsByGroupM", false, P::ItemAsIs, kGroupKeysAndLevel},
-        {"SelectTankahyouDBGroupsByGroupS", false, P::ItemAsIs, kGroupKeysAndLevel}}},
-      {{{"SelectTankahyouDBGroupsByGroupL", true, P::Properties, kGroupKeysAndLevel},
-        {"SelectTankahyouDBGroupsByGroupM", true, P::Properties, kGroupKeysAndLevel},
-        {"SelectTankahyouDBGroupsByGroupS", true, P::Properties, kGroupKeysAndLevel}}},
+      byLevel("AppendTankahyouDBGroupsByGroupL", "AppendTankahyouDBGroupsByGroupM",
+               "AppendTankahyouDBGroupsByGroupS", false, P::Params),
+      byLevel("SelectTankahyouDBGroupsByGroupL", "SelectTankahyouDBGroupsByGroupM",
+               "SelectTankahyouDBGroupsByGroupS", false, P::ItemAsIs, kGroupKeysAndLevel),
+      byLevel("SelectTankahyouDBGroupsByGroupL", "SelectTankahyouDBGroupsByGroupM",
+               "SelectTankahyouDBGroupsByGroupS", true, P::Properties, kGroupKeysAndLevel),
       {"SELECT GroupCodeL, GroupCodeM, GroupCodeS, GroupName, TreeLevel, RowIndex, ETB FROM TankahyouGroups ",
        {{fid::GroupCodeL, "WHERE GroupCodeL = :GroupCodeL ", false},
         {fid::GroupCodeM, "AND GroupCodeM = :GroupCodeM ", true},
