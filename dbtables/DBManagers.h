@@ -42,7 +42,7 @@ class CKisoTankaDBManager : public CKindDBManager<CKisoTankaDBManager, kKisoTank
   using CKindDBManager::CKindDBManager;
 
  protected:
-  void registerModules() override;  // "Property"
+  void registerModules() override;  // "Property", "Groups", "Datas", "Tanka", "Locate"
 };
 
 class CKoujiKousyuDBManager : public CKindDBManager<CKoujiKousyuDBManager, kKoujiKousyu> {
@@ -50,7 +50,7 @@ class CKoujiKousyuDBManager : public CKindDBManager<CKoujiKousyuDBManager, kKouj
   using CKindDBManager::CKindDBManager;
 
  protected:
-  void registerModules() override;  // "Property"
+  void registerModules() override;  // "Property", "Datas"
 };
 
 class CTankahyouDBManager : public CKindDBManager<CTankahyouDBManager, kTankahyou> {
@@ -58,7 +58,7 @@ class CTankahyouDBManager : public CKindDBManager<CTankahyouDBManager, kTankahyo
   using CKindDBManager::CKindDBManager;
 
  protected:
-  void registerModules() override;  // "Property", "Sheets"
+  void registerModules() override;  // "Property", "Groups", "Datas", "Sheets"
 };
 
 class CSyokeihiDBManager : public CKindDBManager<CSyokeihiDBManager, kSyokeihi> {
@@ -66,7 +66,7 @@ class CSyokeihiDBManager : public CKindDBManager<CSyokeihiDBManager, kSyokeihi> 
   using CKindDBManager::CKindDBManager;
 
  protected:
-  void registerModules() override;  // "Property"
+  void registerModules() override;  // "Property", "Sheets"
 };
 
 class CReportDBManager : public CKindDBManager<CReportDBManager, kReport> {
@@ -74,7 +74,7 @@ class CReportDBManager : public CKindDBManager<CReportDBManager, kReport> {
   using CKindDBManager::CKindDBManager;
 
  protected:
-  void registerModules() override;  // "Property"
+  void registerModules() override;  // "Property", "Datas"
 };
 
 class CSekouPackageDBManager : public CKindDBManager<CSekouPackageDBManager, kSekouPackage> {
@@ -82,7 +82,9 @@ class CSekouPackageDBManager : public CKindDBManager<CSekouPackageDBManager, kSe
   using CKindDBManager::CKindDBManager;
 
  protected:
-  // Its own "SysInfo" (replacing the base's), then "Property".
+  // Its own "SysInfo" (replacing the base's), "Property", "GroupsL",
+  // "GroupsM", "DataCapter", the three condition tables, "Datas", "Sheets",
+  // "StdTanka", "Environment", "TankaCorrTable", "Parameters".
   void registerModules() override;
 };
 

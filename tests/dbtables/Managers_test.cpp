@@ -2,6 +2,9 @@
 // the database import does with them.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
@@ -34,7 +37,24 @@ TEST(KindManagers, InitializeRegistersTheSystemTablesAndTheKindsOwn) {
     EXPECT_EQ(manager->getModule("sysinfo"), nullptr);
     EXPECT_NE(dynamic_cast<CSysInformationDBModule*>(manager->getModule("SysInfo")), nullptr);
     EXPECT_EQ(manager->getModule("Property")->getName(), "Property");
-    EXPECT_EQ(manager->getModule("Sheets") != nullptr, kind.code == kTankahyou);
+    // The kind's data tables, each under its table name.
+    static const std::map<int, std::vector<const char*>> tables = {
+        {kKisoTanka, {"Groups", "Datas", "Tanka", "Locate"}},
+        {kKoujiKousyu, {"Datas"}},
+        {kTankahyou, {"Groups", "Datas", "Sheets"}},
+        {kSyokeihi, {"Sheets"}},
+        {kReport, {"Datas"}},
+        {kSekouPackage,
+         {"GroupsL", "GroupsM", "DataCapter", "JokenName", "JokenElement", "JokenMatrix", "Datas", "Sheets",
+          "StdTanka", "Environment", "TankaCorrTable", "Parameters"}},
+    };
+    for (const char* name : tables.at(kind.code)) {
+      CDatabaseModule* m = manager->getModule(name);
+      ASSERT_NE(m, nullptr) << name;
+      EXPECT_EQ(m->getName(), name);
+      EXPECT_EQ(m->getFileList(), manager->getFileList()) << name;
+    }
+    EXPECT_EQ(manager->getModule("Locate") != nullptr, kind.code == kKisoTanka);
   }
 }
 

@@ -48,6 +48,12 @@ struct TextWrite {
   std::vector<std::pair<const char*, std::string>> keys;
 };
 
+// A group copy: the source row under K1 keys, its copy under GroupCodeL K0,
+// which the select of every row returns first.
+const std::vector<std::pair<const char*, std::string>> kCopyKeys = {
+    {"GroupCodeL", "K1"},   {"GroupCodeM", "K1"},   {"GroupCodeS", "K1"},  {"S_GroupCodeL", "K1"},
+    {"S_GroupCodeM", "K1"}, {"S_GroupCodeS", "K1"}, {"D_GroupCodeL", "K0"}};
+
 // The key of a unit-price sheet line.
 std::vector<std::pair<const char*, std::string>> sheetKeys() {
   return {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}, {"Hash", kKey}};
@@ -61,6 +67,103 @@ const std::vector<TextWrite>& textWrites() {
       {"InsertSysInformation", "SelectSysInformation", {"DeleteSysInformation"}, {}},
       {"InsertPatchHistory", "SelectPatchHistorySingle", {}, {{"UpdateDate", kKey}}},
       {"ModifyPatchHistory", "SelectPatchHistorySingle", {"InsertPatchHistory"}, {{"UpdateDate", kKey}}},
+      // KisoTanka Groups
+      {"AppendKisoTankaDBGroupsByGroupL", "SelectKisoTankaDBGroupsSingle", {}, {}},
+      {"AppendKisoTankaDBGroupsByGroupM", "SelectKisoTankaDBGroupsSingle", {}, {}},
+      {"AppendKisoTankaDBGroupsByGroupS", "SelectKisoTankaDBGroupsSingle", {}, {}},
+      {"InsertKisoTankaDBGroups", "SelectKisoTankaDBGroupsSingle", {}, {}},
+      {"ModifyKisoTankaDBGroupsWithoutRowIndex", "SelectKisoTankaDBGroupsSingle", {"InsertKisoTankaDBGroups"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}}},
+      {"ModifyKisoTankaDBGroups", "SelectKisoTankaDBGroupsSingle", {"InsertKisoTankaDBGroups"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}}},
+      {"CopyKisoTankaGroups", "SelectKisoTankaDBGroups", {"InsertKisoTankaDBGroups"}, kCopyKeys},
+      // KisoTanka Datas
+      {"AppendKisoTankaDBDatas", "SelectKisoTankaDBDatasSingle", {}, {}},
+      {"InsertKisoTankaDBDatas", "SelectKisoTankaDBDatasSingle", {}, {}},
+      {"ModifyKisoTankaDBDatasWithoutRowIndex", "SelectKisoTankaDBDatasSingle", {"InsertKisoTankaDBDatas"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}}},
+      {"ModifyKisoTankaDBDatas", "SelectKisoTankaDBDatasSingle", {"InsertKisoTankaDBDatas"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}}},
+      // KisoTanka Tanka
+      {"InsertKisoTankaDBTanka", "SelectKisoTankaDBTankaSingle", {}, {}},
+      {"ModifyKisoTankaDBTanka", "SelectKisoTankaDBTankaSingle", {"InsertKisoTankaDBTanka"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}, {"LocateCode", kKey}}},
+      // KisoTanka Locate
+      {"AppendKisoTankaDBLocate", "SelectKisoTankaDBLocateSingle", {}, {}},
+      {"InsertKisoTankaDBLocate", "SelectKisoTankaDBLocateSingle", {}, {}},
+      {"ModifyKisoTankaDBLocateWithoutRowIndex", "SelectKisoTankaDBLocateSingle", {"InsertKisoTankaDBLocate"}, {{"LocateCode", kKey}}},
+      {"ModifyKisoTankaDBLocate", "SelectKisoTankaDBLocateSingle", {"InsertKisoTankaDBLocate"}, {{"LocateCode", kKey}}},
+      // KoujiKousyu Datas
+      {"AppendKoujiKousyuDBDatasByGroupL", "SelectKoujiKousyuDBDatasSingle", {}, {}},
+      {"AppendKoujiKousyuDBDatasByGroupM", "SelectKoujiKousyuDBDatasSingle", {}, {}},
+      {"AppendKoujiKousyuDBDatasByGroupS", "SelectKoujiKousyuDBDatasSingle", {}, {}},
+      {"InsertKoujiKousyuDBDatas", "SelectKoujiKousyuDBDatasSingle", {}, {}},
+      {"ModifyKoujiKousyuDBDatasWithoutRowIndex", "SelectKoujiKousyuDBDatasSingle", {"InsertKoujiKousyuDBDatas"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}}},
+      {"ModifyKoujiKousyuDBDatas", "SelectKoujiKousyuDBDatasSingle", {"InsertKoujiKousyuDBDatas"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}}},
+      {"CopyKoujiKousyuDatas", "SelectKoujiKousyuDBDatas", {"InsertKoujiKousyuDBDatas"}, kCopyKeys},
+      // Report Datas
+      {"AppendReportDBDatas", "SelectReportDBDatasSingle", {}, {}},
+      {"InsertReportDBDatas", "SelectReportDBDatasSingle", {}, {}},
+      {"ModifyReportDBDatasWithoutRowIndex", "SelectReportDBDatasSingle", {"InsertReportDBDatas"}, {{"DataCode", kKey}}},
+      {"ModifyReportDBDatas", "SelectReportDBDatasSingle", {"InsertReportDBDatas"}, {{"DataCode", kKey}}},
+      // SekouPackage GroupsL
+      {"AppendSekouPackageDBGroupsLByGroupL", "SelectSekouPackageDBGroupsLSingle", {}, {}},
+      {"InsertSekouPackageDBGroupsL", "SelectSekouPackageDBGroupsLSingle", {}, {}},
+      {"ModifySekouPackageDBGroupsLWithoutRowIndex", "SelectSekouPackageDBGroupsLSingle", {"InsertSekouPackageDBGroupsL"}, {{"CategoryL", kKey}}},
+      {"ModifySekouPackageDBGroupsL", "SelectSekouPackageDBGroupsLSingle", {"InsertSekouPackageDBGroupsL"}, {{"CategoryL", kKey}}},
+      // SekouPackage GroupsM
+      {"AppendSekouPackageDBGroupsMByGroupL", "SelectSekouPackageDBGroupsMSingle", {}, {}},
+      {"InsertSekouPackageDBGroupsM", "SelectSekouPackageDBGroupsMSingle", {}, {}},
+      {"ModifySekouPackageDBGroupsMWithoutRowIndex", "SelectSekouPackageDBGroupsMSingle", {"InsertSekouPackageDBGroupsM"}, {{"CategoryL", kKey}, {"CategoryM", kKey}}},
+      {"ModifySekouPackageDBGroupsM", "SelectSekouPackageDBGroupsMSingle", {"InsertSekouPackageDBGroupsM"}, {{"CategoryL", kKey}, {"CategoryM", kKey}}},
+      // SekouPackage DataCapter
+      {"AppendSekouPackageDBDataCapter", "SelectSekouPackageDBDataCapterSingle", {}, {}},
+      {"InsertSekouPackageDBDataCapter", "SelectSekouPackageDBDataCapterSingle", {}, {}},
+      {"ModifySekouPackageDBDataCapterWithoutRowIndex", "SelectSekouPackageDBDataCapterSingle", {"InsertSekouPackageDBDataCapter"}, {{"CategoryL", kKey}, {"CategoryM", kKey}, {"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}}},
+      {"ModifySekouPackageDBDataCapter", "SelectSekouPackageDBDataCapterSingle", {"InsertSekouPackageDBDataCapter"}, {{"CategoryL", kKey}, {"CategoryM", kKey}, {"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}}},
+      // SekouPackage JokenName
+      {"InsertSekouPackageDBJokenName", "SelectSekouPackageDBJokenNameSingle", {}, {}},
+      {"ModifySekouPackageDBJokenName", "SelectSekouPackageDBJokenNameSingle", {"InsertSekouPackageDBJokenName"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"JokenCode", kKey}}},
+      // SekouPackage JokenElement
+      {"InsertSekouPackageDBJokenElement", "SelectSekouPackageDBJokenElementSingle", {}, {}},
+      {"ModifySekouPackageDBJokenElement", "SelectSekouPackageDBJokenElementSingle", {"InsertSekouPackageDBJokenElement"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"JokenCode", kKey}, {"ItemCode", kKey}}},
+      // SekouPackage JokenMatrix
+      {"InsertSekouPackageDBJokenMatrix", "SelectSekouPackageDBJokenMatrixSingle", {}, {}},
+      {"ModifySekouPackageDBJokenMatrix", "SelectSekouPackageDBJokenMatrixSingle", {"InsertSekouPackageDBJokenMatrix"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"Combination", kKey}}},
+      // SekouPackage Datas
+      {"InsertSekouPackageDBDatas", "SelectSekouPackageDBDatasSingle", {}, {}},
+      {"ModifySekouPackageDBDatas", "SelectSekouPackageDBDatasSingle", {"InsertSekouPackageDBDatas"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}}},
+      // SekouPackage Sheets
+      {"AppendSekouPackageDBSheets", "SelectSekouPackageDBSheetsSingle", {}, {}},
+      {"InsertSekouPackageDBSheets", "SelectSekouPackageDBSheetsSingle", {}, {}},
+      {"ModifySekouPackageDBSheetsWithoutRowIndex", "SelectSekouPackageDBSheetsSingle", {"InsertSekouPackageDBSheets"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}, {"Hash", kKey}}},
+      {"ModifySekouPackageDBSheets", "SelectSekouPackageDBSheetsSingle", {"InsertSekouPackageDBSheets"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}, {"Hash", kKey}}},
+      // SekouPackage Parameters
+      {"InsertSekouPackageDBParameters", "SelectSekouPackageDBParametersSingle", {}, {}},
+      {"ModifySekouPackageDBParameters", "SelectSekouPackageDBParametersSingle", {"InsertSekouPackageDBParameters"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}, {"Hash", kKey}, {"ItemCode", kKey}}},
+      // SekouPackage StdTanka
+      {"InsertSekouPackageDBStdTanka", "SelectSekouPackageDBStdTankaSingle", {}, {}},
+      {"ModifySekouPackageDBStdTanka", "SelectSekouPackageDBStdTankaSingle", {"InsertSekouPackageDBStdTanka"}, {{"DataCode", kKey}}},
+      // SekouPackage TankaCorrTable
+      {"InsertSekouPackageDBTankaCorrTable", "SelectSekouPackageDBTankaCorrTableSingle", {}, {}},
+      {"ModifySekouPackageDBTankaCorrTable", "SelectSekouPackageDBTankaCorrTableSingle", {"InsertSekouPackageDBTankaCorrTable"}, {{"DataCode", kKey}}},
+      // SekouPackage Environment
+      {"InsertSekouPackageDBEnvironment", "SelectSekouPackageDBEnvironmentMulti", {}, {}},
+      {"ModifySekouPackageDBEnvironment", "SelectSekouPackageDBEnvironmentMulti", {"InsertSekouPackageDBEnvironment"}, {}},
+      // Syokeihi Sheets
+      {"AppendSyokeihiDBSheets", "SelectSyokeihiDBSheetsSingle", {}, {}},
+      {"InsertSyokeihiDBSheets", "SelectSyokeihiDBSheetsSingle", {}, {}},
+      {"ModifySyokeihiDBSheetsWithoutRowIndex", "SelectSyokeihiDBSheetsSingle", {"InsertSyokeihiDBSheets"}, {{"Hash", kKey}}},
+      {"ModifySyokeihiDBSheets", "SelectSyokeihiDBSheetsSingle", {"InsertSyokeihiDBSheets"}, {{"Hash", kKey}}},
+      // Tankahyou Groups
+      {"AppendTankahyouDBGroupsByGroupL", "SelectTankahyouDBGroupsSingle", {}, {}},
+      {"AppendTankahyouDBGroupsByGroupM", "SelectTankahyouDBGroupsSingle", {}, {}},
+      {"AppendTankahyouDBGroupsByGroupS", "SelectTankahyouDBGroupsSingle", {}, {}},
+      {"InsertTankahyouDBGroups", "SelectTankahyouDBGroupsSingle", {}, {}},
+      {"ModifyTankahyouDBGroupsWithoutRowIndex", "SelectTankahyouDBGroupsSingle", {"InsertTankahyouDBGroups"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}}},
+      {"ModifyTankahyouDBGroups", "SelectTankahyouDBGroupsSingle", {"InsertTankahyouDBGroups"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}}},
+      {"CopyTankahyouGroups", "SelectTankahyouDBGroups", {"InsertTankahyouDBGroups"}, kCopyKeys},
+      // Tankahyou Datas
+      {"AppendTankahyouDBDatas", "SelectTankahyouDBDatasSingle", {}, {}},
+      {"InsertTankahyouDBDatas", "SelectTankahyouDBDatasSingle", {}, {}},
+      {"ModifyTankahyouDBDatasWithoutRowIndex", "SelectTankahyouDBDatasSingle", {"InsertTankahyouDBDatas"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}}},
+      {"ModifyTankahyouDBDatas", "SelectTankahyouDBDatasSingle", {"InsertTankahyouDBDatas"}, {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}}},
+      // Property, field database, Tankahyou Sheets
       {"InsertKisoTankaDBProperty", "SelectKisoTankaDBProperty", {"DeleteKisoTankaDBProperty"}, {}},
       {"InsertKoujiKousyuDBProperty", "SelectKoujiKousyuDBProperty", {"DeleteKoujiKousyuDBProperty"}, {}},
       {"InsertTankahyouDBProperty", "SelectTankahyouDBProperty", {"DeleteTankahyouDBProperty"}, {}},
