@@ -2,6 +2,7 @@
 // The thirteen arithmetic and comparison operators, and the operand
 // evaluation they share with "and" and "or".
 #include "macro/CScriptObject.h"
+#include "macro/ScriptClassDecl.h"
 
 namespace Script {
 
@@ -15,30 +16,19 @@ struct OperandValues {
 };
 OperandValues evaluateOperands(CScriptObject& op);
 
-#define VT_SCRIPT_OPERATOR(Name)                           \
-  class Name : public CScriptObject {                      \
-   public:                                                 \
-    Name();                                                \
-    Name(const Name& other);                               \
-    ~Name() override = default;                            \
-    std::unique_ptr<CScriptObject> clone() const override; \
-    CScriptObject* exec() override;                        \
-  };
 
-VT_SCRIPT_OPERATOR(CScriptPlusObject)
-VT_SCRIPT_OPERATOR(CScriptMinusObject)
-VT_SCRIPT_OPERATOR(CScriptMultiplyObject)
-VT_SCRIPT_OPERATOR(CScriptDivideObject)
-VT_SCRIPT_OPERATOR(CScriptDivideIntegerObject)
-VT_SCRIPT_OPERATOR(CScriptQuoteIntObject)
-VT_SCRIPT_OPERATOR(CScriptPowerObject)
-VT_SCRIPT_OPERATOR(CScriptEqualObject)
-VT_SCRIPT_OPERATOR(CScriptNotEqualObject)
-VT_SCRIPT_OPERATOR(CScriptLessObject)
-VT_SCRIPT_OPERATOR(CScriptLessOrEqualObject)
-VT_SCRIPT_OPERATOR(CScriptGreaterObject)
-VT_SCRIPT_OPERATOR(CScriptGreaterOrEqualObject)
-
-#undef VT_SCRIPT_OPERATOR
+VT_SCRIPT_CLASS(CScriptPlusObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptMinusObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptMultiplyObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptDivideObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptDivideIntegerObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptQuoteIntObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptPowerObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptEqualObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptNotEqualObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptLessObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptLessOrEqualObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptGreaterObject, CScriptObject)
+VT_SCRIPT_CLASS(CScriptGreaterOrEqualObject, CScriptObject)
 
 }  // namespace Script

@@ -8,19 +8,11 @@
 
 #include "foundation/CRound.h"
 #include "macro/CScriptListInterface.h"
+#include "macro/ScriptClassDecl.h"
 
 namespace Script {
 
-#define VT_SCRIPT_FUNCTION(Name)                           \
-  class Name : public CScriptFunctionObject {              \
-   public:                                                 \
-    Name();                                                \
-    Name(const Name& other);                               \
-    ~Name() override = default;                            \
-    std::unique_ptr<CScriptObject> clone() const override; \
-    CScriptObject* exec() override;                        \
-    void hook() override {}                                \
-  };
+#define VT_SCRIPT_FUNCTION(Name) VT_SCRIPT_CLASS(Name, CScriptFunctionObject, void hook() override {})
 
 // Math and conversion.
 VT_SCRIPT_FUNCTION(CScriptFunctionAbsObject)
@@ -57,18 +49,9 @@ VT_SCRIPT_FUNCTION(CScriptFunctionIsDateObject)
 // Messages.
 VT_SCRIPT_FUNCTION(CScriptFunctionMessageBoxObject)
 
-class CScriptFunctionMessageObject : public CScriptFunctionObject {
- public:
-  CScriptFunctionMessageObject();
-  CScriptFunctionMessageObject(const CScriptFunctionMessageObject& other);
-  ~CScriptFunctionMessageObject() override = default;
-  std::unique_ptr<CScriptObject> clone() const override;
-  CScriptObject* exec() override;
-  void hook() override {}
-  // The process-wide message switch, on at start.
-  static void setEnabled(bool enabled);
-  static bool isEnabled();
-};
+// The process-wide message switch, on at start.
+VT_SCRIPT_CLASS(CScriptFunctionMessageObject, CScriptFunctionObject, void hook() override {}
+                static void setEnabled(bool enabled); static bool isEnabled();)
 
 // "if" and "procedure".
 VT_SCRIPT_FUNCTION(CScriptFunctionIfObject)
@@ -88,23 +71,11 @@ class CScriptRoundingFunction : public CScriptFunctionObject {
   CRound rule_;
 };
 
-#define VT_SCRIPT_ROUND_FUNCTION(Name)                     \
-  class Name : public CScriptRoundingFunction {            \
-   public:                                                 \
-    Name();                                                \
-    Name(const Name& other);                               \
-    ~Name() override = default;                            \
-    std::unique_ptr<CScriptObject> clone() const override; \
-    CScriptObject* exec() override;                        \
-  };
-
-VT_SCRIPT_ROUND_FUNCTION(CScriptFunctionRoundObject)
-VT_SCRIPT_ROUND_FUNCTION(CScriptFunctionRound45Object)
-VT_SCRIPT_ROUND_FUNCTION(CScriptFunctionRoundDObject)
-VT_SCRIPT_ROUND_FUNCTION(CScriptFunctionRoundUObject)
-VT_SCRIPT_ROUND_FUNCTION(CScriptFunctionRoundEObject)
-
-#undef VT_SCRIPT_ROUND_FUNCTION
+VT_SCRIPT_CLASS(CScriptFunctionRoundObject, CScriptRoundingFunction)
+VT_SCRIPT_CLASS(CScriptFunctionRound45Object, CScriptRoundingFunction)
+VT_SCRIPT_CLASS(CScriptFunctionRoundDObject, CScriptRoundingFunction)
+VT_SCRIPT_CLASS(CScriptFunctionRoundUObject, CScriptRoundingFunction)
+VT_SCRIPT_CLASS(CScriptFunctionRoundEObject, CScriptRoundingFunction)
 
 // A function defined by "procedure": registered under its name, called
 // like a built-in one. Each call site is its own copy, so the argument

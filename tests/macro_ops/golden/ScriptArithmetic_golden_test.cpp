@@ -139,15 +139,7 @@ TEST_F(MacroGolden, ExactOperatorMessages) {
       {"-8 ^ 0.5", "演算子 ^ : 不正な値が代入されました\n\n左辺値 = -8\n\n右辺値 = 0.5"},
       {"0 ^ 0", "演算子 ^ : 不正な値が代入されました\n\n左辺値 = 0\n\n右辺値 = 0"},
   };
-  for (const Exact& c : cases) {
-    try {
-      run(c.macro);
-      ADD_FAILURE() << utf8(c.macro) << " raised nothing";
-    } catch (const CScriptException& e) {
-      EXPECT_EQ(utf8(e.getMessage()), utf8(c.message)) << utf8(c.macro);
-      EXPECT_EQ(e.getLine(), 1);
-    }
-  }
+  for (const Exact& c : cases) expectMessage(c.macro, c.message);
 }
 
 }  // namespace

@@ -121,14 +121,7 @@ TEST_F(MacroGolden, ExactListMessages) {
       {"\"a\" select {1: 2}", "式の左辺に不正な値が代入されました\n左辺値が数値ではありません。\n\n左辺値(型/値) = (STRING / a)"},
       {"1 select 5", "式の右辺に不正な値が代入されました\n右辺値がリストではありません。"},
   };
-  for (const Exact& c : cases) {
-    try {
-      run(c.macro);
-      ADD_FAILURE() << utf8(c.macro) << " raised nothing";
-    } catch (const CScriptException& e) {
-      EXPECT_EQ(utf8(e.getMessage()), utf8(c.message)) << utf8(c.macro);
-    }
-  }
+  for (const Exact& c : cases) expectMessage(c.macro, c.message);
 }
 
 TEST_F(MacroGolden, UserFunctionsAndIf) {

@@ -71,6 +71,17 @@ inline void expectFailure(const Failure& c) {
   }
 }
 
+// The exact message of the exception a macro raises.
+inline void expectMessage(const char* macro, const char* message) {
+  try {
+    run(macro);
+    ADD_FAILURE() << utf8(macro) << " raised nothing";
+  } catch (const CScriptException& e) {
+    EXPECT_EQ(utf8(e.getMessage()), utf8(message)) << utf8(macro);
+    EXPECT_EQ(e.getLine(), 1) << utf8(macro);
+  }
+}
+
 template <class Range>
 void expectTexts(const Range& cases) {
   for (const Text& c : cases) expectText(c);
