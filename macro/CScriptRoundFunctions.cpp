@@ -59,13 +59,17 @@ std::uint8_t tableArgument(CScriptFunctionObject& f, std::size_t i, bool method,
   raiseRuntime(f, kInvalidValue, location);
 }
 
+// "rounde" rounds to significant digits and takes its method as the third
+// argument.
+constexpr std::uint8_t kSignificantForm = 0xFF;
+
 // The short forms: value, digits, and a third argument read as a position
 // mode, or for "rounde" as a method.
 CScriptObject* roundShort(CScriptFunctionObject& f, CRound& rule, std::uint8_t method, const char* location) {
   f.createArgumentList();
   std::size_t n = f.getArgumentCount();
   requireArgumentCount(f, n >= 1 && n <= 3, location);
-  bool significant = method == 0xFF;
+  bool significant = method == kSignificantForm;
   ops::RoundSettings s;
   s.method = significant ? CRound::kCut : method;
   s.positionMode = significant ? CRound::kSignificant : CRound::kDecimalPosition;
@@ -81,8 +85,6 @@ CScriptObject* roundShort(CScriptFunctionObject& f, CRound& rule, std::uint8_t m
   f.setResult(std::move(result));
   return f.getResult();
 }
-
-constexpr std::uint8_t kSignificantForm = 0xFF;
 
 }  // namespace
 
