@@ -1,10 +1,14 @@
 #include "platform/stringlist.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +44,53 @@ std::string errnoText(int err) { return std::system_category().message(err); }
 
 [[noreturn]] void ioFail(std::string_view path, int err) {
   throw EInOutError(std::string(path) + ": " + errnoText(err));
+}
+
+// A save writes "." + name + ".~" + pid + "-" + n beside the file and holds
+// an exclusive lock on it until it has taken the file's place.
+std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().native() + ".~"; }
+
+// The pid a temporary name of the target carries; 0 when the name is not one.
+pid_t temporaryOwner(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::string rest = name.substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+      !digits(std::string_view(rest).substr(dash + 1)))
+    return 0;
+  const long long pid = std::atoll(rest.c_str());
+  return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
+}
+
+bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// A save killed before its rename leaves its temporary behind: remove those
+// of this file that no live save owns. A live save holds the lock; one
+// that has only just created its file (lock not yet taken) names a live
+// process and is fresh. A temporary whose process is gone, or that nobody
+// locks and is older than a minute (its pid taken by another process since),
+// is litter. Failures here never stop the save.
+void removeLeftoverTemporaries(const std::filesystem::path& target) {
+  const std::string prefix = temporaryPrefix(target);
+  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const std::filesystem::path candidate = it->path();
+    const pid_t owner = temporaryOwner(candidate.filename().native(), prefix);
+    if (owner == 0) continue;
+    const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat held, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+        (!processAlive(owner) || held.st_mtime + 60 < std::time(nullptr)) &&
+        ::lstat(candidate.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      ::unlink(candidate.c_str());
+    ::close(fd);
+  }
 }
 
 }  // namespace
@@ -159,6 +210,8 @@ void saveLinesToFile(std::string_view path, const std::vector<std::string>& line
   }
   const std::string bytes = linesToText(lines);
 
+  removeLeftoverTemporaries(os);
+
   // The temporary file lies beside the target so that the rename stays
   // within one filesystem.
   static unsigned counter = 0;
@@ -166,17 +219,20 @@ void saveLinesToFile(std::string_view path, const std::vector<std::string>& line
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     tmp = os.parent_path() /
-          ("." + os.filename().native() + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+          (temporaryPrefix(os) + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) ioFail(path, errno);
 
   auto fail = [&](int err) {
-    if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
+    if (fd >= 0) ::close(fd);
     ioFail(path, err);
   };
+  // Held until the file has taken the target's place: tells other saves
+  // that this temporary is alive.
+  if (::flock(fd, LOCK_EX) != 0) fail(errno);
 
   struct stat st;
   if (::stat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0)
@@ -194,10 +250,8 @@ void saveLinesToFile(std::string_view path, const std::vector<std::string>& line
     left -= static_cast<std::size_t>(w);
   }
   if (::fsync(fd) != 0) fail(errno);
-  int rc = ::close(fd);
-  fd = -1;
-  if (rc != 0) fail(errno);
   if (::rename(tmp.c_str(), os.c_str()) != 0) fail(errno);
+  ::close(fd);  // written and synced: nothing left to report
 }
 
 }  // namespace plat

@@ -52,8 +52,9 @@ std::vector<std::string> loadLinesFromFile(std::string_view path);
 // Replaces the file by the lines (CR LF after each; no lines give an empty
 // file). The text goes to a temporary file in the same folder first, which
 // then takes the file's place in one rename: a failed write leaves the old
-// file whole. An existing file's permission bits are kept. Raises
-// plat::EInOutError on failure.
+// file whole. An existing file's permission bits are kept. Temporaries of
+// this file left by saves that were killed before their rename are removed
+// on the way. Raises plat::EInOutError on failure.
 void saveLinesToFile(std::string_view path, const std::vector<std::string>& lines);
 
 }  // namespace plat

@@ -33,17 +33,15 @@ void CDatabaseModule::selectDBOfItem(CDataItem& item) { openDB(item.getFieldText
 void CDatabaseModule::openDB(const std::string& code) {
   auto connecter = getConnecter();
   if (!connecter) return;
-  // Another module on the same connection may have switched it to another
-  // file meanwhile; the code alone does not say which file is open.
-  if (connecter->isConnected() && getDBCode() == code && connecter->getFileName() == openedPath_) return;
+  // The code, not the file, decides: the import moves the shared connection
+  // to a fresh copy itself and relies on its modules staying there.
+  if (connecter->isConnected() && getDBCode() == code) return;
 
-  std::string path = getDBPathOfCode(code);
-  if (path.empty() && code == getDBCode()) path = openedPath_;
+  const std::string path = getDBPathOfCode(code);
   if (path.empty() || !plat::path::fileExists(path)) return;
 
   changeDBFile(path);
   setDBCode(code);
-  openedPath_ = connecter->getFileName();  // after login's name repair
 }
 
 // ---- entry points -------------------------------------------------------------

@@ -55,10 +55,10 @@ class CDatabaseModule : public CDatabaseModuleExt {
   // openDB with the item's ProductID.
   virtual void selectDBOfItem(CDataItem& item);
   // Makes the shared connection work on the database of the code. Nothing
-  // happens when it is connected to the file this module opened for the
-  // same code; otherwise the file the file list gives for the code (or,
-  // for the module's own code, the file it opened before) is switched to.
-  // An unknown code or a missing file changes nothing.
+  // happens when it is connected and the code is the module's DB code, even
+  // when another module (or the import) has moved the shared connection
+  // since; otherwise the file the file list gives for the code is switched
+  // to. An unknown code or a missing file changes nothing.
   virtual void openDB(const std::string& code);
 
   // A new module of the same class on the same library, without connecter.
@@ -96,9 +96,6 @@ class CDatabaseModule : public CDatabaseModuleExt {
   // statement (or the literal text), prepare, bind, execute. Failures pass.
   void runRead(const std::string& statementName, const std::function<void()>& bind);
   void runReadSQL(const std::string& sql, const std::function<void()>& bind);
-
- private:
-  std::string openedPath_;  // the file openDB switched to for the DB code
 };
 
 // A pseudo-random integer from 0 to n - 1; 0 when n is not positive.

@@ -74,7 +74,6 @@ void CSQLAccess::bindConnecter(CDBConnecter* connecter) {
     statement_->setDatabase(nullptr);
     return;
   }
-  columnPlaces_.clear();
   connecterAlive_ = connecter->lifeline();
   observer_.SetModel(connecter->getModel().get());
   // The statement runs in the database's default transaction.
@@ -92,7 +91,6 @@ CDBConnecter* CSQLAccess::getConnecter() const { return liveConnecter(); }
 
 void CSQLAccess::setSQL(const std::string& sql) {
   statement_->setSql(sql);
-  columnPlaces_.clear();
 }
 
 const std::string& CSQLAccess::getSQL() const { return statement_->sql(); }
@@ -176,7 +174,11 @@ const fb::Column* CSQLAccess::findColumn(std::string_view name) const {
   if (!statement_->prepared()) return nullptr;
   const std::size_t n = statement_->columnCount();
   // Rows are read column by column under the same few names: remember where
-  // each name was found. The places hold for as long as the text does.
+  // each name was found, for as long as this preparation lasts.
+  if (placesPreparation_ != statement_->preparation()) {
+    columnPlaces_.clear();
+    placesPreparation_ = statement_->preparation();
+  }
   for (const auto& [known, index] : columnPlaces_)
     if (known == name) return index < n ? &statement_->column(index) : nullptr;
   std::size_t found = n;

@@ -9,6 +9,7 @@
 // and the transaction steps leave as the program's typed database
 // exceptions; the other operations pass the layer's errors unchanged.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,9 +121,11 @@ class CSQLAccess {
   std::size_t fieldCount_ = 0;
   std::size_t fieldCursor_ = 0;
   // Column index by the name it was asked for (columnCount() when absent);
-  // valid for the current text.
+  // valid for one preparation only: the same text prepared on another
+  // database may give the columns in another order.
   static constexpr std::size_t kMaxColumnPlaces = 64;
   mutable std::vector<std::pair<std::string, std::size_t>> columnPlaces_;
+  mutable std::uint64_t placesPreparation_ = 0;
 };
 
 // The text bound for a CHAR/VARCHAR parameter of `declaredSize` bytes: a

@@ -248,6 +248,7 @@ void Statement::prepare() {
   if (!db_) throw EClientError("statement has no database");
   if (!db_->connected()) throw EClientError("database is not connected");
   unprepare();
+  ++preparations_;
   Transaction& tr = db_->defaultTransaction();
   if (!tr.inTransaction()) tr.start();
 

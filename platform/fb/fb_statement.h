@@ -139,6 +139,10 @@ class Statement {
   void prepare();
   bool prepared() const;
   void unprepare();
+  // Changes whenever the statement is prepared anew (also by execute), so
+  // that what a caller learnt about one preparation's columns can be told
+  // apart from the next one's.
+  std::uint64_t preparation() const { return preparations_; }
   StatementKind kind() const;
 
   // Prepares when needed; closes a result still open; starts the default
@@ -178,6 +182,7 @@ class Statement {
   Database* db_ = nullptr;
   std::string sql_;
   std::unique_ptr<Impl> impl_;
+  std::uint64_t preparations_ = 0;
 };
 
 }  // namespace fb

@@ -187,6 +187,13 @@ class ModuleBase : public ::testing::Test {
     return m;
   }
 
+  // Row D1 of group 01 named `meisyou`, into the database of the code.
+  void appendRow(CDatabaseModule& m, const char* meisyou, const char* productID) {
+    auto item = record("01", "D1", meisyou);
+    item->setFieldText(fid::ProductID, productID);
+    m.appendItem(*item);
+  }
+
   // Meisyou of every row of the module's current select.
   std::vector<std::string> names(CDatabaseModule& m) {
     std::vector<std::string> result;
@@ -238,27 +245,55 @@ TEST_F(ModuleBase, RecordIsBoundByFieldIdAndReadBack) {
   EXPECT_EQ(m1_->hooks["next"], 1);
 }
 
-TEST_F(ModuleBase, ModuleFollowsItsDatabaseAlsoWhenAnotherModuleMovedTheConnection) {
-  auto inA = record("01", "D1", "in A");
-  inA->setFieldText(fid::ProductID, "PA");
-  m1_->appendItem(*inA);
-  auto inB = record("01", "D1", "in B");
-  inB->setFieldText(fid::ProductID, "PB");
-  m2_->appendItem(*inB);
+TEST_F(ModuleBase, ModuleStaysWhereAnotherModuleMovedTheConnection) {
+  appendRow(*m1_, "in A", "PA");
+  appendRow(*m2_, "in B", "PB");
   EXPECT_EQ(connecter_->getFileName(), b_);
 
-  m1_->selectAll();  // m1 opened PA before: back to A
+  // m1's code is still PA and the connection is up: no switch back.
+  const auto before = m1_->hooks["start"];
+  m1_->openDB("PA");
+  EXPECT_EQ(m1_->hooks["start"], before);  // no new login
+  m1_->selectAll();
+  EXPECT_EQ(connecter_->getFileName(), b_);
+  EXPECT_EQ(names(*m1_), std::vector<std::string>{"in B"});
+  EXPECT_EQ(m1_->getDBCode(), "PA");
+
+  // Another code switches.
+  m2_->openDB("PA");
   EXPECT_EQ(connecter_->getFileName(), a_);
-  EXPECT_EQ(names(*m1_), std::vector<std::string>{"in A"});
+  EXPECT_EQ(connecter_->getSysInformation().getFieldText(fid::ProductID), "PA");
   m2_->selectAll();
-  EXPECT_EQ(connecter_->getFileName(), b_);
-  EXPECT_EQ(names(*m2_), std::vector<std::string>{"in B"});
-  EXPECT_EQ(connecter_->getSysInformation().getFieldText(fid::ProductID), "PB");
+  EXPECT_EQ(names(*m2_), std::vector<std::string>{"in A"});
+}
 
-  // Same code, same file still open: nothing happens, no new login.
-  auto before = m2_->hooks["start"];
-  m2_->openDB("PB");
-  EXPECT_EQ(m2_->hooks["start"], before);
+// The import moves the connection to a fresh copy itself and then writes
+// through modules that opened a listed database before.
+TEST_F(ModuleBase, ModulesFollowAConnectionMovedDirectlyToAnotherFile) {
+  appendRow(*m2_, "in B", "PB");
+  appendRow(*m1_, "in A", "PA");  // m1 opened the first listed database
+  ASSERT_EQ(connecter_->getFileName(), a_);
+
+  const std::string copy = database("copy.NSD", "PCOPY");
+  dbtest::run(copy, "INSERT INTO KisoTankaDatas (GroupCodeL, GroupCodeM, GroupCodeS, DataCode, Meisyou, RowIndex) "
+                    "VALUES ('01', '00', '00', 'D1', 'in copy', 1)");
+  connecter_->logout();
+  connecter_->setFileName(copy);
+  connecter_->login();
+
+  m1_->selectAll();
+  EXPECT_EQ(connecter_->getFileName(), copy);
+  EXPECT_EQ(names(*m1_), std::vector<std::string>{"in copy"});
+  auto changed = record("01", "D1", "changed");
+  changed->setFieldText(fid::ProductID, "PA");
+  m1_->modifyItem(*changed);
+  EXPECT_TRUE(box_->shown().empty());
+  EXPECT_EQ(connecter_->getFileName(), copy);
+  connecter_->logout();
+
+  EXPECT_EQ(dbtest::scalar(copy, "SELECT Meisyou FROM KisoTankaDatas"), "changed");
+  EXPECT_EQ(dbtest::scalar(a_, "SELECT Meisyou FROM KisoTankaDatas"), "in A");
+  EXPECT_EQ(dbtest::scalar(b_, "SELECT Meisyou FROM KisoTankaDatas"), "in B");
 }
 
 TEST_F(ModuleBase, UnknownCodeOrMissingFileChangesNothing) {
@@ -277,6 +312,7 @@ TEST_F(ModuleBase, UnknownCodeOrMissingFileChangesNothing) {
 }
 
 TEST_F(ModuleBase, ModuleThatNeverOpenedADatabaseWorksOnWhateverIsOpen) {
+  files_.map.add(database("blank.NSD", ""), "");  // a listed database without ProductID
   m1_->changeDBFile(b_);
   m2_->openDB("");
   EXPECT_EQ(connecter_->getFileName(), b_);

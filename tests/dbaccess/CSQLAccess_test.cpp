@@ -161,6 +161,43 @@ TEST_F(SQLAccess, FieldIdsBindAndReadByTheirRegisteredNames) {
   EXPECT_TRUE(q_.eof());
 }
 
+// The same text prepared on another database may give its columns in
+// another order: what was learnt of the last preparation does not carry over.
+TEST_F(SQLAccess, ColumnPlacesAreLearntAnewOnEveryPreparation) {
+  const std::string first = dir_.file("first.FDB"), second = dir_.file("second.FDB");
+  dbtest::createDatabase(first, "KisoTanka", {"CREATE TABLE T (A VARCHAR(5), B VARCHAR(5), X VARCHAR(5))"});
+  dbtest::run(first, "INSERT INTO T VALUES ('a1', 'b1', 'x1')");
+  dbtest::createDatabase(second, "KisoTanka", {"CREATE TABLE T (B VARCHAR(5), A VARCHAR(5))"});
+  dbtest::run(second, "INSERT INTO T VALUES ('b2', 'a2')");
+  for (const auto& path : {first, second}) dbtest::insertSysInformation(path, {});  // read at login
+  const auto moveTo = [&](const std::string& path) {
+    connecter_->logout();  // unprepares the statement
+    connecter_->setFileName(path);
+    connecter_->login();
+  };
+
+  q_.setSQL("SELECT * FROM T");
+  moveTo(first);
+  q_.prepare();
+  q_.execSQL();
+  EXPECT_EQ(q_.getFieldByName("A"), "a1");
+  EXPECT_TRUE(q_.hasField("X"));
+
+  moveTo(second);
+  q_.prepare();
+  q_.execSQL();
+  EXPECT_EQ(q_.getFieldByName("A"), "a2");
+  EXPECT_EQ(q_.getFieldByName("B"), "b2");
+  EXPECT_FALSE(q_.hasField("X"));
+  EXPECT_EQ(q_.getFieldByName("X"), "");
+
+  moveTo(first);
+  q_.execSQL();  // prepared anew by the execution itself
+  EXPECT_EQ(q_.getFieldByName("A"), "a1");
+  EXPECT_EQ(q_.getFieldByName("B"), "b1");
+  EXPECT_TRUE(q_.hasField("X"));
+}
+
 TEST_F(SQLAccess, TransactionStepsActOnTheSharedDefaultTransaction) {
   q_.startTransaction();
   q_.startTransaction();  // one transaction

@@ -1,13 +1,19 @@
 #include "platform/stringlist.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <ctime>
 
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -148,4 +154,97 @@ TEST(LinesFile, AWriteThatRunsOutOfSpaceKeepsTheOldFile) {
   EXPECT_TRUE(threw);
   EXPECT_EQ(vt_test::readFile(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+namespace {
+
+std::set<std::string> entries(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(plat::path::toOsPath(folder)))
+    names.insert(e.path().filename().native());
+  return names;
+}
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+}  // namespace
+
+// A save killed before its rename leaves its temporary behind; the next save
+// of that file clears such litter, and only that.
+TEST(LinesFile, NextSaveRemovesTheTemporariesNoLiveSaveOwns) {
+  vt_test::TempDir dir;
+  const std::string path = dir.file("Installed.Log");
+  vt_test::writeFile(path, "old\r\n");
+  const std::string gone = std::to_string(endedProcess()), self = std::to_string(::getpid());
+  const std::string full(1 << 16, 'x');
+  const auto leftover = [&](const std::string& name) {
+    vt_test::writeFile(dir.file(name), full);
+    return name;
+  };
+  const auto age = [&](const std::string& name) {
+    struct timespec old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, plat::path::toOsPath(dir.file(name)).c_str(), old, 0), 0);
+  };
+
+  const std::set<std::string> litter = {
+      leftover(".Installed.Log.~" + gone + "-1"),  // its process is gone
+      leftover(".Installed.Log.~" + self + "-7"),  // unlocked and old: the pid was reused
+  };
+  age(".Installed.Log.~" + self + "-7");
+  const std::set<std::string> kept = {
+      "Installed.Log",
+      leftover(".Installed.Log.~" + self + "-8"),   // just created by a live save
+      leftover(".Installed.Log.~" + gone + "-2"),   // a save still holds it
+      leftover(".Other.Log.~" + gone + "-1"),       // another file's
+      leftover(".Installed.Log.~" + gone),          // not the pattern
+      leftover(".Installed.Log.~x-1"),
+      leftover("Installed.Log.~" + gone + "-1"),
+  };
+  const int held = ::open(plat::path::toOsPath(dir.file(".Installed.Log.~" + gone + "-2")).c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  age(".Installed.Log.~" + gone + "-2");
+
+  plat::saveLinesToFile(path, {"new"});
+  EXPECT_EQ(entries(dir.path()), kept);
+  EXPECT_EQ(vt_test::readFile(path), "new\r\n");
+
+  ::close(held);  // that save ended without its rename
+  plat::saveLinesToFile(path, {"newer"});
+  std::set<std::string> after = kept;
+  after.erase(".Installed.Log.~" + gone + "-2");
+  EXPECT_EQ(entries(dir.path()), after);
+}
+
+// Saves killed at random moments: the file is always one whole version, and
+// the next save leaves no temporary of it behind.
+TEST(LinesFile, KilledSavesKeepTheFileWholeAndLeaveNoLitterForLong) {
+  vt_test::TempDir dir;
+  const std::string path = dir.file("Brellmark.Log");
+  const std::vector<std::string> a(3000, std::string(200, 'a')), b(3000, std::string(200, 'b'));
+  plat::saveLinesToFile(path, a);
+  std::mt19937 random(8);
+  for (int round = 0; round < 12; ++round) {
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+      for (;;) {
+        plat::saveLinesToFile(path, b);
+        plat::saveLinesToFile(path, a);
+      }
+    }
+    ASSERT_GT(saver, 0);
+    ::usleep(2000 + random() % 30000);
+    ::kill(saver, SIGKILL);
+    ::waitpid(saver, nullptr, 0);
+    const auto lines = plat::loadLinesFromFile(path);
+    EXPECT_TRUE(lines == a || lines == b) << "round " << round;
+  }
+  plat::saveLinesToFile(path, a);
+  EXPECT_EQ(entries(dir.path()), std::set<std::string>{"Brellmark.Log"});
 }
