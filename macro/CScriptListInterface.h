@@ -1,0 +1,128 @@
+#pragma once
+// Bracket groups and the function-object base: objects that keep the text
+// between their brackets and parse it on demand into elements, one per
+// sentence. The parse is cached by text; a copy parses again on first use.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "macro/CScriptLex.h"
+#include "macro/CScriptObject.h"
+#include "macro/CScriptParser.h"
+
+namespace Script {
+
+class CScriptListInterface : public CScriptObject {
+ public:
+  CScriptListInterface();
+  CScriptListInterface(const CScriptListInterface& other);
+  ~CScriptListInterface() override;
+
+  // Takes the source's raw value text, not its bracketed form.
+  void assign(CScriptObject& other) override;
+  bool isList() const override { return true; }
+  void prepare() override;
+
+  // Makes the elements from a text (nothing when the text is the one
+  // already parsed and elements exist).
+  void createList(const std::string& text);
+  void clearList();
+  std::size_t getCount() const { return elements_.size(); }
+  // The element at a 0-based position (owned by this object), or none.
+  CScriptObject* getElement(std::size_t index) const {
+    return index < elements_.size() ? elements_[index].get() : nullptr;
+  }
+
+ protected:
+  // The element formulas joined by ":" (parses first when needed).
+  std::string elementFormulas();
+  // Runs every element in order and keeps a clone of the last one's
+  // result as the held result; returns it.
+  CScriptObject* execElements(const char* location);
+  CScriptLex& argumentLexer();
+
+ private:
+  std::unique_ptr<CScriptLex> elementLexer_;
+  std::unique_ptr<CScriptSentenceNode> elementParser_;
+  std::unique_ptr<CScriptLex> argumentLexer_;
+  std::string parsedText_;
+  std::vector<std::unique_ptr<CScriptObject>> elements_;
+  // Element loops running on this object: its elements must not be parsed
+  // again under them.
+  int running_ = 0;
+};
+
+// {...}: a list; running it parses it and evaluates nothing.
+class CScriptListObject : public CScriptListInterface {
+ public:
+  CScriptListObject();
+  CScriptListObject(const CScriptListObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  std::string getValue() override { return "{ " + valueText() + " }"; }
+  CScriptObject* getResult() override { return this; }
+  CScriptObject* exec() override;
+  std::string getFormula() override { return "{" + elementFormulas() + "}"; }
+  using CScriptObject::setValue;
+
+  // The element a key selects: a number or truth value by 1-based
+  // position, a string by the variable an element yields; the list's NULL
+  // when nothing matches.
+  CScriptObject* getValueObject(CScriptObject* key);
+  // Writes the value into the element at a 1-based position when that
+  // element is a variable.
+  void writeElement(std::size_t index, CScriptObject* value);
+};
+
+// [...]: a block; running it runs every sentence. Its result is itself.
+class CScriptClosureObject : public CScriptListInterface {
+ public:
+  CScriptClosureObject();
+  CScriptClosureObject(const CScriptClosureObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  std::string getValue() override { return "[" + valueText() + "]"; }
+  CScriptObject* getResult() override { return this; }
+  CScriptObject* exec() override;
+  std::string getFormula() override { return "(" + elementFormulas() + ")"; }
+  using CScriptObject::setValue;
+};
+
+// (...): runs every sentence; its result is the last sentence's value.
+class CScriptParenthesisObject : public CScriptListInterface {
+ public:
+  CScriptParenthesisObject();
+  CScriptParenthesisObject(const CScriptParenthesisObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  std::string getValue() override { return "(" + valueText() + ")"; }
+  CScriptObject* exec() override;
+  std::string getFormula() override { return "(" + elementFormulas() + ")"; }
+  using CScriptObject::setValue;
+};
+
+// Base of every function object. Its value text is the argument text (the
+// inside of the square brackets after its name); the arguments are the
+// elements of that text.
+class CScriptFunctionObject : public CScriptListInterface {
+ public:
+  CScriptFunctionObject();
+  CScriptFunctionObject(const CScriptFunctionObject& other);
+
+  void setValue(const std::string& text) override;
+  void setValue(double value) override;
+  void setValue(long value) override;
+  void setValue(int value) override;
+  using CScriptObject::setValue;
+  void store(CScriptObject*) override {}
+  std::string getFormula() override { return getName() + "(" + elementFormulas() + ")"; }
+  virtual void hook() = 0;
+
+  // Parses the argument text: the first step of every function's exec.
+  void createArgumentList() { createList(valueText()); }
+
+ protected:
+  // Replaces the held result and returns the new one.
+  CScriptObject* replaceResult(std::unique_ptr<CScriptObject> result);
+  // The argument count check of a function's exec.
+  void requireArgumentCount(std::size_t count, const std::string& location);
+};
+
+}  // namespace Script

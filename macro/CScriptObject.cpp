@@ -1,0 +1,187 @@
+#include "macro/CScriptObject.h"
+
+#include <vector>
+
+#include "foundation/CScriptException.h"
+#include "foundation/TextUtils.h"
+#include "platform/numtext.h"
+
+namespace Script {
+
+namespace {
+
+std::int32_t liveCount = 0;
+std::int32_t createdCount = 0;
+
+// Evaluation depth, main thread only.
+int evaluationDepth = 0;
+const char* stackBase = nullptr;
+// Stack an evaluation may use below its outermost guard; leaves room for
+// the unguarded frames between two guards and for the throw itself, with
+// the sanitizers' larger frames and an 8 MB stack.
+constexpr std::ptrdiff_t stackBudget = 3 * 1024 * 1024;
+
+}  // namespace
+
+CScriptObject::CScriptObject() {
+  ++liveCount;
+  ++createdCount;
+}
+
+CScriptObject::CScriptObject(const CScriptObject& other)
+    : name_(other.name_),
+      line_(other.line_),
+      value_(const_cast<CScriptObject&>(other).getValue()),
+      note_(other.note_),
+      kind_(other.kind_),
+      category_(other.category_) {
+  ++liveCount;
+  ++createdCount;
+  if (other.left_) installChild(left_, other.left_->clone());
+  if (other.right_) installChild(right_, other.right_->clone());
+}
+
+CScriptObject::~CScriptObject() {
+  --liveCount;
+  // Operator chains can be thousands of nodes deep: take the subtree apart
+  // iteratively instead of recursing through the destructors.
+  if (!left_ && !right_) return;
+  std::vector<std::unique_ptr<CScriptObject>> pending;
+  if (left_) pending.push_back(std::move(left_));
+  if (right_) pending.push_back(std::move(right_));
+  while (!pending.empty()) {
+    std::unique_ptr<CScriptObject> node = std::move(pending.back());
+    pending.pop_back();
+    if (node->left_) pending.push_back(std::move(node->left_));
+    if (node->right_) pending.push_back(std::move(node->right_));
+  }
+}
+
+void CScriptObject::installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child) {
+  if (child.get() == slot.get()) {
+    child.release();  // the same object: already in place
+    return;
+  }
+  if (child) child->parent_ = this;
+  slot = std::move(child);
+}
+
+void CScriptObject::assign(CScriptObject& other) {
+  if (&other == this) return;
+  // Take the copies first: other may be a child of this object.
+  std::string value = other.getValue();
+  std::unique_ptr<CScriptObject> left = other.left_ ? other.left_->clone() : nullptr;
+  std::unique_ptr<CScriptObject> right = other.right_ ? other.right_->clone() : nullptr;
+  name_ = other.name_;
+  value_ = std::move(value);
+  line_ = other.line_;
+  note_ = other.note_;
+  kind_ = other.kind_;
+  category_ = other.category_;
+  installChild(left_, std::move(left));
+  installChild(right_, std::move(right));
+}
+
+void CScriptObject::prepare() {
+  if (result_ && result_.get() != this) result_->prepare();
+  if (right_) right_->prepare();
+  if (left_) left_->prepare();
+}
+
+std::string CScriptObject::getFormula() {
+  switch (kind_) {
+    case kindNumber:
+    case kindBool:
+    case kindString:
+      return getValue();
+    case kindVariable: {
+      CScriptObject* value = getResult();
+      return value ? value->getFormula() : std::string();
+    }
+    case kindNull:
+    case kindTerminal:
+      return std::string();
+    default:
+      break;
+  }
+  if (category_ != categoryOperator) return std::string();
+  CScriptDepthGuard guard(line_, "CScriptObject::getFormula()", false);
+  std::string op = name_;
+  if (kind_ == kindMultiply) op = "×";
+  if (kind_ == kindDivide) op = "÷";
+  std::string left = left_ ? left_->getFormula() : std::string();
+  std::string right = right_ ? right_->getFormula() : std::string();
+  return left + op + right;
+}
+
+void CScriptObject::clear() {
+  name_.clear();
+  value_.clear();
+  note_.clear();
+  line_ = 0;
+  left_.reset();
+  right_.reset();
+}
+
+void CScriptObject::setValue(double value) { setValue(floatToText(value)); }
+void CScriptObject::setValue(long value) { setValue(plat::intToStr(static_cast<std::int32_t>(value))); }
+void CScriptObject::setValue(int value) { setValue(plat::intToStr(value)); }
+
+void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {
+  installChild(left_, std::move(left));
+  installChild(right_, std::move(right));
+}
+
+void CScriptObject::setRight(std::unique_ptr<CScriptObject> right) { installChild(right_, std::move(right)); }
+
+std::string CScriptObject::dumpOperands() {
+  std::string text = "演算子:" + name_ + "\n";
+  text += "自身の値：" + (result_ ? result_->getValue() : std::string()) + "\n";
+  if (left_)
+    text += "左辺値[ " + left_->getName() + " ]: " + left_->getValue() + "\n";
+  else
+    text += "左辺値[ null_p ]: null_p\n";
+  if (right_)
+    text += "右辺値[ " + right_->getName() + " ]: " + right_->getValue();
+  else
+    text += "右辺値[ null_p ]: null_p\n";
+  return text;
+}
+
+void CScriptObject::resetCounters() {
+  liveCount = 0;
+  createdCount = 0;
+}
+std::int32_t CScriptObject::getLiveCount() { return liveCount; }
+std::int32_t CScriptObject::getCreatedCount() { return createdCount; }
+
+std::string dumpOperands(CScriptObject* object) { return object ? object->dumpOperands() : std::string(); }
+
+double readNumberText(const std::string& text) {
+  std::size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return 0.0;
+  std::size_t end = text.find_last_not_of(' ');
+  return plat::tryStrToFloat(std::string_view(text).substr(begin, end - begin + 1)).value_or(0.0);
+}
+
+CScriptDepthGuard::CScriptDepthGuard(std::int32_t line, const char* location, bool counted)
+    : counted_(counted), outermost_(stackBase == nullptr) {
+  const char* here = static_cast<const char*>(__builtin_frame_address(0));
+  if (outermost_) stackBase = here;
+  const bool tooDeep = (counted_ && evaluationDepth >= maxDepth) || (stackBase - here) > stackBudget;
+  if (tooDeep) {
+    if (outermost_) stackBase = nullptr;
+    throw ScriptRuntimeErrorException("マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）", line,
+                                      location);
+  }
+  if (counted_) ++evaluationDepth;
+}
+
+CScriptDepthGuard::~CScriptDepthGuard() {
+  if (counted_) --evaluationDepth;
+  if (outermost_) stackBase = nullptr;
+}
+
+int CScriptDepthGuard::depth() { return evaluationDepth; }
+
+}  // namespace Script

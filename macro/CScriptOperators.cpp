@@ -1,0 +1,141 @@
+#include "macro/CScriptOperators.h"
+
+#include "foundation/CScriptException.h"
+#include "macro/ScriptValues.h"
+
+namespace Script {
+
+namespace {
+
+std::unique_ptr<CScriptObject> resultOfKind(std::uint8_t kind) {
+  switch (kind) {
+    case kindNumber: return std::make_unique<CScriptNumberObject>();
+    case kindBool: return std::make_unique<CScriptBoolObject>();
+    case kindString: return std::make_unique<CScriptStringObject>();
+    default: return std::make_unique<CScriptNullObject>();
+  }
+}
+
+}  // namespace
+
+CScriptOperatorObject::CScriptOperatorObject(const char* symbol, std::uint8_t kind,
+                                             std::unique_ptr<CScriptObject> result) {
+  CScriptObject::setName(symbol);
+  setKind(kind);
+  setCategory(categoryOperator);
+  setResult(result ? std::move(result) : std::make_unique<CScriptNullObject>());
+}
+
+CScriptOperatorObject::CScriptOperatorObject(const CScriptOperatorObject& other)
+    : CScriptObject(other), className_(other.className_) {
+  setResult(other.freshResult());
+}
+
+std::unique_ptr<CScriptObject> CScriptOperatorObject::freshResult() const {
+  return resultOfKind(kindOf(heldResult()));
+}
+
+std::unique_ptr<CScriptObject> CScriptOperatorObject::clone() const {
+  return std::make_unique<CScriptOperatorObject>(*this);
+}
+
+std::unique_ptr<CScriptObject> makePendingOperator(const char* symbol, std::uint8_t kind, std::uint8_t resultKind) {
+  return std::make_unique<CScriptOperatorObject>(symbol, kind, resultOfKind(resultKind));
+}
+
+CScriptObject* CScriptOperatorObject::exec() {
+  throw ScriptRuntimeErrorException("演算子 " + getName() + " : この演算子はまだ使えません", getLine(), location());
+}
+
+CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands() {
+  CScriptDepthGuard guard(getLine(), "CScriptOperatorObject::exec()", false);
+  if (getLeft()) getLeft()->exec();
+  if (getRight()) getRight()->exec();
+  Operands values{getLeft() ? getLeft()->getResult() : nullptr, getRight() ? getRight()->getResult() : nullptr};
+  if (kindOf(values.left) == kindParenthesis) values.left = values.left->getResult();
+  if (kindOf(values.right) == kindParenthesis) values.right = values.right->getResult();
+  return values;
+}
+
+std::string CScriptOperatorObject::describedError(const std::string& head) { return head + "\n\n" + dumpOperands(); }
+
+bool isNumericOperand(CScriptObject* value) {
+  if (!value) return false;
+  const std::uint8_t kind = value->getKind();
+  return kind == kindNumber || kind == kindBool || value->getValue().empty();
+}
+
+// ---- "="
+
+CScriptAssignObject::CScriptAssignObject() : CScriptOperatorObject("=", kindAssign) {
+  setClassName("CScriptAssignObject");
+}
+std::unique_ptr<CScriptObject> CScriptAssignObject::clone() const {
+  return std::make_unique<CScriptAssignObject>(*this);
+}
+
+CScriptObject* CScriptAssignObject::exec() {
+  CScriptDepthGuard guard(getLine(), "CScriptAssignObject::exec()", false);
+  const std::uint8_t target = kindOf(getLeft());
+  if (target != kindVariable && target != kindFunction)
+    throw ScriptSyntaxErrorException(describedError("演算子 = : 以下の箇所に文法ミスがあります"), getLine(),
+                                     location());
+  if (getRight()) getRight()->exec();
+  CScriptObject* value = getRight() ? getRight()->getResult() : nullptr;
+  const std::uint8_t category = categoryOf(value);
+  if (category != categoryNull && category != categoryOperand)
+    throw ScriptRuntimeErrorException(describedError("演算子 = : 不正な値が代入されました"), getLine(), location());
+  getLeft()->write(value);
+  return getLeft();
+}
+
+// ---- "<-"
+
+CScriptAssign2Object::CScriptAssign2Object() : CScriptOperatorObject("<-", kindAssign2) {
+  setClassName("CScriptAssign2Object");
+}
+std::unique_ptr<CScriptObject> CScriptAssign2Object::clone() const {
+  return std::make_unique<CScriptAssign2Object>(*this);
+}
+
+CScriptObject* CScriptAssign2Object::exec() {
+  const std::uint8_t target = kindOf(getLeft());
+  if (target != kindVariable && target != kindFunction)
+    throw ScriptSyntaxErrorException(describedError("演算子 <- : 以下の箇所に文法ミスがあります"), getLine(),
+                                     location());
+  CScriptObject* value = getRight();
+  const std::uint8_t category = categoryOf(value);
+  if (category != categoryNull && category != categoryOperand)
+    throw ScriptRuntimeErrorException(describedError("演算子 <- : 不正な値が代入されました"), getLine(),
+                                      location());
+  getLeft()->store(value);
+  return getLeft();
+}
+
+// ---- "+"
+
+CScriptPlusObject::CScriptPlusObject()
+    : CScriptOperatorObject("+", kindPlus, std::make_unique<CScriptNumberObject>()) {
+  setClassName("CScriptPlusObject");
+}
+std::unique_ptr<CScriptObject> CScriptPlusObject::clone() const { return std::make_unique<CScriptPlusObject>(*this); }
+
+CScriptObject* CScriptPlusObject::exec() {
+  Operands values = evaluateOperands();
+  auto addable = [](CScriptObject* v) {
+    const std::uint8_t kind = kindOf(v);
+    return kind == kindNumber || kind == kindString || kind == kindBool;
+  };
+  if (!addable(values.left) || !addable(values.right))
+    throw ScriptSyntaxErrorException(describedError("以下の箇所に文法ミスがあります"), getLine(), location());
+  if (isNumericOperand(values.left) && isNumericOperand(values.right)) {
+    const double sum = values.left->getNumber() + values.right->getNumber();
+    if (kindOf(resultObject()) != kindNumber) replaceResultObject(std::make_unique<CScriptNumberObject>());
+    resultObject()->setValue(sum);
+  } else {
+    replaceResultObject(makeString(values.left->getValue() + values.right->getValue()));
+  }
+  return resultObject();
+}
+
+}  // namespace Script

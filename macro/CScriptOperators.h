@@ -1,0 +1,84 @@
+#pragma once
+// Operators: objects of category 9 whose two operands the parser hangs
+// under them. CScriptOperatorObject carries what every operator shares:
+// its symbol, kind and result object, the operand evaluation and the error
+// texts with the operand description.
+#include <memory>
+#include <string>
+
+#include "macro/CScriptObject.h"
+
+namespace Script {
+
+class CScriptOperatorObject : public CScriptObject {
+ public:
+  // An operator of the given symbol and kind; result the object its
+  // results live in (a NULL when none is given).
+  CScriptOperatorObject(const char* symbol, std::uint8_t kind, std::unique_ptr<CScriptObject> result = nullptr);
+  CScriptOperatorObject(const CScriptOperatorObject& other);
+  // A registered operator whose evaluation is not built in: raises a
+  // run-time error when it runs.
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* exec() override;
+
+ protected:
+  // Runs the left operand, then the right one, and takes both values (a
+  // parenthesis value stands for its result). A missing value is none.
+  struct Operands {
+    CScriptObject* left;
+    CScriptObject* right;
+  };
+  Operands evaluateOperands();
+  // head + "\n\n" + the operand description, as the operators report it.
+  std::string describedError(const std::string& head);
+  // The location of this operator's errors: its class name + "::exec()".
+  std::string location() const { return className_ + "::exec()"; }
+  void setClassName(const char* name) { className_ = name; }
+  CScriptObject* resultObject() { return heldResult(); }
+  void replaceResultObject(std::unique_ptr<CScriptObject> result) { setResult(std::move(result)); }
+
+ private:
+  std::unique_ptr<CScriptObject> freshResult() const;
+  std::string className_ = "CScriptOperatorObject";
+};
+
+// The prototype of a registered operator whose evaluation is not built in
+// yet; its result object is of resultKind.
+std::unique_ptr<CScriptObject> makePendingOperator(const char* symbol, std::uint8_t kind, std::uint8_t resultKind);
+
+// "=": stores the right side's value in the variable (or writable data
+// function) on the left; yields the left operand.
+class CScriptAssignObject : public CScriptOperatorObject {
+ public:
+  CScriptAssignObject();
+  CScriptAssignObject(const CScriptAssignObject& other) = default;
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* exec() override;
+  CScriptObject* getResult() override { return getLeft(); }
+};
+
+// "<-": stores the right operand itself, unevaluated; yields the left
+// operand.
+class CScriptAssign2Object : public CScriptOperatorObject {
+ public:
+  CScriptAssign2Object();
+  CScriptAssign2Object(const CScriptAssign2Object& other) = default;
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* exec() override;
+  CScriptObject* getResult() override { return getLeft(); }
+};
+
+// "+": sum of two numbers, else concatenation of the two value texts.
+class CScriptPlusObject : public CScriptOperatorObject {
+ public:
+  CScriptPlusObject();
+  CScriptPlusObject(const CScriptPlusObject& other) = default;
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* exec() override;
+};
+
+// Whether a value takes part in arithmetic as a number: an empty value
+// text, a NUMBER or a BOOL. A missing value never does.
+bool isNumericOperand(CScriptObject* value);
+
+}  // namespace Script

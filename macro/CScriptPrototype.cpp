@@ -1,0 +1,101 @@
+#include "macro/CScriptPrototype.h"
+
+#include "macro/CScriptLex.h"
+
+namespace Script {
+
+namespace {
+
+std::shared_ptr<CScriptPrototype>& instanceSlot() {
+  static std::shared_ptr<CScriptPrototype> instance;
+  return instance;
+}
+
+bool isPlainWord(const std::string& name) {
+  if (name.empty()) return false;
+  auto letter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!letter(static_cast<unsigned char>(name[0]))) return false;
+  for (unsigned char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+  return true;
+}
+
+}  // namespace
+
+const char* variableKeyFor(const std::string& word) {
+  const char c1 = word.empty() ? '\0' : word[0];
+  const char c2 = word.size() > 2 ? word[1] : '\0';
+  if (c1 == '$') return "SYSTEMVAR";
+  if (c1 != '&' && c1 != '#') return "VARIABLE";
+  if (c1 == '&' && c2 == '&') return "MODULEVAR";
+  if (c1 == '#' && c2 == '#') return "JOBVAR";
+  return "GLOBALVAR";
+}
+
+CScriptPrototype::CScriptPrototype() {
+  registerPrototypes(valuePrototypes());
+  registerPrototypes(operatorPrototypes());
+  registerPrototypes(functionPrototypes());
+}
+
+std::shared_ptr<CScriptPrototype> CScriptPrototype::getInstance() {
+  std::shared_ptr<CScriptPrototype>& slot = instanceSlot();
+  if (!slot) slot.reset(new CScriptPrototype());
+  return slot;
+}
+
+void CScriptPrototype::reset() { instanceSlot().reset(); }
+
+void CScriptPrototype::registerPrototype(const std::string& key, std::unique_ptr<CScriptObject> object) {
+  if (!object) return;
+  prototypes_[stx::ansistring_symbol(key)] = std::move(object);
+}
+
+void CScriptPrototype::registerPrototypes(std::span<const PrototypeEntry> table) {
+  for (const PrototypeEntry& entry : table) registerPrototype(entry.key, entry.make());
+}
+
+CScriptObject* CScriptPrototype::find(const std::string& key) const {
+  // Lookups do not intern: a text never interned is no key.
+  auto symbol = stx::ansistring_symbol::lookup(key);
+  if (!symbol) return nullptr;
+  auto it = prototypes_.find(*symbol);
+  return it == prototypes_.end() ? nullptr : it->second.get();
+}
+
+bool CScriptPrototype::canDefineFunction(const std::string& name) const {
+  if (!isPlainWord(name) || name == "true" || name == "false" || name == "PI") return false;
+  const CScriptObject* existing = find(name);
+  return !existing || existing->getKind() == kindFunction;
+}
+
+std::unique_ptr<CScriptObject> CScriptPrototype::create(std::uint8_t tokenType, const std::string& text,
+                                                        std::int32_t line) {
+  const char* key = nullptr;
+  switch (tokenType) {
+    case ctNumber: key = "NUMBER"; break;
+    case ctList: key = "{LIST}"; break;
+    case ctClosure: key = "[CLOSURE]"; break;
+    case ctParenthesis: key = "(PARENTHESIS)"; break;
+    case ctString: key = "STRING"; break;
+    default: break;
+  }
+  const std::string keyText = key ? std::string(key) : text;
+  if (CScriptObject* prototype = find(keyText)) {
+    std::unique_ptr<CScriptObject> object = prototype->clone();
+    object->setName(keyText);
+    if (keyText != "true" && keyText != "false") object->setValue(text);
+    object->setLine(line);
+    return object;
+  }
+  if (tokenType != ctWord) return nullptr;
+  CScriptObject* prototype = find(variableKeyFor(text));
+  if (!prototype) return nullptr;
+  std::unique_ptr<CScriptObject> object = prototype->clone();
+  object->setName(text);
+  object->setValue(std::string());
+  object->setLine(line);
+  return object;
+}
+
+}  // namespace Script

@@ -1,0 +1,326 @@
+#include "macro/CScriptVariables.h"
+
+#include "foundation/CException.h"
+#include "foundation/CScriptException.h"
+#include "macro/CScript.h"
+#include "macro/ScriptValues.h"
+
+namespace Script {
+
+// ---- map
+
+void CScriptVariableMap::set(const std::string& name, CScriptObject* object) {
+  if (name.empty() || !object) return;
+  // Clone before the old value goes: the object may be that value.
+  setOwned(name, object->clone());
+}
+
+void CScriptVariableMap::setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) {
+  if (name.empty() || !object) return;
+  entries_[stx::ansistring_symbol(name)] = std::shared_ptr<CScriptObject>(std::move(object));
+}
+
+void CScriptVariableMap::setText(const std::string& name, const std::string& text) {
+  setOwned(name, makeString(text));
+}
+
+void CScriptVariableMap::setNumber(const std::string& name, double value) { setOwned(name, makeNumber(value)); }
+
+std::shared_ptr<CScriptObject> CScriptVariableMap::getShared(const std::string& name) {
+  if (name.empty() || entries_.empty()) return nullptr;
+  auto symbol = stx::ansistring_symbol::lookup(name);
+  if (!symbol) return nullptr;
+  auto it = entries_.find(*symbol);
+  return it == entries_.end() ? nullptr : it->second;
+}
+
+CScriptObject* CScriptVariableMap::get(const std::string& name) { return getShared(name).get(); }
+
+bool CScriptVariableMap::exists(const std::string& name) { return getShared(name) != nullptr; }
+
+void CScriptVariableMap::clearAll() { entries_.clear(); }
+
+// ---- managers
+
+CScriptVariableManager::CScriptVariableManager() : current_(std::make_unique<CScriptVariableMap>()) {}
+
+void CScriptVariableManager::pushScope() {
+  saved_.push_back(std::move(current_));
+  current_ = std::make_unique<CScriptVariableMap>();
+}
+
+void CScriptVariableManager::popScope() {
+  if (saved_.empty()) return;
+  current_ = std::move(saved_.back());
+  saved_.pop_back();
+}
+
+void CScriptVariableManager::clearScopes() {
+  while (!saved_.empty()) saved_.pop_back();
+  clearCurrent();
+}
+
+void CScriptJobVariableManager::set(const std::string& name, CScriptObject* object) {
+  if (current_) current_->set(name, object);
+}
+void CScriptJobVariableManager::setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) {
+  if (current_) current_->setOwned(name, std::move(object));
+}
+CScriptObject* CScriptJobVariableManager::get(const std::string& name) {
+  return current_ ? current_->get(name) : nullptr;
+}
+std::shared_ptr<CScriptObject> CScriptJobVariableManager::getShared(const std::string& name) {
+  return current_ ? current_->getShared(name) : nullptr;
+}
+bool CScriptJobVariableManager::exists(const std::string& name) { return current_ && current_->exists(name); }
+void CScriptJobVariableManager::clearCurrent() {
+  if (current_) current_->clearAll();
+}
+void CScriptJobVariableManager::clearJobs() {
+  jobs_.clear();
+  current_ = nullptr;
+}
+
+// ---- process-wide managers
+
+namespace {
+
+struct Managers {
+  std::unique_ptr<CScriptVariableManager> local, global, module, system;
+  std::unique_ptr<CScriptJobVariableManager> job;
+};
+
+Managers& managers() {
+  static Managers m;
+  return m;
+}
+
+}  // namespace
+
+void createScriptVariableManagers() {
+  Managers& m = managers();
+  m.local = std::make_unique<CScriptVariableManager>();
+  m.global = std::make_unique<CScriptVariableManager>();
+  m.module = std::make_unique<CScriptVariableManager>();
+  m.system = std::make_unique<CScriptVariableManager>();
+  m.job = std::make_unique<CScriptJobVariableManager>();
+}
+
+void releaseScriptVariableManagers() {
+  releaseRetiredScriptValues();
+  Managers& m = managers();
+  for (CScriptVariableManager* manager : {m.local.get(), m.global.get(), m.module.get()}) {
+    if (!manager) continue;
+    manager->clearScopes();
+    manager->clearCurrent();
+  }
+  if (m.job) {
+    m.job->clearJobs();
+    m.job->clearCurrent();
+  }
+  if (m.system) m.system->clearCurrent();
+  m.local.reset();
+  m.global.reset();
+  m.module.reset();
+  m.job.reset();
+  m.system.reset();
+}
+
+CScriptVariableManager* localVariables() { return managers().local.get(); }
+CScriptVariableManager* globalVariables() { return managers().global.get(); }
+CScriptVariableManager* moduleVariables() { return managers().module.get(); }
+CScriptVariableManager* systemVariables() { return managers().system.get(); }
+CScriptJobVariableManager* jobVariables() { return managers().job.get(); }
+
+namespace {
+std::vector<std::shared_ptr<CScriptObject>>& retiredValues() {
+  static std::vector<std::shared_ptr<CScriptObject>> values;
+  return values;
+}
+}  // namespace
+
+void retireScriptValue(std::shared_ptr<CScriptObject> value) { retiredValues().push_back(std::move(value)); }
+
+void releaseRetiredScriptValues() {
+  // Destroying a value may retire nothing further, but take the list out
+  // first all the same.
+  std::vector<std::shared_ptr<CScriptObject>> values;
+  values.swap(retiredValues());
+}
+
+CScriptVariableScope* scopeForName(const std::string& name) {
+  const std::string key = variableKeyFor(name);
+  if (key == "SYSTEMVAR") return systemVariables();
+  if (key == "MODULEVAR") return moduleVariables();
+  if (key == "JOBVAR") return jobVariables();
+  if (key == "GLOBALVAR") return globalVariables();
+  return localVariables();
+}
+
+void setGlobalVariableFromScript(const std::string& name, const std::string& macroText) {
+  CScriptVariableManager* globals = globalVariables();
+  if (!globals) return;
+  std::unique_ptr<CScriptObject> result;
+  try {
+    CScript runner;
+    result = runner.exec(macroText);
+  } catch (CException& e) {
+    e.show();
+    result.reset();
+  }
+  if (result)
+    globals->setOwned(name, std::move(result));
+  else
+    globals->setText(name, macroText);
+}
+
+void setGlobalVariableText(const std::string& name, const std::string& text) {
+  if (CScriptVariableManager* globals = globalVariables()) globals->setText(name, text);
+}
+
+void setGlobalVariableNumber(const std::string& name, double value) {
+  if (CScriptVariableManager* globals = globalVariables()) globals->setNumber(name, value);
+}
+
+void setSystemVariable(const std::string& name, CScriptObject* object) {
+  if (CScriptVariableManager* system = systemVariables()) system->set(name, object);
+}
+
+CScriptObject* getSystemVariable(const std::string& name) {
+  CScriptVariableManager* system = systemVariables();
+  return system ? system->get(name) : nullptr;
+}
+
+std::string getSystemVariableText(const std::string& name) {
+  CScriptObject* value = getSystemVariable(name);
+  return value ? value->getValue() : std::string();
+}
+
+std::string getTrimmedSystemVariable(const std::string& name) {
+  const std::string text = getSystemVariableText(name);
+  const char* blanks = " \t\r\n";
+  const std::size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string::npos) return std::string();
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+// ---- variable objects
+
+CScriptVariableObject::CScriptVariableObject() {
+  setPrototypeName("VARIABLE");
+  setKind(kindVariable);
+  setCategory(categoryOperand);
+  setResult(std::make_unique<CScriptNullObject>());
+}
+
+CScriptVariableObject::CScriptVariableObject(const CScriptVariableObject& other) : CScriptObject(other) {
+  setResult(std::make_unique<CScriptNullObject>());
+}
+
+std::unique_ptr<CScriptObject> CScriptVariableObject::clone() const {
+  return std::make_unique<CScriptVariableObject>(*this);
+}
+
+// The prototype's name; binds no variable (the scopes may not exist yet).
+void CScriptVariableObject::setPrototypeName(const char* key) { CScriptObject::setName(key); }
+
+CScriptVariableScope* CScriptVariableObject::scope() const { return localVariables(); }
+
+void CScriptVariableObject::setName(const std::string& name) {
+  CScriptObject::setName(name);
+  CScriptVariableScope* s = scope();
+  if (s && !s->exists(name)) s->setOwned(name, std::make_unique<CScriptNullObject>());
+}
+
+CScriptObject* CScriptVariableObject::getResult() {
+  CScriptVariableScope* s = scope();
+  CScriptObject* value = s ? s->get(getName()) : nullptr;
+  return value ? value : heldResult();
+}
+
+std::string CScriptVariableObject::getValue() {
+  CScriptDepthGuard guard(getLine(), "CScriptVariableObject::getValue()");
+  return getResult()->getValue();
+}
+
+std::string CScriptVariableObject::getFormula() {
+  CScriptDepthGuard guard(getLine(), "CScriptVariableObject::getFormula()");
+  return getResult()->getFormula();
+}
+
+void CScriptVariableObject::write(CScriptObject* object) {
+  if (!object) return;
+  CScriptVariableScope* s = scope();
+  if (s) s->set(getName(), object->getResult());
+}
+
+void CScriptVariableObject::store(CScriptObject* object) {
+  CScriptVariableScope* s = scope();
+  if (s) s->set(getName(), object);
+}
+
+CScriptObject* CScriptVariableObject::exec() {
+  CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()");
+  CScriptVariableScope* s = scope();
+  std::shared_ptr<CScriptObject> value = s ? s->getShared(getName()) : nullptr;
+  if (!value) {
+    heldResult()->setLine(getLine());
+    return heldResult()->exec();
+  }
+  if (value->getKind() == kindNull) value->setLine(getLine());
+  CScriptObject* outcome = value->exec();
+  // The outcome belongs to the stored object; if the run replaced it, keep
+  // it alive for the caller.
+  if (s->getShared(getName()) != value) retireScriptValue(std::move(value));
+  return outcome;
+}
+
+CScriptGlobalVariableObject::CScriptGlobalVariableObject() { setPrototypeName("GLOBALVAR"); }
+std::unique_ptr<CScriptObject> CScriptGlobalVariableObject::clone() const {
+  return std::make_unique<CScriptGlobalVariableObject>(*this);
+}
+CScriptVariableScope* CScriptGlobalVariableObject::scope() const { return globalVariables(); }
+
+CScriptSystemVariableObject::CScriptSystemVariableObject() { setPrototypeName("SYSTEMVAR"); }
+std::unique_ptr<CScriptObject> CScriptSystemVariableObject::clone() const {
+  return std::make_unique<CScriptSystemVariableObject>(*this);
+}
+CScriptVariableScope* CScriptSystemVariableObject::scope() const { return systemVariables(); }
+
+CScriptModuleVariableObject::CScriptModuleVariableObject() { setPrototypeName("MODULEVAR"); }
+std::unique_ptr<CScriptObject> CScriptModuleVariableObject::clone() const {
+  return std::make_unique<CScriptModuleVariableObject>(*this);
+}
+CScriptVariableScope* CScriptModuleVariableObject::scope() const { return moduleVariables(); }
+
+CScriptJobVariableObject::CScriptJobVariableObject() { setPrototypeName("JOBVAR"); }
+std::unique_ptr<CScriptObject> CScriptJobVariableObject::clone() const {
+  return std::make_unique<CScriptJobVariableObject>(*this);
+}
+CScriptVariableScope* CScriptJobVariableObject::scope() const { return jobVariables(); }
+
+// ---- regist
+
+CScriptFunctionRegistObject::CScriptFunctionRegistObject() { CScriptObject::setName("regist"); }
+
+std::unique_ptr<CScriptObject> CScriptFunctionRegistObject::clone() const {
+  return std::make_unique<CScriptFunctionRegistObject>(*this);
+}
+
+CScriptObject* CScriptFunctionRegistObject::exec() {
+  static const char* const location = "CScriptFunctionRegistObject::exec()";
+  createArgumentList();
+  requireArgumentCount(2, location);
+  CScriptObject* nameArgument = getElement(0);
+  nameArgument->exec();
+  CScriptObject* name = nameArgument->getResult();
+  if (kindOf(name) != kindString)
+    throw ScriptRuntimeErrorException("数値又は文字列以外での演算を行おうとしました", getLine(), location);
+  const std::string variable = name->getValue();
+  CScriptObject* value = getElement(1);
+  value->exec();
+  setSystemVariable(variable, value);
+  return heldResult();
+}
+
+}  // namespace Script

@@ -1,0 +1,198 @@
+#pragma once
+// Macro variables of five scopes (local, global, module, system, job). A
+// variable object holds no value: it names a variable of its scope, and
+// every read or write goes to that scope's store. Each scope is served by
+// one process-wide manager.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/stx_symbol.h"
+#include "macro/CScriptListInterface.h"
+#include "macro/CScriptObject.h"
+
+namespace Script {
+
+// What a variable object needs of its scope.
+class CScriptVariableScope {
+ public:
+  virtual ~CScriptVariableScope() = default;
+  virtual void set(const std::string& name, CScriptObject* object) = 0;
+  virtual void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) = 0;
+  virtual CScriptObject* get(const std::string& name) = 0;
+  // The stored object, kept alive for the caller while it runs (a value
+  // may be replaced while it is being evaluated).
+  virtual std::shared_ptr<CScriptObject> getShared(const std::string& name) = 0;
+  virtual bool exists(const std::string& name) = 0;
+};
+
+// One scope's variables. Stored objects are owned by the map; an object
+// being evaluated is kept alive by its evaluation until that ends, even
+// when the map replaces or drops it meanwhile.
+class CScriptVariableMap : public CScriptVariableScope {
+ public:
+  void set(const std::string& name, CScriptObject* object) override;
+  void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override;
+  void setText(const std::string& name, const std::string& text);
+  void setNumber(const std::string& name, double value);
+  CScriptObject* get(const std::string& name) override;
+  std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
+  bool exists(const std::string& name) override;
+  void clearAll();
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::map<stx::ansistring_symbol, std::shared_ptr<CScriptObject>> entries_;
+};
+
+// Local, global, module and system scopes: a current map and a stack of
+// saved ones (only the current map is ever searched).
+class CScriptVariableManager : public CScriptVariableScope {
+ public:
+  CScriptVariableManager();
+  void pushScope();
+  void popScope();
+  void clearCurrent() { current_->clearAll(); }
+  void clearScopes();
+  std::size_t savedScopes() const { return saved_.size(); }
+
+  void set(const std::string& name, CScriptObject* object) override { current_->set(name, object); }
+  void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override {
+    current_->setOwned(name, std::move(object));
+  }
+  void setText(const std::string& name, const std::string& text) { current_->setText(name, text); }
+  void setNumber(const std::string& name, double value) { current_->setNumber(name, value); }
+  CScriptObject* get(const std::string& name) override { return current_->get(name); }
+  std::shared_ptr<CScriptObject> getShared(const std::string& name) override { return current_->getShared(name); }
+  bool exists(const std::string& name) override { return current_->exists(name); }
+
+ private:
+  std::vector<std::unique_ptr<CScriptVariableMap>> saved_;
+  std::unique_ptr<CScriptVariableMap> current_;
+};
+
+// The job scope: one map per job, none of them current, so job variables
+// hold no value.
+class CScriptJobVariableManager : public CScriptVariableScope {
+ public:
+  void set(const std::string& name, CScriptObject* object) override;
+  void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override;
+  CScriptObject* get(const std::string& name) override;
+  std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
+  bool exists(const std::string& name) override;
+  void clearCurrent();
+  void clearJobs();
+
+ private:
+  std::map<std::string, std::unique_ptr<CScriptVariableMap>> jobs_;
+  CScriptVariableMap* current_ = nullptr;
+};
+
+// ---- variable objects
+
+// A local variable; the base of the other four scopes' classes.
+class CScriptVariableObject : public CScriptObject {
+ public:
+  CScriptVariableObject();
+  CScriptVariableObject(const CScriptVariableObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+
+  void setName(const std::string& name) override;
+  CScriptObject* getResult() override;
+  std::string getValue() override;
+  std::string getFormula() override;
+  void write(CScriptObject* object) override;
+  void store(CScriptObject* object) override;
+  CScriptObject* exec() override;
+  using CScriptObject::setValue;
+
+ protected:
+  // The scope this class works on; none before the engine starts.
+  virtual CScriptVariableScope* scope() const;
+  void setPrototypeName(const char* key);
+};
+
+class CScriptGlobalVariableObject : public CScriptVariableObject {
+ public:
+  CScriptGlobalVariableObject();
+  CScriptGlobalVariableObject(const CScriptGlobalVariableObject& other) = default;
+  std::unique_ptr<CScriptObject> clone() const override;
+
+ protected:
+  CScriptVariableScope* scope() const override;
+};
+
+class CScriptSystemVariableObject : public CScriptVariableObject {
+ public:
+  CScriptSystemVariableObject();
+  CScriptSystemVariableObject(const CScriptSystemVariableObject& other) = default;
+  std::unique_ptr<CScriptObject> clone() const override;
+
+ protected:
+  CScriptVariableScope* scope() const override;
+};
+
+class CScriptModuleVariableObject : public CScriptVariableObject {
+ public:
+  CScriptModuleVariableObject();
+  CScriptModuleVariableObject(const CScriptModuleVariableObject& other) = default;
+  std::unique_ptr<CScriptObject> clone() const override;
+
+ protected:
+  CScriptVariableScope* scope() const override;
+};
+
+class CScriptJobVariableObject : public CScriptVariableObject {
+ public:
+  CScriptJobVariableObject();
+  CScriptJobVariableObject(const CScriptJobVariableObject& other) = default;
+  std::unique_ptr<CScriptObject> clone() const override;
+
+ protected:
+  CScriptVariableScope* scope() const override;
+};
+
+// "regist[name : value]": stores the value object itself as a system
+// variable (an expression stays an expression).
+class CScriptFunctionRegistObject : public CScriptFunctionObject {
+ public:
+  CScriptFunctionRegistObject();
+  CScriptFunctionRegistObject(const CScriptFunctionRegistObject& other) = default;
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* exec() override;
+  void hook() override {}
+};
+
+// ---- process-wide managers (none before createScriptVariableManagers)
+
+void createScriptVariableManagers();
+void releaseScriptVariableManagers();
+CScriptVariableManager* localVariables();
+CScriptVariableManager* globalVariables();
+CScriptVariableManager* moduleVariables();
+CScriptVariableManager* systemVariables();
+CScriptJobVariableManager* jobVariables();
+
+// Stored values that their own evaluation replaced or dropped (a closure
+// that assigns its variable) stay alive until the outermost macro run ends,
+// so the outcome they handed out stays valid for their caller.
+void retireScriptValue(std::shared_ptr<CScriptObject> value);
+void releaseRetiredScriptValues();
+
+// The scope a variable name belongs to (by its prefix).
+CScriptVariableScope* scopeForName(const std::string& name);
+
+// Runs the macro text and stores its outcome as a global variable; a text
+// that fails with one of the program's errors (shown to the user) or gives
+// nothing is stored as a STRING.
+void setGlobalVariableFromScript(const std::string& name, const std::string& macroText);
+void setGlobalVariableText(const std::string& name, const std::string& text);
+void setGlobalVariableNumber(const std::string& name, double value);
+
+void setSystemVariable(const std::string& name, CScriptObject* object);
+CScriptObject* getSystemVariable(const std::string& name);
+std::string getSystemVariableText(const std::string& name);
+std::string getTrimmedSystemVariable(const std::string& name);
+
+}  // namespace Script

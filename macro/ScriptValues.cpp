@@ -1,0 +1,92 @@
+#include "macro/ScriptValues.h"
+
+#include <cmath>
+
+#include "platform/numtext.h"
+
+namespace Script {
+
+CScriptNullObject::CScriptNullObject() {
+  setName("NULL");
+  setKind(kindNull);
+  setCategory(categoryNull);
+}
+CScriptNullObject::CScriptNullObject(const CScriptNullObject& other) : CScriptObject(other) {}
+std::unique_ptr<CScriptObject> CScriptNullObject::clone() const { return std::make_unique<CScriptNullObject>(); }
+
+CScriptNumberObject::CScriptNumberObject() {
+  setName("NUMBER");
+  setKind(kindNumber);
+  setCategory(categoryOperand);
+  setValueText("0.0");
+  setResult(std::make_unique<CScriptNullObject>());
+}
+CScriptNumberObject::CScriptNumberObject(const CScriptNumberObject& other) : CScriptObject(other) {
+  setResult(std::make_unique<CScriptNullObject>());
+}
+std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
+  return std::make_unique<CScriptNumberObject>(*this);
+}
+
+CScriptPiNumberObject::CScriptPiNumberObject() {
+  setName("NUMBER");
+  setKind(kindNumber);
+  setCategory(categoryOperand);
+  setValueText(plat::floatToStr(M_PI));
+  setResult(std::make_unique<CScriptNumberObject>());
+}
+CScriptPiNumberObject::CScriptPiNumberObject(const CScriptPiNumberObject& other) : CScriptObject(other) {
+  setResult(std::make_unique<CScriptNumberObject>());
+}
+std::unique_ptr<CScriptObject> CScriptPiNumberObject::clone() const {
+  return std::make_unique<CScriptPiNumberObject>();
+}
+
+CScriptBoolObject::CScriptBoolObject(bool flag) {
+  setName("BOOL");
+  setKind(kindBool);
+  setCategory(categoryOperand);
+  setBool(flag);
+  setResult(std::make_unique<CScriptNullObject>());
+}
+CScriptBoolObject::CScriptBoolObject(const CScriptBoolObject& other) : CScriptObject(other) {
+  setResult(std::make_unique<CScriptNullObject>());
+}
+std::unique_ptr<CScriptObject> CScriptBoolObject::clone() const { return std::make_unique<CScriptBoolObject>(*this); }
+
+CScriptStringObject::CScriptStringObject() {
+  setName("STRING");
+  setKind(kindString);
+  setCategory(categoryOperand);
+  setResult(std::make_unique<CScriptNullObject>());
+}
+CScriptStringObject::CScriptStringObject(const CScriptStringObject& other) : CScriptObject(other) {
+  setResult(std::make_unique<CScriptNullObject>());
+}
+std::unique_ptr<CScriptObject> CScriptStringObject::clone() const {
+  return std::make_unique<CScriptStringObject>(*this);
+}
+
+CScriptTerminalObject::CScriptTerminalObject() {
+  setKind(kindTerminal);
+  setCategory(categoryTerminal);
+}
+std::unique_ptr<CScriptObject> CScriptTerminalObject::clone() const {
+  return std::make_unique<CScriptTerminalObject>(*this);
+}
+
+std::unique_ptr<CScriptObject> makeNumber(double value) {
+  auto number = std::make_unique<CScriptNumberObject>();
+  number->setValue(value);
+  return number;
+}
+
+std::unique_ptr<CScriptObject> makeString(const std::string& text) {
+  auto string = std::make_unique<CScriptStringObject>();
+  string->setValue(text);
+  return string;
+}
+
+std::unique_ptr<CScriptObject> makeBool(bool flag) { return std::make_unique<CScriptBoolObject>(flag); }
+
+}  // namespace Script

@@ -1,0 +1,74 @@
+#pragma once
+// The values of the macro language and the end-of-sentence marker. A value
+// is its text: numbers are read from the text on every use, so a literal
+// keeps the text it was written with ("1.50").
+#include "macro/CScriptObject.h"
+
+namespace Script {
+
+class CScriptNullObject : public CScriptObject {
+ public:
+  CScriptNullObject();
+  CScriptNullObject(const CScriptNullObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* getResult() override { return this; }
+  using CScriptObject::setValue;
+};
+
+class CScriptNumberObject : public CScriptObject {
+ public:
+  CScriptNumberObject();
+  CScriptNumberObject(const CScriptNumberObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  double getNumber() override { return readNumberText(valueText()); }
+  CScriptObject* getResult() override { return this; }
+  using CScriptObject::setValue;
+};
+
+// The constant PI: its text is fixed.
+class CScriptPiNumberObject : public CScriptObject {
+ public:
+  CScriptPiNumberObject();
+  CScriptPiNumberObject(const CScriptPiNumberObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  double getNumber() override { return readNumberText(valueText()); }
+  void setValue(const std::string&) override {}
+  using CScriptObject::setValue;
+  CScriptObject* getResult() override { return this; }
+};
+
+class CScriptBoolObject : public CScriptObject {
+ public:
+  explicit CScriptBoolObject(bool flag = false);
+  CScriptBoolObject(const CScriptBoolObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  double getNumber() override { return readNumberText(valueText()); }
+  CScriptObject* getResult() override { return this; }
+  using CScriptObject::setValue;
+};
+
+// A string never reads as a number ("12" included).
+class CScriptStringObject : public CScriptObject {
+ public:
+  CScriptStringObject();
+  CScriptStringObject(const CScriptStringObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* getResult() override { return this; }
+  using CScriptObject::setValue;
+};
+
+// End of a sentence and bottom of the parser's stacks; it has no result.
+class CScriptTerminalObject : public CScriptObject {
+ public:
+  CScriptTerminalObject();
+  CScriptTerminalObject(const CScriptTerminalObject& other) = default;
+  std::unique_ptr<CScriptObject> clone() const override;
+  std::string getFormula() override { return std::string(); }
+};
+
+// New value objects with the given text.
+std::unique_ptr<CScriptObject> makeNumber(double value);
+std::unique_ptr<CScriptObject> makeString(const std::string& text);
+std::unique_ptr<CScriptObject> makeBool(bool flag);
+
+}  // namespace Script

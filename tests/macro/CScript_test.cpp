@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "macro/CScriptDataFunctions.h"
+#include "macro/CScriptPrototype.h"
+#include "macro/CScriptVariables.h"
+#include "macro/ScriptBuiltins.h"
+#include "macro/ScriptValues.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "tests/macro/macro_fixture.h"
+
+using namespace Script;
+
+namespace {
+
+TEST_F(MacroTest, EmptyAndBlankTextsGiveNothing) {
+  CScript runner;
+  EXPECT_EQ(runner.exec(""), nullptr);
+  EXPECT_EQ(runner.exec(" \r\n\t"), nullptr);
+  EXPECT_EQ(runner.execToText(""), "NULL");
+  EXPECT_EQ(runner.execToText("  \n"), "NULL");
+  EXPECT_EQ(runner.exec("NULL"), nullptr);
+  EXPECT_EQ(runner.exec("a = 1 : 'note'"), nullptr);
+}
+
+struct TextCase {
+  const char* macro;
+  const char* text;
+};
+
+class RunToText : public MacroTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(RunToText, GivesTheLastSentencesValue) {
+  EXPECT_EQ(CScript::instance().execToText(GetParam().macro), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunToText,
+    ::testing::Values(TextCase{"(7)", "7"}, TextCase{"[7]", "[7]"}, TextCase{"{7}", "{ 7 }"},
+                      TextCase{"1 + 2", "3"}, TextCase{"1.50", "1.50"}, TextCase{"1.50 + 0", "1.5"},
+                      TextCase{"\"a\" + 1", "a1"}, TextCase{"\"1\" + 2", "12"}, TextCase{"\"\" + 2", "2"},
+                      TextCase{"true + 1", "2"}, TextCase{"PI", "3.14159265358979"},
+                      TextCase{"a = 1 : a + 1", "2"}, TextCase{"a = 1 :: a + 1 ::", "2"},
+                      TextCase{"x = y = 3 : x + y", "6"}, TextCase{"x = 2 : x", "2"},
+                      TextCase{"x = [1 + 2]", "[1 + 2]"}, TextCase{"x <- (1 + 2) : x + 0", "3"},
+                      TextCase{"a = 1 : x <- (a + 1) : a = 5 : x + 0", "6"},
+                      TextCase{"l = {1 : b = 2}", "{ 1 : b = 2 }"}, TextCase{"x", "NULL"},
+                      TextCase{"-5 + 2", "-3"}, TextCase{"(-5) + 2", "-3"}, TextCase{"\"1,000\" + 1", "1,0001"},
+                      TextCase{"c <- [d = 4 : d + 1] : c", "[d = 4 : d + 1]"},
+                      TextCase{"n = 1 : regist[\"$r\" : (n + 1)] : n = 5 : $r + 0", "6"}));
+
+TEST_F(MacroTest, LocalVariablesLastOneRun) {
+  CScript runner;
+  runner.exec("a = 1 : #g = 2 : &&m = 3 : $s = 4");
+  EXPECT_TRUE(CScript::isVariableDefined("a"));
+  EXPECT_EQ(runner.execToText("a"), "NULL");
+  EXPECT_EQ(runner.execToText("#g + &&m + $s"), "9");
+  EXPECT_FALSE(CScript::isVariableDefined("b"));
+  EXPECT_FALSE(CScript::isVariableDefined(""));
+}
+
+TEST_F(MacroTest, JobVariablesHoldNothing) {
+  CScript runner;
+  EXPECT_EQ(runner.execToText("##j = 5 : ##j"), "NULL");
+  EXPECT_FALSE(CScript::isVariableDefined("##j"));
+}
+
+TEST_F(MacroTest, ScopesPushAndPop) {
+  CScript runner;
+  runner.exec("#g = 1");
+  pushScriptGlobalScope();
+  EXPECT_FALSE(CScript::isVariableDefined("#g"));
+  runner.exec("#g = 2");
+  popScriptGlobalScope();
+  EXPECT_EQ(runner.execToText("#g"), "1");
+  popScriptGlobalScope();  // nothing saved: nothing happens
+  EXPECT_EQ(runner.execToText("#g"), "1");
+  clearScriptGlobalVariables();
+  EXPECT_FALSE(CScript::isVariableDefined("#g"));
+}
+
+TEST_F(MacroTest, VariableStoresCopies) {
+  CScriptVariableMap map;
+  auto value = makeNumber(2);
+  map.set("v", value.get());
+  EXPECT_NE(map.get("v"), value.get());
+  map.set("v", map.get("v"));  // self-assignment copies before the old value goes
+  EXPECT_EQ(map.get("v")->getValue(), "2");
+  map.set("", value.get());
+  EXPECT_FALSE(map.exists(""));
+  map.setText("t", "x");
+  map.setNumber("n", 0.5);
+  EXPECT_EQ(map.get("t")->getKind(), kindString);
+  EXPECT_EQ(map.get("n")->getValue(), "0.5");
+}
+
+TEST_F(MacroTest, GlobalVariableFromScript) {
+  plat::ScopedRecordingMessageBox box;
+  setGlobalVariableFromScript("#a", "1 + 2");
+  setGlobalVariableFromScript("#b", "1 +");
+  setGlobalVariableFromScript("#c", "");
+  setGlobalVariableText("#d", "t");
+  setGlobalVariableNumber("#e", 1.25);
+  CScriptVariableManager* globals = globalVariables();
+  EXPECT_EQ(globals->get("#a")->getValue(), "3");
+  EXPECT_EQ(globals->get("#b")->getKind(), kindString);
+  EXPECT_EQ(globals->get("#b")->getValue(), "1 +");
+  EXPECT_EQ(box->shown().size(), 1u);
+  EXPECT_EQ(globals->get("#c")->getKind(), kindString);
+  EXPECT_EQ(globals->get("#d")->getValue(), "t");
+  EXPECT_EQ(globals->get("#e")->getValue(), "1.25");
+}
+
+TEST_F(MacroTest, SystemVariables) {
+  CScript runner;
+  runner.exec("$a = \" x \"");
+  EXPECT_EQ(getSystemVariableText("$a"), " x ");
+  EXPECT_EQ(getTrimmedSystemVariable("$a"), "x");
+  EXPECT_EQ(getSystemVariableText("$none"), "");
+  EXPECT_EQ(getSystemVariable("$none"), nullptr);
+}
+
+TEST_F(MacroTest, RegistChecksItsArguments) {
+  CScript runner;
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("regist[1 : 2]"); }),
+            (ScriptErrorInfo{"runtime", "数値又は文字列以外での演算を行おうとしました", 1,
+                             "CScriptFunctionRegistObject::exec()"}));
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("\n regist[\"$a\"]"); }),
+            (ScriptErrorInfo{"runtime", "関数への引数の数が合いません", 2, "CScriptFunctionRegistObject::exec()"}));
+}
+
+TEST_F(MacroTest, ErrorsQuoteTheLineOfTheTextRun) {
+  CScript runner;
+  const std::string text = "a = 1 :\r\nb = 2  \r\n:\n a +\n: d = 4";
+  try {
+    runner.exec(text);
+    FAIL() << "no error";
+  } catch (const ScriptSyntaxErrorException& e) {
+    EXPECT_EQ(e.getLine(), 4);
+    EXPECT_EQ(e.getLocation(), "CScriptPlusObject::exec()");
+    EXPECT_EQ(CScriptException::getSourceLine(2), "b = 2");
+    EXPECT_EQ(CScriptException::getSourceLine(4), " a +");
+    EXPECT_EQ(CScriptException::getSourceLine(9), ": d = 4");
+    // The bottom marker of the parser's stack stands in for the missing
+    // left operand; it has no name and no value.
+    EXPECT_EQ(e.getMessage(),
+              "以下の箇所に文法ミスがあります\n\n演算子:+\n自身の値：0.0\n左辺値[  ]: \n右辺値[ a ]: 1");
+    EXPECT_EQ(e.getFullText(), e.getMessage() + "\n\nソースコード：  a +\n\n行番号　　　： 4");
+  }
+}
+
+TEST_F(MacroTest, AssignmentErrors) {
+  CScript runner;
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("5 = 3"); }).cls, "syntax");
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("5 = 3"); }).location, "CScriptAssignObject::exec()");
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("x = NULL"); }).cls, "syntax");
+  const ScriptErrorInfo refused = scriptErrorOf([&] { runner.exec("x <- a + b"); });
+  EXPECT_EQ(refused.cls, "runtime");
+  EXPECT_EQ(refused.location, "CScriptAssign2Object::exec()");
+  EXPECT_EQ(refused.message.rfind("演算子 <- : 不正な値が代入されました\n\n演算子:<-\n", 0), 0u);
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("x = "); }).cls, "syntax");
+}
+
+TEST_F(MacroTest, MissingOperandIsNeverReadAsZero) {
+  CScript runner;
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("+ 1"); }).cls, "syntax");
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("1 +"); }).cls, "syntax");
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("NULL + 1"); }).cls, "syntax");
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("{1} + 1"); }).cls, "syntax");
+}
+
+// A function that fails with a class-library error, registered the way the
+// built-ins are.
+class ThrowingFunction : public CScriptFunctionObject {
+ public:
+  ThrowingFunction() { CScriptObject::setName("boom"); }
+  std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<ThrowingFunction>(*this); }
+  CScriptObject* exec() override { throw plat::EConvertError("'x' is not a valid floating point value"); }
+  void hook() override {}
+};
+
+TEST_F(MacroTest, ForeignExceptionArrivesAsARuntimeError) {
+  CScriptPrototype::getInstance()->registerPrototype("boom", std::make_unique<ThrowingFunction>());
+  const std::int32_t live = CScriptObject::getLiveCount();
+  EXPECT_EQ(scriptErrorOf([] { CScript::instance().exec("a = 1 :\n a + boom[1]"); }),
+            (ScriptErrorInfo{"runtime",
+                             "C++例外が発生しました。\n\n例外メッセージ：'x' is not a valid floating point value\n\n",
+                             2, "CScript::exec()"}));
+  localVariables()->clearCurrent();
+  EXPECT_EQ(CScriptObject::getLiveCount(), live);  // the tree being run is gone
+  EXPECT_EQ(CScript::instance().execToText("1 + 1"), "2");  // the runner stays usable
+}
+
+TEST_F(MacroTest, PendingBuiltinsRaiseAMacroError) {
+  CScript runner;
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("max[1 : 2]"); }).cls, "runtime");
+  EXPECT_EQ(scriptErrorOf([&] { runner.exec("1 - 2"); }).cls, "runtime");
+}
+
+class DepthGuard : public MacroTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DepthGuard, SelfReferenceEndsInAMacroError) {
+  CScript runner;
+  const ScriptErrorInfo error = scriptErrorOf([&] { runner.exec(GetParam()); });
+  EXPECT_EQ(error.cls, "runtime");
+  EXPECT_EQ(CScriptDepthGuard::depth(), 0);
+  EXPECT_EQ(runner.execToText("1 + 1"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DepthGuard,
+                         ::testing::Values("x <- x : x", "x <- (x + 1) : x", "x <- (x) : x + 1",
+                                           "x <- [x] : x", "x <- x : \"a\" + x",
+                                           "$s <- ($s + 1) : $s", "a <- b : b <- a : a",
+                                           "$r = 0 : regist[\"$r\" : ($r + 1)] : $r"));
+
+TEST_F(MacroTest, DeepParenthesesEndInAMacroError) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "(";
+  text += "1";
+  for (int i = 0; i < 5000; ++i) text += ")";
+  EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(text); }).cls, "runtime");
+}
+
+TEST_F(MacroTest, LongOperatorChainsEndInAMacroErrorOrAValue) {
+  std::string text = "1";
+  for (int i = 0; i < 100000; ++i) text += "+1";
+  const ScriptErrorInfo error = scriptErrorOf([&] { CScript::instance().exec(text); });
+  EXPECT_EQ(error.cls, "runtime");
+  std::string shorter = "1";
+  for (int i = 0; i < 999; ++i) shorter += "+1";
+  EXPECT_EQ(CScript::instance().execToText(shorter), "1000");
+}
+
+TEST_F(MacroTest, HostObjectsReachTheDataFunctions) {
+  auto* decorator = reinterpret_cast<CDataListDecorator*>(0x10);
+  setScriptDataListDecorator(decorator);
+  EXPECT_EQ(CScriptFunctionCellObject::getDataListDecorator(), decorator);
+  EXPECT_EQ(CScriptFunctionRSumObject::getDataListDecorator(), decorator);
+  EXPECT_EQ(CScriptFunctionReconnectObject::getDataListDecorator(), decorator);
+  setScriptDataListDecorator(nullptr);  // none leaves them as they are
+  EXPECT_EQ(CScriptFunctionKingakuObject::getDataListDecorator(), decorator);
+  auto* parent = reinterpret_cast<CDataObject*>(0x20);
+  setScriptParentObject(parent);
+  EXPECT_EQ(CScriptFunctionParentObject::getParentObject(), parent);
+  EXPECT_EQ(CScriptFunctionParentObject::setParentObject(nullptr), nullptr);
+  resetScriptEngineForTest();
+  EXPECT_EQ(CScriptFunctionCellObject::getDataListDecorator(), nullptr);
+  initializeScriptEngine();
+}
+
+TEST_F(MacroTest, DataFunctionPrototypesCarryTheirNames) {
+  auto registry = CScriptPrototype::getInstance();
+  for (const char* key : {"cell", "vcell", "cellm", "kingaku", "parent", "update", "send", "edit", "rec_edit", "rsum",
+                          "reconnect"}) {
+    CScriptObject* prototype = registry->find(key);
+    ASSERT_TRUE(prototype) << key;
+    EXPECT_EQ(prototype->getName(), key);
+    EXPECT_EQ(prototype->getResult()->getKind(), kindNull);
+  }
+  auto* rsum = static_cast<CScriptFunctionRSumObject*>(registry->find("rsum"));
+  EXPECT_EQ(rsum->getOption1(), "");
+  EXPECT_EQ(rsum->getOption2(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A function that runs a macro of its own through the process-wide runner,
+// as a data function evaluating a cell does.
+class NestedRunFunction : public CScriptFunctionObject {
+ public:
+  NestedRunFunction() { CScriptObject::setName("nested"); }
+  std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<NestedRunFunction>(*this); }
+  CScriptObject* exec() override {
+    std::unique_ptr<CScriptObject> outcome = CScript::instance().exec("1 + 1 : 'inner'\n 40 + 2");
+    return replaceResult(std::move(outcome));
+  }
+  void hook() override {}
+};
+
+TEST_F(MacroTest, NestedRunOnTheSameRunnerLeavesTheOuterTextIntact) {
+  CScriptPrototype::getInstance()->registerPrototype("nested", std::make_unique<NestedRunFunction>());
+  EXPECT_EQ(CScript::instance().execToText("#x = 5 : y = nested[1] + 0 : #x + y"), "47");
+  // The nested run starts without locals, the outer ones included.
+  EXPECT_EQ(scriptErrorOf([] { CScript::instance().exec("y = 1 : z = nested[1] : y + 1"); }).cls, "syntax");
+}
+
+TEST_F(MacroTest, OutcomeOfAValueReplacedByItsOwnRunStaysValid) {
+  CScript::instance().exec("#x <- [#x = 1 : 2]");
+  std::unique_ptr<CScriptObject> variable = CScriptPrototype::getInstance()->create(ctWord, "#x", 1);
+  CScriptObject* outcome = variable->exec();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->getValue(), "2");
+  EXPECT_EQ(variable->getResult()->getValue(), "1");
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "macro/CScriptOperators.h"
+#include "macro/CScriptPrototype.h"
+#include "macro/CScriptVariables.h"
+#include "macro/ScriptValues.h"
+#include "tests/macro/macro_fixture.h"
+
+using namespace Script;
+
+namespace {
+
+std::unique_ptr<CScriptObject> number(const char* text) {
+  auto n = std::make_unique<CScriptNumberObject>();
+  n->setValue(text);
+  return n;
+}
+
+std::unique_ptr<CScriptObject> op(const char* symbol) {
+  return CScriptPrototype::getInstance()->find(symbol)->clone();
+}
+
+TEST_F(MacroTest, HandBuiltTreesHaveTheirFormula) {
+  auto times = op("*");
+  times->setOperands(number("2"), number("3"));
+  EXPECT_EQ(times->getFormula(), "2×3");
+  auto divide = op("/");
+  divide->setOperands(number("6"), number("3"));
+  EXPECT_EQ(divide->getFormula(), "6÷3");
+
+  CScript runner;
+  runner.exec("a = 2 : b = 3");
+  globalVariables();  // locals survive until the next run
+  auto minus = op("-");
+  auto a = CScriptPrototype::getInstance()->create(ctWord, "a", 1);
+  auto b = CScriptPrototype::getInstance()->create(ctWord, "b", 1);
+  minus->setOperands(std::move(a), std::move(b));
+  EXPECT_EQ(minus->getFormula(), "2-3");
+  EXPECT_EQ(CScriptNullObject().getFormula(), "");
+  EXPECT_EQ(CScriptTerminalObject().getFormula(), "");
+}
+
+TEST_F(MacroTest, DumpOperandsOfABareOperatorIsExact) {
+  auto plus = op("+");
+  EXPECT_EQ(plus->dumpOperands(),
+            "演算子:+\n自身の値：0.0\n左辺値[ null_p ]: null_p\n右辺値[ null_p ]: null_p\n");
+  EXPECT_EQ(dumpOperands(plus.get()), plus->dumpOperands());
+  EXPECT_EQ(dumpOperands(nullptr), "");
+}
+
+TEST_F(MacroTest, DumpOperandsNamesBothOperands) {
+  CScript runner;
+  try {
+    runner.exec("a = 2 : a + NULL");
+    FAIL();
+  } catch (const ScriptSyntaxErrorException&) {
+  }
+  auto plus = op("+");
+  plus->setOperands(CScriptPrototype::getInstance()->create(ctWord, "a", 1), number("1"));
+  EXPECT_EQ(plus->dumpOperands(), "演算子:+\n自身の値：0.0\n左辺値[ a ]: 2\n右辺値[ NUMBER ]: 1");
+}
+
+TEST_F(MacroTest, ClearKeepsKindCategoryAndResult) {
+  auto plus = op("+");
+  plus->setOperands(number("1"), number("2"));
+  plus->setLine(3);
+  CScriptObject* result = plus->getResult();
+  plus->clear();
+  EXPECT_EQ(plus->getKind(), kindPlus);
+  EXPECT_EQ(plus->getCategory(), categoryOperator);
+  EXPECT_EQ(plus->getResult(), result);
+  EXPECT_EQ(plus->getLeft(), nullptr);
+  EXPECT_EQ(plus->getRight(), nullptr);
+  EXPECT_EQ(plus->getName(), "");
+  EXPECT_EQ(plus->getLine(), 0);
+}
+
+TEST_F(MacroTest, AssignCopiesOperandsOrEmptiesThem) {
+  auto target = op("+");
+  target->setOperands(number("1"), number("2"));
+  auto source = op("-");
+  source->setRight(number("5"));
+  *target = *source;
+  EXPECT_EQ(target->getName(), "-");
+  EXPECT_EQ(target->getKind(), kindMinus);
+  EXPECT_EQ(target->getLeft(), nullptr);
+  ASSERT_NE(target->getRight(), nullptr);
+  EXPECT_NE(target->getRight(), source->getRight());
+  EXPECT_EQ(target->getRight()->getParent(), target.get());
+  EXPECT_EQ(target->getRight()->getValue(), "5");
+  *target = *target;  // self-assignment keeps everything
+  EXPECT_EQ(target->getRight()->getValue(), "5");
+}
+
+TEST_F(MacroTest, CopyOfATreeIsDeep) {
+  auto plus = op("+");
+  auto inner = op("*");
+  inner->setOperands(number("2"), number("3"));
+  plus->setOperands(number("1"), std::move(inner));
+  std::unique_ptr<CScriptObject> copy = plus->clone();
+  copy->getRight()->getLeft()->setValue("7");
+  EXPECT_EQ(plus->getFormula(), "1+2×3");
+  EXPECT_EQ(copy->getFormula(), "1+7×3");
+  EXPECT_EQ(copy->getLeft()->getParent(), copy.get());
+  EXPECT_EQ(copy->getRight()->getLeft()->getParent(), copy->getRight());
+}
+
+TEST_F(MacroTest, LiveCountFollowsConstructionAndDestruction) {
+  CScriptObject::resetCounters();
+  {
+    CScriptNumberObject n;  // and its NULL result
+    EXPECT_EQ(CScriptObject::getLiveCount(), 2);
+    auto copy = n.clone();
+    EXPECT_EQ(CScriptObject::getLiveCount(), 4);
+  }
+  EXPECT_EQ(CScriptObject::getLiveCount(), 0);
+  EXPECT_EQ(CScriptObject::getCreatedCount(), 4);
+}
+
+TEST_F(MacroTest, DeepOperatorChainsAreDestroyedWithoutRecursion) {
+  std::unique_ptr<CScriptObject> chain = number("1");
+  for (int i = 0; i < 100000; ++i) {
+    auto plus = op("+");
+    plus->setOperands(std::move(chain), number("1"));
+    chain = std::move(plus);
+  }
+  chain.reset();
+  SUCCEED();
+}
+
+// ---- values
+
+TEST_F(MacroTest, BoolReadsTrueOnlyForOne) {
+  CScriptBoolObject b(true);
+  EXPECT_TRUE(b.getBool());
+  b.setBool(false);
+  EXPECT_FALSE(b.getBool());
+  for (const char* text : {"true", "2", "", "1.0"}) {
+    b.setValue(text);
+    EXPECT_FALSE(b.getBool()) << text;
+  }
+}
+
+struct NumberCase {
+  const char* text;
+  double number;
+};
+
+class NumberText : public MacroTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(NumberText, IsReadOnEveryUse) {
+  CScriptNumberObject n;
+  n.setValue(GetParam().text);
+  EXPECT_EQ(n.getValue(), GetParam().text);
+  EXPECT_DOUBLE_EQ(n.getNumber(), GetParam().number);
+  CScriptBoolObject b;
+  b.setValue(GetParam().text);
+  EXPECT_DOUBLE_EQ(b.getNumber(), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NumberText,
+                         ::testing::Values(NumberCase{"1.50", 1.5}, NumberCase{"abc", 0}, NumberCase{"", 0},
+                                           NumberCase{" -2.5e1 ", -25}, NumberCase{"1,000", 0},
+                                           NumberCase{"+3", 3}, NumberCase{"NAN", 0}, NumberCase{"INF", 0},
+                                           NumberCase{"0x10", 0}, NumberCase{".5", 0.5}));
+
+TEST_F(MacroTest, NumbersAreWrittenWithTenDecimalsAtMost) {
+  CScriptNumberObject n;
+  EXPECT_EQ(n.getValue(), "0.0");
+  n.setValue(2.5);
+  EXPECT_EQ(n.getValue(), "2.5");
+  n.setValue(3.0);
+  EXPECT_EQ(n.getValue(), "3");
+  n.setValue(0.3 + 1e-12);
+  EXPECT_EQ(n.getValue(), "0.3");
+  n.setValue(7);
+  EXPECT_EQ(n.getValue(), "7");
+  n.setValue(-12L);
+  EXPECT_EQ(n.getValue(), "-12");
+}
+
+TEST_F(MacroTest, StringNeverReadsAsANumber) {
+  CScriptStringObject s;
+  s.setValue("12");
+  EXPECT_EQ(s.getNumber(), 0.0);
+}
+
+TEST_F(MacroTest, PiIsFixedAtFifteenDigits) {
+  CScriptPiNumberObject pi;
+  EXPECT_EQ(pi.getValue(), "3.14159265358979");
+  pi.setValue("2");
+  EXPECT_EQ(pi.getValue(), "3.14159265358979");
+  EXPECT_EQ(pi.getNumber(), 3.14159265358979);
+  EXPECT_EQ(pi.getResult()->getKind(), kindNumber);
+}
+
+TEST_F(MacroTest, ValuesAreTheirOwnResultAndCloneFreshOrWhole) {
+  std::unique_ptr<CScriptObject> values[] = {std::make_unique<CScriptNullObject>(), number("4"),
+                                             std::make_unique<CScriptBoolObject>(true),
+                                             std::make_unique<CScriptStringObject>(),
+                                             std::make_unique<CScriptPiNumberObject>()};
+  for (auto& v : values) {
+    v->setLine(5);
+    EXPECT_EQ(v->getResult(), v.get());
+    EXPECT_EQ(v->exec(), v.get());
+    std::unique_ptr<CScriptObject> copy = v->clone();
+    const bool fresh = v->getKind() == kindNull || (v->getName() == "NUMBER" && v->getValue() == "3.14159265358979");
+    EXPECT_EQ(copy->getLine(), fresh ? 0 : 5) << v->getName();
+    EXPECT_EQ(copy->getValue(), v->getValue());
+    EXPECT_EQ(copy->getKind(), v->getKind());
+  }
+}
+
+}  // namespace
