@@ -1,4 +1,5 @@
 // Date and message functions.
+#include "macro/CScript.h"
 #include "macro/CScriptFunctions.h"
 #include "macro/ScriptValues.h"
 #include "macro/ops/ScriptDate.h"
@@ -19,66 +20,61 @@ VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionMessageBoxObject, "messagebox")
 namespace {
 
 // The text of a date argument, which must be a STRING.
-std::string dateText(CScriptFunctionObject& f, std::size_t i, const char* location) {
-  ArgumentValue v = evaluateArgument(f, i);
-  if (v.kind != kString) raiseRuntime(f, kInvalidValue, location);
+std::string dateText(CScriptBuiltinFunction& f, std::size_t i, const char* location) {
+  CScriptBuiltinFunction::Argument v = f.evaluate(i);
+  if (v.kind != kindString) f.raise(kInvalidValue, location);
   return v.text;
 }
 
-bool& messageSwitch() {
-  static bool enabled = true;
-  return enabled;
-}
 
 }  // namespace
 
 CScriptObject* CScriptFunctionDateDiffObject::exec() {
   static const char* const kWhere = "CScriptFunctionDateDiffObject::exec()";
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 2, kWhere);
+  requireCount(getCount() == 2, kWhere);
   plat::DateTime dates[2];
   for (std::size_t i = 0; i < 2; ++i) {
     std::optional<plat::DateTime> d = ops::readDate(dateText(*this, i, kWhere));
-    if (!d) raiseRuntime(*this, "日付形式の文字列ではありません", kWhere);
+    if (!d) raise("日付形式の文字列ではありません", kWhere);
     dates[i] = *d;
   }
-  return integerResult(*this, ops::daysBetween(dates[0], dates[1]));
+  return integerResult(ops::daysBetween(dates[0], dates[1]));
 }
 
 CScriptObject* CScriptFunctionDateOvlpObject::exec() {
   static const char* const kWhere = "CScriptFunctionDateOvlpObject::exec()";
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 4, kWhere);
+  requireCount(getCount() == 4, kWhere);
   plat::DateTime dates[4];
   for (std::size_t i = 0; i < 4; ++i) {
     std::optional<plat::DateTime> d = ops::readDate(dateText(*this, i, kWhere));
     // A text that is no date: no overlap, and the rest is not looked at.
-    if (!d) return integerResult(*this, 0);
+    if (!d) return integerResult(0);
     dates[i] = *d;
   }
-  return integerResult(*this, ops::sharedDays(dates[0], dates[1], dates[2], dates[3]));
+  return integerResult(ops::sharedDays(dates[0], dates[1], dates[2], dates[3]));
 }
 
 CScriptObject* CScriptFunctionIsDateObject::exec() {
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 1, "CScriptFunctionIsDateObject::exec()");
-  ArgumentValue v = evaluateArgument(*this, 0);
-  return boolResult(*this, v.kind == kString && ops::readDate(v.text).has_value());
+  requireCount(getCount() == 1, "CScriptFunctionIsDateObject::exec()");
+  CScriptBuiltinFunction::Argument v = evaluate(0);
+  return boolResult(v.kind == kindString && ops::readDate(v.text).has_value());
 }
 
-void CScriptFunctionMessageObject::setEnabled(bool enabled) { messageSwitch() = enabled; }
-bool CScriptFunctionMessageObject::isEnabled() { return messageSwitch(); }
+void CScriptFunctionMessageObject::setEnabled(bool enabled) { setScriptMessageEnabled(enabled); }
 
 CScriptObject* CScriptFunctionMessageObject::exec() {
   static const char* const kWhere = "CScriptFunctionMessageObject::exec()";
   // Switched off: nothing is parsed, run or shown.
-  if (!messageSwitch()) return getResult();
+  if (!isScriptMessageEnabled()) return getResult();
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 2, kWhere);
+  requireCount(getCount() == 2, kWhere);
   std::string texts[2];
   for (std::size_t i = 0; i < 2; ++i) {
-    ArgumentValue v = evaluateArgument(*this, i);
-    if (v.kind != kString && v.kind != kNumber) raiseRuntime(*this, kNotNumber, kWhere);
+    CScriptBuiltinFunction::Argument v = evaluate(i);
+    if (v.kind != kindString && v.kind != kindNumber) raise(kNotNumber, kWhere);
     texts[i] = v.text;
   }
   plat::showMessage(texts[1], texts[0]);
@@ -88,16 +84,16 @@ CScriptObject* CScriptFunctionMessageObject::exec() {
 CScriptObject* CScriptFunctionMessageBoxObject::exec() {
   static const char* const kWhere = "CScriptFunctionMessageBoxObject::exec()";
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 3, kWhere);
+  requireCount(getCount() == 3, kWhere);
   std::string texts[3];
   for (std::size_t i = 0; i < 3; ++i) {
-    ArgumentValue v = evaluateArgument(*this, i);
-    if (v.kind != kString) raiseRuntime(*this, kNotNumber, kWhere);
+    CScriptBuiltinFunction::Argument v = evaluate(i);
+    if (v.kind != kindString) raise(kNotNumber, kWhere);
     texts[i] = v.text;
   }
   plat::MsgResult answer =
       plat::showMessage(texts[1], texts[0], plat::MsgIcon::None, ops::buttonsOfText(texts[2]));
-  return integerResult(*this, ops::buttonIdentifier(answer));
+  return integerResult(ops::buttonIdentifier(answer));
 }
 
 }  // namespace Script

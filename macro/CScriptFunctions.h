@@ -12,7 +12,34 @@
 
 namespace Script {
 
-#define VT_SCRIPT_FUNCTION(Name) VT_SCRIPT_CLASS(Name, CScriptFunctionObject, void hook() override {})
+// What the built-in functions share: the count check before anything
+// runs, argument evaluation, errors and new result objects.
+class CScriptBuiltinFunction : public CScriptFunctionObject {
+ public:
+  void hook() override {}
+
+  // What a function reads of an argument's result, taken right after the
+  // argument ran, so that nothing borrowed is kept while later arguments
+  // run.
+  struct Argument {
+    std::uint8_t kind = kindMissing;  // kindMissing: the argument yielded nothing
+    std::uint8_t category = kindMissing;
+    std::string text;
+    double number = 0.0;
+  };
+  Argument evaluate(std::size_t index);
+  // The argument-count error unless `ok`.
+  void requireCount(bool ok, const char* location);
+  [[noreturn]] void raise(const std::string& message, const char* location);
+  CScriptObject* numberResult(double value);
+  CScriptObject* integerResult(std::int64_t value);
+  CScriptObject* textResult(const std::string& text);
+  CScriptObject* boolResult(bool value);
+  CScriptObject* nullResult();
+  using CScriptFunctionObject::replaceResult;
+};
+
+#define VT_SCRIPT_FUNCTION(Name) VT_SCRIPT_CLASS(Name, CScriptBuiltinFunction)
 
 // Math and conversion.
 VT_SCRIPT_FUNCTION(CScriptFunctionAbsObject)
@@ -50,8 +77,7 @@ VT_SCRIPT_FUNCTION(CScriptFunctionIsDateObject)
 VT_SCRIPT_FUNCTION(CScriptFunctionMessageBoxObject)
 
 // The process-wide message switch, on at start.
-VT_SCRIPT_CLASS(CScriptFunctionMessageObject, CScriptFunctionObject, void hook() override {}
-                static void setEnabled(bool enabled); static bool isEnabled();)
+VT_SCRIPT_CLASS(CScriptFunctionMessageObject, CScriptBuiltinFunction, static void setEnabled(bool enabled);)
 
 // "if" and "procedure".
 VT_SCRIPT_FUNCTION(CScriptFunctionIfObject)
@@ -62,16 +88,22 @@ VT_SCRIPT_FUNCTION(CScriptFunctionFunctionObject)
 // The rounding functions own a rule that keeps its settings between runs
 // of one call site; a copy starts from the rule's defaults. Their formula
 // is the bracket part alone.
-class CScriptRoundingFunction : public CScriptFunctionObject {
+class CScriptRoundingFunction : public CScriptBuiltinFunction {
  public:
   std::string getFormula() override;
-  void hook() override {}
 
  protected:
   CRound rule_;
 };
 
-VT_SCRIPT_CLASS(CScriptFunctionRoundObject, CScriptRoundingFunction)
+// "round" keeps one NUMBER result for its whole life.
+class CScriptFunctionRoundObject : public CScriptRoundingFunction {
+ public:
+  CScriptFunctionRoundObject();
+  CScriptFunctionRoundObject(const CScriptFunctionRoundObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* exec() override;
+};
 VT_SCRIPT_CLASS(CScriptFunctionRound45Object, CScriptRoundingFunction)
 VT_SCRIPT_CLASS(CScriptFunctionRoundDObject, CScriptRoundingFunction)
 VT_SCRIPT_CLASS(CScriptFunctionRoundUObject, CScriptRoundingFunction)
@@ -80,14 +112,12 @@ VT_SCRIPT_CLASS(CScriptFunctionRoundEObject, CScriptRoundingFunction)
 // A function defined by "procedure": registered under its name, called
 // like a built-in one. Each call site is its own copy, so the argument
 // values and the held result of one call are not those of another.
-class CScriptFunctionUserFuncObject : public CScriptFunctionObject {
+class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
  public:
   explicit CScriptFunctionUserFuncObject(const std::string& functionName);
   CScriptFunctionUserFuncObject(const CScriptFunctionUserFuncObject& other);
-  ~CScriptFunctionUserFuncObject() override = default;
   std::unique_ptr<CScriptObject> clone() const override;
   CScriptObject* exec() override;
-  void hook() override {}
 
  private:
   friend class CScriptFunctionFunctionObject;

@@ -30,39 +30,38 @@ VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionValObject, "val")
 namespace {
 
 // The number of argument i, which must be a NUMBER.
-double numberArgument(CScriptFunctionObject& f, std::size_t i, const char* location) {
-  ArgumentValue v = evaluateArgument(f, i);
-  if (v.kind != kNumber) raiseRuntime(f, kNotNumber, location);
+double numberArgument(CScriptBuiltinFunction& f, std::size_t i, const char* location) {
+  CScriptBuiltinFunction::Argument v = f.evaluate(i);
+  if (v.kind != kindNumber) f.raise(kNotNumber, location);
   return v.number;
 }
 
-CScriptObject* unary(CScriptFunctionObject& f, ops::MathFunction function, const char* location) {
+CScriptObject* unary(CScriptBuiltinFunction& f, ops::MathFunction function, const char* location) {
   f.createArgumentList();
-  requireArgumentCount(f, f.getArgumentCount() == 1, location);
-  return numberResult(f, ops::applyMath(function, numberArgument(f, 0, location)));
+  f.requireCount(f.getCount() == 1, location);
+  return f.numberResult(ops::applyMath(function, numberArgument(f, 0, location)));
 }
 
 // "tan" and "atan": a calculation that fails gives NULL instead of an
 // error.
-CScriptObject* guardedUnary(CScriptFunctionObject& f, ops::MathFunction function, const char* location) {
+CScriptObject* guardedUnary(CScriptBuiltinFunction& f, ops::MathFunction function, const char* location) {
   f.createArgumentList();
-  requireArgumentCount(f, f.getArgumentCount() == 1, location);
+  f.requireCount(f.getCount() == 1, location);
   double x = numberArgument(f, 0, location);
   try {
-    return numberResult(f, ops::applyMath(function, x));
+    return f.numberResult(ops::applyMath(function, x));
   } catch (const std::exception&) {
-    f.setResult(std::make_unique<CScriptNullObject>());
-    return f.getResult();
+    return f.nullResult();
   }
 }
 
 // "max", "min", "sum" and "avr": one or more NUMBERs, each evaluated and
 // tested in turn.
 template <class Fold>
-double fold(CScriptFunctionObject& f, const char* location, Fold&& step) {
+double fold(CScriptBuiltinFunction& f, const char* location, Fold&& step) {
   f.createArgumentList();
-  std::size_t n = f.getArgumentCount();
-  requireArgumentCount(f, n >= 1, location);
+  std::size_t n = f.getCount();
+  f.requireCount(n >= 1, location);
   double acc = numberArgument(f, 0, location);
   for (std::size_t i = 1; i < n; ++i) acc = step(acc, numberArgument(f, i, location));
   return acc;
@@ -100,49 +99,49 @@ CScriptObject* CScriptFunctionLnObject::exec() {
 CScriptObject* CScriptFunctionIntObject::exec() {
   static const char* const kWhere = "CScriptFunctionIntObject::exec()";
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 1, kWhere);
+  requireCount(getCount() == 1, kWhere);
   std::optional<std::int64_t> whole = ops::truncate64(numberArgument(*this, 0, kWhere));
   // Beyond 64 bits there is no whole number to give.
-  if (!whole) raiseRuntime(*this, kNotNumber, kWhere);
-  return integerResult(*this, *whole);
+  if (!whole) raise(kNotNumber, kWhere);
+  return integerResult(*whole);
 }
 
 CScriptObject* CScriptFunctionMaxObject::exec() {
-  return numberResult(*this, fold(*this, "CScriptFunctionMaxObject::exec()",
+  return numberResult(fold(*this, "CScriptFunctionMaxObject::exec()",
                                   [](double a, double x) { return x > a ? x : a; }));
 }
 CScriptObject* CScriptFunctionMinObject::exec() {
-  return numberResult(*this, fold(*this, "CScriptFunctionMinObject::exec()",
+  return numberResult(fold(*this, "CScriptFunctionMinObject::exec()",
                                   [](double a, double x) { return x < a ? x : a; }));
 }
 CScriptObject* CScriptFunctionSumObject::exec() {
-  return numberResult(*this, fold(*this, "CScriptFunctionSumObject::exec()", add));
+  return numberResult(fold(*this, "CScriptFunctionSumObject::exec()", add));
 }
 CScriptObject* CScriptFunctionAvrObject::exec() {
   double total = fold(*this, "CScriptFunctionAvrObject::exec()", add);
-  return numberResult(*this, total / static_cast<double>(getArgumentCount()));
+  return numberResult(total / static_cast<double>(getCount()));
 }
 
 CScriptObject* CScriptFunctionPosObject::exec() {
   static const char* const kWhere = "CScriptFunctionPosObject::exec()";
   createArgumentList();
-  std::size_t n = getArgumentCount();
-  requireArgumentCount(*this, n >= 3, kWhere);
+  std::size_t n = getCount();
+  requireCount(n >= 3, kWhere);
   double value = numberArgument(*this, 0, kWhere);
-  ArgumentValue how = evaluateArgument(*this, 1);
-  std::optional<bool> inclusive = how.kind == kString ? ops::bandInclusive(how.text) : std::nullopt;
-  if (!inclusive) raiseRuntime(*this, kNotNumber, kWhere);
+  CScriptBuiltinFunction::Argument how = evaluate(1);
+  std::optional<bool> inclusive = how.kind == kindString ? ops::bandInclusive(how.text) : std::nullopt;
+  if (!inclusive) raise(kNotNumber, kWhere);
   std::size_t band = 1;
   for (std::size_t i = 2; i < n; ++i, ++band)
-    if (ops::boundStops(*inclusive, value, numberArgument(*this, i, kWhere))) return integerResult(*this, band);
-  return integerResult(*this, band);
+    if (ops::boundStops(*inclusive, value, numberArgument(*this, i, kWhere))) return integerResult(band);
+  return integerResult(band);
 }
 
 CScriptObject* CScriptFunctionValObject::exec() {
   static const char* const kWhere = "CScriptFunctionValObject::exec()";
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 1, kWhere);
-  return numberResult(*this, ops::numberInText(evaluateArgument(*this, 0).text));
+  requireCount(getCount() == 1, kWhere);
+  return numberResult(ops::numberInText(evaluate(0).text));
 }
 
 }  // namespace Script

@@ -20,60 +20,53 @@ std::string CScriptRoundingFunction::getFormula() {
 // "round" keeps one NUMBER result for its whole life.
 CScriptFunctionRoundObject::CScriptFunctionRoundObject() {
   setName("round");
-  setResult(std::make_unique<CScriptNumberObject>());
+  replaceResult(std::make_unique<CScriptNumberObject>());
 }
 CScriptFunctionRoundObject::CScriptFunctionRoundObject(const CScriptFunctionRoundObject& other)
     : CScriptRoundingFunction(other) {
-  setResult(std::make_unique<CScriptNumberObject>());
+  replaceResult(std::make_unique<CScriptNumberObject>());
 }
 std::unique_ptr<CScriptObject> CScriptFunctionRoundObject::clone() const {
   return std::make_unique<CScriptFunctionRoundObject>(*this);
 }
 
-#define VT_SCRIPT_SHORT_ROUND_BASICS(Name, keyword)                                              \
-  Name::Name() { setName(keyword); }                                                             \
-  Name::Name(const Name& other) : CScriptRoundingFunction(other) {}                              \
-  std::unique_ptr<CScriptObject> Name::clone() const { return std::make_unique<Name>(*this); }
-
-VT_SCRIPT_SHORT_ROUND_BASICS(CScriptFunctionRound45Object, "round45")
-VT_SCRIPT_SHORT_ROUND_BASICS(CScriptFunctionRoundDObject, "roundd")
-VT_SCRIPT_SHORT_ROUND_BASICS(CScriptFunctionRoundUObject, "roundu")
-VT_SCRIPT_SHORT_ROUND_BASICS(CScriptFunctionRoundEObject, "rounde")
-
-#undef VT_SCRIPT_SHORT_ROUND_BASICS
+VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionRound45Object, "round45")
+VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionRoundDObject, "roundd")
+VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionRoundUObject, "roundu")
+VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionRoundEObject, "rounde")
 
 namespace {
 
 // A digit count or threshold argument: a NUMBER.
-unsigned settingArgument(CScriptFunctionObject& f, std::size_t i, const char* location) {
-  ArgumentValue v = evaluateArgument(f, i);
-  if (v.kind != kNumber) raiseRuntime(f, kNotNumber, location);
+unsigned settingArgument(CScriptBuiltinFunction& f, std::size_t i, const char* location) {
+  CScriptBuiltinFunction::Argument v = f.evaluate(i);
+  if (v.kind != kindNumber) f.raise(kNotNumber, location);
   return ops::settingOfNumber(v.number);
 }
 
 // A method or position argument: a STRING or a NUMBER read by its table.
-std::uint8_t tableArgument(CScriptFunctionObject& f, std::size_t i, bool method, const char* location) {
-  ArgumentValue v = evaluateArgument(f, i);
-  if (v.kind == kString) return method ? ops::methodOfText(v.text) : ops::positionModeOfText(v.text);
-  if (v.kind == kNumber) return method ? ops::methodOfNumber(v.number) : ops::positionModeOfNumber(v.number);
-  raiseRuntime(f, kInvalidValue, location);
+std::uint8_t tableArgument(CScriptBuiltinFunction& f, std::size_t i, bool method, const char* location) {
+  CScriptBuiltinFunction::Argument v = f.evaluate(i);
+  if (v.kind == kindString) return method ? ops::methodOfText(v.text) : ops::positionModeOfText(v.text);
+  if (v.kind == kindNumber) return method ? ops::methodOfNumber(v.number) : ops::positionModeOfNumber(v.number);
+  f.raise(kInvalidValue, location);
 }
 
 // "rounde" rounds to significant digits and takes its method as the third
 // argument.
-constexpr std::uint8_t kSignificantForm = 0xFF;
+constexpr std::uint8_t kSignificantForm = kindMissing;
 
 // The short forms: value, digits, and a third argument read as a position
 // mode, or for "rounde" as a method.
-CScriptObject* roundShort(CScriptFunctionObject& f, CRound& rule, std::uint8_t method, const char* location) {
+CScriptObject* roundShort(CScriptBuiltinFunction& f, CRound& rule, std::uint8_t method, const char* location) {
   f.createArgumentList();
-  std::size_t n = f.getArgumentCount();
-  requireArgumentCount(f, n >= 1 && n <= 3, location);
+  std::size_t n = f.getCount();
+  f.requireCount(n >= 1 && n <= 3, location);
   bool significant = method == kSignificantForm;
   ops::RoundSettings s;
   s.method = significant ? CRound::kCut : method;
   s.positionMode = significant ? CRound::kSignificant : CRound::kDecimalPosition;
-  std::string value = evaluateArgument(f, 0).text;
+  std::string value = f.evaluate(0).text;
   if (n >= 2) s.digits = settingArgument(f, 1, location);
   if (n >= 3) {
     std::uint8_t third = tableArgument(f, 2, significant, location);
@@ -82,8 +75,7 @@ CScriptObject* roundShort(CScriptFunctionObject& f, CRound& rule, std::uint8_t m
   s.applyTo(rule);
   auto result = std::make_unique<CScriptNumberObject>();
   result->setValue(rule.roundText(value));
-  f.setResult(std::move(result));
-  return f.getResult();
+  return f.replaceResult(std::move(result));
 }
 
 }  // namespace
@@ -91,14 +83,14 @@ CScriptObject* roundShort(CScriptFunctionObject& f, CRound& rule, std::uint8_t m
 CScriptObject* CScriptFunctionRoundObject::exec() {
   static const char* const kWhere = "CScriptFunctionRoundObject::exec()";
   createArgumentList();
-  std::size_t n = getArgumentCount();
-  requireArgumentCount(*this, n >= 1 && n <= 5, kWhere);
-  std::string value = evaluateArgument(*this, 0).text;
+  std::size_t n = getCount();
+  requireCount(n >= 1 && n <= 5, kWhere);
+  std::string value = evaluate(0).text;
   ops::RoundSettings s;
   std::string rounded;
   if (n == 2) {
-    ArgumentValue second = evaluateArgument(*this, 1);
-    if (second.kind == kString) {
+    CScriptBuiltinFunction::Argument second = evaluate(1);
+    if (second.kind == kindString) {
       std::string trimmed = plat::cp932::trim(second.text);
       std::string variable = ops::roundingCodeVariable(trimmed);
       if (!variable.empty()) {
@@ -113,16 +105,16 @@ CScriptObject* CScriptFunctionRoundObject::exec() {
         holder.fromText(trimmed);
         rounded = holder.roundText(value);
       }
-    } else if (second.kind == kNumber) {
+    } else if (second.kind == kindNumber) {
       // A digit count, with the defaults of the longer forms.
       s.digits = ops::settingOfNumber(second.number);
       s.applyTo(rule_);
       rounded = rule_.roundText(value);
-    } else if (second.kind == kVariable) {
+    } else if (second.kind == kindVariable) {
       // A fresh holder with no text: the value stays as it is.
       rounded = CRoundDecorator().roundText(value);
     } else {
-      raiseRuntime(*this, kNotNumber, kWhere);
+      raise(kNotNumber, kWhere);
     }
   } else {
     if (n >= 2) s.digits = settingArgument(*this, 1, kWhere);

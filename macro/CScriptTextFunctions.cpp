@@ -25,15 +25,15 @@ namespace {
 // Every argument runs first; then the kinds are tested in argument order.
 // An argument passes with the kind asked for or as a variable object; 0
 // asks for nothing.
-std::vector<ArgumentValue> evaluateAll(CScriptFunctionObject& f, std::initializer_list<std::uint8_t> kinds,
+std::vector<CScriptBuiltinFunction::Argument> evaluateAll(CScriptBuiltinFunction& f, std::initializer_list<std::uint8_t> kinds,
                                        const char* location) {
-  std::vector<ArgumentValue> values;
-  for (std::size_t i = 0; i < f.getArgumentCount(); ++i) values.push_back(evaluateArgument(f, i));
+  std::vector<CScriptBuiltinFunction::Argument> values;
+  for (std::size_t i = 0; i < f.getCount(); ++i) values.push_back(f.evaluate(i));
   std::size_t i = 0;
   for (std::uint8_t kind : kinds) {
     if (i >= values.size()) break;
-    const ArgumentValue& v = values[i++];
-    if (kind != 0 && v.kind != kind && v.kind != kVariable) raiseRuntime(f, kNotValue, location);
+    const CScriptBuiltinFunction::Argument& v = values[i++];
+    if (kind != 0 && v.kind != kind && v.kind != kindVariable) f.raise(kNotValue, location);
   }
   return values;
 }
@@ -43,65 +43,65 @@ std::vector<ArgumentValue> evaluateAll(CScriptFunctionObject& f, std::initialize
 CScriptObject* CScriptFunctionStringsObject::exec() {
   static const char* const kWhere = "CScriptFunctionStringsObject::exec";
   createArgumentList();
-  std::size_t n = getArgumentCount();
-  requireArgumentCount(*this, n == 2 || n == 3, kWhere);
-  std::vector<ArgumentValue> v = evaluateAll(*this, {kString, kNumber, 0}, kWhere);
-  return textResult(*this, ops::field(v[0].text, v[1].text, n == 3 ? v[2].text : std::string(",")));
+  std::size_t n = getCount();
+  requireCount(n == 2 || n == 3, kWhere);
+  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString, kindNumber, 0}, kWhere);
+  return textResult(ops::field(v[0].text, v[1].text, n == 3 ? v[2].text : std::string(",")));
 }
 
 CScriptObject* CScriptFunctionSubStringObject::exec() {
   static const char* const kWhere = "CScriptFunctionSubStringObject::exec";
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 3, kWhere);
-  std::vector<ArgumentValue> v = evaluateAll(*this, {kString, kNumber, kNumber}, kWhere);
-  return textResult(*this, ops::substring(v[0].text, v[1].text, v[2].text));
+  requireCount(getCount() == 3, kWhere);
+  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString, kindNumber, kindNumber}, kWhere);
+  return textResult(ops::substring(v[0].text, v[1].text, v[2].text));
 }
 
 CScriptObject* CScriptFunctionStringPosObject::exec() {
   static const char* const kWhere = "CScriptFunctionStringPosObject::exec";
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 2, kWhere);
-  std::vector<ArgumentValue> v = evaluateAll(*this, {kString, kString}, kWhere);
-  return integerResult(*this, ops::position(v[0].text, v[1].text));
+  requireCount(getCount() == 2, kWhere);
+  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString, kindString}, kWhere);
+  return integerResult(ops::position(v[0].text, v[1].text));
 }
 
 CScriptObject* CScriptFunctionUpperStringObject::exec() {
   static const char* const kWhere = "CScriptFunctionUpperStringObject::exec";
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 1, kWhere);
-  std::vector<ArgumentValue> v = evaluateAll(*this, {kString}, kWhere);
-  return textResult(*this, plat::cp932::toUpperAscii(v[0].text));
+  requireCount(getCount() == 1, kWhere);
+  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString}, kWhere);
+  return textResult(plat::cp932::toUpperAscii(v[0].text));
 }
 
 CScriptObject* CScriptFunctionStringReplaceObject::exec() {
   static const char* const kWhere = "CScriptFunctionStringReplaceObject::exec";
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 3, kWhere);
-  std::vector<ArgumentValue> v = evaluateAll(*this, {kString, kString, kString}, kWhere);
-  return textResult(*this, replaceAll(v[0].text, v[1].text, v[2].text));
+  requireCount(getCount() == 3, kWhere);
+  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString, kindString, kindString}, kWhere);
+  return textResult(replaceAll(v[0].text, v[1].text, v[2].text));
 }
 
 CScriptObject* CScriptFunctionMergeObject::exec() {
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() >= 1, "CScriptFunctionMergeObject::exec()");
+  requireCount(getCount() >= 1, "CScriptFunctionMergeObject::exec()");
   // Each argument's text is taken before the next argument runs.
   std::string text;
-  for (std::size_t i = 0; i < getArgumentCount(); ++i) text += evaluateArgument(*this, i).text;
-  return textResult(*this, std::move(text));
+  for (std::size_t i = 0; i < getCount(); ++i) text += evaluate(i).text;
+  return textResult(std::move(text));
 }
 
 CScriptObject* CScriptFunctionVisualizeObject::exec() {
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 1, "CScriptFunctionVisualizeObject::exec()");
-  getArgument(0)->exec();
-  return textResult(*this, getArgument(0)->getFormula());
+  requireCount(getCount() == 1, "CScriptFunctionVisualizeObject::exec()");
+  getElement(0)->exec();
+  return textResult(getElement(0)->getFormula());
 }
 
 CScriptObject* CScriptFunctionIsNullObject::exec() {
   createArgumentList();
-  requireArgumentCount(*this, getArgumentCount() == 1, "CScriptFunctionIsNullObject::exec()");
-  ArgumentValue v = evaluateArgument(*this, 0);
-  return boolResult(*this, v.category == kCategoryNull || v.category == 0xFF);
+  requireCount(getCount() == 1, "CScriptFunctionIsNullObject::exec()");
+  CScriptBuiltinFunction::Argument v = evaluate(0);
+  return boolResult(v.category == categoryNull || v.category == kindMissing);
 }
 
 }  // namespace Script

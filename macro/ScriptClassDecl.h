@@ -1,15 +1,14 @@
 #pragma once
 // Declares one operator or function class of the macro language: the
-// prototype constructor, the copy constructor (a fresh result object), the
-// clone and the evaluation, plus whatever members follow.
+// prototype constructor, the copy (a fresh result object, through the
+// base), the clone and the evaluation, plus whatever members follow.
 #include <memory>
 
 #define VT_SCRIPT_CLASS(Name, Base, ...)                   \
   class Name : public Base {                               \
    public:                                                 \
     Name();                                                \
-    Name(const Name& other);                               \
-    ~Name() override = default;                            \
+    Name(const Name& other) = default;                     \
     std::unique_ptr<CScriptObject> clone() const override; \
     CScriptObject* exec() override;                        \
     __VA_ARGS__                                            \
