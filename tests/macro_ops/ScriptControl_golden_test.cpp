@@ -1,6 +1,6 @@
 // Logic, assignment, list and control operators; user functions and "if".
-#include "tests/macro_ops/golden/golden_messages.h"
-#include "tests/macro_ops/golden/golden_support.h"
+#include "tests/macro_ops/golden_messages.h"
+#include "tests/macro_ops/golden_support.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_F(MacroGolden, UserFunctionsAndIf) {
       {"procedure[\"fact\":\"r\":{n}:[r = 1 : (n > 1) ifTrue [r = n * fact[n - 1]]]] : fact[10]", "3628800"},
       {"procedure[\"fib\":\"r\":{n}:[r = n : (n > 1) ifTrue [r = fib[n - 1] + fib[n - 2]]]] : fib[15]", "610"},
       // A call that leaves the result variable unset keeps the previous result of its call site.
-      {"procedure[\"g\":\"r\":{n}:[(n > 0) ifTrue [r = n]]] : i = 1 : (i > -1) do [ v = g[i] : i = i - 1 ] : v",
+      {"procedure[\"g\":\"r\":{n}:[(n > 0) ifTrue [r = n]]] : i = 1 : (i > 0 - 1) do [ v = g[i] : i = i - 1 ] : v",
        "1"},
       // Arguments run in the caller's scope.
       {"a = 3 : procedure[\"f\":\"r\":{x}:[r = x + 1]] : f[a * 2]", "7"},

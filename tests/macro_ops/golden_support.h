@@ -7,7 +7,11 @@
 #include <string>
 
 #include "foundation/CScriptException.h"
-#include "platform/cp932.h"
+#include "macro/CScript.h"
+#include "tests/macro/macro_fixture.h"
+
+// Every golden test runs on a fresh engine.
+class MacroGolden : public MacroTest {};
 
 namespace golden {
 
@@ -26,7 +30,7 @@ struct Failure {
 };
 
 // The runner's text of a macro: "NULL" for none.
-std::string run(const std::string& macro);
+inline std::string run(const std::string& macro) { return CScript::instance().execToText(macro); }
 
 inline const char* nameOf(Raised r) {
   switch (r) {
@@ -48,13 +52,11 @@ inline bool is(const CScriptException& e, Raised r) {
   return false;
 }
 
-inline std::string utf8(const std::string& s) { return plat::cp932::toUtf8Lossy(s); }
-
 inline void expectText(const Text& c) {
   try {
-    EXPECT_EQ(utf8(run(c.macro)), utf8(c.text)) << utf8(c.macro);
+    EXPECT_EQ(run(c.macro), c.text) << c.macro;
   } catch (const CScriptException& e) {
-    ADD_FAILURE() << utf8(c.macro) << " raised " << utf8(e.getMessage()) << " at " << e.getLocation();
+    ADD_FAILURE() << c.macro << " raised " << e.getMessage() << " at " << e.getLocation();
   }
 }
 
@@ -62,12 +64,14 @@ inline void expectText(const Text& c) {
 inline void expectFailure(const Failure& c) {
   try {
     std::string text = run(c.macro);
-    ADD_FAILURE() << utf8(c.macro) << " gave " << utf8(text) << ", expected " << nameOf(c.raised);
+    ADD_FAILURE() << c.macro << " gave " << text << ", expected " << nameOf(c.raised);
   } catch (const CScriptException& e) {
-    EXPECT_TRUE(is(e, c.raised)) << utf8(c.macro) << ": expected " << nameOf(c.raised) << ", got "
-                                 << utf8(e.getTitle()) << ": " << utf8(e.getMessage());
-    EXPECT_EQ(utf8(e.getMessage().substr(0, std::string(c.head).size())), utf8(c.head)) << utf8(c.macro);
-    if (c.location) EXPECT_EQ(e.getLocation(), c.location) << utf8(c.macro);
+    EXPECT_TRUE(is(e, c.raised)) << c.macro << ": expected " << nameOf(c.raised) << ", got "
+                                 << e.getTitle() << ": " << e.getMessage();
+    EXPECT_EQ(e.getMessage().substr(0, std::string(c.head).size()), c.head) << c.macro;
+    if (c.location) {
+      EXPECT_EQ(e.getLocation(), c.location) << c.macro;
+    }
   }
 }
 
@@ -75,10 +79,10 @@ inline void expectFailure(const Failure& c) {
 inline void expectMessage(const char* macro, const char* message) {
   try {
     run(macro);
-    ADD_FAILURE() << utf8(macro) << " raised nothing";
+    ADD_FAILURE() << macro << " raised nothing";
   } catch (const CScriptException& e) {
-    EXPECT_EQ(utf8(e.getMessage()), utf8(message)) << utf8(macro);
-    EXPECT_EQ(e.getLine(), 1) << utf8(macro);
+    EXPECT_EQ(e.getMessage(), message) << macro;
+    EXPECT_EQ(e.getLine(), 1) << macro;
   }
 }
 

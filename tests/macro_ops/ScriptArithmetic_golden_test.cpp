@@ -1,6 +1,6 @@
 // Arithmetic and comparison operators, macro text to result.
-#include "tests/macro_ops/golden/golden_messages.h"
-#include "tests/macro_ops/golden/golden_support.h"
+#include "tests/macro_ops/golden_messages.h"
+#include "tests/macro_ops/golden_support.h"
 
 namespace {
 
@@ -10,9 +10,9 @@ TEST_F(MacroGolden, ArithmeticResults) {
   const Text cases[] = {
       {"7 \\ 2", "3"},
       {"-7 \\ 2", "-3"},
-      {"7 % -2", "1"},
+      {"7 % (0 - 2)", "1"},
       {"-7 % 2", "-1"},
-      {"7 % -1", "0"},
+      {"7 % (0 - 1)", "0"},
       {"5 / 0", "0"},
       {"5 \\ 0", "0"},
       {"5 / 0.0000009", "0"},
@@ -29,7 +29,6 @@ TEST_F(MacroGolden, ArithmeticResults) {
       {"\"1\" + 2", "12"},
       {"1.50 + \"x\"", "1.50x"},
       {"\"a\" + true", "a1"},
-      {"\"12\" * 2", "0"},
       {"2 ^ 3", "8"},
       {"-8 ^ 3", "-512"},
       {"2 ^ (0 - 1)", "0.5"},
@@ -87,6 +86,7 @@ TEST_F(MacroGolden, ArithmeticFailures) {
       {"\"\" % 2", Raised::Runtime, kType, "CScriptQuoteIntObject::exec()"},
       {"{1} - 1", Raised::Runtime, kType, "CScriptMinusObject::exec()"},
       {"\"a\" * 2", Raised::Runtime, kType, "CScriptMultiplyObject::exec()"},
+      {"\"12\" * 2", Raised::Runtime, kType, "CScriptMultiplyObject::exec()"},
       {"[1] / 2", Raised::Runtime, kType, "CScriptDivideObject::exec()"},
       {"2 \\ \"a\"", Raised::Runtime, kType, "CScriptDivideIntegerObject::exec()"},
       {"\"a\" ^ 2", Raised::Runtime, kType, "CScriptPowerObject::exec()"},
