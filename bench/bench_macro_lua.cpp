@@ -11,7 +11,6 @@
 #include <lua.hpp>
 
 #include "macro/CScript.h"
-#include "macro/ScriptEngine.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ const Program kPrograms[] = {
      "987"},
     {"text",
      "t = \"\" : i = 0 : (i < 2000) do [ t = t + \"ab\" : i = i + 1 ] : strpos[t:\"ba\"]",
-     "local t, i = '', 0 while i < 2000 do t = t .. 'ab' i = i + 1 end return string.find(t, 'ba', 1, true)",
+     "local t, i = '', 0 while i < 2000 do t = t .. 'ab' i = i + 1 end return (string.find(t, 'ba', 1, true))",
      "2"},
 };
 
@@ -76,7 +75,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Script::initializeScriptEngine();
+  initializeScriptEngine();
   for (const Program& p : kPrograms) {
     benchmark::RegisterBenchmark((std::string("macro/") + p.name).c_str(), runMacro, p);
     benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(), runLua, p);
@@ -90,7 +89,7 @@ int main(int argc, char** argv) {
     if (m != reporter.times.end() && l != reporter.times.end() && l->second > 0)
       std::printf("%-10s macro / lua = %.1f\n", p.name, m->second / l->second);
   }
-  Script::finalizeScriptEngine();
+  finalizeScriptEngine();
   benchmark::Shutdown();
   return 0;
 }

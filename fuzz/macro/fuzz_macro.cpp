@@ -10,7 +10,6 @@
 
 #include "foundation/CException.h"
 #include "macro/CScript.h"
-#include "macro/ScriptEngine.h"
 #include "platform/msgbox.h"
 
 namespace {
@@ -41,20 +40,20 @@ int main(int argc, char** argv) {
   unsigned char* buf = __AFL_FUZZ_TESTCASE_BUF;
   while (__AFL_LOOP(10000)) {
     std::size_t len = __AFL_FUZZ_TESTCASE_LEN;
-    Script::initializeScriptEngine();
+    initializeScriptEngine();
     runOne(std::string(reinterpret_cast<const char*>(buf), len));
-    Script::finalizeScriptEngine();
-    Script::resetScriptEngineForTest();
+    finalizeScriptEngine();
+    resetScriptEngineForTest();
     box->clear();
   }
 #else
   for (int i = 1; i < argc; ++i) {
     std::ifstream in(argv[i], std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Script::initializeScriptEngine();
+    initializeScriptEngine();
     runOne(text);
-    Script::finalizeScriptEngine();
-    Script::resetScriptEngineForTest();
+    finalizeScriptEngine();
+    resetScriptEngineForTest();
     std::printf("%s: ok\n", argv[i]);
   }
 #endif
