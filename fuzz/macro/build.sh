@@ -9,7 +9,7 @@ out=${1:?usage: fuzz/macro/build.sh OUT_DIR}
 export AFL_PATH
 cmake -S . -B "$out/tree" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=ON -DVT_BUILD_TESTS=OFF \
       -DVT_BUILD_BENCH=OFF -DCMAKE_CXX_COMPILER=afl-g++-fast -DCMAKE_C_COMPILER=afl-gcc-fast >/dev/null
-cmake --build "$out/tree" -j2 --target vt_macro
+cmake --build "$out/tree" -j"${JOBS:-2}" --target vt_macro
 libs=("$out/tree/macro/libvt_macro.a" "$out/tree/macro/ops/libvt_macro_ops.a"
       "$out/tree/foundation/libvt_foundation.a" "$out/tree/platform/libvt_platform.a")
 afl-g++-fast -std=c++20 -O1 -g -fsanitize=address,undefined -finput-charset=UTF-8 -fexec-charset=CP932 -I. \

@@ -164,6 +164,10 @@ TEST_F(MacroGolden, UserFunctionFailures) {
       {"procedure[\"f\":\"r\":[x]:[r = x]]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
       {"procedure[\"f\":\"r\":{x}:{r = x}]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
       {"procedure[\"f\":\"r\":{x}:[r = x]:5]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      // No definition takes a word of the language itself.
+      {"procedure[\"and\":\"r\":{x}:[r = x]]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"PI\":\"r\":{x}:[r = x]]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"$f\":\"r\":{x}:[r = x]]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
       {"procedure[\"f\":\"r\":{ }:[r = 1]] : f[1]", Raised::Syntax, kSyntax, nullptr},
       {"procedure[\"f\":\"r\":{x}:[r = 1]] : f[ ]", Raised::Syntax, kSyntax, nullptr},
       {"procedure[\"f\":\"r\":{x}:[r = x + y]] : f[1]", Raised::Syntax, kSyntax, "CScriptPlusObject::exec()"},
