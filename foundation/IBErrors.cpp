@@ -2,20 +2,38 @@
 
 #include "foundation/CException.h"
 
+#include <exception>
+#include <string>
+
 namespace {
 
+const std::string kSqlCodeLabel = "<SQL CODE>\n";
+const std::string kErrorCodeLabel = "<InterBaseのエラーコード>\n";
+const std::string kMessageLabel = "<InterBaseのメッセージ>\n";
+const std::string kSqlLabel = "<実行されたSQL>\n";
+
 std::string detailText(const DBComponentError& e, const std::string& sql) {
-  std::string d = "<SQL CODE>\n" + std::to_string(e.sqlCode) + "\n\n" +
-                  "<InterBaseのエラーコード>\n" + std::to_string(e.errorCode) + "\n\n" +
-                  "<InterBaseのメッセージ>\n" + e.message + "\n\n";
-  if (!sql.empty()) d += "<実行されたSQL>\n" + sql;
+  std::string d = kSqlCodeLabel + std::to_string(e.sqlCode) + "\n\n" +
+                  kErrorCodeLabel + std::to_string(e.errorCode) + "\n\n" +
+                  kMessageLabel + e.message + "\n\n";
+  if (!sql.empty()) d += kSqlLabel + sql;
   return d;
 }
 
 // Short form: error code and message only, never the statement.
 std::string shortDetailText(const DBComponentError& e) {
-  return "<InterBaseのエラーコード>\n" + std::to_string(e.errorCode) + "\n\n" +
-         "<InterBaseのメッセージ>\n" + e.message;
+  return kErrorCodeLabel + std::to_string(e.errorCode) + "\n\n" + kMessageLabel + e.message;
+}
+
+bool readNumberAfter(const std::string& text, const std::string& label, long& out) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return false;
+  try {
+    out = std::stol(text.substr(at + label.size()));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -49,4 +67,17 @@ void raiseIBException(const DBComponentError& error, const std::string& location
 
 void raiseIBExceptionWithoutSQL(const DBComponentError& error, const std::string& location) {
   raiseIBException(error, location, std::string());
+}
+
+bool readIBErrorCodes(const std::string& message, IBErrorCodes& out) {
+  out = IBErrorCodes{};
+  if (!readNumberAfter(message, kErrorCodeLabel, out.errorCode)) return false;
+  readNumberAfter(message, kSqlCodeLabel, out.sqlCode);
+  const std::size_t at = message.find(kMessageLabel);
+  if (at != std::string::npos) {
+    const std::size_t from = at + kMessageLabel.size();
+    const std::size_t sql = message.find("\n\n" + kSqlLabel, from);
+    out.engineMessage = message.substr(from, sql == std::string::npos ? std::string::npos : sql - from);
+  }
+  return true;
 }

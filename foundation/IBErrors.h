@@ -17,3 +17,12 @@ struct DBComponentError {
                                    const std::string& sql);
 // The same for calls that execute no statement.
 [[noreturn]] void raiseIBExceptionWithoutSQL(const DBComponentError& error, const std::string& location);
+
+// The codes a translated database exception carries in its message text
+// (the engine's message without the statement); false when it holds none.
+struct IBErrorCodes {
+  long sqlCode = 0;
+  long errorCode = 0;
+  std::string engineMessage;
+};
+bool readIBErrorCodes(const std::string& message, IBErrorCodes& out);

@@ -8,6 +8,7 @@
 #include "dataitems/CFieldCaption.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 
 namespace VantrelDBModuleV2 {
@@ -97,18 +98,27 @@ void CDatabaseModule::setParamTrimmed(int id, const std::string& text) {
 // ---- the family's sequences ------------------------------------------------------
 
 bool CDatabaseModule::runWrite(const std::string& statementName, const std::function<void()>& bind) {
+  return runWriteSteps([&] { runRead(statementName, bind); });
+}
+
+bool CDatabaseModule::runWriteSteps(const std::function<void()>& steps, WriteFailure mode) {
+  writeFailed_ = false;
+  writeError_.clear();
   try {
-    runRead(statementName, bind);
+    steps();
     commitRetaining();
     return true;
   } catch (CException& e) {
-    e.show();
+    writeFailed_ = true;
+    writeError_ = e.getMessage();
+    if (mode == WriteFailure::Show) e.show();
     try {
       rollback();
     } catch (CException& r) {
       // The connection is in trouble; say so, but the caller still goes on.
       r.show();
     }
+    if (mode == WriteFailure::Raise) throw plat::EPlatformError(writeError_);
     return false;
   }
 }

@@ -86,7 +86,23 @@ class CDatabaseModule : public CDatabaseModuleExt {
   void setParamFromItem(int id, const CDataItem& item);          // right-trimmed
   void setParamTrimmed(int id, const std::string& text);         // right-trimmed
 
+  // How a write reports a failure of the program's family after its
+  // rollback: shown in its box, or raised as the platform's base exception
+  // carrying the message alone.
+  enum class WriteFailure { Show, Raise };
+
+  // Whether the last write of this module failed (rolled back and
+  // reported), and the message of its failure; cleared by every write.
+  bool lastWriteFailed() const { return writeFailed_; }
+  const std::string& lastWriteError() const { return writeError_; }
+
  protected:
+  // Close, start the transaction, the steps, commit retaining: one
+  // transaction. A failure of the program's family is rolled back and
+  // reported as the mode says; the write state records it either way.
+  // Other exceptions pass without a rollback. True when it ran.
+  bool runWriteSteps(const std::function<void()>& steps, WriteFailure mode = WriteFailure::Show);
+
   // The family's write: close, start the transaction, set the named
   // statement, prepare, bind, execute, commit retaining. An exception of
   // the program's family on the way is shown and rolled back; it ends
@@ -96,6 +112,10 @@ class CDatabaseModule : public CDatabaseModuleExt {
   // statement (or the literal text), prepare, bind, execute. Failures pass.
   void runRead(const std::string& statementName, const std::function<void()>& bind);
   void runReadSQL(const std::string& sql, const std::function<void()>& bind);
+
+ private:
+  bool writeFailed_ = false;
+  std::string writeError_;
 };
 
 // A pseudo-random integer from 0 to n - 1; 0 when n is not positive.

@@ -19,12 +19,15 @@ class ShippedLibrary : public ::testing::Test {
   plat::ScopedRecordingMessageBox box_;
 };
 
-TEST_F(ShippedLibrary, LoadsWithoutComplaintAndHoldsTheSystemTableStatements) {
+TEST_F(ShippedLibrary, LoadsWithoutComplaintAndHoldsTheStatementsOfTheTableModules) {
   auto lib = CSQLLibrary::getInstance(vt_shipped::libraryFolder());
   for (const auto& shown : box_->shown()) ADD_FAILURE() << shown.text;
   for (const char* version : {"2.00", "2.01"}) {
     ASSERT_NE(lib->getMap(version), nullptr) << version;
     for (const char* name : vt_shipped::kSystemTableStatements) {
+      EXPECT_TRUE(lib->getMap(version)->hasSQL(name)) << version << " " << name;
+    }
+    for (const std::string& name : vt_shipped::tableStatements()) {
       EXPECT_TRUE(lib->getMap(version)->hasSQL(name)) << version << " " << name;
     }
   }

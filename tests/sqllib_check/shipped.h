@@ -30,4 +30,21 @@ inline constexpr const char* kSystemTableStatements[] = {
     "DeletePatchHistory",      "SelectPatchHistorySingle", "SelectPatchHistory",
 };
 
+// What the table modules ask for: each kind's Property, the Tankahyou sheet
+// lines and the field database.
+inline const std::vector<std::string>& tableStatements() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const char* kind : {"KisoTanka", "KoujiKousyu", "Tankahyou", "Syokeihi", "Report", "SekouPackage"})
+      for (const char* verb : {"Insert", "Delete", "Select"}) n.push_back(std::string(verb) + kind + "DBProperty");
+    for (const char* s : {"AppendTankahyouDBSheets", "InsertTankahyouDBSheets", "ModifyTankahyouDBSheets",
+                          "ModifyTankahyouDBSheetsWithoutRowIndex", "DeleteTankahyouDBSheets",
+                          "SelectTankahyouDBSheetsSingle", "SelectTankahyouDBSheetsMulti",
+                          "SelectTankahyouDBSheetsAll", "InsertFieldDB", "DeleteFieldDB", "SelectFieldDB"})
+      n.push_back(s);
+    return n;
+  }();
+  return names;
+}
+
 }  // namespace vt_shipped

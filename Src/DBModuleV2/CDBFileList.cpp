@@ -1,0 +1,438 @@
+#include "Src/DBModuleV2/CDBFileList.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "Src/DBModuleV2/CDBSandBox.h"
+#include "Src/DBModuleV2/CFileListV2.h"
+#include "dataitems/FieldIDs.h"
+#include "foundation/CException.h"
+#include "foundation/CSysLogger.h"
+#include "foundation/FileUtils.h"
+#include "foundation/IBErrors.h"
+#include "foundation/ProjectConstants.h"
+#include "foundation/Scrambler.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "platform/paths.h"
+#include "platform/stringlist.h"
+
+namespace VantrelDBModuleV2 {
+
+namespace {
+
+// Engine codes that say the file is no database or a damaged one.
+constexpr long kBadDBFormat = 335544323;
+constexpr long kDBCorrupt = 335544335;
+constexpr long kBadPageType = 335544403;
+constexpr long kBadPage = 335544405;
+constexpr long kBadChecksum = 335544649;
+constexpr long kPageTypeError = 335544650;
+constexpr long kIOError = 335544344;
+constexpr long kUnknownObjectSqlCode = -204;
+
+// The cached fields of a record line, in order; 0 stands for the
+// accessible flag.
+constexpr int kCacheFields[] = {fid::RowIndex,  0,          fid::Name,       fid::FileName,   fid::ProductID,
+                                fid::TanaLCode, fid::TanaSCode, fid::Mode,   fid::AuthorityCode, fid::ETB,
+                                kFileDateField, kFileSizeField, fid::Data1,  fid::BuildDate,  fid::InstallDate,
+                                fid::SysData,   fid::UpdateDate};
+
+// RowIndex as the sort reads it: an integer text, anything else 0.
+long long sortKeyOf(const CDataItem& record) {
+  const std::string text = plat::cp932::trim(record.getFieldText(fid::RowIndex));
+  if (text.empty()) return 0;
+  std::size_t used = 0;
+  try {
+    const long long n = std::stoll(text, &used);
+    return used == text.size() ? n : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// RowIndex as a number for the next free row: commas dropped, the fraction
+// cut, no number 0.
+long long rowNumberOf(const CDataItem& record) {
+  std::string text = record.getFieldText(fid::RowIndex);
+  text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+  const std::optional<double> value = plat::tryStrToFloat(plat::cp932::trim(text));
+  return value ? static_cast<long long>(*value) : 0;
+}
+
+std::unique_ptr<CStdData> decodeLine(const std::string& line) {
+  const std::vector<std::string> values =
+      plat::commaTextSplit(unscrambleText(line, ProjectConstants::kFileListCacheKey));
+  auto record = std::make_unique<CStdData>();
+  const std::size_t n = std::min(values.size(), std::size(kCacheFields));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (kCacheFields[i] == 0) {
+      const std::optional<double> flag =
+          values[i] == "0" ? std::optional<double>(0) : plat::tryStrToFloat(values[i]);
+      record->setAccessible(flag && *flag == 1);
+    } else {
+      record->setFieldText(kCacheFields[i], values[i]);
+    }
+  }
+  record->setFieldText(fid::TanaCode, record->getFieldText(fid::TanaLCode) + record->getFieldText(fid::TanaSCode));
+  const std::string file = record->getFieldText(fid::FileName);
+  if (isPathCodedDB(file)) record->setFieldText(fid::ProductID, file);
+  return record;
+}
+
+}  // namespace
+
+DBOpenFailure classifyOpenFailure(const CException& e) {
+  IBErrorCodes codes;
+  if (!readIBErrorCodes(e.getMessage(), codes)) return DBOpenFailure::Environment;
+  switch (codes.errorCode) {
+    case kBadDBFormat:
+    case kDBCorrupt:
+    case kBadPageType:
+    case kBadPage:
+    case kBadChecksum:
+    case kPageTypeError:
+      return DBOpenFailure::Damaged;
+    case kIOError:
+      // Reading the file's pages failed; opening or locking it is the
+      // environment's business.
+      return plat::cp932::contains(codes.engineMessage, "\"read\"") ? DBOpenFailure::Damaged
+                                                                     : DBOpenFailure::Environment;
+    default:
+      break;
+  }
+  if (codes.sqlCode == kUnknownObjectSqlCode &&
+      plat::cp932::contains(plat::cp932::toUpperAscii(codes.engineMessage), "SYSINFORMATION"))
+    return DBOpenFailure::Damaged;
+  return DBOpenFailure::Environment;
+}
+
+CDBFileList::CDBFileList() = default;
+
+CDBFileList::~CDBFileList() = default;
+
+void CDBFileList::clearRecords() {
+  records_.clear();
+  codeMap_.clear();
+  byFile_.clear();
+  byRowIndex_.clear();
+  cursor_ = 0;
+  changed_ = false;
+}
+
+// ---- walk and search ----------------------------------------------------------
+
+CStdData* CDBFileList::find(int fieldID, const std::string& text) {
+  if (records_.empty()) return nullptr;
+  for (cursor_ = 0; cursor_ < records_.size(); ++cursor_)
+    if (records_[cursor_]->getFieldText(fieldID) == text) return records_[cursor_].get();
+  return nullptr;
+}
+
+std::string CDBFileList::getFileOfItem(const CDataItem& item) const {
+  return getFileOfCode(item.getFieldText(fid::ProductID));
+}
+
+void CDBFileList::remove(const std::string& code) {
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    if (records_[i]->getFieldText(fid::ProductID) == code) {
+      dropRecord(i);
+      sortRecords();
+      saveCache();
+      return;
+    }
+  }
+}
+
+// ---- records -------------------------------------------------------------------
+
+void CDBFileList::addRecord(std::unique_ptr<CStdData> record) {
+  const std::string file = record->getFieldText(fid::FileName);
+  try {
+    codeMap_.add(file, record->getFieldText(fid::ProductID));
+  } catch (const std::runtime_error&) {
+    return;  // the first file met with a code keeps it
+  }
+  byFile_[file] = records_.size();
+  byRowIndex_.emplace(record->getFieldText(fid::RowIndex), records_.size());
+  records_.push_back(std::move(record));
+  cursor_ = records_.size() - 1;
+  changed_ = true;
+}
+
+void CDBFileList::dropRecord(std::size_t index) {
+  codeMap_.remove(records_[index]->getFieldText(fid::ProductID));
+  records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
+  reindex();
+  cursor_ = 0;
+  changed_ = true;
+}
+
+void CDBFileList::reindex() {
+  byFile_.clear();
+  byRowIndex_.clear();
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    byFile_[records_[i]->getFieldText(fid::FileName)] = i;
+    byRowIndex_.emplace(records_[i]->getFieldText(fid::RowIndex), i);
+  }
+}
+
+void CDBFileList::sortRecords() {
+  std::vector<std::pair<long long, std::unique_ptr<CStdData>>> keyed;
+  keyed.reserve(records_.size());
+  for (auto& r : records_) {
+    const long long key = sortKeyOf(*r);
+    keyed.emplace_back(key, std::move(r));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < keyed.size(); ++i) records_[i] = std::move(keyed[i].second);
+  reindex();
+  cursor_ = 0;
+}
+
+int CDBFileList::nextFreeRowIndex() const {
+  if (records_.size() == 9999) return -1;
+  long long largest = 0;
+  for (const auto& r : records_) largest = std::max(largest, rowNumberOf(*r));
+  return static_cast<int>(largest + 1);
+}
+
+void CDBFileList::checkRowIndex(CStdData& record) {
+  const std::string rowIndex = record.getFieldText(fid::RowIndex);
+  const auto first = byRowIndex_.find(rowIndex);  // the first listed record of that text
+  if (first == byRowIndex_.end()) return;
+  if (records_[first->second]->getFieldText(fid::FileName) == record.getFieldText(fid::FileName)) return;
+  const int number = nextFreeRowIndex();
+  record.setFieldText(fid::RowIndex, std::to_string(number));
+  CSysLogger::getInstance()->add("行番号重複のため[ " + record.getFieldText(fid::Name) + " ]は " +
+                                 std::to_string(number) + " 行目に移動しました。");
+  // A listed record moved: the index of row numbers follows it.
+  if (byFile_.count(record.getFieldText(fid::FileName))) reindex();
+  changed_ = true;
+}
+
+// ---- scan ------------------------------------------------------------------------
+
+void CDBFileList::scan() {
+  clearRecords();
+  skipped_.clear();
+  opened_ = 0;
+  cacheLines_.clear();
+
+  CFileList lister;
+  lister.setDepth(depth_);
+  lister.setExtension(getDBExtension(kind_));
+  std::vector<TFileInfo> files;
+  std::exception_ptr listingFailure;
+  try {
+    lister.getFileList(folder_);
+    files = lister.entries();
+  } catch (...) {
+    listingFailure = std::current_exception();
+  }
+
+  // The cache names files the listing has met: their records come first,
+  // without opening the files.
+  std::unordered_set<std::string> listed;
+  for (const TFileInfo& f : files) listed.insert(f.path);
+  loadCacheOf([&](const std::string& path) { return listingFailure ? plat::path::fileExists(path)
+                                                                   : listed.count(path) != 0; });
+  if (listingFailure) std::rethrow_exception(listingFailure);
+  if (!files.empty() && !readers_) throw std::logic_error("CDBFileList::scan: no table modules to read with");
+
+  // The modules that read new files are made when the first one is met.
+  std::vector<std::unique_ptr<CDatabaseModule>> readers;
+  for (const TFileInfo& f : files) handleFile(f.path, f.dosTime, f.size, readers);
+  readers.clear();
+
+  sortRecords();
+  saveCache();
+  reportSkipped();
+}
+
+void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::int64_t size,
+                             std::vector<std::unique_ptr<CDatabaseModule>>& readers) {
+  const std::string dateText = std::to_string(date);
+  const std::string sizeText = std::to_string(size);
+  if (auto it = byFile_.find(path); it != byFile_.end()) {
+    const std::size_t i = it->second;
+    CStdData& known = *records_[i];
+    if (known.getFieldText(kFileDateField) == dateText && known.getFieldText(kFileSizeField) == sizeText) {
+      checkRowIndex(known);
+      cursor_ = i;
+      runProgress();
+      return;
+    }
+    dropRecord(i);  // the file changed since it was cached: read it again
+  }
+
+  if (readers.empty()) readers = readers_->createReaders(kind_, connecter_, library_);
+  CStdData record;
+  if (readNewFile(record, path, readers)) {
+    record.setFieldText(fid::FileName, path);
+    checkRowIndex(record);
+    // Opening a database touches its file: keep the date and size it has
+    // now, so that the next scan meets it unchanged.
+    TFileInfo after;
+    const bool known = readFileInfo(path, after);
+    record.setFieldText(kFileDateField, known ? std::to_string(after.dosTime) : dateText);
+    record.setFieldText(kFileSizeField, known ? std::to_string(after.size) : sizeText);
+    addRecord(std::make_unique<CStdData>(std::move(record)));
+  }
+  runProgress();
+}
+
+bool CDBFileList::readNewFile(CStdData& record, const std::string& path,
+                              std::vector<std::unique_ptr<CDatabaseModule>>& readers) {
+  CDatabaseModule& sys = *readers.front();
+  auto finish = [&sys] {
+    try {
+      sys.commit();
+    } catch (...) {
+    }
+    try {
+      sys.close();
+    } catch (...) {
+    }
+    try {
+      sys.logout();
+    } catch (...) {
+    }
+  };
+  try {
+    bool listedRow = false;
+    try {
+      sys.logout();
+      ++opened_;
+      sys.changeDBFile(path);
+      sys.runSelectMulti();
+      if (!sys.eof()) {
+        record.clear();
+        sys.getCurrentData(record);
+        for (std::size_t i = 1; i < readers.size(); ++i) {
+          CDatabaseModule& more = *readers[i];
+          more.runSelectMulti();
+          if (!more.eof()) more.getCurrentData(record);
+          more.commit();
+        }
+        if (kind_ == kFieldDB || kind_ == kNTN) record.setFieldText(fid::ProductID, path);
+        listedRow = true;
+      }
+    } catch (...) {
+      finish();
+      throw;
+    }
+    finish();
+    return listedRow;
+  } catch (IBExeInfoMissmatch&) {
+    return false;  // made for a newer program: left alone
+  } catch (SQLSequenceNotFoundException&) {
+    throw;  // the library is at fault, not the file
+  } catch (CException& e) {
+    if (classifyOpenFailure(e) == DBOpenFailure::Damaged)
+      CDBSandBox::getInstance()->move(path);
+    else
+      skipped_.push_back(path);
+  } catch (const std::exception&) {
+    skipped_.push_back(path);
+  }
+  runProgress();
+  return false;
+}
+
+void CDBFileList::reportSkipped() const {
+  if (skipped_.empty()) return;
+  std::string text = "次のデータベースファイルを開けなかったため、一覧に加えていません。\r\n"
+                     "ファイルはそのまま残してあります。\r\n";
+  for (const std::string& path : skipped_) {
+    CSysLogger::getInstance()->add("データベースファイルを開けませんでした[ " + path + " ]");
+    text += "\r\n" + path;
+  }
+  plat::showMessage("CDBFileList::scan", text, plat::MsgIcon::Warning);
+}
+
+// ---- cache -----------------------------------------------------------------------
+
+std::string CDBFileList::getCachePath() const {
+  return plat::path::includeTrailingDelimiter(folder_) + kCacheFileName;
+}
+
+std::string CDBFileList::encodeCacheLine(const CDataItem& record) {
+  const bool pathCoded = isPathCodedDB(record.getFieldText(fid::FileName));
+  std::vector<std::string> values;
+  values.reserve(std::size(kCacheFields));
+  for (int id : kCacheFields) {
+    if (id == 0)
+      values.push_back(record.isAccessible() ? "1" : "0");
+    else if (id == fid::ProductID && pathCoded)
+      values.push_back(record.getFieldText(fid::FileName));
+    else
+      values.push_back(record.getFieldText(id));
+  }
+  return scrambleText(plat::commaTextJoin(values), ProjectConstants::kFileListCacheKey);
+}
+
+std::unique_ptr<CStdData> CDBFileList::decodeCacheLine(const std::string& line) {
+  std::unique_ptr<CStdData> record = decodeLine(line);
+  if (!plat::path::fileExists(record->getFieldText(fid::FileName))) return nullptr;
+  return record;
+}
+
+void CDBFileList::saveCache() {
+  if (records_.empty()) return;
+  const std::string path = getCachePath();
+  // A list that is what the cache file said keeps that file.
+  if (!changed_ && !cacheLines_.empty() && plat::path::fileExists(path)) return;
+  if (!isFixedDrive(path)) return;
+  std::vector<std::string> lines{kCacheMarker};
+  lines.reserve(records_.size() + 1);
+  for (const auto& r : records_) {
+    lines.push_back(encodeCacheLine(*r));
+    runProgress();
+  }
+  if (lines != cacheLines_ || !plat::path::fileExists(path)) plat::saveLinesToFile(path, lines);
+  cacheLines_ = std::move(lines);
+  changed_ = false;
+}
+
+bool CDBFileList::loadCache() {
+  return loadCacheOf([](const std::string& path) { return plat::path::fileExists(path); });
+}
+
+bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exists) {
+  cacheLines_.clear();
+  const std::string path = getCachePath();
+  if (!plat::path::fileExists(path)) return false;
+  std::vector<std::string> lines;
+  try {
+    lines = plat::loadLinesFromFile(path);
+  } catch (const plat::EInOutError&) {
+    return false;
+  }
+  if (lines.size() < 2 || lines[0] != kCacheMarker) return false;
+  bool dropped = false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::unique_ptr<CStdData> record = decodeLine(lines[i]);
+    const std::size_t before = records_.size();
+    if (exists(record->getFieldText(fid::FileName))) addRecord(std::move(record));
+    dropped = dropped || records_.size() == before;
+    runProgress();
+  }
+  sortRecords();
+  // The list is the cache file's until something changes.
+  changed_ = dropped;
+  cacheLines_ = std::move(lines);
+  return true;
+}
+
+void CDBFileList::deleteCache() {
+  const std::string path = getCachePath();
+  if (plat::path::fileExists(path)) std::filesystem::remove(plat::path::toOsPath(path));
+}
+
+}  // namespace VantrelDBModuleV2

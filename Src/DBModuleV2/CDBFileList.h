@@ -1,0 +1,152 @@
+#pragma once
+// The catalogue of the database files of one kind in one folder: one
+// record per database (its system-information row, for some kinds one more
+// row, the file path, date and size), sorted by RowIndex, with the two-way
+// map between database code and file. A cache file in the folder
+// ("Chache.nch") spares opening the files already listed.
+//
+// A scan opens each file the cache does not name (or whose date or size no
+// longer match it). A file the engine calls damaged or no database goes to
+// the sandbox; a file that cannot be opened for another reason (engine,
+// account, rights, a lock held elsewhere) stays where it is, is not listed
+// and is reported once, at the end of the scan.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Src/DBModuleV2/CAbstractDBFileList.h"
+#include "Src/DBModuleV2/CDatabaseModule.h"
+#include "Src/DBModuleV2/DBKinds.h"
+#include "dataitems/CStdData.h"
+
+class CSQLLibrary;
+class CException;
+
+namespace VantrelDBModuleV2 {
+
+class CDBConnecter;
+
+// The table modules a scan reads a new file with; the tables layer
+// implements it.
+class CDBScanReaders {
+ public:
+  virtual ~CDBScanReaders() = default;
+  // Built on the connecter and library: the system-information module
+  // first, then the modules whose first row fills the record as well.
+  virtual std::vector<std::unique_ptr<CDatabaseModule>> createReaders(
+      int kind, std::shared_ptr<CDBConnecter> connecter, std::shared_ptr<CSQLLibrary> library) const = 0;
+};
+
+// Why a database file could not be opened or read.
+enum class DBOpenFailure {
+  Damaged,      // the engine says it is no database, or a damaged one
+  Environment,  // engine, account, rights or a lock held elsewhere
+};
+DBOpenFailure classifyOpenFailure(const CException& e);
+
+// Field ids of the file's date (packed DOS date-time) and size; no
+// registered names.
+inline constexpr int kFileDateField = 420;
+inline constexpr int kFileSizeField = 421;
+
+class CDBFileList : public CAbstractDBFileList {
+ public:
+  static constexpr const char* kCacheFileName = "Chache.nch";
+  static constexpr const char* kCacheMarker = "XJRy";
+
+  CDBFileList();
+  ~CDBFileList() override;
+  CDBFileList(const CDBFileList&) = delete;
+  CDBFileList& operator=(const CDBFileList&) = delete;
+
+  void setConnecter(std::shared_ptr<CDBConnecter> connecter) { connecter_ = std::move(connecter); }
+  void setSQLLibrary(std::shared_ptr<CSQLLibrary> library) { library_ = std::move(library); }
+  void setReaders(std::shared_ptr<const CDBScanReaders> readers) { readers_ = std::move(readers); }
+  void setKind(int kind) { kind_ = kind; }
+  int getKind() const { return kind_; }
+  void setFolder(const std::string& folder) { folder_ = folder; }
+  const std::string& getFolder() const { return folder_; }
+  void setDepth(int depth) { depth_ = depth; }
+  // Run after every record and file of a scan (the message queue).
+  void setProgress(std::function<void()> progress) { progress_ = std::move(progress); }
+
+  // Rebuilds the list. Raises plat::EInOutError for a kind without
+  // extension, and SQLSequenceNotFoundException when the statement library
+  // lacks a statement the reading needs (the tool is at fault, not the
+  // file): then nothing is moved and the cache is not written.
+  void scan();
+
+  bool isEmpty() const { return records_.empty(); }
+  int count() const { return static_cast<int>(records_.size()); }
+  void first() { cursor_ = 0; }
+  void next() { ++cursor_; }
+  bool isEnd() const { return cursor_ >= records_.size(); }
+  CStdData* getCurrent() const { return isEnd() ? nullptr : records_[cursor_].get(); }
+  // The first record whose field equals the text; the cursor is left on it
+  // (at the end when none; unchanged for an empty list).
+  CStdData* find(int fieldID, const std::string& text);
+  std::string getFileOfCode(const std::string& code) const override { return codeMap_.getFileOfCode(code); }
+  std::string getFileOfItem(const CDataItem& item) const;
+  // Drops the record of the code, sorts and writes the cache.
+  void remove(const std::string& code);
+  const CDBFileAndCodeMap& getCodeMap() const { return codeMap_; }
+
+  // ---- cache
+  std::string getCachePath() const;
+  void saveCache();
+  // True when the marker matched and a record line was read.
+  bool loadCache();
+  void deleteCache();
+  static std::string encodeCacheLine(const CDataItem& record);
+  // The record of a line; null when its file no longer exists.
+  static std::unique_ptr<CStdData> decodeCacheLine(const std::string& line);
+
+  // ---- what the last scan did
+  // Files left in place because they could not be opened (environment).
+  const std::vector<std::string>& getSkippedFiles() const { return skipped_; }
+  // Database files the last scan opened.
+  int getOpenedCount() const { return opened_; }
+
+ private:
+  bool loadCacheOf(const std::function<bool(const std::string&)>& exists);
+  void handleFile(const std::string& path, std::int64_t date, std::int64_t size,
+                  std::vector<std::unique_ptr<CDatabaseModule>>& readers);
+  bool readNewFile(CStdData& record, const std::string& path,
+                   std::vector<std::unique_ptr<CDatabaseModule>>& readers);
+  void addRecord(std::unique_ptr<CStdData> record);
+  void dropRecord(std::size_t index);
+  void reindex();
+  void checkRowIndex(CStdData& record);
+  int nextFreeRowIndex() const;
+  void sortRecords();
+  void reportSkipped() const;
+  void clearRecords();
+  void runProgress() const {
+    if (progress_) progress_();
+  }
+
+  int kind_ = 0;
+  std::string folder_;
+  int depth_ = 0;
+  std::shared_ptr<CDBConnecter> connecter_;
+  std::shared_ptr<CSQLLibrary> library_;
+  std::shared_ptr<const CDBScanReaders> readers_;
+  std::vector<std::unique_ptr<CStdData>> records_;
+  std::size_t cursor_ = 0;
+  CDBFileAndCodeMap codeMap_;
+  std::function<void()> progress_;
+  std::vector<std::string> skipped_;
+  int opened_ = 0;
+  std::vector<std::string> cacheLines_;  // as read or last written
+  // Place of each record by FileName, and of the first record of each
+  // RowIndex text.
+  std::unordered_map<std::string, std::size_t> byFile_;
+  std::unordered_map<std::string, std::size_t> byRowIndex_;
+  bool changed_ = false;  // since the cache was read or written
+};
+
+}  // namespace VantrelDBModuleV2

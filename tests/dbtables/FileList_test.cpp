@@ -1,0 +1,367 @@
+// The database file list of a kind folder: listing, reading new files,
+// renumbering, the cache, the sandbox and the files it must leave alone.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include "Src/DBModuleV2/CDBConnecter.h"
+#include "Src/DBModuleV2/CDBFileList.h"
+#include "Src/DBModuleV2/CDBSandBox.h"
+#include "Src/DBModuleV2/CFileListV2.h"
+#include "dataitems/CStdData.h"
+#include "dataitems/FieldIDs.h"
+#include "dbtables/ScanReaders.h"
+#include "foundation/CException.h"
+#include "foundation/CSysConfig.h"
+#include "foundation/CSysLogger.h"
+#include "foundation/IBErrors.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/stringlist.h"
+#include "tests/dbtables/tables_fixture.h"
+#include "tests/support/test_env.h"
+
+using namespace VantrelDBModuleV2;
+using namespace tables_test;
+
+namespace {
+
+// An installation's database root (root/Database) and sandbox
+// (root/SandBox) in the open configuration.
+class KindFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CSysLogger::resetForTest();
+    CSysConfig::releaseInstance();
+    auto config = CSysConfig::getInstance(dir_.path(), true);
+    config->overrideValue("Database", "DBPath", dir_.path());
+    config->overrideValue("Database", "SandBoxPath", dir_.file("SandBox"));
+  }
+  void TearDown() override { CSysConfig::releaseInstance(); }
+
+  std::string kindFolder(const Kind& kind) const { return dir_.file(std::string("Database/") + kind.name); }
+
+  CDBFileList& list(const Kind& kind) {
+    list_ = std::make_unique<CDBFileList>();
+    list_->setConnecter(CDBConnecter::create());
+    list_->setSQLLibrary(shippedLibrary());
+    list_->setReaders(scanReaders());
+    list_->setKind(kind.code);
+    list_->setFolder(kindFolder(kind));
+    return *list_;
+  }
+
+  std::vector<std::string> column(CDBFileList& l, int id) {
+    std::vector<std::string> v;
+    for (l.first(); !l.isEnd(); l.next()) v.push_back(l.getCurrent()->getFieldText(id));
+    return v;
+  }
+
+  vt_test::TempDir dir_;
+  std::unique_ptr<CDBFileList> list_;
+  plat::ScopedRecordingMessageBox box_;
+};
+
+TEST_F(KindFolder, EveryKindScansIntoTheSortedCatalogueWithRenumbering) {
+  std::vector<Kind> kinds = kitKinds();
+  kinds.push_back(fieldDBKind());
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    CSysLogger::resetForTest();
+    const std::string folder = kindFolder(kind);
+    makeKindDatabase(folder, kind, "b", "P-b", "3");
+    makeKindDatabase(folder, kind, "a", "P-a", "3");
+    const std::string c = makeKindDatabase(folder, kind, "c", "P-c", "1");
+    CDBFileList& l = list(kind);
+    l.scan();
+    EXPECT_EQ(l.getOpenedCount(), 3);
+    EXPECT_EQ(column(l, fid::Name), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(column(l, fid::RowIndex), (std::vector<std::string>{"1", "3", "4"}));
+    EXPECT_EQ(CSysLogger::getInstance()->lines(),
+              std::vector<std::string>{"行番号重複のため[ b ]は 4 行目に移動しました。"});
+    ASSERT_NE(l.find(fid::Name, "c"), nullptr);
+    EXPECT_EQ(l.getCurrent()->getFieldText(fid::FileName), c);
+    EXPECT_FALSE(l.getCurrent()->getFieldText(kFileDateField).empty());
+    EXPECT_EQ(l.getCurrent()->getFieldText(kFileSizeField), std::to_string(vt_test::readFile(c).size()));
+    if (kind.code == kFieldDB) {
+      EXPECT_EQ(l.getFileOfCode(c), c) << "a field database's code is its path";
+      EXPECT_EQ(l.getCurrent()->getFieldText(fid::Caption), "field");
+    } else {
+      EXPECT_EQ(l.getFileOfCode("P-c"), c);
+    }
+    if (kind.code == kSyokeihi || kind.code == kReport) {
+      EXPECT_EQ(l.getCurrent()->getFieldText(fid::UpdateDate), "2009/04/01") << "the Property row is read too";
+    }
+    EXPECT_TRUE(plat::path::fileExists(l.getCachePath()));
+  }
+  EXPECT_TRUE(box_->shown().empty());
+}
+
+TEST_F(KindFolder, DamagedFilesGoToTheSandboxKeepingTheirPlace) {
+  const Kind& kind = kitKinds()[0];
+  const std::string folder = kindFolder(kind);
+  makeKindDatabase(folder, kind, "good", "P-1", "1");
+  vt_test::writeFile(folder + "/garbage.NSD", std::string(5000, 'x'));
+  vt_test::writeFile(folder + "/empty.NSD", "");
+  dbtest::createDatabase(folder + "/nosys.NSD", "");
+  const std::string newer = folder + "/newer.NSD";
+  dbtest::createDatabase(newer, kind.name);
+  dbtest::SysRow row;
+  row.exeVersion = "2.0.0.1";
+  dbtest::insertSysInformation(newer, row);
+  CDBFileList& l = list(kind);
+  l.scan();
+  EXPECT_EQ(column(l, fid::Name), std::vector<std::string>{"good"});
+  EXPECT_TRUE(plat::path::fileExists(newer)) << "made for a newer program: left alone";
+  for (const char* name : {"garbage.NSD", "empty.NSD", "nosys.NSD"}) {
+    EXPECT_FALSE(plat::path::fileExists(folder + "/" + name)) << name;
+    EXPECT_TRUE(plat::path::fileExists(dir_.file(std::string("SandBox/KisoTanka/") + name))) << name;
+  }
+  EXPECT_TRUE(l.getSkippedFiles().empty());
+  EXPECT_TRUE(box_->shown().empty());
+  const auto& report = CDBSandBox::getInstance()->getReport();
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report.back(), "→移動先[ " + dir_.file("SandBox/KisoTanka/nosys.NSD") + " ]");
+}
+
+TEST_F(KindFolder, AFileHeldByAnotherProcessStaysInPlaceAndIsReportedOnce) {
+  const Kind& kind = kitKinds()[1];
+  const std::string folder = kindFolder(kind);
+  makeKindDatabase(folder, kind, "free", "P-1", "1");
+  const std::string held = makeKindDatabase(folder, kind, "held", "P-2", "2");
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    auto c = CDBConnecter::create();
+    c->setFileName(held);
+    try {
+      c->login();
+    } catch (...) {
+      _exit(2);
+    }
+    char x = 1;
+    (void)!write(ready[1], &x, 1);
+    pause();
+    _exit(0);
+  }
+  char x = 0;
+  ASSERT_EQ(read(ready[0], &x, 1), 1);
+  CDBFileList& l = list(kind);
+  l.scan();
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+
+  EXPECT_EQ(column(l, fid::Name), std::vector<std::string>{"free"});
+  EXPECT_TRUE(plat::path::fileExists(held));
+  EXPECT_FALSE(plat::path::directoryExists(dir_.file("SandBox")));
+  EXPECT_EQ(l.getSkippedFiles(), std::vector<std::string>{held});
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_TRUE(plat::cp932::contains(box_->shown()[0].text, held));
+
+  l.scan();  // free again: listed now
+  EXPECT_EQ(column(l, fid::Name), (std::vector<std::string>{"free", "held"}));
+}
+
+TEST_F(KindFolder, AStatementMissingFromTheLibraryStopsTheScanAndMovesNothing) {
+  const Kind& kind = kitKinds()[2];
+  const std::string folder = kindFolder(kind);
+  const std::string path = makeKindDatabase(folder, kind, "a", "P-1", "1");
+  CDBFileList& l = list(kind);
+  CSQLLibrary::resetInstanceForTest();
+  dbtest::writeLibrary(dir_.file("lib"), {{"other.SQL", "Version 0.98\r\nBEGINSQL Other\r\nSELECT 1 FROM RDB$DATABASE\r\nENDSQL\r\n"}});
+  l.setSQLLibrary(CSQLLibrary::getInstance(dir_.file("lib")));
+  EXPECT_THROW(l.scan(), SQLSequenceNotFoundException);
+  CSQLLibrary::resetInstanceForTest();
+  EXPECT_TRUE(plat::path::fileExists(path));
+  EXPECT_FALSE(plat::path::fileExists(l.getCachePath()));
+}
+
+TEST_F(KindFolder, AWarmCacheOpensNoDatabaseAndChangedFilesAreReadAgain) {
+  const Kind& kind = kitKinds()[5];
+  const std::string folder = kindFolder(kind);
+  makeKindDatabase(folder, kind, "a", "P-a", "2");
+  const std::string b = makeKindDatabase(folder, kind, "b", "P-b", "2");
+  const std::string c = makeKindDatabase(folder, kind, "c", "P-c", "1");
+  CDBFileList& l = list(kind);
+  l.scan();
+  EXPECT_EQ(l.getOpenedCount(), 3);
+  const std::vector<std::string> names = column(l, fid::Name);
+  const std::vector<std::string> rows = column(l, fid::RowIndex);
+  const auto cache = plat::loadLinesFromFile(l.getCachePath());
+  ASSERT_EQ(cache.size(), 4u);
+  EXPECT_EQ(cache[0], "XJRy");
+
+  l.scan();
+  EXPECT_EQ(l.getOpenedCount(), 0);
+  EXPECT_EQ(column(l, fid::Name), names);
+  EXPECT_EQ(column(l, fid::RowIndex), rows) << "the moved row number lives on in the cache";
+  EXPECT_EQ(dbtest::scalar(b, "SELECT RowIndex FROM SysInformation"), "2");
+
+  // b changes under its name, c goes away.
+  dbtest::run(b, "UPDATE SysInformation SET Name = 'b2'");
+  struct utimbuf old {1000000000, 1000000000};
+  utime(b.c_str(), &old);
+  std::filesystem::remove(c);
+  l.scan();
+  EXPECT_EQ(l.getOpenedCount(), 1);
+  EXPECT_EQ(column(l, fid::Name), (std::vector<std::string>{"a", "b2"}));
+  EXPECT_EQ(plat::loadLinesFromFile(l.getCachePath()).size(), 3u);
+
+  // A marker in other letter case is no cache.
+  auto lines = plat::loadLinesFromFile(l.getCachePath());
+  lines[0] = "xjry";
+  plat::saveLinesToFile(l.getCachePath(), lines);
+  l.scan();
+  EXPECT_EQ(l.getOpenedCount(), 2);
+  l.deleteCache();
+  EXPECT_FALSE(plat::path::fileExists(l.getCachePath()));
+}
+
+TEST_F(KindFolder, RemovingACodeDropsItsRecordAndRewritesTheCache) {
+  const Kind& kind = kitKinds()[4];
+  const std::string folder = kindFolder(kind);
+  makeKindDatabase(folder, kind, "a", "P-a", "1");
+  makeKindDatabase(folder, kind, "b", "P-b", "2");
+  CDBFileList& l = list(kind);
+  l.scan();
+  l.remove("P-a");
+  l.remove("unknown");
+  EXPECT_EQ(column(l, fid::Name), std::vector<std::string>{"b"});
+  EXPECT_EQ(l.getFileOfCode("P-a"), "");
+  EXPECT_EQ(plat::loadLinesFromFile(l.getCachePath()).size(), 2u);
+}
+
+TEST(FileListCache, RecordLinesRoundTripTheSeventeenFields) {
+  vt_test::TempDir dir;
+  const std::string file = dir.file("x.NSD");
+  vt_test::writeFile(file, "x");
+  CStdData record;
+  const std::vector<std::pair<int, std::string>> fields = {
+      {fid::RowIndex, "12"},        {fid::Name, "名前, \"引用\""}, {fid::FileName, file},
+      {fid::ProductID, "P-1"},      {fid::TanaLCode, "0001"},      {fid::TanaSCode, "0002"},
+      {fid::Mode, "m"},             {fid::AuthorityCode, "A"},     {fid::ETB, "e b"},
+      {kFileDateField, "123456"},   {kFileSizeField, "8192"},      {fid::Data1, "d"},
+      {fid::BuildDate, "2009/04/01"}, {fid::InstallDate, ""},      {fid::SysData, "k=v"},
+      {fid::UpdateDate, "2009/05/01"}};
+  for (const auto& [id, text] : fields) record.setFieldText(id, text);
+  record.setFieldText(fid::Memo, "not cached");
+  record.setAccessible(true);
+  const std::string line = CDBFileList::encodeCacheLine(record);
+  EXPECT_FALSE(plat::cp932::contains(line, ","));
+  auto back = CDBFileList::decodeCacheLine(line);
+  ASSERT_NE(back, nullptr);
+  for (const auto& [id, text] : fields) EXPECT_EQ(back->getFieldText(id), text) << id;
+  EXPECT_TRUE(back->isAccessible());
+  EXPECT_EQ(back->getFieldText(fid::TanaCode), "00010002");
+  EXPECT_EQ(back->getFieldText(fid::Memo), "");
+
+  record.setFieldText(fid::FileName, dir.file("field.NJB"));
+  vt_test::writeFile(dir.file("field.NJB"), "x");
+  EXPECT_EQ(CDBFileList::decodeCacheLine(CDBFileList::encodeCacheLine(record))->getFieldText(fid::ProductID),
+            dir.file("field.NJB"));
+  std::filesystem::remove(file);
+  record.setFieldText(fid::FileName, file);
+  EXPECT_EQ(CDBFileList::decodeCacheLine(CDBFileList::encodeCacheLine(record)), nullptr);
+}
+
+TEST(FileLister, TakesFilesOfTheExtensionAtTheDepthInNameOrder) {
+  vt_test::TempDir dir;
+  for (const char* f : {"b.NSD", "a.nsd", "c.NSK", "sub/d.NSD", "sub/deep/e.NSD", "sub2/deep/f.NSD"}) {
+    plat::path::forceDirectories(plat::path::parent(dir.file(f)));
+    vt_test::writeFile(dir.file(f), "x");
+  }
+  CFileList lister;
+  EXPECT_THROW(lister.getFileList(dir.path()), plat::EInOutError);
+  lister.setExtension(".NSD");
+  auto listed = [&](int depth) {
+    lister.setDepth(depth);
+    lister.getFileList(dir.path());
+    std::vector<std::string> names;
+    for (lister.first(); !lister.isEnd(); lister.next()) names.push_back(plat::path::fileName(lister.getCurrentPath()));
+    return names;
+  };
+  EXPECT_EQ(listed(0), (std::vector<std::string>{"a.nsd", "b.NSD"}));
+  EXPECT_EQ(listed(1), std::vector<std::string>{"d.NSD"});
+  EXPECT_EQ(listed(2), (std::vector<std::string>{"e.NSD", "f.NSD"}));
+  lister.setDepth(0);
+  lister.getFileList(dir.file("missing"));
+  EXPECT_TRUE(lister.isEnd());
+  EXPECT_THROW(lister.setDepth(-1), std::invalid_argument);
+  EXPECT_EQ(packDosDateTime(2009, 4, 1, 13, 30, 59), (((2009 - 1980) << 9 | 4 << 5 | 1) << 16) | (13 << 11 | 30 << 5 | 29));
+}
+
+TEST(SandBox, DestinationReplacesOnlyALeadingDatabaseRoot) {
+  struct Case {
+    const char* path;
+    const char* root;
+    const char* sandbox;
+    const char* expected;
+  } cases[] = {
+      {"/p/Database/KisoTanka/a.NSD", "/p/Database", "/p/SandBox", "/p/SandBox/KisoTanka/a.NSD"},
+      {"/p/Database/KisoTanka/a.NSD", "/p/Database/", "/p/SandBox/", "/p/SandBox/KisoTanka/a.NSD"},
+      {"/q/p/Database/a.NSD", "/p/Database", "/p/SandBox", ""},       // not leading
+      {"/p/database/a.NSD", "/p/Database", "/p/SandBox", ""},         // other letter case
+      {"/p/DatabaseX/a.NSD", "/p/Database", "/p/SandBox", ""},        // not the root folder
+      {"/p/Database/a.NSD", "/p/Database", "", ""},                   // no sandbox configured
+      {"/p/Database/a.NSD", "", "/p/SandBox", ""},
+      {"/p/Database/a.NSD", "/p/Database", "/p/Database", ""},        // would be the file itself
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CDBSandBox::destinationOf(c.path, c.root, c.sandbox), c.expected) << c.path << " " << c.root;
+}
+
+TEST(SandBox, AFileOutsideTheDatabaseRootIsNotTouched) {
+  vt_test::TempDir dir;
+  CSysConfig::releaseInstance();
+  auto config = CSysConfig::getInstance(dir.path(), true);
+  config->overrideValue("Database", "DBPath", dir.path());
+  config->overrideValue("Database", "SandBoxPath", dir.file("SandBox"));
+  const std::string outside = dir.file("elsewhere/a.NSD");
+  plat::path::forceDirectories(dir.file("elsewhere"));
+  vt_test::writeFile(outside, "x");
+  auto sandbox = CDBSandBox::getInstance();
+  EXPECT_TRUE(sandbox->move(""));
+  EXPECT_FALSE(sandbox->move(outside));
+  EXPECT_TRUE(plat::path::fileExists(outside));
+  EXPECT_FALSE(plat::path::directoryExists(dir.file("SandBox")));
+  EXPECT_EQ(sandbox->getReport().back(), "問題の発生箇所：" + sandbox->getDetail());
+  EXPECT_FALSE(sandbox->getDetail().empty());
+  CSysConfig::releaseInstance();
+}
+
+TEST(OpenFailures, OnlyTheEnginesVerdictOnTheFileSendsItToTheSandbox) {
+  struct Case {
+    int sqlCode;
+    long errorCode;
+    const char* message;
+    DBOpenFailure expected;
+  } cases[] = {
+      {-902, 335544323, "file x is not a valid database", DBOpenFailure::Damaged},
+      {-902, 335544335, "database file appears corrupt", DBOpenFailure::Damaged},
+      {-902, 335544344, "I/O error during \"read\" operation for file \"x\"", DBOpenFailure::Damaged},
+      {-204, 335544569, "Dynamic SQL Error\nTable unknown\nSYSINFORMATION", DBOpenFailure::Damaged},
+      {-902, 335544344, "I/O error during \"lock\" operation for file \"x\"", DBOpenFailure::Environment},
+      {-902, 335544344, "I/O error during \"open\" operation for file \"x\"\nPermission denied",
+       DBOpenFailure::Environment},
+      {-902, 335544472, "Your user name and password are not defined", DBOpenFailure::Environment},
+      {-902, 335544375, "unavailable database", DBOpenFailure::Environment},
+      {-204, 335544569, "Dynamic SQL Error\nTable unknown\nTANKA", DBOpenFailure::Environment},
+  };
+  for (const Case& c : cases) {
+    try {
+      raiseIBException(DBComponentError{c.sqlCode, c.errorCode, c.message}, "here", "SELECT 1");
+    } catch (CException& e) {
+      EXPECT_EQ(classifyOpenFailure(e), c.expected) << c.errorCode << " " << c.message;
+    }
+  }
+  EXPECT_EQ(classifyOpenFailure(OtherFileException("no codes", "here")), DBOpenFailure::Environment);
+}
+
+}  // namespace
