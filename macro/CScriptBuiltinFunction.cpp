@@ -18,6 +18,12 @@ CScriptBuiltinFunction::Argument CScriptBuiltinFunction::evaluate(std::size_t in
   return v;
 }
 
+double CScriptBuiltinFunction::evaluateNumber(std::size_t index, const char* location) {
+  Argument v = evaluate(index);
+  if (v.kind != kindNumber) raise(detail::kNotNumber, location);
+  return v.number;
+}
+
 void CScriptBuiltinFunction::requireCount(bool ok, const char* location) {
   if (!ok) raise(detail::kArgumentCount, location);
 }

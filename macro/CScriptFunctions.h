@@ -28,6 +28,8 @@ class CScriptBuiltinFunction : public CScriptFunctionObject {
     double number = 0.0;
   };
   Argument evaluate(std::size_t index);
+  // The number of an argument that must be a NUMBER (else the type error).
+  double evaluateNumber(std::size_t index, const char* location);
   // The argument-count error unless `ok`.
   void requireCount(bool ok, const char* location);
   [[noreturn]] void raise(const std::string& message, const char* location);

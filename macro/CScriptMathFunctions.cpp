@@ -29,17 +29,10 @@ VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionValObject, "val")
 
 namespace {
 
-// The number of argument i, which must be a NUMBER.
-double numberArgument(CScriptBuiltinFunction& f, std::size_t i, const char* location) {
-  CScriptBuiltinFunction::Argument v = f.evaluate(i);
-  if (v.kind != kindNumber) f.raise(kNotNumber, location);
-  return v.number;
-}
-
 CScriptObject* unary(CScriptBuiltinFunction& f, ops::MathFunction function, const char* location) {
   f.createArgumentList();
   f.requireCount(f.getCount() == 1, location);
-  return f.numberResult(ops::applyMath(function, numberArgument(f, 0, location)));
+  return f.numberResult(ops::applyMath(function, f.evaluateNumber(0, location)));
 }
 
 // "tan" and "atan": a calculation that fails gives NULL instead of an
@@ -47,7 +40,7 @@ CScriptObject* unary(CScriptBuiltinFunction& f, ops::MathFunction function, cons
 CScriptObject* guardedUnary(CScriptBuiltinFunction& f, ops::MathFunction function, const char* location) {
   f.createArgumentList();
   f.requireCount(f.getCount() == 1, location);
-  double x = numberArgument(f, 0, location);
+  double x = f.evaluateNumber(0, location);
   try {
     return f.numberResult(ops::applyMath(function, x));
   } catch (const std::exception&) {
@@ -62,8 +55,8 @@ double fold(CScriptBuiltinFunction& f, const char* location, Fold&& step) {
   f.createArgumentList();
   std::size_t n = f.getCount();
   f.requireCount(n >= 1, location);
-  double acc = numberArgument(f, 0, location);
-  for (std::size_t i = 1; i < n; ++i) acc = step(acc, numberArgument(f, i, location));
+  double acc = f.evaluateNumber(0, location);
+  for (std::size_t i = 1; i < n; ++i) acc = step(acc, f.evaluateNumber(i, location));
   return acc;
 }
 
@@ -100,7 +93,7 @@ CScriptObject* CScriptFunctionIntObject::exec() {
   static const char* const kWhere = "CScriptFunctionIntObject::exec()";
   createArgumentList();
   requireCount(getCount() == 1, kWhere);
-  std::optional<std::int64_t> whole = ops::truncate64(numberArgument(*this, 0, kWhere));
+  std::optional<std::int64_t> whole = ops::truncate64(evaluateNumber(0, kWhere));
   // Beyond 64 bits there is no whole number to give.
   if (!whole) raise(kNotNumber, kWhere);
   return integerResult(*whole);
@@ -127,13 +120,13 @@ CScriptObject* CScriptFunctionPosObject::exec() {
   createArgumentList();
   std::size_t n = getCount();
   requireCount(n >= 3, kWhere);
-  double value = numberArgument(*this, 0, kWhere);
+  double value = evaluateNumber(0, kWhere);
   CScriptBuiltinFunction::Argument how = evaluate(1);
   std::optional<bool> inclusive = how.kind == kindString ? ops::bandInclusive(how.text) : std::nullopt;
   if (!inclusive) raise(kNotNumber, kWhere);
   std::size_t band = 1;
   for (std::size_t i = 2; i < n; ++i, ++band)
-    if (ops::boundStops(*inclusive, value, numberArgument(*this, i, kWhere))) return integerResult(band);
+    if (ops::boundStops(*inclusive, value, evaluateNumber(i, kWhere))) return integerResult(band);
   return integerResult(band);
 }
 

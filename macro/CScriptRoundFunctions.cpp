@@ -39,9 +39,7 @@ namespace {
 
 // A digit count or threshold argument: a NUMBER.
 unsigned settingArgument(CScriptBuiltinFunction& f, std::size_t i, const char* location) {
-  CScriptBuiltinFunction::Argument v = f.evaluate(i);
-  if (v.kind != kindNumber) f.raise(kNotNumber, location);
-  return ops::settingOfNumber(v.number);
+  return ops::settingOfNumber(f.evaluateNumber(i, location));
 }
 
 // A method or position argument: a STRING or a NUMBER read by its table.
