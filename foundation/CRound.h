@@ -70,7 +70,9 @@ class CRound {
   std::string roundText(const std::string& text) const;
 
   // Rounds the number's ten-decimal text and reads the result back. Throws
-  // plat::EConvertError when there is no number to read (a non-finite input).
+  // plat::EConvertError when there is no number to read: a non-finite input,
+  // or a result rounded up past the largest double (the largest double itself
+  // rounds and reads back).
   double roundValue(double value) const;
 
   // Always five digits. A method or position mode above 9 is written as 9,

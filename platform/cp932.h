@@ -14,17 +14,22 @@ constexpr bool isLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 constexpr bool isLeadByte(char c) { return isLeadByte(static_cast<unsigned char>(c)); }
+// Byte 0x40-0x7E or 0x80-0xFC: second byte of a double-byte character. No
+// blank, control byte, quote, comma or "=" is one.
+constexpr bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+constexpr bool isTrailByte(char c) { return isTrailByte(static_cast<unsigned char>(c)); }
 
 enum class ByteType { Single, Lead, Trail };
 
 // Type of the byte at `pos`, counted by walking the text from its start.
-// A lead byte at the very end (no trail) counts as Single.
+// A lead byte without a valid trail byte after it counts as Single.
 ByteType byteType(std::string_view s, std::size_t pos);
 
-// Length in bytes of the character starting at `pos` (1 or 2; 1 for a lone
-// lead byte at the end).
+// Length in bytes of the character starting at `pos` (1 or 2). A lead byte
+// takes the next byte only when that is a valid trail byte, so a broken
+// character never swallows the separator, quote or line end behind it.
 inline std::size_t charLen(std::string_view s, std::size_t pos) {
-  return (isLeadByte(s[pos]) && pos + 1 < s.size()) ? 2 : 1;
+  return (isLeadByte(s[pos]) && pos + 1 < s.size() && isTrailByte(s[pos + 1])) ? 2 : 1;
 }
 
 // Number of characters (a double-byte character counts once).

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "platform/errors.h"
 
@@ -58,6 +59,20 @@ long decimalMagnitude(std::string_view s) {
   return (intDigits > 0 ? intDigits : -leadZeros) + (negExp ? -exp : exp);
 }
 
+// The writer's 15-digit text of the largest double, "1.79769313486232E308",
+// lies just above it. A text up to that bound reads as the largest double so
+// that every text floatToStr makes reads back; anything larger overflows.
+bool withinLargestDoubleText(std::string_view s) {
+  if (decimalMagnitude(s) != 309) return false;
+  std::string digits;
+  for (char c : s.substr(0, s.find_first_of("eE")))
+    if (c >= '0' && c <= '9') digits += c;
+  digits.erase(0, digits.find_first_not_of('0'));
+  digits.erase(digits.find_last_not_of('0') + 1);
+  // Same magnitude, no trailing zeros: byte order is numeric order.
+  return digits <= "179769313486232";
+}
+
 std::string quoteForError(std::string_view s) {
   return "'" + std::string(s) + "' is not a valid number";
 }
@@ -71,7 +86,10 @@ std::optional<double> tryStrToFloat(std::string_view s) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
   if (p != s.data() + s.size()) return std::nullopt;
   // Underflow to zero is fine; overflow is no number we can hold.
-  if (ec == std::errc::result_out_of_range && decimalMagnitude(s) > 0) return std::nullopt;
+  if (ec == std::errc::result_out_of_range && decimalMagnitude(s) > 0) {
+    if (!withinLargestDoubleText(s)) return std::nullopt;
+    return s[0] == '-' ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+  }
   if (ec != std::errc() && ec != std::errc::result_out_of_range) return std::nullopt;
   return v;
 }

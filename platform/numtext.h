@@ -11,7 +11,9 @@ namespace plat {
 // Strict readers: the whole text must be the number (no blanks, no commas);
 // otherwise EConvertError. Accepts an optional sign, digits, a decimal
 // point and an exponent ("1e3", ".5", "5." are fine). Hexadecimal, "inf" and
-// "nan" are refused.
+// "nan" are refused. A text beyond the largest double is refused too, except
+// up to floatToStr's own text of it ("1.79769313486232E308"), which reads as
+// the largest double: every text floatToStr writes reads back.
 double strToFloat(std::string_view s);
 std::int64_t strToInt(std::string_view s);
 int strToInt32(std::string_view s);

@@ -24,16 +24,6 @@ namespace {
 
 constexpr bool isBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-constexpr bool isTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
-
-// Bytes of the character at i: a lead byte takes its trail only when the
-// trail is a valid one, so a separator byte always stands on its own.
-std::size_t charAt(std::string_view s, std::size_t i) {
-  if (cp932::isLeadByte(s[i]) && i + 1 < s.size() && isTrailByte(static_cast<unsigned char>(s[i + 1])))
-    return 2;
-  return 1;
-}
-
 bool needsQuotes(std::string_view v) {
   for (char c : v)
     if (isBlank(c) || c == ',' || c == '"') return true;
@@ -118,13 +108,13 @@ std::vector<std::string> commaTextSplit(std::string_view s) {
           ++i;
           break;
         }
-        std::size_t k = charAt(s, i);
+        std::size_t k = cp932::charLen(s, i);
         value.append(s.substr(i, k));
         i += k;
       }
     } else {
       std::size_t start = i;
-      while (i < n && !isBlank(s[i]) && s[i] != ',') i += charAt(s, i);
+      while (i < n && !isBlank(s[i]) && s[i] != ',') i += cp932::charLen(s, i);
       value.assign(s.substr(start, i - start));
     }
     out.push_back(std::move(value));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/FileUtils.h"
@@ -52,8 +53,17 @@ void CInstallerKitLog::bind(const std::string& folder) {
 void CInstallerKitLog::load() {
   records_.clear();
   cursor_ = 0;
-  logfile::readLines(logPath_, "CInstallerKitLog::load",
-                     [this](const std::string& line) { add(convToStruct(line)); });
+  // What add does, with an index by kit name in place of its walk through
+  // the list: a log of many lines loads in linear time.
+  std::unordered_map<std::string, std::size_t> byName;
+  logfile::readLines(logPath_, "CInstallerKitLog::load", [&](const std::string& line) {
+    ST_LogData d = convToStruct(line);
+    auto [at, fresh] = byName.try_emplace(d.kitName, records_.size());
+    if (fresh)
+      records_.push_back(std::move(d));
+    else
+      records_[at->second] = std::move(d);
+  });
   sort();
 }
 

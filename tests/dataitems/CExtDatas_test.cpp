@@ -106,3 +106,22 @@ TEST(ExtDatas, InstallInfoFromSysData) {
 }
 
 }  // namespace
+
+TEST(ExtDatas, BrokenCharacterKeepsQuotesAndCommas) {
+  // A lead byte pairs only with a valid trail byte: the quote or comma after
+  // a lone one is still a quote or comma.
+  for (const std::string v : {"\x81", "a\x81", "\x81\"", "\xE0,", "\x9F"}) {
+    CExtDatas d;
+    d.setValue("Key", v);
+    CExtDatas back;
+    back.setText(d.getText());
+    EXPECT_EQ(back.getValue("Key"), v) << v;
+    EXPECT_EQ(back.entries(), d.entries()) << v;
+  }
+  CExtDatas d;
+  d.setText("\"\x81,\",x");
+  EXPECT_EQ(d.entries(), (Entries{"\x81,", "x"}));
+  CExtDatas back;
+  back.setText(d.getText());
+  EXPECT_EQ(back.entries(), d.entries());
+}

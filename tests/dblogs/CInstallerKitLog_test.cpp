@@ -118,6 +118,26 @@ TEST_F(KitLog, FindAndAddGoByKitNameOnly) {
   EXPECT_TRUE(log->isEnd());
 }
 
+TEST_F(KitLog, LoadOfManyLinesKeepsOneRecordPerNameAtItsFirstPlace) {
+  // Every name three times, the later lines carrying newer values.
+  const int kNames = 500;
+  std::string text;
+  for (int round = 1; round <= 3; ++round)
+    for (int k = 0; k < kNames; ++k)
+      text += "\"Kit " + std::to_string(k) + "\",2024/05/01,R" + std::to_string(round) + ",01,S,1\r\n";
+  vt_test::writeFile(logFile(), text);
+  auto log = CInstallerKitLog::getInstance(dir_.path());
+  log->load();
+  const std::vector<Rec> recs = all(*log);
+  ASSERT_EQ(recs.size(), static_cast<std::size_t>(kNames));
+  // One day, one second part: the sort orders by name key ("Kit") only, and
+  // records equal there keep the order of their first lines.
+  for (int k = 0; k < kNames; ++k) {
+    EXPECT_EQ(recs[k].kitName, "Kit " + std::to_string(k));
+    EXPECT_EQ(recs[k].kitIdPart4, "R3");
+  }
+}
+
 TEST_F(KitLog, EachRunUsesTheLogOfItsTarget) {
   vt_test::TempDir other;
   vt_test::writeFile(logFile(), "First,2024/05/01,A,01,S,1\r\n");

@@ -253,6 +253,18 @@ TEST(CRound, RoundValueGoesThroughTenDecimalText) {
   }
 }
 
+TEST(CRound, LargestDoubleRoundsAndReadsBack) {
+  const double max = std::numeric_limits<double>::max();
+  for (const CRound& r : {rule(3, 3, kDec), rule(2, 2, kInt), rule(1, 0, kSig), rule(0, 2, kDec)})
+    EXPECT_EQ(r.roundValue(max), max) << r.toText();
+  EXPECT_EQ(rule(3, 3, kDec).roundValue(-max), -max);
+  const std::string text = rule(3, 3, kDec).roundText("1.79769313486232E308");
+  EXPECT_EQ(text, "179769313486232" + std::string(294, '0') + ".00");
+  EXPECT_EQ(plat::strToFloat(text), max);
+  // Rounded up past it there is no double to read.
+  EXPECT_THROW(rule(1, 1, kSig).roundValue(max), plat::EConvertError);
+}
+
 TEST(CRound, DefaultsSettersAndCopies) {
   CRound r;
   EXPECT_EQ(r.getMethod(), 0);

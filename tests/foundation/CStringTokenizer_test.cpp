@@ -79,3 +79,13 @@ TEST(CStringTokenizer, QuoteStateCarriesOverBetweenTokens) {
   EXPECT_EQ(t.nextToken(), "<b,c>");
   EXPECT_EQ(t.nextToken(), "d");
 }
+
+TEST(CStringTokenizer, BrokenCharacterDoesNotSwallowDelimiterOrLineFeed) {
+  CStringTokenizer lines("a\x81\nb\nc", "\n");
+  EXPECT_EQ(lines.countTokens(), 3);
+  EXPECT_EQ(readAll(lines), (std::vector<std::string>{"a\x81", "b", "c"}));
+  EXPECT_EQ(lines.getLine(), 3);
+
+  CStringTokenizer quoted("\"x\x81\",y\xE0\t", ",\t", '"', '"');
+  EXPECT_EQ(readAll(quoted), (std::vector<std::string>{"\"x\x81\"", "y\xE0"}));
+}

@@ -74,3 +74,15 @@ TEST(Cp932, LoneLeadByteAtTheEndIsOneCharacter) {
   EXPECT_EQ(trimLeft(" \x01表 "), "表 ");
   EXPECT_EQ(trimRight(" 表\x7f"), " 表\x7f");  // DEL is no blank
 }
+
+TEST(Cp932, LeadByteTakesOnlyAValidTrailByte) {
+  // Trail bytes are 0x40-0x7E and 0x80-0xFC; anything else after a lead byte
+  // stands on its own.
+  for (const char* s : {"\x81\x40", "\x9F\x7E", "\xE0\x80", "\xFC\xFC"}) EXPECT_EQ(charLen(s, 0), 2u) << s;
+  for (const char* s : {"\x81\"", "\x81,", "\x81\n", "\x81\x3F", "\x81\x7F", "\x81\xFD"})
+    EXPECT_EQ(charLen(s, 0), 1u) << s;
+  const std::string broken = "a\x81\"b";
+  EXPECT_EQ(byteType(broken, 2), ByteType::Single);
+  EXPECT_EQ(charCount(broken), 4u);
+  EXPECT_EQ(findChar(broken, '"'), 2u);
+}

@@ -40,3 +40,17 @@ TEST(NumText, FixedFormat) {
   EXPECT_EQ(formatFixed(2.5, 0), "2");  // binary value, round half even as printf
   EXPECT_EQ(formatFixed(1e20, 1), "100000000000000000000.0");
 }
+
+TEST(NumText, TextsNearTheLargestDoubleReadBack) {
+  const double max = std::numeric_limits<double>::max();
+  // 15 digits round the largest double up past it; that text must still read.
+  EXPECT_EQ(floatToStr(max), "1.79769313486232E308");
+  EXPECT_EQ(strToFloat(floatToStr(max)), max);
+  EXPECT_EQ(strToFloat(floatToStr(-max)), -max);
+  EXPECT_EQ(strToFloat("179769313486232" + std::string(294, '0') + ".000"), max);
+  EXPECT_EQ(strToFloat("0.179769313486232E309"), max);
+  for (double v : {std::nextafter(max, 0.0), 1.797693134862315e308, -1.79769313486231e308, 1e308})
+    EXPECT_NEAR(strToFloat(floatToStr(v)) / v, 1.0, 1e-14) << v;
+  for (const char* beyond : {"1.79769313486233E308", "1.797693134862321E308", "1.8E308", "-1.8E308", "1E309"})
+    EXPECT_FALSE(tryStrToFloat(beyond).has_value()) << beyond;
+}

@@ -48,6 +48,11 @@ struct TextWrite {
   std::vector<std::pair<const char*, std::string>> keys;
 };
 
+// The key of a unit-price sheet line.
+std::vector<std::pair<const char*, std::string>> sheetKeys() {
+  return {{"GroupCodeL", kKey}, {"GroupCodeM", kKey}, {"GroupCodeS", kKey}, {"DataCode", kKey}, {"Hash", kKey}};
+}
+
 // Every statement of the library that writes text must be listed here: the
 // table modules add theirs as they add statements.
 const std::vector<TextWrite>& textWrites() {
@@ -56,6 +61,18 @@ const std::vector<TextWrite>& textWrites() {
       {"InsertSysInformation", "SelectSysInformation", {"DeleteSysInformation"}, {}},
       {"InsertPatchHistory", "SelectPatchHistorySingle", {}, {{"UpdateDate", kKey}}},
       {"ModifyPatchHistory", "SelectPatchHistorySingle", {"InsertPatchHistory"}, {{"UpdateDate", kKey}}},
+      {"InsertKisoTankaDBProperty", "SelectKisoTankaDBProperty", {"DeleteKisoTankaDBProperty"}, {}},
+      {"InsertKoujiKousyuDBProperty", "SelectKoujiKousyuDBProperty", {"DeleteKoujiKousyuDBProperty"}, {}},
+      {"InsertTankahyouDBProperty", "SelectTankahyouDBProperty", {"DeleteTankahyouDBProperty"}, {}},
+      {"InsertSyokeihiDBProperty", "SelectSyokeihiDBProperty", {"DeleteSyokeihiDBProperty"}, {}},
+      {"InsertReportDBProperty", "SelectReportDBProperty", {"DeleteReportDBProperty"}, {}},
+      {"InsertSekouPackageDBProperty", "SelectSekouPackageDBProperty", {"DeleteSekouPackageDBProperty"}, {}},
+      {"InsertFieldDB", "SelectFieldDB", {"DeleteFieldDB"}, {}},
+      {"AppendTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {}, sheetKeys()},
+      {"InsertTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {}, sheetKeys()},
+      {"ModifyTankahyouDBSheets", "SelectTankahyouDBSheetsSingle", {"InsertTankahyouDBSheets"}, sheetKeys()},
+      {"ModifyTankahyouDBSheetsWithoutRowIndex", "SelectTankahyouDBSheetsSingle", {"InsertTankahyouDBSheets"},
+       sheetKeys()},
   };
   return w;
 }
