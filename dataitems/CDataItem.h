@@ -18,7 +18,7 @@
 #include "dataitems/CDataItemInformationSender.h"
 #include "dataitems/CDataObject.h"
 #include "foundation/CRound.h"
-#include "dataitems/CRoundDecorator.h"
+#include "foundation/CRoundDecorator.h"
 
 // Input-form data an item may carry in its GUIInitData (97) field; the
 // item reads and writes it through this face and owns it.

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "foundation/CException.h"
+#include "foundation/CRoundDecorator.h"
 #include "foundation/CScriptException.h"
 #include "macro/CScriptDataFunctions.h"
 #include "macro/CScriptPrototype.h"
@@ -96,9 +97,22 @@ CScript& CScript::instance() {
   return runner;
 }
 
-void initializeScriptEngine() { createScriptVariableManagers(); }
+void initializeScriptEngine() {
+  createScriptVariableManagers();
+  // Rounding holders of types 1 to 23 take their rule from the system
+  // variables.
+  CRoundDecorator::setVariableLookup([](const std::string& name) -> std::optional<std::string> {
+    CScriptObject* stored = getSystemVariable(name);
+    if (!stored) return std::nullopt;
+    CScriptObject* value = stored->getResult();
+    return value ? value->getValue() : std::string();
+  });
+}
 
-void finalizeScriptEngine() { releaseScriptVariableManagers(); }
+void finalizeScriptEngine() {
+  CRoundDecorator::setVariableLookup(nullptr);
+  releaseScriptVariableManagers();
+}
 
 void setScriptDataListDecorator(CDataListDecorator* decorator) {
   if (decorator) setDataFunctionDecorators(decorator);

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "foundation/CScriptException.h"
-#include "foundation/TextUtils.h"
+#include "macro/ops/ScriptNumeric.h"
 #include "platform/numtext.h"
 
 namespace Script {
@@ -123,7 +123,9 @@ void CScriptObject::clear() {
   right_.reset();
 }
 
-void CScriptObject::setValue(double value) { setValue(floatToText(value)); }
+// A non-finite number has no text that reads back: it raises (the runner
+// reports it).
+void CScriptObject::setValue(double value) { setValue(ops::numberText(value)); }
 void CScriptObject::setValue(long value) { setValue(plat::intToStr(static_cast<std::int32_t>(value))); }
 void CScriptObject::setValue(int value) { setValue(plat::intToStr(value)); }
 
@@ -157,12 +159,7 @@ std::int32_t CScriptObject::getCreatedCount() { return createdCount; }
 
 std::string dumpOperands(CScriptObject* object) { return object ? object->dumpOperands() : std::string(); }
 
-double readNumberText(const std::string& text) {
-  std::size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string::npos) return 0.0;
-  std::size_t end = text.find_last_not_of(' ');
-  return plat::tryStrToFloat(std::string_view(text).substr(begin, end - begin + 1)).value_or(0.0);
-}
+double readNumberText(const std::string& text) { return ops::numberOrZero(text); }
 
 CScriptDepthGuard::CScriptDepthGuard(std::int32_t line, const char* location, bool counted)
     : counted_(counted), outermost_(stackBase == nullptr) {

@@ -39,10 +39,6 @@ std::unique_ptr<CScriptObject> CScriptOperatorObject::clone() const {
   return std::make_unique<CScriptOperatorObject>(*this);
 }
 
-std::unique_ptr<CScriptObject> makePendingOperator(const char* symbol, std::uint8_t kind, std::uint8_t resultKind) {
-  return std::make_unique<CScriptOperatorObject>(symbol, kind, resultOfKind(resultKind));
-}
-
 CScriptObject* CScriptOperatorObject::exec() {
   throw ScriptRuntimeErrorException("演算子 " + getName() + " : この演算子はまだ使えません", getLine(), location());
 }

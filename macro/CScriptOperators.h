@@ -42,10 +42,6 @@ class CScriptOperatorObject : public CScriptObject {
   std::string className_ = "CScriptOperatorObject";
 };
 
-// The prototype of a registered operator whose evaluation is not built in
-// yet; its result object is of resultKind.
-std::unique_ptr<CScriptObject> makePendingOperator(const char* symbol, std::uint8_t kind, std::uint8_t resultKind);
-
 // "=": stores the right side's value in the variable (or writable data
 // function) on the left; yields the left operand.
 class CScriptAssignObject : public CScriptOperatorObject {

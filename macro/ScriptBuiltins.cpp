@@ -1,7 +1,8 @@
 #include "macro/ScriptBuiltins.h"
 
-#include "foundation/CScriptException.h"
 #include "macro/CScriptDataFunctions.h"
+#include "macro/CScriptArithmeticOperators.h"
+#include "macro/CScriptFunctions.h"
 #include "macro/CScriptOperators.h"
 #include "macro/CScriptParser.h"
 #include "macro/CScriptVariables.h"
@@ -9,24 +10,9 @@
 
 namespace Script {
 
-CScriptPendingFunctionObject::CScriptPendingFunctionObject(const char* keyword) { CScriptObject::setName(keyword); }
-
-std::unique_ptr<CScriptObject> CScriptPendingFunctionObject::clone() const {
-  return std::make_unique<CScriptPendingFunctionObject>(*this);
-}
-
-CScriptObject* CScriptPendingFunctionObject::exec() {
-  throw ScriptRuntimeErrorException("関数 " + getName() + " はまだ使えません", getLine(), getName() + "::exec()");
-}
-
 namespace {
 
 std::unique_ptr<CScriptObject> makeTrue() { return std::make_unique<CScriptBoolObject>(true); }
-
-#define VT_PENDING_OPERATOR(symbol, kind, resultKind) \
-  { symbol, [] { return makePendingOperator(symbol, kind, resultKind); } }
-#define VT_PENDING_FUNCTION(keyword) \
-  { keyword, []() -> std::unique_ptr<CScriptObject> { return std::make_unique<CScriptPendingFunctionObject>(keyword); } }
 
 const PrototypeEntry valueTable[] = {
     {"$$$", makePrototype<CScriptTerminalObject>},
@@ -51,61 +37,61 @@ const PrototypeEntry operatorTable[] = {
     {"=", makePrototype<CScriptAssignObject>},
     {"<-", makePrototype<CScriptAssign2Object>},
     {"+", makePrototype<CScriptPlusObject>},
-    VT_PENDING_OPERATOR("-", kindMinus, kindNumber),
-    VT_PENDING_OPERATOR("*", kindMultiply, kindNumber),
-    VT_PENDING_OPERATOR("/", kindDivide, kindNumber),
-    VT_PENDING_OPERATOR("\\", kindDivideInteger, kindNumber),
-    VT_PENDING_OPERATOR("^", kindPower, kindNumber),
-    VT_PENDING_OPERATOR("%", kindQuoteInt, kindNumber),
-    VT_PENDING_OPERATOR("==", kindEqual, kindBool),
-    VT_PENDING_OPERATOR("!=", kindNotEqual, kindBool),
-    VT_PENDING_OPERATOR("<", kindLess, kindBool),
-    VT_PENDING_OPERATOR("<=", kindLessOrEqual, kindBool),
-    VT_PENDING_OPERATOR(">", kindGreater, kindBool),
-    VT_PENDING_OPERATOR(">=", kindGreaterOrEqual, kindBool),
-    VT_PENDING_OPERATOR("and", kindAnd, kindBool),
-    VT_PENDING_OPERATOR("or", kindOr, kindBool),
-    VT_PENDING_OPERATOR("@", kindAt, kindNull),
-    VT_PENDING_OPERATOR("select", kindSelect, kindNull),
-    VT_PENDING_OPERATOR("ifTrue", kindIfTrue, kindNull),
-    VT_PENDING_OPERATOR("ifFalse", kindIfFalse, kindNull),
-    VT_PENDING_OPERATOR("do", kindDo, kindNumber),
-    VT_PENDING_OPERATOR("catch", kindCatch, kindNull),
+    {"-", makePrototype<CScriptMinusObject>},
+    {"*", makePrototype<CScriptMultiplyObject>},
+    {"/", makePrototype<CScriptDivideObject>},
+    {"\\", makePrototype<CScriptDivideIntegerObject>},
+    {"^", makePrototype<CScriptPowerObject>},
+    {"%", makePrototype<CScriptQuoteIntObject>},
+    {"==", makePrototype<CScriptEqualObject>},
+    {"!=", makePrototype<CScriptNotEqualObject>},
+    {"<", makePrototype<CScriptLessObject>},
+    {"<=", makePrototype<CScriptLessOrEqualObject>},
+    {">", makePrototype<CScriptGreaterObject>},
+    {">=", makePrototype<CScriptGreaterOrEqualObject>},
+    {"and", makePrototype<CScriptAndObject>},
+    {"or", makePrototype<CScriptOrObject>},
+    {"@", makePrototype<CScriptAtObject>},
+    {"select", makePrototype<CScriptSelectObject>},
+    {"ifTrue", makePrototype<CScriptIfTrueObject>},
+    {"ifFalse", makePrototype<CScriptIfFalseObject>},
+    {"do", makePrototype<CScriptDoObject>},
+    {"catch", makePrototype<CScriptCatchObject>},
 };
 
 const PrototypeEntry functionTable[] = {
-    VT_PENDING_FUNCTION("sqr"),
-    VT_PENDING_FUNCTION("abs"),
-    VT_PENDING_FUNCTION("sin"),
-    VT_PENDING_FUNCTION("cos"),
-    VT_PENDING_FUNCTION("tan"),
-    VT_PENDING_FUNCTION("atan"),
-    VT_PENDING_FUNCTION("log"),
-    VT_PENDING_FUNCTION("ln"),
-    VT_PENDING_FUNCTION("max"),
-    VT_PENDING_FUNCTION("min"),
-    VT_PENDING_FUNCTION("avr"),
-    VT_PENDING_FUNCTION("int"),
-    VT_PENDING_FUNCTION("pos"),
-    VT_PENDING_FUNCTION("sum"),
-    VT_PENDING_FUNCTION("val"),
-    VT_PENDING_FUNCTION("round"),
-    VT_PENDING_FUNCTION("round45"),
-    VT_PENDING_FUNCTION("roundu"),
-    VT_PENDING_FUNCTION("roundd"),
-    VT_PENDING_FUNCTION("rounde"),
-    VT_PENDING_FUNCTION("procedure"),
-    VT_PENDING_FUNCTION("if"),
-    VT_PENDING_FUNCTION("merge"),
+    {"sqr", makePrototype<CScriptFunctionSqrtObject>},
+    {"abs", makePrototype<CScriptFunctionAbsObject>},
+    {"sin", makePrototype<CScriptFunctionSinObject>},
+    {"cos", makePrototype<CScriptFunctionCosObject>},
+    {"tan", makePrototype<CScriptFunctionTanObject>},
+    {"atan", makePrototype<CScriptFunctionATanObject>},
+    {"log", makePrototype<CScriptFunctionLogObject>},
+    {"ln", makePrototype<CScriptFunctionLnObject>},
+    {"max", makePrototype<CScriptFunctionMaxObject>},
+    {"min", makePrototype<CScriptFunctionMinObject>},
+    {"avr", makePrototype<CScriptFunctionAvrObject>},
+    {"int", makePrototype<CScriptFunctionIntObject>},
+    {"pos", makePrototype<CScriptFunctionPosObject>},
+    {"sum", makePrototype<CScriptFunctionSumObject>},
+    {"val", makePrototype<CScriptFunctionValObject>},
+    {"round", makePrototype<CScriptFunctionRoundObject>},
+    {"round45", makePrototype<CScriptFunctionRound45Object>},
+    {"roundu", makePrototype<CScriptFunctionRoundUObject>},
+    {"roundd", makePrototype<CScriptFunctionRoundDObject>},
+    {"rounde", makePrototype<CScriptFunctionRoundEObject>},
+    {"procedure", makePrototype<CScriptFunctionFunctionObject>},
+    {"if", makePrototype<CScriptFunctionIfObject>},
+    {"merge", makePrototype<CScriptFunctionMergeObject>},
     {"rsum", makePrototype<CScriptFunctionRSumObject>},
-    VT_PENDING_FUNCTION("datediff"),
-    VT_PENDING_FUNCTION("dateovlp"),
-    VT_PENDING_FUNCTION("isdate"),
-    VT_PENDING_FUNCTION("isnull"),
-    VT_PENDING_FUNCTION("strings"),
-    VT_PENDING_FUNCTION("substring"),
-    VT_PENDING_FUNCTION("strpos"),
-    VT_PENDING_FUNCTION("upper"),
+    {"datediff", makePrototype<CScriptFunctionDateDiffObject>},
+    {"dateovlp", makePrototype<CScriptFunctionDateOvlpObject>},
+    {"isdate", makePrototype<CScriptFunctionIsDateObject>},
+    {"isnull", makePrototype<CScriptFunctionIsNullObject>},
+    {"strings", makePrototype<CScriptFunctionStringsObject>},
+    {"substring", makePrototype<CScriptFunctionSubStringObject>},
+    {"strpos", makePrototype<CScriptFunctionStringPosObject>},
+    {"upper", makePrototype<CScriptFunctionUpperStringObject>},
     {"cell", makePrototype<CScriptFunctionCellObject>},
     {"vcell", makePrototype<CScriptFunctionVCellObject>},
     {"parent", makePrototype<CScriptFunctionParentObject>},
@@ -117,14 +103,11 @@ const PrototypeEntry functionTable[] = {
     {"rec_edit", makePrototype<CScriptFunctionRecEditObject>},
     {"regist", makePrototype<CScriptFunctionRegistObject>},
     {"reconnect", makePrototype<CScriptFunctionReconnectObject>},
-    VT_PENDING_FUNCTION("message"),
-    VT_PENDING_FUNCTION("messagebox"),
-    VT_PENDING_FUNCTION("replacestr"),
-    VT_PENDING_FUNCTION("visualize"),
+    {"message", makePrototype<CScriptFunctionMessageObject>},
+    {"messagebox", makePrototype<CScriptFunctionMessageBoxObject>},
+    {"replacestr", makePrototype<CScriptFunctionStringReplaceObject>},
+    {"visualize", makePrototype<CScriptFunctionVisualizeObject>},
 };
-
-#undef VT_PENDING_OPERATOR
-#undef VT_PENDING_FUNCTION
 
 }  // namespace
 

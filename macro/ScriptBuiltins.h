@@ -13,6 +13,8 @@
 // operator table row of its symbol.
 //
 // Adding a function: derive from CScriptFunctionObject (CScriptListInterface.h),
+// or from CScriptBuiltinFunction (CScriptFunctions.h), which adds argument
+// evaluation, range count checks and result makers;
 // name it in its constructor with CScriptObject::setName("keyword"), give
 // it clone() and an empty hook(), and override exec(): createArgumentList(),
 // requireArgumentCount(n, "CScriptFunctionXxxObject::exec()"), then for each
@@ -24,18 +26,3 @@
 // CScriptDepthGuard for their run.
 #include "macro/CScriptListInterface.h"
 #include "macro/CScriptPrototype.h"
-
-namespace Script {
-
-// A registered built-in function whose evaluation is not built in yet:
-// raises a run-time error when it runs.
-class CScriptPendingFunctionObject : public CScriptFunctionObject {
- public:
-  explicit CScriptPendingFunctionObject(const char* keyword);
-  CScriptPendingFunctionObject(const CScriptPendingFunctionObject& other) = default;
-  std::unique_ptr<CScriptObject> clone() const override;
-  CScriptObject* exec() override;
-  void hook() override {}
-};
-
-}  // namespace Script

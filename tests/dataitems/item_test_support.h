@@ -10,7 +10,7 @@
 
 #include "dataitems/CDataObject.h"
 #include "dataitems/CDataScriptRunner.h"
-#include "dataitems/CRoundDecorator.h"
+#include "foundation/CRoundDecorator.h"
 #include "dataitems/ItemState.h"
 #include "foundation/TModel.h"
 

@@ -194,12 +194,6 @@ TEST_F(MacroTest, ForeignExceptionArrivesAsARuntimeError) {
   EXPECT_EQ(CScript::instance().execToText("1 + 1"), "2");  // the runner stays usable
 }
 
-TEST_F(MacroTest, PendingBuiltinsRaiseAMacroError) {
-  CScript runner;
-  EXPECT_EQ(scriptErrorOf([&] { runner.exec("max[1 : 2]"); }).cls, "runtime");
-  EXPECT_EQ(scriptErrorOf([&] { runner.exec("1 - 2"); }).cls, "runtime");
-}
-
 class DepthGuard : public MacroTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DepthGuard, SelfReferenceEndsInAMacroError) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "macro/CScriptFunctions.h"
 #include "macro/CScriptLex.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
@@ -134,8 +135,8 @@ TEST_F(MacroTest, SymbolRunThatIsNoKeyMakesNothing) {
 TEST_F(MacroTest, RegisteringAKeyAgainReplacesThePrototype) {
   auto registry = CScriptPrototype::getInstance();
   const std::int32_t live = CScriptObject::getLiveCount();
-  registry->registerPrototype("area", std::make_unique<CScriptPendingFunctionObject>("area"));
-  registry->registerPrototype("area", std::make_unique<CScriptPendingFunctionObject>("area"));
+  registry->registerPrototype("area", std::make_unique<CScriptFunctionAbsObject>());
+  registry->registerPrototype("area", std::make_unique<CScriptFunctionAbsObject>());
   EXPECT_EQ(CScriptObject::getLiveCount(), live + 2);  // one function and its NULL result
   std::unique_ptr<CScriptObject> call = registry->create(ctWord, "area", 1);
   ASSERT_TRUE(call);
@@ -151,7 +152,7 @@ TEST_F(MacroTest, UserFunctionsMayTakeOnlyPlainWordsAndFunctionKeys) {
 }
 
 TEST_F(MacroTest, RegistryResetDropsUserKeys) {
-  CScriptPrototype::getInstance()->registerPrototype("area", std::make_unique<CScriptPendingFunctionObject>("area"));
+  CScriptPrototype::getInstance()->registerPrototype("area", std::make_unique<CScriptFunctionAbsObject>());
   CScriptPrototype::reset();
   EXPECT_EQ(CScriptPrototype::getInstance()->find("area"), nullptr);
   EXPECT_EQ(CScriptPrototype::getInstance()->size(), std::size(kKeys));

@@ -1,4 +1,4 @@
-#include "dataitems/CRoundDecorator.h"
+#include "foundation/CRoundDecorator.h"
 
 #include "platform/cp932.h"
 

@@ -1,0 +1,95 @@
+// The same three programs in the macro language and in Lua 5.4: a counting
+// loop with arithmetic, a recursive user function and building a long text.
+// Every run parses its text again, in both languages. After the timings the
+// program prints how many times slower the macro language is.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include <lua.hpp>
+
+#include "macro/CScript.h"
+
+namespace {
+
+struct Program {
+  const char* name;
+  const char* macro;
+  const char* lua;
+  const char* expected;
+};
+
+const Program kPrograms[] = {
+    {"loop",
+     "i = 0 : s = 0 : (i < 10000) do [ s = s + i * 2 - 1 : i = i + 1 ] : s",
+     "local i, s = 0, 0 while i < 10000 do s = s + i * 2 - 1 i = i + 1 end return s",
+     "99980000"},
+    {"recursion",
+     "procedure[\"fib\":\"r\":{n}:[r = n : (n > 1) ifTrue [r = fib[n - 1] + fib[n - 2]]]] : fib[16]",
+     "local function fib(n) if n > 1 then return fib(n - 1) + fib(n - 2) end return n end return fib(16)",
+     "987"},
+    {"text",
+     "t = \"\" : i = 0 : (i < 2000) do [ t = t + \"ab\" : i = i + 1 ] : strpos[t:\"ba\"]",
+     "local t, i = '', 0 while i < 2000 do t = t .. 'ab' i = i + 1 end return (string.find(t, 'ba', 1, true))",
+     "2"},
+};
+
+void runMacro(benchmark::State& state, const Program& p) {
+  CScript script;
+  std::string out;
+  for (auto _ : state) benchmark::DoNotOptimize(out = script.execToText(p.macro));
+  if (out != p.expected) state.SkipWithError(("macro gave " + out).c_str());
+}
+
+void runLua(benchmark::State& state, const Program& p) {
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  std::string out;
+  for (auto _ : state) {
+    if (luaL_dostring(L, p.lua) != LUA_OK) {
+      state.SkipWithError(lua_tostring(L, -1));
+      break;
+    }
+    lua_Integer v = lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    benchmark::DoNotOptimize(v);
+    out = std::to_string(v);
+  }
+  lua_close(L);
+  if (out != p.expected) state.SkipWithError(("lua gave " + out).c_str());
+}
+
+// Keeps each benchmark's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  initializeScriptEngine();
+  for (const Program& p : kPrograms) {
+    benchmark::RegisterBenchmark((std::string("macro/") + p.name).c_str(), runMacro, p);
+    benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(), runLua, p);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const Program& p : kPrograms) {
+    auto m = reporter.times.find(std::string("macro/") + p.name);
+    auto l = reporter.times.find(std::string("lua/") + p.name);
+    if (m != reporter.times.end() && l != reporter.times.end() && l->second > 0)
+      std::printf("%-10s macro / lua = %.1f\n", p.name, m->second / l->second);
+  }
+  finalizeScriptEngine();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,105 @@
+#include "macro/CScriptArithmeticOperators.h"
+
+#include "macro/CScriptVariables.h"
+#include "macro/ScriptValues.h"
+#include "macro/private/ScriptOpSupport.h"
+
+namespace Script {
+
+using namespace detail;
+
+void CScriptBinaryOperator::raise(const std::string& head) {
+  throw ScriptRuntimeErrorException(describedError(head), getLine(), location());
+}
+
+CScriptOperatorObject::Operands CScriptBinaryOperator::numericOperands() {
+  Operands v = evaluateOperands();
+  if (!isNumericOperand(v.left) || !isNumericOperand(v.right)) raise(kNotNumber);
+  return v;
+}
+
+CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
+  Operands v = evaluateOperands();
+  bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
+  bool nullAllowed = ordering && ops::allowsNullOperands(getSystemVariableText("$DebugLevel"));
+  auto accepted = [&](CScriptObject* x) {
+    return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
+  };
+  if (!accepted(v.left) || !accepted(v.right)) raise(kNotValue);
+  bool answer = kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber
+                    ? ops::compareNumbers(how, v.left->getNumber(), v.right->getNumber())
+                    : ops::compareTexts(how, v.left->getValue(), v.right->getValue());
+  resultObject()->setBool(answer);
+  return resultObject();
+}
+
+VT_SCRIPT_OPERATOR_BASICS(CScriptMinusObject, "-", kindMinus, CScriptNumberObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptMultiplyObject, "*", kindMultiply, CScriptNumberObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptDivideObject, "/", kindDivide, CScriptNumberObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptDivideIntegerObject, "\\", kindDivideInteger, CScriptNumberObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptQuoteIntObject, "%", kindQuoteInt, CScriptNumberObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptPowerObject, "^", kindPower, CScriptNumberObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptEqualObject, "==", kindEqual, CScriptBoolObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptNotEqualObject, "!=", kindNotEqual, CScriptBoolObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptLessObject, "<", kindLess, CScriptBoolObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptLessOrEqualObject, "<=", kindLessOrEqual, CScriptBoolObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterObject, ">", kindGreater, CScriptBoolObject)
+VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterOrEqualObject, ">=", kindGreaterOrEqual, CScriptBoolObject)
+
+CScriptObject* CScriptMinusObject::exec() {
+  Operands v = numericOperands();
+  resultObject()->setValue(v.left->getNumber() - v.right->getNumber());
+  return resultObject();
+}
+
+CScriptObject* CScriptMultiplyObject::exec() {
+  Operands v = numericOperands();
+  resultObject()->setValue(v.left->getNumber() * v.right->getNumber());
+  return resultObject();
+}
+
+CScriptObject* CScriptDivideObject::exec() {
+  Operands v = numericOperands();
+  resultObject()->setValue(ops::divide(v.left->getNumber(), v.right->getNumber()));
+  return resultObject();
+}
+
+CScriptObject* CScriptDivideIntegerObject::exec() {
+  Operands v = numericOperands();
+  ops::IntegerResult q = ops::divideInteger(v.left->getNumber(), v.right->getNumber());
+  // A quotient beyond 64 bits is a value "\" cannot take.
+  if (q.status != ops::IntegerStatus::Ok) raise(kNotNumber);
+  writeInteger(*resultObject(), q.value);
+  return resultObject();
+}
+
+CScriptObject* CScriptQuoteIntObject::exec() {
+  Operands v = evaluateOperands();
+  // The divisor test comes before the kind test.
+  if (v.right && ops::isNearZero(v.right->getNumber())) raise(kDivisionByZero);
+  auto integral = [](CScriptObject* x) { return kindOf(x) == kindNumber || kindOf(x) == kindBool; };
+  if (!integral(v.left) || !integral(v.right)) raise(kNotNumber);
+  ops::IntegerResult m = ops::integerRemainder(v.left->getNumber(), v.right->getNumber());
+  if (m.status == ops::IntegerStatus::DivisionByZero) raise(kDivisionByZero);
+  if (m.status == ops::IntegerStatus::OutOfRange) raise(kNotNumber);
+  writeInteger(*resultObject(), m.value);
+  return resultObject();
+}
+
+CScriptObject* CScriptPowerObject::exec() {
+  Operands v = numericOperands();
+  double b = v.left->getNumber(), e = v.right->getNumber();
+  std::optional<double> p = ops::power(b, e);
+  if (!p) throw ScriptRuntimeErrorException(ops::powerDomainMessage(b, e), getLine(), location());
+  resultObject()->setValue(*p);
+  return resultObject();
+}
+
+CScriptObject* CScriptEqualObject::exec() { return compare(ops::Comparison::Equal); }
+CScriptObject* CScriptNotEqualObject::exec() { return compare(ops::Comparison::NotEqual); }
+CScriptObject* CScriptLessObject::exec() { return compare(ops::Comparison::Less); }
+CScriptObject* CScriptLessOrEqualObject::exec() { return compare(ops::Comparison::LessOrEqual); }
+CScriptObject* CScriptGreaterObject::exec() { return compare(ops::Comparison::Greater); }
+CScriptObject* CScriptGreaterOrEqualObject::exec() { return compare(ops::Comparison::GreaterOrEqual); }
+
+}  // namespace Script

@@ -1,0 +1,53 @@
+#pragma once
+// Arithmetic, comparison, logic, list and control operators ("=", "<-"
+// and "+" are in CScriptOperators.h).
+#include <string>
+
+#include "macro/CScriptOperators.h"
+#include "macro/ScriptClassDecl.h"
+#include "macro/ops/ScriptNumeric.h"
+
+namespace Script {
+
+// What these operators share on top of the operand evaluation.
+class CScriptBinaryOperator : public CScriptOperatorObject {
+ protected:
+  using CScriptOperatorObject::CScriptOperatorObject;
+  // Both values numeric (an empty text, a NUMBER or a BOOL), else the type
+  // error.
+  Operands numericOperands();
+  // "==" and "!=" take values on both sides; the orderings also NULL unless
+  // "$DebugLevel" asks for the NULL check. Numbers when both are NUMBER,
+  // else the texts byte by byte.
+  CScriptObject* compare(ops::Comparison how);
+  // "and", "or": both sides run; the right one is tested first.
+  CScriptObject* logic(bool conjunction, const std::string& head);
+  // "ifTrue", "ifFalse": runs the block when the condition equals `when`.
+  CScriptObject* conditional(bool when);
+  [[noreturn]] void raise(const std::string& head);
+};
+
+VT_SCRIPT_CLASS(CScriptMinusObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptMultiplyObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptDivideObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptDivideIntegerObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptQuoteIntObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptPowerObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptEqualObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptNotEqualObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptLessObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptLessOrEqualObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptGreaterObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptGreaterOrEqualObject, CScriptBinaryOperator)
+
+VT_SCRIPT_CLASS(CScriptAndObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptOrObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptAtObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptSelectObject, CScriptBinaryOperator)
+// The value of "ifTrue" and "ifFalse" is their condition.
+VT_SCRIPT_CLASS(CScriptIfTrueObject, CScriptBinaryOperator, CScriptObject* getResult() override;)
+VT_SCRIPT_CLASS(CScriptIfFalseObject, CScriptBinaryOperator, CScriptObject* getResult() override;)
+VT_SCRIPT_CLASS(CScriptDoObject, CScriptBinaryOperator)
+VT_SCRIPT_CLASS(CScriptCatchObject, CScriptBinaryOperator)
+
+}  // namespace Script

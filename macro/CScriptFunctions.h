@@ -1,0 +1,134 @@
+#pragma once
+// The built-in functions that need no estimate data: math and conversion,
+// text, rounding, date and message functions, "if", "procedure" and the
+// user-defined functions it makes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/CRound.h"
+#include "macro/CScriptListInterface.h"
+#include "macro/ScriptClassDecl.h"
+
+namespace Script {
+
+// What the built-in functions share: the count check before anything
+// runs, argument evaluation, errors and new result objects.
+class CScriptBuiltinFunction : public CScriptFunctionObject {
+ public:
+  void hook() override {}
+
+  // What a function reads of an argument's result, taken right after the
+  // argument ran, so that nothing borrowed is kept while later arguments
+  // run.
+  struct Argument {
+    std::uint8_t kind = kindMissing;  // kindMissing: the argument yielded nothing
+    std::uint8_t category = kindMissing;
+    std::string text;
+    double number = 0.0;
+  };
+  Argument evaluate(std::size_t index);
+  // The number of an argument that must be a NUMBER (else the type error).
+  double evaluateNumber(std::size_t index, const char* location);
+  // The argument-count error unless `ok`.
+  void requireCount(bool ok, const char* location);
+  [[noreturn]] void raise(const std::string& message, const char* location);
+  CScriptObject* numberResult(double value);
+  CScriptObject* integerResult(std::int64_t value);
+  CScriptObject* textResult(const std::string& text);
+  CScriptObject* boolResult(bool value);
+  CScriptObject* nullResult();
+  using CScriptFunctionObject::replaceResult;
+};
+
+#define VT_SCRIPT_FUNCTION(Name) VT_SCRIPT_CLASS(Name, CScriptBuiltinFunction)
+
+// Math and conversion.
+VT_SCRIPT_FUNCTION(CScriptFunctionAbsObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionSqrtObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionSinObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionCosObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionTanObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionATanObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionLogObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionLnObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionIntObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionMaxObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionMinObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionAvrObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionSumObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionPosObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionValObject)
+
+// Text.
+VT_SCRIPT_FUNCTION(CScriptFunctionStringsObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionSubStringObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionStringPosObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionUpperStringObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionStringReplaceObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionMergeObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionVisualizeObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionIsNullObject)
+
+// Dates.
+VT_SCRIPT_FUNCTION(CScriptFunctionDateDiffObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionDateOvlpObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionIsDateObject)
+
+// Messages.
+VT_SCRIPT_FUNCTION(CScriptFunctionMessageBoxObject)
+
+// The process-wide message switch, on at start.
+VT_SCRIPT_CLASS(CScriptFunctionMessageObject, CScriptBuiltinFunction, static void setEnabled(bool enabled);)
+
+// "if" and "procedure".
+VT_SCRIPT_FUNCTION(CScriptFunctionIfObject)
+VT_SCRIPT_FUNCTION(CScriptFunctionFunctionObject)
+
+#undef VT_SCRIPT_FUNCTION
+
+// The rounding functions own a rule that keeps its settings between runs
+// of one call site; a copy starts from the rule's defaults. Their formula
+// is the bracket part alone.
+class CScriptRoundingFunction : public CScriptBuiltinFunction {
+ public:
+  std::string getFormula() override;
+
+ protected:
+  CRound rule_;
+};
+
+// "round" keeps one NUMBER result for its whole life.
+class CScriptFunctionRoundObject : public CScriptRoundingFunction {
+ public:
+  CScriptFunctionRoundObject();
+  CScriptFunctionRoundObject(const CScriptFunctionRoundObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* exec() override;
+};
+VT_SCRIPT_CLASS(CScriptFunctionRound45Object, CScriptRoundingFunction)
+VT_SCRIPT_CLASS(CScriptFunctionRoundDObject, CScriptRoundingFunction)
+VT_SCRIPT_CLASS(CScriptFunctionRoundUObject, CScriptRoundingFunction)
+VT_SCRIPT_CLASS(CScriptFunctionRoundEObject, CScriptRoundingFunction)
+
+// A function defined by "procedure": registered under its name, called
+// like a built-in one. Each call site is its own copy, so the argument
+// values and the held result of one call are not those of another.
+class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
+ public:
+  explicit CScriptFunctionUserFuncObject(const std::string& functionName);
+  CScriptFunctionUserFuncObject(const CScriptFunctionUserFuncObject& other);
+  std::unique_ptr<CScriptObject> clone() const override;
+  CScriptObject* exec() override;
+
+ private:
+  friend class CScriptFunctionFunctionObject;
+
+  std::string resultVariable_;
+  std::unique_ptr<CScriptListObject> parameters_;
+  std::unique_ptr<CScriptClosureObject> body_;
+  std::vector<std::unique_ptr<CScriptObject>> argumentValues_;
+  std::string functionName_;
+};
+
+}  // namespace Script

@@ -1,0 +1,108 @@
+// "if", "procedure" and the functions it defines.
+#include "macro/CScriptFunctions.h"
+#include "macro/CScriptPrototype.h"
+#include "macro/CScriptVariables.h"
+#include "macro/ScriptValues.h"
+#include "macro/private/ScriptOpSupport.h"
+
+namespace Script {
+
+using namespace detail;
+
+VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionIfObject, "if")
+VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionFunctionObject, "procedure")
+
+CScriptObject* CScriptFunctionIfObject::exec() {
+  static const char* const kWhere = "CScriptFunctionIfObject::exec()";
+  createArgumentList();
+  std::size_t n = getCount();
+  requireCount(n == 2 || n == 3, kWhere);
+  CScriptObject* condition = getElement(0);
+  condition->exec();
+  CScriptObject* truth = condition->getResult();
+  if (kindOf(truth) != kindBool) raise(kNotBool, kWhere);
+  CScriptObject* branch = truth->getBool() ? getElement(1) : n == 3 ? getElement(2) : nullptr;
+  // No branch taken: the result of an earlier run stays.
+  if (branch)
+    if (CScriptObject* outcome = branch->exec()) replaceResult(outcome->clone());
+  return getResult();
+}
+
+CScriptObject* CScriptFunctionFunctionObject::exec() {
+  static const char* const kWhere = "CScriptFunctionFunctionObject::exec()";
+  createArgumentList();
+  std::size_t n = getCount();
+  requireCount(n == 4 || n == 5, kWhere);
+  // The arguments are literals, tested by their own kind and not run.
+  const std::uint8_t kinds[] = {kindString, kindString, kindList, kindClosure, kindString};
+  for (std::size_t i = 0; i < n; ++i) requireCount(kindOf(getElement(i)) == kinds[i], kWhere);
+  std::string name = getElement(0)->getValue();
+  // A definition may take a function's name, never a word of the language
+  // itself, and must be callable as a word.
+  requireCount(CScriptPrototype::getInstance()->canDefineFunction(name), kWhere);
+
+  auto function = std::make_unique<CScriptFunctionUserFuncObject>(name);
+  function->resultVariable_ = getElement(1)->getValue();
+  function->parameters_.reset(static_cast<CScriptListObject*>(getElement(2)->clone().release()));
+  function->body_.reset(static_cast<CScriptClosureObject*>(getElement(3)->clone().release()));
+  if (n == 5) function->setNote(getElement(4)->getValue());
+  std::unique_ptr<CScriptObject> prototype = function->clone();
+  replaceResult(std::move(function));
+  CScriptPrototype::getInstance()->registerPrototype(name, std::move(prototype));
+  return getResult();
+}
+
+CScriptFunctionUserFuncObject::CScriptFunctionUserFuncObject(const std::string& functionName)
+    : parameters_(std::make_unique<CScriptListObject>()),
+      body_(std::make_unique<CScriptClosureObject>()),
+      functionName_(functionName) {
+  setName(functionName);
+  setCategory(categoryUserFunction);
+}
+
+CScriptFunctionUserFuncObject::CScriptFunctionUserFuncObject(const CScriptFunctionUserFuncObject& other)
+    : CScriptBuiltinFunction(other),
+      resultVariable_(other.resultVariable_),
+      parameters_(static_cast<CScriptListObject*>(other.parameters_->clone().release())),
+      body_(static_cast<CScriptClosureObject*>(other.body_->clone().release())),
+      functionName_(other.functionName_) {}
+
+std::unique_ptr<CScriptObject> CScriptFunctionUserFuncObject::clone() const {
+  return std::make_unique<CScriptFunctionUserFuncObject>(*this);
+}
+
+CScriptObject* CScriptFunctionUserFuncObject::exec() {
+  static const char* const kWhere = "CScriptFunctionUserFuncObject::exec()";
+  // A call counts towards the evaluation depth: unbounded recursion ends
+  // in a macro error.
+  CScriptDepthGuard depth(getLine(), kWhere);
+  createArgumentList();
+  std::size_t n = getCount();
+  // The argument values go when the call ends, however it ends.
+  struct ArgumentsCleared {
+    std::vector<std::unique_ptr<CScriptObject>>& values;
+    ~ArgumentsCleared() { values.clear(); }
+  } cleared{argumentValues_};
+  argumentValues_.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    CScriptObject* argument = getElement(i);
+    argument->exec();
+    CScriptObject* value = argument->getResult();
+    argumentValues_.push_back(value ? value->clone() : std::make_unique<CScriptNullObject>());
+  }
+
+  // The body sees only its own parameters and locals.
+  localVariables()->pushScope();
+  struct ScopePopped {
+    ~ScopePopped() { localVariables()->popScope(); }
+  } popped;
+  parameters_->exec();
+  if (parameters_->getCount() != n) raise(kArgumentCount, kWhere);
+  for (std::size_t i = 0; i < n; ++i) parameters_->writeElement(i + 1, argumentValues_[i].get());
+  body_->exec();
+  // Unset, the result variable leaves the result of the previous call.
+  if (CScriptObject* value = localVariables()->get(resultVariable_)) replaceResult(value->clone());
+  return getResult();
+}
+
+}  // namespace Script

@@ -1,0 +1,105 @@
+#include "macro/ops/ScriptNumeric.h"
+
+#include <climits>
+#include <stdexcept>
+
+#include "foundation/TextUtils.h"
+#include "platform/cp932.h"
+#include "platform/numtext.h"
+
+namespace Script::ops {
+
+namespace {
+// 2^63: the first magnitude a signed 64-bit integer cannot hold.
+constexpr double kTwoPow63 = 9223372036854775808.0;
+}  // namespace
+
+std::optional<double> readNumber(std::string_view text) {
+  // Blanks only: a line feed or tab around a number is no blank.
+  std::size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return std::nullopt;
+  std::size_t e = text.find_last_not_of(' ');
+  return plat::tryStrToFloat(text.substr(b, e - b + 1));
+}
+
+double numberOrZero(std::string_view text) { return readNumber(text).value_or(0.0); }
+
+std::optional<std::int64_t> readInteger(std::string_view text) { return plat::tryStrToInt(text); }
+
+std::string numberText(double value) {
+  if (std::isnan(value)) throw std::domain_error("the result of a calculation is not a number");
+  if (std::isinf(value)) throw std::overflow_error("the result of a calculation is infinite");
+  return floatToText(value);
+}
+
+std::string integerText(std::int64_t value) { return plat::intToStr(value); }
+
+std::optional<std::int64_t> truncate64(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  double t = std::trunc(value);
+  if (t < -kTwoPow63 || t >= kTwoPow63) return std::nullopt;
+  return static_cast<std::int64_t>(t);
+}
+
+double divide(double left, double right) { return isNearZero(right) ? 0.0 : left / right; }
+
+IntegerResult divideInteger(double left, double right) {
+  if (isNearZero(right)) return {IntegerStatus::Ok, 0};
+  std::optional<std::int64_t> q = truncate64(left / right);
+  if (!q) return {IntegerStatus::OutOfRange, 0};
+  return {IntegerStatus::Ok, *q};
+}
+
+IntegerResult integerRemainder(double left, double right) {
+  if (isNearZero(right)) return {IntegerStatus::DivisionByZero, 0};
+  std::optional<std::int64_t> l = truncate64(left);
+  std::optional<std::int64_t> r = truncate64(right);
+  if (!l || !r) return {IntegerStatus::OutOfRange, 0};
+  if (*r == 0) return {IntegerStatus::DivisionByZero, 0};
+  // INT64_MIN % -1 overflows in C++; the remainder is 0 anyway.
+  if (*r == -1) return {IntegerStatus::Ok, 0};
+  return {IntegerStatus::Ok, *l % *r};
+}
+
+std::optional<double> power(double base, double exponent) {
+  if (base < 0) {
+    bool int32Exponent = exponent >= INT32_MIN && exponent <= INT32_MAX && std::trunc(exponent) == exponent;
+    if (!int32Exponent) return std::nullopt;
+  }
+  if (isNearZero(base) && isNearZero(exponent)) return std::nullopt;
+  return static_cast<double>(std::pow(static_cast<long double>(base), static_cast<long double>(exponent)));
+}
+
+std::string powerDomainMessage(double base, double exponent) {
+  return std::string("演算子 ^ : ") + "不正な値が代入されました" + "\n\n左辺値 = " + plat::floatToStr(base) +
+         "\n\n右辺値 = " + plat::floatToStr(exponent);
+}
+
+namespace {
+template <class T>
+bool compareWith(Comparison op, const T& l, const T& r) {
+  switch (op) {
+    case Comparison::Equal: return l == r;
+    case Comparison::NotEqual: return l != r;
+    case Comparison::Less: return l < r;
+    case Comparison::LessOrEqual: return l <= r;
+    case Comparison::Greater: return l > r;
+    case Comparison::GreaterOrEqual: return l >= r;
+  }
+  return false;
+}
+}  // namespace
+
+bool compareNumbers(Comparison op, double left, double right) { return compareWith(op, left, right); }
+
+bool compareTexts(Comparison op, std::string_view left, std::string_view right) {
+  // char_traits<char> compares as unsigned bytes, like memcmp.
+  int c = left.compare(right);
+  return compareWith(op, c, 0);
+}
+
+bool allowsNullOperands(std::string_view debugLevel) {
+  return !plat::cp932::contains(debugLevel, "__NULL_CHECK");
+}
+
+}  // namespace Script::ops

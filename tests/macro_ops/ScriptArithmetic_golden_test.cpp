@@ -1,0 +1,145 @@
+// Arithmetic and comparison operators, macro text to result.
+#include "tests/macro_ops/golden_messages.h"
+#include "tests/macro_ops/golden_support.h"
+
+namespace {
+
+using namespace golden;
+
+TEST_F(MacroGolden, ArithmeticResults) {
+  const Text cases[] = {
+      {"7 \\ 2", "3"},
+      {"-7 \\ 2", "-3"},
+      {"7 % (0 - 2)", "1"},
+      {"-7 % 2", "-1"},
+      {"7 % (0 - 1)", "0"},
+      {"5 / 0", "0"},
+      {"5 \\ 0", "0"},
+      {"5 / 0.0000009", "0"},
+      {"1 / 3", "0.3333333333"},
+      {"2 / 4", "0.5"},
+      {"2.5 * 2", "5"},
+      {"1.50", "1.50"},
+      {"1.50 + 0", "1.5"},
+      {"x - 1", "-1"},
+      {"true + 1", "2"},
+      {"true * 3", "3"},
+      {"\"\" + 2", "2"},
+      {"\"a\" + 1", "a1"},
+      {"\"1\" + 2", "12"},
+      {"1.50 + \"x\"", "1.50x"},
+      {"\"a\" + true", "a1"},
+      {"2 ^ 3", "8"},
+      {"-8 ^ 3", "-512"},
+      {"2 ^ (0 - 1)", "0.5"},
+      {"4 ^ 0.5", "2"},
+      {"0 ^ 2", "0"},
+      // 64-bit integer division and remainder: yen totals above 2^31.
+      {"10000000000 \\ 2", "5000000000"},
+      {"5000000000 \\ 1", "5000000000"},
+      {"-5000000000 \\ 1", "-5000000000"},
+      {"5000000001 % 5000000000", "1"},
+      {"5000000000 % 3", "2"},
+      // A "+" that concatenated once adds numbers on its next run.
+      {"v = \"a\" : n = 0 : (n < 2) do [ r = v + 1 : v = 2 : n = n + 1 ] : r + 1", "4"},
+      // An operand bound with "<-" to a bracketed expression takes the kind
+      // of its fresh value, on either side.
+      {"a = 1 : x <- (a + 1) : a = 5 : x * 2", "12"},
+      {"a = 1 : x <- (a + 1) : a = 5 : 2 * x", "12"},
+      {"x <- (\"s\") : 1 + x", "1s"},
+  };
+  expectTexts(cases);
+}
+
+TEST_F(MacroGolden, ComparisonResults) {
+  const Text cases[] = {
+      {"1 == 1.0", "1"},
+      {"\"1\" == 1", "1"},
+      {"\"1\" == \"1.0\"", "0"},
+      {"1 != 1.0", "0"},
+      {"\"1\" != \"1.0\"", "1"},
+      {"true == 1", "1"},
+      {"\"abc\" < \"abd\"", "1"},
+      {"\"ab\" < \"abc\"", "1"},
+      {"\"B\" < \"a\"", "1"},
+      {"\"2\" > \"10\"", "1"},
+      {"2 > 10", "0"},
+      {"2 >= 2", "1"},
+      {"2 <= 1.5", "0"},
+      {"x < 1", "1"},
+      {"x <= x", "1"},
+      {"x > \"\"", "0"},
+      {"\"z\" < \"あ\"", "1"},
+      {"{1} == \"{ 1 }\"", "1"},
+      {"$DebugLevel = \"trace\" : x < 1", "1"},
+  };
+  expectTexts(cases);
+}
+
+TEST_F(MacroGolden, ArithmeticFailures) {
+  const Failure cases[] = {
+      {"5 % 0", Raised::Runtime, kDivZero, "CScriptQuoteIntObject::exec()"},
+      {"5 % 0.5", Raised::Runtime, kDivZero, "CScriptQuoteIntObject::exec()"},
+      {"\"a\" % 0", Raised::Runtime, kDivZero, "CScriptQuoteIntObject::exec()"},
+      {"\"a\" % 2", Raised::Runtime, kType, "CScriptQuoteIntObject::exec()"},
+      {"x % 2", Raised::Runtime, kType, "CScriptQuoteIntObject::exec()"},
+      {"\"\" % 2", Raised::Runtime, kType, "CScriptQuoteIntObject::exec()"},
+      {"{1} - 1", Raised::Runtime, kType, "CScriptMinusObject::exec()"},
+      {"\"a\" * 2", Raised::Runtime, kType, "CScriptMultiplyObject::exec()"},
+      {"\"12\" * 2", Raised::Runtime, kType, "CScriptMultiplyObject::exec()"},
+      {"[1] / 2", Raised::Runtime, kType, "CScriptDivideObject::exec()"},
+      {"2 \\ \"a\"", Raised::Runtime, kType, "CScriptDivideIntegerObject::exec()"},
+      {"\"a\" ^ 2", Raised::Runtime, kType, "CScriptPowerObject::exec()"},
+      // Beyond 64 bits "\" and "%" cannot take the value.
+      {"10000000000000000000 \\ 1", Raised::Runtime, kType, "CScriptDivideIntegerObject::exec()"},
+      {"10000000000000000000 % 7", Raised::Runtime, kType, "CScriptQuoteIntObject::exec()"},
+      // "+" refuses NULL, lists, closures and parentheses as a syntax error.
+      {"x + 1", Raised::Syntax, kSyntax, "CScriptPlusObject::exec()"},
+      {"1 + x", Raised::Syntax, kSyntax, "CScriptPlusObject::exec()"},
+      {"{1} + 1", Raised::Syntax, kSyntax, "CScriptPlusObject::exec()"},
+      {"1 + [2]", Raised::Syntax, kSyntax, "CScriptPlusObject::exec()"},
+      // ... which "catch" does not catch.
+      {"(x + 1) catch (2)", Raised::Syntax, kSyntax, "CScriptPlusObject::exec()"},
+      {"-8 ^ 0.5", Raised::Runtime, "演算子 ^ : 不正な値が代入されました", "CScriptPowerObject::exec()"},
+      {"0 ^ 0", Raised::Runtime, "演算子 ^ : 不正な値が代入されました", "CScriptPowerObject::exec()"},
+      // A missing operand fails the kind test.
+      {"3 * -2", Raised::Runtime, kType, "CScriptMultiplyObject::exec()"},
+      {"= 5", Raised::Syntax, "演算子 = : 以下の箇所に文法ミスがあります", "CScriptAssignObject::exec()"},
+      // Comparisons.
+      {"x == 0", Raised::Runtime, kNoValue, "CScriptEqualObject::exec()"},
+      {"0 != x", Raised::Runtime, kNoValue, "CScriptNotEqualObject::exec()"},
+      {"$DebugLevel = \"__NULL_CHECK\" : x < 1", Raised::Runtime, kNoValue, "CScriptLessObject::exec()"},
+      {"$DebugLevel = \"a __NULL_CHECK\" : 1 >= x", Raised::Runtime, kNoValue,
+       "CScriptGreaterOrEqualObject::exec()"},
+      {"procedure[\"f\":\"r\":{a}:[r = a]] == 1", Raised::Runtime, kNoValue, "CScriptEqualObject::exec()"},
+  };
+  expectFailures(cases);
+}
+
+// Non-finite results are no number text: a standard exception that the
+// runner reports as a foreign exception.
+TEST_F(MacroGolden, NonFiniteResultsAreReported) {
+  const Failure cases[] = {
+      {"0 ^ (0 - 1)", Raised::Runtime, kForeign, "CScript::exec()"},
+      {"10 ^ 200 * 10 ^ 200", Raised::Runtime, kForeign, "CScript::exec()"},
+      {"10 ^ 400", Raised::Runtime, kForeign, "CScript::exec()"},
+  };
+  expectFailures(cases);
+}
+
+TEST_F(MacroGolden, ExactOperatorMessages) {
+  struct Exact {
+    const char* macro;
+    const char* message;
+  } cases[] = {
+      {"5 % 0", "0で除算しようとしました\n\n演算子:%\n自身の値：0.0\n左辺値[ NUMBER ]: 5\n右辺値[ NUMBER ]: 0"},
+      {"x + 1", "以下の箇所に文法ミスがあります\n\n演算子:+\n自身の値：0.0\n左辺値[ x ]: \n右辺値[ NUMBER ]: 1"},
+      {"{1} + 1", "以下の箇所に文法ミスがあります\n\n演算子:+\n自身の値：0.0\n左辺値[ {LIST} ]: { 1 }\n右辺値[ NUMBER ]: 1"},
+      {"\"a\" * 2", "数値以外での演算を行おうとしました\n\n演算子:*\n自身の値：0.0\n左辺値[ STRING ]: a\n右辺値[ NUMBER ]: 2"},
+      {"-8 ^ 0.5", "演算子 ^ : 不正な値が代入されました\n\n左辺値 = -8\n\n右辺値 = 0.5"},
+      {"0 ^ 0", "演算子 ^ : 不正な値が代入されました\n\n左辺値 = 0\n\n右辺値 = 0"},
+  };
+  for (const Exact& c : cases) expectMessage(c.macro, c.message);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// Logic, assignment, list and control operators; user functions and "if".
+#include "tests/macro_ops/golden_messages.h"
+#include "tests/macro_ops/golden_support.h"
+
+namespace {
+
+using namespace golden;
+
+TEST_F(MacroGolden, LogicAndAssignment) {
+  const Text cases[] = {
+      {"true and false", "0"},
+      {"true and true", "1"},
+      {"false or true", "1"},
+      {"false or false", "0"},
+      {"1 < 2 and 3 > 2", "1"},
+      // No short circuit: both sides run.
+      {"a = 0 : false and (a = 1 : true) : a", "1"},
+      {"a = 0 : true or (a = 1 : true) : a", "1"},
+      {"x <- (1 > 0) : true and x", "1"},
+      {"x <- (1 > 0) : x or false", "1"},
+      {"a = 3", "3"},
+      {"a = b = 3 : merge[a:b]", "33"},
+      {"a = 1 : b = 2 : x <- (a + b) : a = 5 : x + 0", "7"},
+      {"a = 0 : x = [a = 1] : a", "1"},
+      {"a = 0 : x <- [a = 1] : a", "0"},
+      {"a = 0 : x <- [a = 1] : (true) ifTrue x : a", "1"},
+      {"a = 1 : a = a + 1 : a", "2"},
+  };
+  expectTexts(cases);
+}
+
+TEST_F(MacroGolden, ListOperators) {
+  const Text cases[] = {
+      {"{10: 20: 30} @ 2", "20"},
+      {"{10: 20: 30} @ 2.9", "20"},
+      {"{10: 20: 30} @ true", "10"},
+      {"{a = 1: b = 2} @ \"b\"", "2"},
+      {"{10: 20} @ (1 + 1)", "20"},
+      {"(({1} @ 1) + 1)", "2"},
+      {"(1 @ {1}) catch (2)", "2"},
+      {"({1} @ 5) catch (\"none\")", "none"},
+      {"2 select {10: 20: 30}", "20"},
+      {"a = 0 : 2 select {a = 1 : a = 2 : a = 3} : a", "2"},
+      {"5 select {1: 2: 3}", "NULL"},
+      {"x select {1: 2}", "NULL"},
+      {"(1 + 1) select {1: 2}", "2"},
+      // A "select" that finds nothing keeps its previous run's value.
+      {"i = 0 : (i < 2) do [ r = (i * 4 + 1) select {7: 8} : i = i + 1 ] : r", "7"},
+  };
+  expectTexts(cases);
+}
+
+TEST_F(MacroGolden, Conditionals) {
+  const Text cases[] = {
+      {"(1 > 0) ifTrue [x = 1]", "1"},
+      {"(1 > 0) ifTrue [x = 1] : x", "1"},
+      {"(1 > 0) ifFalse [x = 1]", "1"},
+      {"(1 > 0) ifFalse [x = 1] : isnull[x]", "1"},
+      {"(1 < 0) ifFalse [x = 1] : x", "1"},
+      {"i = 0 : (i < 3) do [i = i + 1] : i", "3"},
+      {"i = 0 : (i < 3) do [i = i + 1]", "0.0"},
+      {"i = 5 : (i < 3) do [i = i + 1] : i", "5"},
+      {"x <- (i < 3) : i = 0 : x do [i = i + 1] : i", "3"},
+  };
+  expectTexts(cases);
+}
+
+TEST_F(MacroGolden, ControlFailures) {
+  const Failure cases[] = {
+      {"1 and true", Raised::Runtime, "演算子 and : BOOL値以外の値で論理演算しようとしました", "CScriptAndObject::exec()"},
+      {"true and 1", Raised::Runtime, "演算子 and : BOOL値以外の値で論理演算しようとしました", "CScriptAndObject::exec()"},
+      {"true or 1", Raised::Runtime, kLogic, "CScriptOrObject::exec()"},
+      {"x or true", Raised::Runtime, kLogic, "CScriptOrObject::exec()"},
+      {"x <- (1 + 1) : true and x", Raised::Runtime, "演算子 and : ", "CScriptAndObject::exec()"},
+      {"5 = 3", Raised::Syntax, "演算子 = : 以下の箇所に文法ミスがあります", "CScriptAssignObject::exec()"},
+      {"5 <- 3", Raised::Syntax, "演算子 <- : 以下の箇所に文法ミスがあります", "CScriptAssign2Object::exec()"},
+      {"x <- a + b", Raised::Runtime, "演算子 <- : 不正な値が代入されました", "CScriptAssign2Object::exec()"},
+      {"x <- max[1]", Raised::Runtime, "演算子 <- : 不正な値が代入されました", "CScriptAssign2Object::exec()"},
+      {"x = procedure[\"f\":\"r\":{a}:[r = a]]", Raised::Runtime, "演算子 = : 不正な値が代入されました",
+       "CScriptAssignObject::exec()"},
+      {"{10: 20: 30} @ 0", Raised::Warning,
+       "演算に必要な値がありませんでした\n@ 演算子の左辺値のリストに該当する要素がありません。\n\n", "CScriptAtObject::exec()"},
+      {"{10: 20: 30} @ 4", Raised::Warning, "演算に必要な値がありませんでした", "CScriptAtObject::exec()"},
+      {"{10: 20: 30} @ x", Raised::Warning, "演算に必要な値がありませんでした", "CScriptAtObject::exec()"},
+      {"{10: 20} @ \"c\"", Raised::Warning, "演算に必要な値がありませんでした", "CScriptAtObject::exec()"},
+      {"\"abc\" @ 1", Raised::Warning, "演算に必要な値がありませんでした\n@ 演算子の左辺値がリストではありません。",
+       "CScriptAtObject::exec()"},
+      {"@ 1", Raised::Warning, "演算に必要な値がありませんでした\n@ 演算子の左辺値がリストではありません。",
+       "CScriptAtObject::exec()"},
+      {"{1} @ [1]", Raised::Runtime, kInvalid, "CScriptListObject::getValueObject(CScriptObject*)"},
+      {"\"a\" select {1: 2}", Raised::Runtime, "式の左辺に不正な値が代入されました\n左辺値が数値ではありません。",
+       "CScriptSelectObject::exec()"},
+      {"1 select 5", Raised::Runtime, "式の右辺に不正な値が代入されました\n右辺値がリストではありません。",
+       "CScriptSelectObject::exec()"},
+      {"1 ifTrue [x = 1]", Raised::Runtime, "ifTrue / ifFalse の左辺はBOOL値でなくてはなりません",
+       "CScriptIfTrueObject::exec()"},
+      {"ifTrue [x = 1]", Raised::Runtime, "ifTrue / ifFalse の左辺はBOOL値でなくてはなりません",
+       "CScriptIfTrueObject::exec()"},
+      {"true ifFalse {1}", Raised::Runtime, "ifTrue / ifFalse の右辺はブロック式でなくてはなりません",
+       "CScriptIfFalseObject::exec()"},
+      {"x <- (1 > 0) : x ifTrue [y = 1]", Raised::Runtime, "ifTrue / ifFalse の左辺はBOOL値でなくてはなりません",
+       "CScriptIfTrueObject::exec()"},
+      {"x do [y = 1]", Raised::Runtime, kType, "CScriptDoObject::exec()"},
+      {"i = 0 : (i) do [i = i + 1]", Raised::Runtime, kType, "CScriptDoObject::exec()"},
+      // The guarded expression's syntax errors pass "catch".
+      {"(1 @ { }) catch (2)", Raised::Syntax, kSyntax, nullptr},
+      {"(1 @ {}) catch (2)", Raised::Syntax, kSyntax, nullptr},
+      {"(1 @ {1}) catch (1 + x)", Raised::Syntax, kSyntax, "CScriptPlusObject::exec()"},
+  };
+  expectFailures(cases);
+}
+
+TEST_F(MacroGolden, ExactListMessages) {
+  struct Exact {
+    const char* macro;
+    const char* message;
+  } cases[] = {
+      {"\"abc\" @ 1", "演算に必要な値がありませんでした\n@ 演算子の左辺値がリストではありません。\n\n左辺値 = [ abc ]"},
+      {"{10: 20} @ 3",
+       "演算に必要な値がありませんでした\n@ 演算子の左辺値のリストに該当する要素がありません。\n\n左辺値 = [ { 10: 20 } ]\n右辺値 = [ 3 ]"},
+      {"\"a\" select {1: 2}", "式の左辺に不正な値が代入されました\n左辺値が数値ではありません。\n\n左辺値(型/値) = (STRING / a)"},
+      {"1 select 5", "式の右辺に不正な値が代入されました\n右辺値がリストではありません。"},
+  };
+  for (const Exact& c : cases) expectMessage(c.macro, c.message);
+}
+
+TEST_F(MacroGolden, UserFunctionsAndIf) {
+  const Text cases[] = {
+      {"procedure[\"twice\":\"r\":{x}:[r = x * 2]] : twice[4]", "8"},
+      {"procedure[\"twice\":\"r\":{x}:[r = x * 2]] : twice[4] + twice[5]", "18"},
+      {"procedure[\"f\":\"r\":{x}:[y = x]] : f[1]", "NULL"},
+      {"x = 5 : procedure[\"f\":\"r\":{x}:[x = x + 1 : r = x]] : f[1] : x", "5"},
+      {"x = 5 : procedure[\"f\":\"r\":{x}:[x = x + 1 : r = x]] : f[1]", "2"},
+      {"procedure[\"f\":\"r\":{a:b}:[r = a - b]] : f[7:2]", "5"},
+      {"procedure[\"f\":\"r\":{a}:[r = a]:\"note\"] : f[\"s\"]", "s"},
+      {"procedure[\"abs\":\"r\":{a}:[r = 42]] : abs[7]", "42"},
+      // Recursion: every call site is its own object.
+      {"procedure[\"fact\":\"r\":{n}:[r = 1 : (n > 1) ifTrue [r = n * fact[n - 1]]]] : fact[10]", "3628800"},
+      {"procedure[\"fib\":\"r\":{n}:[r = n : (n > 1) ifTrue [r = fib[n - 1] + fib[n - 2]]]] : fib[15]", "610"},
+      // A call that leaves the result variable unset keeps the previous result of its call site.
+      {"procedure[\"g\":\"r\":{n}:[(n > 0) ifTrue [r = n]]] : i = 1 : (i > 0 - 1) do [ v = g[i] : i = i - 1 ] : v",
+       "1"},
+      // Arguments run in the caller's scope.
+      {"a = 3 : procedure[\"f\":\"r\":{x}:[r = x + 1]] : f[a * 2]", "7"},
+      {"if[1 == 1:[a = 1]:[a = 2]] : a", "1"},
+      {"a = 0 : if[1 == 2:[a = 1]:[a = 2]] : a", "2"},
+      {"b = 0 : if[true:[a = 1]:[b = 2]] : b", "0"},
+      {"if[true:2:3]", "2"},
+      {"if[false:2:3]", "3"},
+      {"a = 5 : if[false:[a = 1]]", "NULL"},
+      {"a = 5 : if[false:[a = 1]] : a", "5"},
+      {"i = 0 : (i < 2) do [ r = if[i == 0:\"first\"] : i = i + 1 ] : r", "first"},
+  };
+  expectTexts(cases);
+}
+
+TEST_F(MacroGolden, UserFunctionFailures) {
+  const Failure cases[] = {
+      {"procedure[\"twice\":\"r\":{x}:[r = x * 2]] : twice[4:5]", Raised::Runtime, kCount,
+       "CScriptFunctionUserFuncObject::exec()"},
+      {"n = \"f\" : procedure[n:\"r\":{x}:[r = x]]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"f\":\"r\":{x}]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"f\":\"r\":{x}:[r = x]:\"n\":1]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"f\":\"r\":[x]:[r = x]]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"f\":\"r\":{x}:{r = x}]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"f\":\"r\":{x}:[r = x]:5]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      // No definition takes a word of the language itself.
+      {"procedure[\"and\":\"r\":{x}:[r = x]]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"PI\":\"r\":{x}:[r = x]]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"$f\":\"r\":{x}:[r = x]]", Raised::Runtime, kCount, "CScriptFunctionFunctionObject::exec()"},
+      {"procedure[\"f\":\"r\":{ }:[r = 1]] : f[1]", Raised::Syntax, kSyntax, nullptr},
+      {"procedure[\"f\":\"r\":{x}:[r = 1]] : f[ ]", Raised::Syntax, kSyntax, nullptr},
+      {"procedure[\"f\":\"r\":{x}:[r = x + y]] : f[1]", Raised::Syntax, kSyntax, "CScriptPlusObject::exec()"},
+      {"if[1:2:3]", Raised::Runtime, kLogic, "CScriptFunctionIfObject::exec()"},
+      {"if[true]", Raised::Runtime, kCount, "CScriptFunctionIfObject::exec()"},
+      {"if[true:1:2:3]", Raised::Runtime, kCount, "CScriptFunctionIfObject::exec()"},
+      // Unbounded recursion ends in a macro error, not in a crash.
+      {"procedure[\"f\":\"r\":{n}:[r = f[n + 1]]] : f[1]", Raised::Runtime, "", nullptr},
+      {"procedure[\"f\":\"r\":{n}:[r = 1 + f[n]]] : f[1]", Raised::Runtime, "", nullptr},
+  };
+  expectFailures(cases);
+}
+
+// The local scope of a call is left on every way out.
+TEST_F(MacroGolden, FailedCallLeavesTheCallersScope) {
+  expectText({"a = 1 : procedure[\"f\":\"r\":{a}:[a = 2 : r = 1 % 0]] : (f[1]) catch (0) : a", "1"});
+  expectText({"a = 1 : procedure[\"f\":\"r\":{n}:[r = f[n]]] : (f[1]) catch (0) : a", "1"});
+}
+
+}  // namespace

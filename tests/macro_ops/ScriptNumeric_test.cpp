@@ -1,0 +1,144 @@
+#include "macro/ops/ScriptNumeric.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+using namespace Script::ops;
+
+TEST(ScriptNumeric, ReadNumberTakesBlanksSignPointAndExponentOnly) {
+  struct Case {
+    const char* text;
+    std::optional<double> number;
+  } cases[] = {
+      {"1.50", 1.5},      {" 1.5e2 ", 150.0}, {"-3", -3.0},       {"+.5", 0.5},
+      {"5.", 5.0},        {"", std::nullopt}, {"  ", std::nullopt}, {"1,000", std::nullopt},
+      {"abc", std::nullopt}, {"INF", std::nullopt}, {"nan", std::nullopt}, {"0x10", std::nullopt},
+      {"1e400", std::nullopt}, {"\t1", std::nullopt}, {"1 2", std::nullopt}, {"--1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.number) << '"' << c.text << '"';
+  EXPECT_EQ(numberOrZero("abc"), 0.0);
+  EXPECT_EQ(numberOrZero("12"), 12.0);
+}
+
+TEST(ScriptNumeric, NumberTextIsCanonicalAndRefusesNonFinite) {
+  EXPECT_EQ(numberText(1.0 / 3.0), "0.3333333333");
+  EXPECT_EQ(numberText(2.5), "2.5");
+  EXPECT_EQ(numberText(3.0), "3");
+  EXPECT_EQ(numberText(-0.0), "0");
+  EXPECT_THROW(numberText(std::numeric_limits<double>::infinity()), std::overflow_error);
+  EXPECT_THROW(numberText(-std::numeric_limits<double>::infinity()), std::overflow_error);
+  EXPECT_THROW(numberText(std::nan("")), std::domain_error);
+  EXPECT_EQ(integerText(5000000000LL), "5000000000");
+}
+
+TEST(ScriptNumeric, Truncate64KeepsAmountsBeyond32Bits) {
+  EXPECT_EQ(truncate64(-2.7), -2);
+  EXPECT_EQ(truncate64(2.7), 2);
+  EXPECT_EQ(truncate64(5000000000.9), 5000000000LL);
+  EXPECT_EQ(truncate64(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(truncate64(9223372036854775808.0), std::nullopt);
+  EXPECT_EQ(truncate64(-1e19), std::nullopt);
+  EXPECT_EQ(truncate64(std::nan("")), std::nullopt);
+}
+
+TEST(ScriptNumeric, DivisionTreatsTinyDivisorsAsZero) {
+  EXPECT_EQ(divide(5, 0), 0.0);
+  EXPECT_EQ(divide(5, 9.9e-7), 0.0);
+  EXPECT_EQ(divide(5, -9.9e-7), 0.0);
+  EXPECT_EQ(divide(1, 1e-6), 1e6);
+  EXPECT_EQ(divide(2, 4), 0.5);
+}
+
+TEST(ScriptNumeric, IntegerDivisionAndRemainder) {
+  struct Case {
+    double l, r;
+    IntegerStatus status;
+    std::int64_t value;
+  };
+  const Case quotients[] = {
+      {7, 2, IntegerStatus::Ok, 3},
+      {-7, 2, IntegerStatus::Ok, -3},
+      {5, 0, IntegerStatus::Ok, 0},
+      {5, 1e-7, IntegerStatus::Ok, 0},
+      {10000000000.0, 2, IntegerStatus::Ok, 5000000000LL},
+      {1e300, 1e-5, IntegerStatus::OutOfRange, 0},
+      {-1e19, 1, IntegerStatus::OutOfRange, 0},
+  };
+  for (const Case& c : quotients) {
+    IntegerResult q = divideInteger(c.l, c.r);
+    EXPECT_EQ(q.status, c.status) << c.l << " \\ " << c.r;
+    if (c.status == IntegerStatus::Ok) {
+      EXPECT_EQ(q.value, c.value) << c.l << " \\ " << c.r;
+    }
+  }
+  const Case remainders[] = {
+      {7, -2, IntegerStatus::Ok, 1},
+      {-7, 2, IntegerStatus::Ok, -1},
+      {7.9, 2.9, IntegerStatus::Ok, 1},
+      {7, -1, IntegerStatus::Ok, 0},
+      {-9223372036854775808.0, -1, IntegerStatus::Ok, 0},
+      {5000000001.0, 5000000000.0, IntegerStatus::Ok, 1},
+      {5, 0, IntegerStatus::DivisionByZero, 0},
+      {5, 0.5, IntegerStatus::DivisionByZero, 0},
+      {5, -0.9, IntegerStatus::DivisionByZero, 0},
+      {1e19, 3, IntegerStatus::OutOfRange, 0},
+      {3, 1e19, IntegerStatus::OutOfRange, 0},
+  };
+  for (const Case& c : remainders) {
+    IntegerResult m = integerRemainder(c.l, c.r);
+    EXPECT_EQ(m.status, c.status) << c.l << " % " << c.r;
+    if (c.status == IntegerStatus::Ok) {
+      EXPECT_EQ(m.value, c.value) << c.l << " % " << c.r;
+    }
+  }
+}
+
+TEST(ScriptNumeric, PowerRefusesItsDomainErrors) {
+  EXPECT_EQ(power(2, 3), 8.0);
+  EXPECT_EQ(power(-8, 3), -512.0);
+  EXPECT_EQ(power(-2, -1), -0.5);
+  EXPECT_EQ(power(4, 0.5), 2.0);
+  EXPECT_EQ(power(0, 2), 0.0);
+  EXPECT_EQ(power(-8, 0.5), std::nullopt);
+  EXPECT_EQ(power(-2, 4294967296.0), std::nullopt);  // integral, but no 32-bit integer
+  EXPECT_EQ(power(0, 0), std::nullopt);
+  EXPECT_EQ(power(1e-7, -1e-7), std::nullopt);
+  // A zero base with a negative exponent is no domain error; its infinite
+  // result is refused when it is written.
+  ASSERT_TRUE(power(0, -1).has_value());
+  EXPECT_THROW(numberText(*power(0, -1)), std::overflow_error);
+  EXPECT_EQ(powerDomainMessage(-8, 0.5), "演算子 ^ : 不正な値が代入されました\n\n左辺値 = -8\n\n右辺値 = 0.5");
+  EXPECT_EQ(powerDomainMessage(0, 0), "演算子 ^ : 不正な値が代入されました\n\n左辺値 = 0\n\n右辺値 = 0");
+}
+
+TEST(ScriptNumeric, ComparisonsOfNumbersAndTexts) {
+  using C = Comparison;
+  EXPECT_TRUE(compareNumbers(C::Equal, 1, 1.0));
+  EXPECT_FALSE(compareNumbers(C::Equal, 0.1 + 0.2, 0.3));  // exact, no tolerance
+  EXPECT_FALSE(compareNumbers(C::Greater, 2, 10));
+  EXPECT_TRUE(compareNumbers(C::LessOrEqual, 2, 2));
+  EXPECT_TRUE(compareTexts(C::Greater, "2", "10"));
+  EXPECT_TRUE(compareTexts(C::Less, "abc", "abd"));
+  EXPECT_TRUE(compareTexts(C::Less, "ab", "abc"));
+  EXPECT_TRUE(compareTexts(C::Less, "B", "a"));
+  EXPECT_TRUE(compareTexts(C::Less, "", "1"));
+  EXPECT_FALSE(compareTexts(C::Equal, "1", "1.0"));
+  EXPECT_TRUE(compareTexts(C::NotEqual, "1", "1.0"));
+  EXPECT_TRUE(compareTexts(C::GreaterOrEqual, "abc", "abc"));
+  // Bytes compare unsigned: a double-byte character sorts after ASCII.
+  EXPECT_TRUE(compareTexts(C::Less, "z", "あ"));
+  EXPECT_TRUE(compareTexts(C::Greater, "ア", "~"));
+}
+
+TEST(ScriptNumeric, NullCheckFollowsTheDebugLevel) {
+  EXPECT_TRUE(allowsNullOperands(""));
+  EXPECT_TRUE(allowsNullOperands("__NULL"));
+  EXPECT_FALSE(allowsNullOperands("__NULL_CHECK"));
+  EXPECT_FALSE(allowsNullOperands("trace,__NULL_CHECK,more"));
+}
+
+}  // namespace
