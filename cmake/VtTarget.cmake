@@ -31,6 +31,9 @@ function(vt_folder_library target)
   vt_target_defaults(${target})
 endfunction()
 
+# How many processes share the tests of a program that reaches the engine.
+set(VT_ENGINE_TEST_SHARDS 6 CACHE STRING "Shards of each test program that reaches the database engine")
+
 # One GoogleTest executable made of every *_test.cpp of a folder.
 # UTF8: the tests see Qt and keep UTF-8 narrow strings (see app/).
 # ENV: one NAME=value setting of the tests' environment.
@@ -46,20 +49,35 @@ function(vt_test_folder target)
   endif()
   # A program that reaches the engine gets the test database helpers and
   # the engine's process setup (once per program).
-  set(_props)
+  set(_engine ON)
   if("vt_dbmodule" IN_LIST ARG_DEPS)
     target_link_libraries(${target} PRIVATE vt_test_db vt_test_dbmodule_env)
   elseif("vt_fb" IN_LIST ARG_DEPS)
     target_link_libraries(${target} PRIVATE vt_test_db vt_test_fb_env)
+  else()
+    set(_engine OFF)
   endif()
+  set(_env ${ARG_ENV})
   # LeakSanitizer's tracer can crash at exit in processes that ran the
   # embedded Firebird engine (its threads are still being torn down), which
   # fails a test that passed. Programs that reach the engine run without the
   # leak check; ASan's memory checks and UBSan stay on.
-  if(VT_SANITIZE AND ("vt_fb" IN_LIST ARG_DEPS OR "vt_dbmodule" IN_LIST ARG_DEPS))
-    set(_props PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
-  elseif(ARG_ENV)
-    set(_props PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  if(VT_SANITIZE AND _engine)
+    set(_env "ASAN_OPTIONS=detect_leaks=0")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${_props})
+  if(_engine)
+    # Starting the engine costs about a second per process: such a program
+    # runs as a few shards of its tests, each a process of its own, instead
+    # of one process per test.
+    math(EXPR _last "${VT_ENGINE_TEST_SHARDS} - 1")
+    foreach(_i RANGE ${_last})
+      add_test(NAME ${target}.shard${_i} COMMAND ${target})
+      set_tests_properties(${target}.shard${_i} PROPERTIES ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${VT_ENGINE_TEST_SHARDS};GTEST_SHARD_INDEX=${_i};${_env}")
+    endforeach()
+  elseif(_env)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
