@@ -29,8 +29,11 @@ void CScriptVariableMap::setNumber(const std::string& name, double value) { setO
 std::shared_ptr<CScriptObject> CScriptVariableMap::getShared(const std::string& name) {
   if (name.empty() || entries_.empty()) return nullptr;
   auto symbol = stx::ansistring_symbol::lookup(name);
-  if (!symbol) return nullptr;
-  auto it = entries_.find(*symbol);
+  return symbol ? find(*symbol) : nullptr;
+}
+
+std::shared_ptr<CScriptObject> CScriptVariableMap::find(const stx::ansistring_symbol& name) {
+  auto it = entries_.find(name);
   return it == entries_.end() ? nullptr : it->second;
 }
 
@@ -71,6 +74,9 @@ CScriptObject* CScriptJobVariableManager::get(const std::string& name) {
 }
 std::shared_ptr<CScriptObject> CScriptJobVariableManager::getShared(const std::string& name) {
   return current_ ? current_->getShared(name) : nullptr;
+}
+std::shared_ptr<CScriptObject> CScriptJobVariableManager::find(const stx::ansistring_symbol& name) {
+  return current_ ? current_->find(name) : nullptr;
 }
 bool CScriptJobVariableManager::exists(const std::string& name) { return current_ && current_->exists(name); }
 void CScriptJobVariableManager::clearCurrent() {
@@ -232,9 +238,18 @@ void CScriptVariableObject::setName(const std::string& name) {
   if (s && !s->exists(name)) s->setOwned(name, std::make_unique<CScriptNullObject>());
 }
 
+std::shared_ptr<CScriptObject> CScriptVariableObject::stored(CScriptVariableScope* s) {
+  if (!s) return nullptr;
+  if (!symbol_ || symbol_->str() != getName()) {
+    // Interned names stay for the run, so a symbol once found stays valid.
+    symbol_ = stx::ansistring_symbol::lookup(getName());
+    if (!symbol_) return nullptr;
+  }
+  return s->find(*symbol_);
+}
+
 CScriptObject* CScriptVariableObject::getResult() {
-  CScriptVariableScope* s = scope();
-  CScriptObject* value = s ? s->get(getName()) : nullptr;
+  CScriptObject* value = stored(scope()).get();
   return value ? value : heldResult();
 }
 
@@ -262,7 +277,7 @@ void CScriptVariableObject::store(CScriptObject* object) {
 CScriptObject* CScriptVariableObject::exec() {
   CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()");
   CScriptVariableScope* s = scope();
-  std::shared_ptr<CScriptObject> value = s ? s->getShared(getName()) : nullptr;
+  std::shared_ptr<CScriptObject> value = stored(s);
   if (!value) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();
@@ -271,7 +286,7 @@ CScriptObject* CScriptVariableObject::exec() {
   CScriptObject* outcome = value->exec();
   // The outcome belongs to the stored object; if the run replaced it, keep
   // it alive for the caller.
-  if (s->getShared(getName()) != value) retireScriptValue(std::move(value));
+  if (stored(s) != value) retireScriptValue(std::move(value));
   return outcome;
 }
 

@@ -5,6 +5,7 @@
 // one process-wide manager.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ class CScriptVariableScope {
   // The stored object, kept alive for the caller while it runs (a value
   // may be replaced while it is being evaluated).
   virtual std::shared_ptr<CScriptObject> getShared(const std::string& name) = 0;
+  // The same by an interned name, sparing the name's lookup in the pool.
+  virtual std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) = 0;
   virtual bool exists(const std::string& name) = 0;
 };
 
@@ -38,6 +41,7 @@ class CScriptVariableMap : public CScriptVariableScope {
   void setNumber(const std::string& name, double value);
   CScriptObject* get(const std::string& name) override;
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
+  std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
   void clearAll();
   std::size_t size() const { return entries_.size(); }
@@ -65,6 +69,7 @@ class CScriptVariableManager : public CScriptVariableScope {
   void setNumber(const std::string& name, double value) { current_->setNumber(name, value); }
   CScriptObject* get(const std::string& name) override { return current_->get(name); }
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override { return current_->getShared(name); }
+  std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override { return current_->find(name); }
   bool exists(const std::string& name) override { return current_->exists(name); }
 
  private:
@@ -80,6 +85,7 @@ class CScriptJobVariableManager : public CScriptVariableScope {
   void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override;
   CScriptObject* get(const std::string& name) override;
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
+  std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
   void clearCurrent();
   void clearJobs();
@@ -111,6 +117,14 @@ class CScriptVariableObject : public CScriptObject {
   // The scope this class works on; none before the engine starts.
   virtual CScriptVariableScope* scope() const;
   void setPrototypeName(const char* key);
+
+ private:
+  // The stored object of this variable's name in the scope s.
+  std::shared_ptr<CScriptObject> stored(CScriptVariableScope* s);
+
+  // The name's interned symbol once it is known; checked against the name
+  // on every use, since an assignment may give the object another name.
+  std::optional<stx::ansistring_symbol> symbol_;
 };
 
 class CScriptGlobalVariableObject : public CScriptVariableObject {
