@@ -1,13 +1,19 @@
 #include "dataitems/CDataItem.h"
 
 #include <cmath>
-#include <set>
 #include <typeinfo>
+#include <unordered_map>
 
+#include "dataitems/CDataScriptRunner.h"
+#include "dataitems/CDataStack.h"
 #include "dataitems/CFieldCaption.h"
+#include "dataitems/CFieldLabelMap.h"
+#include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
+#include "foundation/CScriptException.h"
 #include "platform/cp932.h"
+#include "platform/msgbox.h"
 #include "platform/numtext.h"
 
 namespace {
@@ -20,10 +26,19 @@ constexpr int kFixedFlag = 188;
 constexpr int kUserFixedFlag = 322;
 constexpr double kTolerance = 1e-7;
 
-// Items alive right now. Kept for the whole run (items may die during
-// static destruction), so it is never destroyed.
-std::set<const CDataItem*>& liveItems() {
-  static auto* items = new std::set<const CDataItem*>();
+// Items alive right now, each with its registration number. Kept for the
+// whole run (items may die during static destruction), so it is never
+// destroyed.
+struct LiveItems {
+  std::unordered_map<const CDataItem*, std::uint64_t> serials;
+  std::uint64_t next = 0;
+  void insert(const CDataItem* item) { serials[item] = ++next; }
+  void erase(const CDataItem* item) { serials.erase(item); }
+  std::size_t count(const CDataItem* item) const { return serials.count(item); }
+};
+
+LiveItems& liveItems() {
+  static auto* items = new LiveItems();
   return *items;
 }
 
@@ -48,6 +63,11 @@ CDataItem::~CDataItem() {
   liveItems().erase(this);
   atoms_.clear();
   guiData_.reset();
+}
+
+std::uint64_t CDataItem::liveSerial(const CDataItem* item) {
+  auto it = liveItems().serials.find(item);
+  return it == liveItems().serials.end() ? 0 : it->second;
 }
 
 bool CDataItem::isAlive(const CDataItem* item) {
@@ -205,16 +225,117 @@ void CDataItem::removeAtom(int id) { atoms_.remove(id); }
 
 // --------------------------------------------------------------- evaluation
 
-std::string CDataItem::evaluateRow(const std::string&) {
-  // Item evaluation needs the macro language's variables and error boxes;
-  // without them an item is not evaluated.
+namespace {
+
+const char kMacroErrorTitle[] = "マクロの注意またはエラー";
+const char kMacroErrorTail[] = "で、マクロの注意またはエラー発生";
+
+// The caller's own box with the message, then the exception's box (where
+// the user may choose to skip every later one). Consumed either way.
+void reportMacroError(CScriptException& e, const std::string& message) {
+  if (CScriptException::isSkipping() || CScriptException::isSilent()) return;
+  try {
+    plat::showMessage(kMacroErrorTitle, message, plat::MsgIcon::None, plat::MsgButtons::Ok);
+  } catch (...) {
+    // Reporting an error must not become one.
+  }
+  e.showMacroError();
+}
+
+std::string lineMacroMessage() {
+  return CDataStack::getInstance()->traceText() + "←\r\n\r\n" + "\nの行マクロで、マクロの注意またはエラー発生";
+}
+
+// Sets a cell's expression without marking its item modified.
+void setExpressionUnmarked(CDataAtom& cell, const std::string& text) {
+  CDataObject::pushSuppressChangeMarking();
+  CDataObject::setSuppressChangeMarking(true);
+  cell.setText(text);
+  CDataObject::popSuppressChangeMarking();
+}
+
+}  // namespace
+
+std::string CDataItem::evaluateOwnText() { return evaluateExpression(); }
+
+std::string CDataItem::evaluateRow(const std::string& context) {
+  if (!isEvaluationAvailable() || isEvaluationSkipped()) return std::string();
+  std::string result;
+  CDataStackEntry entry(this);
+  try {
+    runRefScript(context);
+    result = evaluateOwnText();
+    executeAtoms(context);
+  } catch (CScriptException& e) {
+    reportMacroError(e, lineMacroMessage());
+  }
+  return result;
+}
+
+void CDataItem::runRefScript(const std::string&) {
+  CDataScriptRunner* runner = getScriptRunner();
+  if (runner == nullptr || isEvaluationSkipped()) return;
+  CDataAtom* cell = findAtom(fid::RefScript);
+  if (cell == nullptr) return;
+  const std::string script = cell->getText();
+  // The expression is put back on every way out.
+  struct Restore {
+    CDataAtom& cell;
+    const std::string& script;
+    ~Restore() { setExpressionUnmarked(cell, script); }
+  };
+  try {
+    runner->setGlobalVariableFromScript("&Term", std::string());
+    Restore restore{*cell, script};
+    if (plat::cp932::trim(script).empty())
+      setExpressionUnmarked(*cell, "&This = \"\":");
+    else
+      setExpressionUnmarked(*cell, "&This = (" + script + "):");
+    cell->evaluate();
+  } catch (CScriptException& e) {
+    std::shared_ptr<CDataStack> stack = CDataStack::getInstance();
+    reportMacroError(e, stack->traceText() + "\r\n" +
+                            CDataStack::traceLine(getFieldText(fid::Meisyou), stack->depth() + 1) + script +
+                            "\n\n" + kMacroErrorTail);
+  }
+}
+
+void CDataItem::runTermMacro() {
+  CDataScriptRunner* runner = getScriptRunner();
+  if (runner == nullptr || isEvaluationSkipped()) return;
+  try {
+    if (runner->isVariableDefined("&Term")) CDataObject::evaluateText("&Term:");
+  } catch (CScriptException& e) {
+    reportMacroError(e, CDataStack::getInstance()->traceText() + "←\r\n\r\n" + "\nの &Term マクロ\n\n" +
+                            "\n\n" + kMacroErrorTail);
+  }
+}
+
+std::string CDataItem::evaluateLine(const std::string&) {
+  if (!isEvaluationAvailable() || isEvaluationSkipped()) return std::string();
+  try {
+    return evaluateOwnText();
+  } catch (CScriptException& e) {
+    reportMacroError(e, lineMacroMessage());
+  }
   return std::string();
 }
 
-void CDataItem::runRefScript(const std::string&) {}
-void CDataItem::runTermMacro() {}
-std::string CDataItem::evaluateLine(const std::string&) { return std::string(); }
-void CDataItem::executeAtoms(const std::string&) {}
+void CDataItem::executeAtoms(const std::string&) {
+  if (!isEvaluationAvailable() || isEvaluationSkipped()) return;
+  static const CFieldLabelMap labels;
+  for (int id : execOrder_.ids()) {
+    CDataAtom* cell = findAtom(id);
+    if (cell == nullptr) continue;
+    try {
+      cell->evaluate();
+    } catch (CScriptException& e) {
+      reportMacroError(e, CDataStack::getInstance()->traceText() + "←\r\n\r\n" + "\nセル[ " +
+                              labels.resolve("*" + cell->getName()) + " ]\n" + kMacroErrorTail);
+    }
+  }
+}
+
 void CDataItem::executeAtoms() { executeAtoms(std::string()); }
 void CDataItem::setDefaultValues() {}
 void CDataItem::prepareScriptEnvironment() {}

@@ -26,6 +26,9 @@ class FakeRunner : public CDataScriptRunner {
     return it == results.end() ? "NULL" : it->second;
   }
   bool isVariableDefined(const std::string& name) override { return variables.count(name) > 0; }
+  void setGlobalVariableFromScript(const std::string& name, const std::string& text) override {
+    variables[name] = text;
+  }
 
   std::map<std::string, std::string> results;
   std::map<std::string, std::string> variables;
