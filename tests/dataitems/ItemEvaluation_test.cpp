@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "dataitems/CDataStack.h"
-#include "dataitems/CMacroScriptRunner.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
 #include "foundation/CScriptException.h"
-#include "macro/CScript.h"
 #include "macro/CScriptVariables.h"
 #include "platform/msgbox.h"
 #include "tests/dataitems/item_test_support.h"
@@ -22,22 +20,17 @@ namespace {
 const std::string kTitle = "マクロの注意またはエラー";
 const std::string kTail = "で、マクロの注意またはエラー発生";
 
-class ItemEvaluation : public dataitems_test::ItemStateTest {
+class ItemEvaluation : public dataitems_test::MacroEngineTest {
  protected:
   void SetUp() override {
-    ItemStateTest::SetUp();
-    resetScriptEngineForTest();
-    initializeScriptEngine();
-    installMacroScriptRunner();
+    MacroEngineTest::SetUp();
     CDataStack::getInstance()->clear();
   }
   void TearDown() override {
     CDataStack::getInstance()->clear();
-    finalizeScriptEngine();
-    resetScriptEngineForTest();
-    ItemStateTest::TearDown();
+    MacroEngineTest::TearDown();
   }
-  static std::string global(const std::string& name) { return CScript::instance().execToText(name); }
+  static std::string global(const std::string& name) { return run(name); }
 
   plat::ScopedRecordingMessageBox box_;
 };

@@ -10,9 +10,11 @@
 
 #include "dataitems/CDataObject.h"
 #include "dataitems/CDataScriptRunner.h"
+#include "dataitems/CMacroScriptRunner.h"
 #include "foundation/CRoundDecorator.h"
 #include "dataitems/ItemState.h"
 #include "foundation/TModel.h"
+#include "macro/CScript.h"
 
 namespace dataitems_test {
 
@@ -54,6 +56,23 @@ class ItemStateTest : public ::testing::Test {
     CDataObject::resetForTest();
     CRoundDecorator::resetForTest();
   }
+};
+
+// The same with the macro language started and installed as the runner.
+class MacroEngineTest : public ItemStateTest {
+ protected:
+  void SetUp() override {
+    ItemStateTest::SetUp();
+    resetScriptEngineForTest();
+    initializeScriptEngine();
+    installMacroScriptRunner();
+  }
+  void TearDown() override {
+    finalizeScriptEngine();
+    resetScriptEngineForTest();
+    ItemStateTest::TearDown();
+  }
+  static std::string run(const std::string& macro) { return CScript::instance().execToText(macro); }
 };
 
 }  // namespace dataitems_test
