@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr int kVRound = 38;
-constexpr int kMRound = 40;
-constexpr int kPRound = 382;
-constexpr int kGUIInitData = 97;
-constexpr int kFixedFlag = 188;
-constexpr int kUserFixedFlag = 322;
+constexpr int kVRound = fid::VRound;
+constexpr int kMRound = fid::MRound;
+constexpr int kPRound = fid::PRound;
+constexpr int kGUIInitData = fid::GUIInitData;
+constexpr int kFixedFlag = fid::FixedFlag;
+constexpr int kUserFixedFlag = fid::UserFixedFlag;
 constexpr double kTolerance = 1e-7;
 
 // Items alive right now, each with its registration number. Kept for the
@@ -73,7 +73,7 @@ std::uint64_t CDataItem::liveSerial(const CDataItem* item) {
 bool CDataItem::isAlive(const CDataItem* item) {
   if (item == nullptr || liveItems().count(item) == 0) return false;
   try {
-    item->getFieldText(23);
+    item->getFieldText(fid::Meisyou);
     return true;
   } catch (...) {
     return false;
@@ -122,8 +122,8 @@ void CDataItem::replace(const std::string& oldText, const std::string& newText) 
 void CDataItem::clear() {
   CDataObject::clear();
   for (atoms_.first(); !atoms_.isEnd(); atoms_.next()) atoms_.current()->clear();
-  setFieldText(313, "");
-  setFieldText(59, "");
+  setFieldText(fid::CellScript, "");
+  setFieldText(fid::Script, "");
 }
 
 // ------------------------------------------------------------------ copying
@@ -160,7 +160,7 @@ void CDataItem::takeCellValues(const CDataItem& other) {
   if (&other == this) return;
   CForceEdit force;
   other.atoms_.forEach([&](const CDataAtom& cell) {
-    if (cell.getID() == 162)
+    if (cell.getID() == fid::RefScript)
       putAtom(&cell);
     else
       setFieldText(cell.getID(), cell.getValue());
@@ -422,7 +422,7 @@ double CDataItem::getFieldNumber(int id) const {
   return cell->getNumber();
 }
 
-std::uint8_t CDataItem::getKind() const { return kindOfCode(getFieldText(41)); }
+std::uint8_t CDataItem::getKind() const { return kindOfCode(getFieldText(fid::Attribute)); }
 
 void CDataItem::setAmountRounding(const CRoundDecorator& rounding) {
   amountRounding_ = rounding;
@@ -450,22 +450,22 @@ bool CDataItem::numberEqual(const CDataItem& other, int id) const {
 }
 
 bool CDataItem::isSameItem(const CDataItem* other) const {
-  return other != nullptr && textEqual(*other, 41) && textEqual(*other, 23) &&
-         textEqual(*other, 24) && textEqual(*other, 25) && numberEqual(*other, 27) &&
-         numberEqual(*other, 30);
+  return other != nullptr && textEqual(*other, fid::Attribute) && textEqual(*other, fid::Meisyou) &&
+         textEqual(*other, fid::Kikaku) && textEqual(*other, fid::Tani) && numberEqual(*other, fid::Tanka) &&
+         numberEqual(*other, fid::TaniSuuryou);
 }
 
 bool CDataItem::isSameEntry(const CDataItem* other) const {
-  if (other == nullptr || !textEqual(*other, 41) || !textEqual(*other, 23) ||
-      !textEqual(*other, 24) || !textEqual(*other, 25))
+  if (other == nullptr || !textEqual(*other, fid::Attribute) || !textEqual(*other, fid::Meisyou) ||
+      !textEqual(*other, fid::Kikaku) || !textEqual(*other, fid::Tani))
     return false;
   if (other->getKind() == 8) return true;
-  return numberEqual(*other, 27) && numberEqual(*other, 30);
+  return numberEqual(*other, fid::Tanka) && numberEqual(*other, fid::TaniSuuryou);
 }
 
 bool CDataItem::isSamePrice(const CDataItem* other) const {
-  return other != nullptr && numberEqual(*other, 27) && numberEqual(*other, 26) &&
-         numberEqual(*other, 29);
+  return other != nullptr && numberEqual(*other, fid::Tanka) && numberEqual(*other, fid::Suuryou) &&
+         numberEqual(*other, fid::Kingaku);
 }
 
 // -------------------------------------------------------------------- flags
@@ -498,11 +498,12 @@ void CDataItem::setEvaluationOff(bool on, int flagId) { setFlagBit(on, flagId, 4
 void CDataItem::setFixedBit8(bool on, int flagId) { setFlagBit(on, flagId, 8); }
 
 std::int32_t CDataItem::getExtFlagValue() const {
-  return (extFlagValue(getFieldText(170)) | extFlagValue(getFieldText(323))) & 0xFF;
+  return (extFlagValue(getFieldText(fid::ExtFlag)) | extFlagValue(getFieldText(fid::UserExtFlag))) & 0xFF;
 }
 
 std::int32_t CDataItem::getMarkupFlagValue() const {
-  return (markupFlagValue(getFieldText(320)) | markupFlagValue(getFieldText(321))) & 0xFF;
+  return (markupFlagValue(getFieldText(fid::MarkupFlag)) | markupFlagValue(getFieldText(fid::UserMarkupFlag))) &
+         0xFF;
 }
 
 bool CDataItem::isEditRefused(int id) const {
@@ -546,9 +547,9 @@ bool isSet(const CDataItem& item, int id, double& number) {
 
 double CDataItem::quantityPerUnit() {
   double t = 0, s = 0, r = 0;
-  isSet(*this, 30, t);
-  isSet(*this, 26, s);
-  isSet(*this, 31, r);
+  isSet(*this, fid::TaniSuuryou, t);
+  isSet(*this, fid::Suuryou, s);
+  isSet(*this, fid::Rate, r);
   if (std::fabs(t) < kTolerance) return 0.0;
   return quantityRounding_.round(s) * r / t;
 }
@@ -556,7 +557,7 @@ double CDataItem::quantityPerUnit() {
 bool CDataItem::isTankaEqualKingaku() {
   pushAtomPosition();
   double tanka = 0, kingaku = 0;
-  bool equal = isSet(*this, 27, tanka) && isSet(*this, 29, kingaku) &&
+  bool equal = isSet(*this, fid::Tanka, tanka) && isSet(*this, fid::Kingaku, kingaku) &&
                std::fabs(tanka - kingaku) < kTolerance;
   popAtomPosition();
   return equal;
@@ -564,7 +565,7 @@ bool CDataItem::isTankaEqualKingaku() {
 
 bool CDataItem::isKingakuEmpty() {
   pushAtomPosition();
-  const CDataAtom* cell = find(29);
+  const CDataAtom* cell = find(fid::Kingaku);
   bool empty = cell == nullptr || plat::cp932::trim(cell->getValue()).empty();
   popAtomPosition();
   return empty;
@@ -575,19 +576,19 @@ void calculateKingaku(CDataItem& item) {
   auto hasExpression = [](const CDataAtom* cell) {
     return cell != nullptr && !plat::cp932::trim(cell->getText()).empty();
   };
-  if (plat::cp932::trim(item.getFieldText(27)).empty() ||
-      plat::cp932::trim(item.getFieldText(26)).empty()) {
-    CDataAtom* kingaku = item.find(29);
+  if (plat::cp932::trim(item.getFieldText(fid::Tanka)).empty() ||
+      plat::cp932::trim(item.getFieldText(fid::Suuryou)).empty()) {
+    CDataAtom* kingaku = item.find(fid::Kingaku);
     if (hasExpression(kingaku)) return;  // the Kingaku expression rules
-    if (kingaku != nullptr) item.setFieldText(29, std::string());
+    if (kingaku != nullptr) item.setFieldText(fid::Kingaku, std::string());
   }
   double tanka = 0, suuryou = 0, rate = 1.0;
-  bool tankaSet = isSet(item, 27, tanka);
-  bool suuryouSet = isSet(item, 26, suuryou);
-  if (!isSet(item, 31, rate)) rate = 1.0;
-  if (item.find(29) == nullptr) item.setFieldText(29, std::string());
-  if (hasExpression(item.find(29)) || !tankaSet || !suuryouSet) return;
+  bool tankaSet = isSet(item, fid::Tanka, tanka);
+  bool suuryouSet = isSet(item, fid::Suuryou, suuryou);
+  if (!isSet(item, fid::Rate, rate)) rate = 1.0;
+  if (item.find(fid::Kingaku) == nullptr) item.setFieldText(fid::Kingaku, std::string());
+  if (hasExpression(item.find(fid::Kingaku)) || !tankaSet || !suuryouSet) return;
   double q = item.getQuantityRounding().round(suuryou);
   double k = item.getAmountRounding().round(q * rate * tanka);
-  item.setFieldText(29, plat::floatToStr(k));
+  item.setFieldText(fid::Kingaku, plat::floatToStr(k));
 }
