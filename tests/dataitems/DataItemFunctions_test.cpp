@@ -14,11 +14,7 @@ using namespace DataItemFunctions;
 
 class ItemFunctions : public dataitems_test::ItemStateTest {};
 
-CStdData named(const std::string& meisyou) {
-  CStdData item;
-  item.setFieldText(fid::Meisyou, meisyou);
-  return item;
-}
+using dataitems_test::named;
 
 TEST_F(ItemFunctions, RowTexts) {
   CStdData sheet = named("A");

@@ -35,11 +35,7 @@ class ItemEvaluation : public dataitems_test::MacroEngineTest {
   plat::ScopedRecordingMessageBox box_;
 };
 
-CStdData named(const std::string& meisyou) {
-  CStdData item;
-  item.setFieldText(fid::Meisyou, meisyou);
-  return item;
-}
+using dataitems_test::named;
 
 TEST_F(ItemEvaluation, ReferenceScriptThenOwnTextThenCellsInTheFixedOrder) {
   CStdData item = named("X");

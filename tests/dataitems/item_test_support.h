@@ -11,6 +11,8 @@
 #include "dataitems/CDataObject.h"
 #include "dataitems/CDataScriptRunner.h"
 #include "dataitems/CMacroScriptRunner.h"
+#include "dataitems/CStdData.h"
+#include "dataitems/FieldIDs.h"
 #include "foundation/CRoundDecorator.h"
 #include "dataitems/ItemState.h"
 #include "foundation/TModel.h"
@@ -37,6 +39,13 @@ class FakeRunner : public CDataScriptRunner {
   std::vector<std::string> ran;
   std::function<std::string(const std::string&)> onExec;
 };
+
+// A standard record with the given Meisyou.
+inline CStdData named(const std::string& meisyou) {
+  CStdData item;
+  item.setFieldText(fid::Meisyou, meisyou);
+  return item;
+}
 
 // Counts the notifications of a model.
 class CountingObserver : public TObserver {
