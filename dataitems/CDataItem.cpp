@@ -1,29 +1,44 @@
 #include "dataitems/CDataItem.h"
 
 #include <cmath>
-#include <set>
 #include <typeinfo>
+#include <unordered_map>
 
+#include "dataitems/CDataScriptRunner.h"
+#include "dataitems/CDataStack.h"
 #include "dataitems/CFieldCaption.h"
+#include "dataitems/CFieldLabelMap.h"
+#include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
+#include "foundation/CScriptException.h"
 #include "platform/cp932.h"
+#include "platform/msgbox.h"
 #include "platform/numtext.h"
 
 namespace {
 
-constexpr int kVRound = 38;
-constexpr int kMRound = 40;
-constexpr int kPRound = 382;
-constexpr int kGUIInitData = 97;
-constexpr int kFixedFlag = 188;
-constexpr int kUserFixedFlag = 322;
+constexpr int kVRound = fid::VRound;
+constexpr int kMRound = fid::MRound;
+constexpr int kPRound = fid::PRound;
+constexpr int kGUIInitData = fid::GUIInitData;
+constexpr int kFixedFlag = fid::FixedFlag;
+constexpr int kUserFixedFlag = fid::UserFixedFlag;
 constexpr double kTolerance = 1e-7;
 
-// Items alive right now. Kept for the whole run (items may die during
-// static destruction), so it is never destroyed.
-std::set<const CDataItem*>& liveItems() {
-  static auto* items = new std::set<const CDataItem*>();
+// Items alive right now, each with its registration number. Kept for the
+// whole run (items may die during static destruction), so it is never
+// destroyed.
+struct LiveItems {
+  std::unordered_map<const CDataItem*, std::uint64_t> serials;
+  std::uint64_t next = 0;
+  void insert(const CDataItem* item) { serials[item] = ++next; }
+  void erase(const CDataItem* item) { serials.erase(item); }
+  std::size_t count(const CDataItem* item) const { return serials.count(item); }
+};
+
+LiveItems& liveItems() {
+  static auto* items = new LiveItems();
   return *items;
 }
 
@@ -50,10 +65,15 @@ CDataItem::~CDataItem() {
   guiData_.reset();
 }
 
+std::uint64_t CDataItem::liveSerial(const CDataItem* item) {
+  auto it = liveItems().serials.find(item);
+  return it == liveItems().serials.end() ? 0 : it->second;
+}
+
 bool CDataItem::isAlive(const CDataItem* item) {
   if (item == nullptr || liveItems().count(item) == 0) return false;
   try {
-    item->getFieldText(23);
+    item->getFieldText(fid::Meisyou);
     return true;
   } catch (...) {
     return false;
@@ -102,8 +122,8 @@ void CDataItem::replace(const std::string& oldText, const std::string& newText) 
 void CDataItem::clear() {
   CDataObject::clear();
   for (atoms_.first(); !atoms_.isEnd(); atoms_.next()) atoms_.current()->clear();
-  setFieldText(313, "");
-  setFieldText(59, "");
+  setFieldText(fid::CellScript, "");
+  setFieldText(fid::Script, "");
 }
 
 // ------------------------------------------------------------------ copying
@@ -140,7 +160,7 @@ void CDataItem::takeCellValues(const CDataItem& other) {
   if (&other == this) return;
   CForceEdit force;
   other.atoms_.forEach([&](const CDataAtom& cell) {
-    if (cell.getID() == 162)
+    if (cell.getID() == fid::RefScript)
       putAtom(&cell);
     else
       setFieldText(cell.getID(), cell.getValue());
@@ -205,16 +225,117 @@ void CDataItem::removeAtom(int id) { atoms_.remove(id); }
 
 // --------------------------------------------------------------- evaluation
 
-std::string CDataItem::evaluateRow(const std::string&) {
-  // Item evaluation needs the macro language's variables and error boxes;
-  // without them an item is not evaluated.
+namespace {
+
+const char kMacroErrorTitle[] = "マクロの注意またはエラー";
+const char kMacroErrorTail[] = "で、マクロの注意またはエラー発生";
+
+// The caller's own box with the message, then the exception's box (where
+// the user may choose to skip every later one). Consumed either way.
+void reportMacroError(CScriptException& e, const std::string& message) {
+  if (CScriptException::isSkipping() || CScriptException::isSilent()) return;
+  try {
+    plat::showMessage(kMacroErrorTitle, message, plat::MsgIcon::None, plat::MsgButtons::Ok);
+  } catch (...) {
+    // Reporting an error must not become one.
+  }
+  e.showMacroError();
+}
+
+std::string lineMacroMessage() {
+  return CDataStack::getInstance()->traceText() + "←\r\n\r\n" + "\nの行マクロで、マクロの注意またはエラー発生";
+}
+
+// Sets a cell's expression without marking its item modified.
+void setExpressionUnmarked(CDataAtom& cell, const std::string& text) {
+  CDataObject::pushSuppressChangeMarking();
+  CDataObject::setSuppressChangeMarking(true);
+  cell.setText(text);
+  CDataObject::popSuppressChangeMarking();
+}
+
+}  // namespace
+
+std::string CDataItem::evaluateOwnText() { return evaluateExpression(); }
+
+std::string CDataItem::evaluateRow(const std::string& context) {
+  if (!isEvaluationAvailable() || isEvaluationSkipped()) return std::string();
+  std::string result;
+  CDataStackEntry entry(this);
+  try {
+    runRefScript(context);
+    result = evaluateOwnText();
+    executeAtoms(context);
+  } catch (CScriptException& e) {
+    reportMacroError(e, lineMacroMessage());
+  }
+  return result;
+}
+
+void CDataItem::runRefScript(const std::string&) {
+  CDataScriptRunner* runner = getScriptRunner();
+  if (runner == nullptr || isEvaluationSkipped()) return;
+  CDataAtom* cell = findAtom(fid::RefScript);
+  if (cell == nullptr) return;
+  const std::string script = cell->getText();
+  // The expression is put back on every way out.
+  struct Restore {
+    CDataAtom& cell;
+    const std::string& script;
+    ~Restore() { setExpressionUnmarked(cell, script); }
+  };
+  try {
+    runner->setGlobalVariableFromScript("&Term", std::string());
+    Restore restore{*cell, script};
+    if (plat::cp932::trim(script).empty())
+      setExpressionUnmarked(*cell, "&This = \"\":");
+    else
+      setExpressionUnmarked(*cell, "&This = (" + script + "):");
+    cell->evaluate();
+  } catch (CScriptException& e) {
+    std::shared_ptr<CDataStack> stack = CDataStack::getInstance();
+    reportMacroError(e, stack->traceText() + "\r\n" +
+                            CDataStack::traceLine(getFieldText(fid::Meisyou), stack->depth() + 1) + script +
+                            "\n\n" + kMacroErrorTail);
+  }
+}
+
+void CDataItem::runTermMacro() {
+  CDataScriptRunner* runner = getScriptRunner();
+  if (runner == nullptr || isEvaluationSkipped()) return;
+  try {
+    if (runner->isVariableDefined("&Term")) CDataObject::evaluateText("&Term:");
+  } catch (CScriptException& e) {
+    reportMacroError(e, CDataStack::getInstance()->traceText() + "←\r\n\r\n" + "\nの &Term マクロ\n\n" +
+                            "\n\n" + kMacroErrorTail);
+  }
+}
+
+std::string CDataItem::evaluateLine(const std::string&) {
+  if (!isEvaluationAvailable() || isEvaluationSkipped()) return std::string();
+  try {
+    return evaluateOwnText();
+  } catch (CScriptException& e) {
+    reportMacroError(e, lineMacroMessage());
+  }
   return std::string();
 }
 
-void CDataItem::runRefScript(const std::string&) {}
-void CDataItem::runTermMacro() {}
-std::string CDataItem::evaluateLine(const std::string&) { return std::string(); }
-void CDataItem::executeAtoms(const std::string&) {}
+void CDataItem::executeAtoms(const std::string&) {
+  if (!isEvaluationAvailable() || isEvaluationSkipped()) return;
+  static const CFieldLabelMap labels;
+  for (int id : execOrder_.ids()) {
+    CDataAtom* cell = findAtom(id);
+    if (cell == nullptr) continue;
+    try {
+      cell->evaluate();
+    } catch (CScriptException& e) {
+      reportMacroError(e, CDataStack::getInstance()->traceText() + "←\r\n\r\n" + "\nセル[ " +
+                              labels.resolve("*" + cell->getName()) + " ]\n" + kMacroErrorTail);
+    }
+  }
+}
+
 void CDataItem::executeAtoms() { executeAtoms(std::string()); }
 void CDataItem::setDefaultValues() {}
 void CDataItem::prepareScriptEnvironment() {}
@@ -301,7 +422,7 @@ double CDataItem::getFieldNumber(int id) const {
   return cell->getNumber();
 }
 
-std::uint8_t CDataItem::getKind() const { return kindOfCode(getFieldText(41)); }
+std::uint8_t CDataItem::getKind() const { return kindOfCode(getFieldText(fid::Attribute)); }
 
 void CDataItem::setAmountRounding(const CRoundDecorator& rounding) {
   amountRounding_ = rounding;
@@ -329,22 +450,22 @@ bool CDataItem::numberEqual(const CDataItem& other, int id) const {
 }
 
 bool CDataItem::isSameItem(const CDataItem* other) const {
-  return other != nullptr && textEqual(*other, 41) && textEqual(*other, 23) &&
-         textEqual(*other, 24) && textEqual(*other, 25) && numberEqual(*other, 27) &&
-         numberEqual(*other, 30);
+  return other != nullptr && textEqual(*other, fid::Attribute) && textEqual(*other, fid::Meisyou) &&
+         textEqual(*other, fid::Kikaku) && textEqual(*other, fid::Tani) && numberEqual(*other, fid::Tanka) &&
+         numberEqual(*other, fid::TaniSuuryou);
 }
 
 bool CDataItem::isSameEntry(const CDataItem* other) const {
-  if (other == nullptr || !textEqual(*other, 41) || !textEqual(*other, 23) ||
-      !textEqual(*other, 24) || !textEqual(*other, 25))
+  if (other == nullptr || !textEqual(*other, fid::Attribute) || !textEqual(*other, fid::Meisyou) ||
+      !textEqual(*other, fid::Kikaku) || !textEqual(*other, fid::Tani))
     return false;
   if (other->getKind() == 8) return true;
-  return numberEqual(*other, 27) && numberEqual(*other, 30);
+  return numberEqual(*other, fid::Tanka) && numberEqual(*other, fid::TaniSuuryou);
 }
 
 bool CDataItem::isSamePrice(const CDataItem* other) const {
-  return other != nullptr && numberEqual(*other, 27) && numberEqual(*other, 26) &&
-         numberEqual(*other, 29);
+  return other != nullptr && numberEqual(*other, fid::Tanka) && numberEqual(*other, fid::Suuryou) &&
+         numberEqual(*other, fid::Kingaku);
 }
 
 // -------------------------------------------------------------------- flags
@@ -377,11 +498,12 @@ void CDataItem::setEvaluationOff(bool on, int flagId) { setFlagBit(on, flagId, 4
 void CDataItem::setFixedBit8(bool on, int flagId) { setFlagBit(on, flagId, 8); }
 
 std::int32_t CDataItem::getExtFlagValue() const {
-  return (extFlagValue(getFieldText(170)) | extFlagValue(getFieldText(323))) & 0xFF;
+  return (extFlagValue(getFieldText(fid::ExtFlag)) | extFlagValue(getFieldText(fid::UserExtFlag))) & 0xFF;
 }
 
 std::int32_t CDataItem::getMarkupFlagValue() const {
-  return (markupFlagValue(getFieldText(320)) | markupFlagValue(getFieldText(321))) & 0xFF;
+  return (markupFlagValue(getFieldText(fid::MarkupFlag)) | markupFlagValue(getFieldText(fid::UserMarkupFlag))) &
+         0xFF;
 }
 
 bool CDataItem::isEditRefused(int id) const {
@@ -425,9 +547,9 @@ bool isSet(const CDataItem& item, int id, double& number) {
 
 double CDataItem::quantityPerUnit() {
   double t = 0, s = 0, r = 0;
-  isSet(*this, 30, t);
-  isSet(*this, 26, s);
-  isSet(*this, 31, r);
+  isSet(*this, fid::TaniSuuryou, t);
+  isSet(*this, fid::Suuryou, s);
+  isSet(*this, fid::Rate, r);
   if (std::fabs(t) < kTolerance) return 0.0;
   return quantityRounding_.round(s) * r / t;
 }
@@ -435,7 +557,7 @@ double CDataItem::quantityPerUnit() {
 bool CDataItem::isTankaEqualKingaku() {
   pushAtomPosition();
   double tanka = 0, kingaku = 0;
-  bool equal = isSet(*this, 27, tanka) && isSet(*this, 29, kingaku) &&
+  bool equal = isSet(*this, fid::Tanka, tanka) && isSet(*this, fid::Kingaku, kingaku) &&
                std::fabs(tanka - kingaku) < kTolerance;
   popAtomPosition();
   return equal;
@@ -443,7 +565,7 @@ bool CDataItem::isTankaEqualKingaku() {
 
 bool CDataItem::isKingakuEmpty() {
   pushAtomPosition();
-  const CDataAtom* cell = find(29);
+  const CDataAtom* cell = find(fid::Kingaku);
   bool empty = cell == nullptr || plat::cp932::trim(cell->getValue()).empty();
   popAtomPosition();
   return empty;
@@ -454,19 +576,19 @@ void calculateKingaku(CDataItem& item) {
   auto hasExpression = [](const CDataAtom* cell) {
     return cell != nullptr && !plat::cp932::trim(cell->getText()).empty();
   };
-  if (plat::cp932::trim(item.getFieldText(27)).empty() ||
-      plat::cp932::trim(item.getFieldText(26)).empty()) {
-    CDataAtom* kingaku = item.find(29);
+  if (plat::cp932::trim(item.getFieldText(fid::Tanka)).empty() ||
+      plat::cp932::trim(item.getFieldText(fid::Suuryou)).empty()) {
+    CDataAtom* kingaku = item.find(fid::Kingaku);
     if (hasExpression(kingaku)) return;  // the Kingaku expression rules
-    if (kingaku != nullptr) item.setFieldText(29, std::string());
+    if (kingaku != nullptr) item.setFieldText(fid::Kingaku, std::string());
   }
   double tanka = 0, suuryou = 0, rate = 1.0;
-  bool tankaSet = isSet(item, 27, tanka);
-  bool suuryouSet = isSet(item, 26, suuryou);
-  if (!isSet(item, 31, rate)) rate = 1.0;
-  if (item.find(29) == nullptr) item.setFieldText(29, std::string());
-  if (hasExpression(item.find(29)) || !tankaSet || !suuryouSet) return;
+  bool tankaSet = isSet(item, fid::Tanka, tanka);
+  bool suuryouSet = isSet(item, fid::Suuryou, suuryou);
+  if (!isSet(item, fid::Rate, rate)) rate = 1.0;
+  if (item.find(fid::Kingaku) == nullptr) item.setFieldText(fid::Kingaku, std::string());
+  if (hasExpression(item.find(fid::Kingaku)) || !tankaSet || !suuryouSet) return;
   double q = item.getQuantityRounding().round(suuryou);
   double k = item.getAmountRounding().round(q * rate * tanka);
-  item.setFieldText(29, plat::floatToStr(k));
+  item.setFieldText(fid::Kingaku, plat::floatToStr(k));
 }

@@ -108,9 +108,12 @@ class CDataItem : public CDataObject {
   virtual bool hasField(const std::string& name) const;
   virtual bool hasField(int id) const;
 
-  // ---- item evaluation. Evaluating an item runs its macros through the
-  // macro language, which this build does not carry: evaluation is off,
-  // these return the empty text and leave the item as it is.
+  // ---- item evaluation through the installed runner (CDataObject); with
+  // none installed, or while the item is read-only or evaluation-off (force
+  // edit aside), these return the empty text and leave the item as it is.
+  // Macro errors are reported in the macro error box with the trace of the
+  // items under evaluation and consumed; other exceptions pass.
+  // RefScript runs as "&This = (script):"; its expression is back after.
   virtual void runRefScript(const std::string& context);
   virtual void runTermMacro();
   virtual std::string evaluateLine(const std::string& context);
@@ -241,12 +244,17 @@ class CDataItem : public CDataObject {
   // without an exception. Never touches freed memory: live items are
   // registered from construction to destruction.
   static bool isAlive(const CDataItem* item);
+  // The registration number of a live item (unique over the run, so an
+  // address that a new item reuses gives another one); 0 for none.
+  static std::uint64_t liveSerial(const CDataItem* item);
 
  protected:
   CDataItem* cloneImpl() const override = 0;
-  // The full evaluation of the item with a context text; off in this build
-  // (see the evaluation operations above).
+  // The full evaluation with a context text: pushed on the data stack,
+  // reference script, own text (the result), cells.
   std::string evaluateRow(const std::string& context);
+  // The own text run by the runner, without error handling.
+  std::string evaluateOwnText();
 
  private:
   void copyContent(const CDataItem& other);

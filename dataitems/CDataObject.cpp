@@ -7,6 +7,7 @@
 #include "dataitems/CDataItemInformationSender.h"
 #include "dataitems/CDataScriptRunner.h"
 #include "dataitems/CFieldCaption.h"
+#include "dataitems/FieldIDs.h"
 #include "foundation/TModel.h"
 #include "foundation/TextUtils.h"
 #include "platform/cp932.h"
@@ -156,8 +157,8 @@ double CDataAtom::getNumber() const {
 bool CDataAtom::isValueRefused() const {
   if (sender_ == nullptr) return false;
   if (sender_->isItemFixed()) return true;
-  if (id_ == 26 && sender_->isItemQuantityFixed()) return true;
-  if (id_ == 27 && sender_->isItemPriceFixed()) return true;
+  if (id_ == fid::Suuryou && sender_->isItemQuantityFixed()) return true;
+  if (id_ == fid::Tanka && sender_->isItemPriceFixed()) return true;
   return false;
 }
 

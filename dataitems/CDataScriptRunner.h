@@ -1,8 +1,9 @@
 #pragma once
 // What the data objects need of the macro language: running a macro text to
-// its value text and asking whether a variable exists. The macro language
-// supplies the implementation; the application installs it with
-// CDataObject::setScriptRunner before the first evaluation. While none is
+// its value text, asking whether a variable exists and setting a global one.
+// CMacroScriptRunner is the macro language's implementation; the
+// application installs it with CDataObject::setScriptRunner (or
+// installMacroScriptRunner) before the first evaluation. While none is
 // installed, evaluation is off: evaluations give the empty text and cells
 // keep their values (the installer never evaluates).
 #include <string>
@@ -14,4 +15,6 @@ class CDataScriptRunner {
   // Macro errors pass to the caller as the macro language's exceptions.
   virtual std::string execToText(const std::string& macroText) = 0;
   virtual bool isVariableDefined(const std::string& name) = 0;
+  // Runs the macro text and keeps its outcome as the global variable.
+  virtual void setGlobalVariableFromScript(const std::string& name, const std::string& macroText) = 0;
 };

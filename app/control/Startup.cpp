@@ -7,7 +7,9 @@
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "app/control/CaughtException.h"
+#include "dataitems/CDataObject.h"
 #include "dataitems/CFieldCaption.h"
+#include "dataitems/CMacroScriptRunner.h"
 #include "foundation/CSysConfig.h"
 #include "macro/CScript.h"
 #include "macro/CScriptObject.h"
@@ -95,6 +97,7 @@ int runStartup(const StartupHooks& hooks) {
   Script::CScriptObject::resetCounters();
   initializeFieldRegistry();
   initializeScriptEngine();
+  installMacroScriptRunner();
   int result = 0;
   if (checkDatabaseEngine(hooks.defaultTitle, hooks.procRoot)) {
     try {
@@ -107,6 +110,7 @@ int runStartup(const StartupHooks& hooks) {
     }
   }
   finalizeFieldRegistry();
+  CDataObject::setScriptRunner(nullptr);
   finalizeScriptEngine();
   if (!savedFolder.empty()) std::filesystem::current_path(savedFolder, ec);
   return result;

@@ -645,6 +645,8 @@ TEST_F(DataItem, KingakuCalculationTable) {
       {"no tanka, expr", "2", "", nullptr, "500", "k", "500"},
       {"expr rules", "2", "150", nullptr, "7", "k", "7"},
       {"no cells", nullptr, nullptr, nullptr, nullptr, nullptr, ""},
+      {"15 digits", "3", "0.1", nullptr, nullptr, nullptr, "0.3"},
+      {"15 digits, large", "123456789", "1234.5678", nullptr, nullptr, nullptr, "152415776390.794"},
   };
   for (const Case& c : cases) {
     CStdData item;

@@ -10,9 +10,13 @@
 
 #include "dataitems/CDataObject.h"
 #include "dataitems/CDataScriptRunner.h"
+#include "dataitems/CMacroScriptRunner.h"
+#include "dataitems/CStdData.h"
+#include "dataitems/FieldIDs.h"
 #include "foundation/CRoundDecorator.h"
 #include "dataitems/ItemState.h"
 #include "foundation/TModel.h"
+#include "macro/CScript.h"
 
 namespace dataitems_test {
 
@@ -26,12 +30,22 @@ class FakeRunner : public CDataScriptRunner {
     return it == results.end() ? "NULL" : it->second;
   }
   bool isVariableDefined(const std::string& name) override { return variables.count(name) > 0; }
+  void setGlobalVariableFromScript(const std::string& name, const std::string& text) override {
+    variables[name] = text;
+  }
 
   std::map<std::string, std::string> results;
   std::map<std::string, std::string> variables;
   std::vector<std::string> ran;
   std::function<std::string(const std::string&)> onExec;
 };
+
+// A standard record with the given Meisyou.
+inline CStdData named(const std::string& meisyou) {
+  CStdData item;
+  item.setFieldText(fid::Meisyou, meisyou);
+  return item;
+}
 
 // Counts the notifications of a model.
 class CountingObserver : public TObserver {
@@ -51,6 +65,23 @@ class ItemStateTest : public ::testing::Test {
     CDataObject::resetForTest();
     CRoundDecorator::resetForTest();
   }
+};
+
+// The same with the macro language started and installed as the runner.
+class MacroEngineTest : public ItemStateTest {
+ protected:
+  void SetUp() override {
+    ItemStateTest::SetUp();
+    resetScriptEngineForTest();
+    initializeScriptEngine();
+    installMacroScriptRunner();
+  }
+  void TearDown() override {
+    finalizeScriptEngine();
+    resetScriptEngineForTest();
+    ItemStateTest::TearDown();
+  }
+  static std::string run(const std::string& macro) { return CScript::instance().execToText(macro); }
 };
 
 }  // namespace dataitems_test

@@ -1,0 +1,61 @@
+#include "dataitems/DataItemFunctions.h"
+
+#include "dataitems/CDataItem.h"
+#include "dataitems/CDataStack.h"
+#include "dataitems/FieldIDs.h"
+#include "dataitems/KindCodes.h"
+#include "foundation/CException.h"
+#include "platform/numtext.h"
+
+namespace DataItemFunctions {
+
+namespace {
+
+std::string meisyou(const CDataItem* item) { return item->getFieldText(fid::Meisyou); }
+
+}  // namespace
+
+std::string rowContextText(const CDataItem* sheet, const CDataItem* row, int n) {
+  if (sheet == nullptr || row == nullptr) return std::string();
+  return "表題[ " + meisyou(sheet) + " ]:明細[ " + plat::intToStr(n) + " : " + meisyou(row) + " ]";
+}
+
+std::string rowErrorText(const CDataItem* sheet, const CDataItem* row, int n, const CException& e) {
+  if (sheet == nullptr || row == nullptr) return std::string();
+  return "表題:" + meisyou(sheet) + "\r\n" + "行番号[" + plat::intToStr(n) + "]:" + meisyou(row) + "\r\n" +
+         e.getLocation();
+}
+
+std::string finallyErrorText(const CDataItem* sheet, const std::string& macroText) {
+  if (sheet == nullptr) return std::string();
+  std::shared_ptr<CDataStack> stack = CDataStack::getInstance();
+  return stack->traceText() + "\r\n" + CDataStack::traceLine(meisyou(sheet), stack->depth() + 1) + "←\r\n\r\n" +
+         "\nの &Finally マクロ\n\n" + macroText + "\n\nで、マクロの注意またはエラー発生";
+}
+
+bool matchesFlagKey(const CDataItem* item, const std::string& key) {
+  if (item == nullptr || key.empty()) return false;
+  if (key[0] == '#') return item->getFieldText(fid::Attribute) == key.substr(1);
+  if (key[0] == '%') return item->getFieldText(fid::Material) == key.substr(1);
+  if (key == "=M") return hasMarkupFlagBit(item->getMarkupFlagValue(), 1);
+  if (key == "=S") return hasMarkupFlagBit(item->getMarkupFlagValue(), 2);
+  if (key == "=E1") return hasExtFlagBit(item->getExtFlagValue(), 1);
+  if (key == "=E2") return hasExtFlagBit(item->getExtFlagValue(), 2);
+  if (key == "=E3") return hasExtFlagBit(item->getExtFlagValue(), 4);
+  return false;
+}
+
+ST_FlagPair flagPairOf(const std::string& key) {
+  static const struct {
+    const char* key;
+    const char* field;
+    std::uint32_t bit;
+  } pairs[] = {{"=M", "MarkupFlag", 1}, {"=S", "MarkupFlag", 2}, {"=E1", "ExtFlag", 1},
+               {"=E2", "ExtFlag", 2},   {"=E3", "ExtFlag", 4},     {"=E4", "ExtFlag", 8},
+               {"=E5", "ExtFlag", 16},  {"=E6", "ExtFlag", 32}};
+  for (const auto& p : pairs)
+    if (key == p.key) return {p.field, p.bit};
+  return {};
+}
+
+}  // namespace DataItemFunctions
