@@ -249,28 +249,24 @@ TEST_F(DataItem, RoundingSettersWriteTheMirroredCell) {
   EXPECT_FALSE(item.hasField(fid::VRound));  // a rule alone does not write the cell
 }
 
-class FormData : public CGUIInitDataBase {
- public:
-  std::string toText() const override { return "form:" + text; }
-  void fromText(const std::string& t) override { text = t; }
-  std::string text;
-};
-
 TEST_F(DataItem, InputFormDataMirror) {
+  const std::string check = "Check1::5::::1::::0::0::::^^%%";
   CStdData item;
   item.setFieldText(fid::GUIInitData, "raw");
   EXPECT_EQ(item.getFieldText(fid::GUIInitData), "raw");
-  auto form = std::make_unique<FormData>();
-  FormData* f = form.get();
+  auto form = std::make_unique<CGUIInitData>();
+  CGUIInitData* f = form.get();
   item.setGUIInitData(std::move(form));
-  EXPECT_EQ(item.getFieldText(fid::GUIInitData), "form:");
-  item.setFieldText(fid::GUIInitData, "a%%b");
-  EXPECT_EQ(f->text, "a%%b");
-  EXPECT_EQ(item.getFieldText(fid::GUIInitData), "form:a%%b");
+  EXPECT_EQ(item.getFieldText(fid::GUIInitData), "");  // the form's text, not the cell's
+  item.setFieldText(fid::GUIInitData, "Check1::5::::1::%%");
+  EXPECT_EQ(f->count(), 1);
+  EXPECT_EQ(item.getFieldText(fid::GUIInitData), check);
+  f->getItem("#Check1")->setValue("0");
+  EXPECT_EQ(item.getFieldText(fid::GUIInitData), "Check1::5::::0::::0::0::::^^%%");
   CDataAtom obj(fid::GUIInitData);
   obj.setText("ignored");
   item.setFieldFromObject(fid::GUIInitData, &obj);  // only the roundings follow objects
-  EXPECT_EQ(f->text, "a%%b");
+  EXPECT_EQ(f->count(), 1);
   CStdData copy(item);
   EXPECT_EQ(copy.getGUIInitData(), nullptr);
 }
