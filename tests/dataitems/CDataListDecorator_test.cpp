@@ -1,0 +1,303 @@
+#include "dataitems/CDataListDecorator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "dataitems/CDataList.h"
+#include "dataitems/CStdData.h"
+#include "dataitems/FieldIDs.h"
+#include "dataitems/ItemState.h"
+#include "tests/dataitems/item_test_support.h"
+
+namespace {
+
+CRoundDecorator rounding(const char* text) {
+  CRoundDecorator r(0);
+  r.fromText(text);
+  return r;
+}
+
+// Three rows a, b, c with DataType, amounts, flags and codes; rows a and b
+// round quantities to one decimal and amounts to whole numbers.
+class ListDecorator : public dataitems_test::ItemStateTest {
+ protected:
+  void SetUp() override {
+    ItemStateTest::SetUp();
+    struct Spec {
+      const char* name;
+      const char* dataType;
+      const char* kingaku;
+      const char* attribute;
+      const char* material;
+      const char* markup;
+      const char* ext;
+    } rows[] = {
+        {"a", "X", "100", "SD", "m1", "1", "2"},
+        {"b", "Y ", "250.4", "ST", "m2", "3", "0"},
+        {"c", "Z", "1,000", "SD", "m1", "2", "4"},
+    };
+    for (const Spec& s : rows) {
+      auto r = std::make_unique<CStdData>();
+      r->setFieldText(fid::Meisyou, s.name);
+      r->setFieldText(fid::DataType, s.dataType);
+      r->setFieldText(fid::Kingaku, s.kingaku);
+      r->setFieldText(fid::Attribute, s.attribute);
+      r->setFieldText(fid::Material, s.material);
+      r->setFieldText(fid::MarkupFlag, s.markup);
+      r->setFieldText(fid::ExtFlag, s.ext);
+      r->setFieldText(fid::Suuryou, "1.26");
+      r->setFieldText(fid::TaniSuuryou, "2.34");
+      r->setFieldText(fid::Tanka, "12.345");
+      list.add(std::move(r));
+    }
+    for (int i = 0; i < 2; ++i) {
+      row(i)->setQuantityRounding(rounding("R32423"));
+      row(i)->setAmountRounding(rounding("R32413"));
+    }
+  }
+
+  CDataItem* row(int i) { return list.at(static_cast<std::size_t>(i)); }
+
+  CStdData owner;
+  CDataList list{&owner};
+  CDataListDecorator dec{&list};
+};
+
+TEST_F(ListDecorator, SetRowClampsAndSeeksTheList) {
+  struct Case {
+    int in;
+    int row;
+    bool result;
+  } cases[] = {{-5, 0, false}, {3, 2, false}, {99, 2, false}, {2, 2, true}, {0, 0, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(dec.setRow(c.in), c.result) << c.in;
+    EXPECT_EQ(dec.getRow(), c.row) << c.in;
+    EXPECT_EQ(dec.currentItem(), row(c.row)) << c.in;
+  }
+
+  CDataList empty;
+  CDataListDecorator onEmpty(&empty);
+  EXPECT_FALSE(onEmpty.setRow(0));
+  EXPECT_EQ(onEmpty.getRow(), -1);
+  EXPECT_TRUE(onEmpty.isEnd());
+  EXPECT_FALSE(onEmpty.setRow(-1));
+  EXPECT_EQ(onEmpty.getRow(), 0);
+}
+
+TEST_F(ListDecorator, RowNumberAndListCursorMoveApart) {
+  EXPECT_EQ(dec.count(), 3);
+  EXPECT_EQ(dec.getOwner(), &owner);
+  int visited = 0;
+  for (dec.first(); !dec.isEnd(); dec.next()) {
+    EXPECT_EQ(dec.currentRow(), visited);
+    EXPECT_EQ(dec.currentItem(), row(visited));
+    ++visited;
+  }
+  EXPECT_EQ(visited, 3);
+
+  dec.setRow(1);
+  EXPECT_EQ(dec.itemAt(2), row(2));  // the list's cursor moves, the row stays
+  EXPECT_EQ(dec.currentItem(), row(2));
+  EXPECT_EQ(dec.getRow(), 1);
+  EXPECT_EQ(dec.itemAt(-1), nullptr);
+  EXPECT_EQ(dec.itemAt(3), nullptr);
+  EXPECT_EQ(dec.currentItem(), row(2));  // left where it was
+
+  // The cell getters read the current row, not the row at the list's cursor.
+  EXPECT_EQ(dec.getCell("A"), "b");
+  EXPECT_EQ(dec.getCellAt(0, "A"), "a");
+  EXPECT_EQ(dec.getRow(), 1);
+
+  dec.pushPosition();
+  dec.itemAt(0);
+  dec.popPosition();
+  EXPECT_EQ(dec.currentItem(), row(1));
+}
+
+TEST_F(ListDecorator, FindsRowsByLabel) {
+  dec.setRow(2);
+  EXPECT_EQ(dec.findItemByLabel("T", "Y   "), row(1));  // both sides right-trimmed
+  EXPECT_EQ(dec.findItemByLabel("DataType", " Y"), nullptr);
+  EXPECT_EQ(dec.findItem(fid::Meisyou, "c"), row(2));
+  EXPECT_EQ(dec.currentItem(), row(2));  // the finds keep the list's cursor
+  EXPECT_EQ(dec.findRowByLabel("A", "b"), 1);
+  EXPECT_EQ(dec.findRowByLabel("A", "none"), -1);
+  // A label that names no field finds nothing, even for an empty text.
+  EXPECT_EQ(dec.findItemByLabel("NoSuchField", ""), nullptr);
+  EXPECT_EQ(dec.findRowByLabel("NoSuchField", ""), -1);
+
+  EXPECT_FALSE(dec.setRowByDataType("W"));
+  EXPECT_EQ(dec.getRow(), 2);
+  EXPECT_TRUE(dec.setRowByDataType("Y"));
+  EXPECT_EQ(dec.getRow(), 1);
+  EXPECT_EQ(dec.currentItem(), row(1));
+}
+
+TEST_F(ListDecorator, ReadsRoundQuantitiesAndAmountsOnly) {
+  row(0)->setFieldSource(fid::RefScript, "&This = 1");
+  row(0)->setFieldText(fid::RefScript, "value");
+  dec.setRow(0);
+  struct Case {
+    const char* label;
+    const char* getCell;   // "VR"/"MR" are the roundings
+    const char* readCell;  // no pseudo-fields
+  } cases[] = {
+      {"A", "a", "a"},
+      {"D", "1.3", "1.3"},                // Suuryou: quantity rounding
+      {"Suuryou", "1.3", "1.3"},
+      {"G", "2.3", "2.3"},                // TaniSuuryou
+      {"F", "100", "100"},                // Kingaku: amount rounding
+      {"E", "12.345", "12.345"},          // Tanka as stored
+      {"&", "&This = 1", "&This = 1"},    // RefScript: its expression
+      {"*Meisyou", "a", "a"},
+      {"VR", "R32423", ""},
+      {"MR", "R32413", ""},
+      {"Kikaku", "", ""},                 // no such cell
+      {"NoSuchField", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dec.getCell(c.label), c.getCell) << c.label;
+    EXPECT_EQ(dec.readCell(c.label), c.readCell) << c.label;
+  }
+  EXPECT_EQ(dec.getCellAt(1, "F"), "250");
+  EXPECT_EQ(dec.readCellAt(1, "F"), "250");
+  EXPECT_EQ(dec.getCellOfDataType("Y", "F"), "250");
+  EXPECT_EQ(dec.readCellOfDataType("Y", "F"), "250");
+  EXPECT_EQ(dec.getCellAt(5, "A"), "");
+  EXPECT_EQ(dec.readCellAt(-1, "A"), "");
+  EXPECT_EQ(dec.getCellOfDataType("W", "A"), "");
+  EXPECT_EQ(dec.readCellOfDataType("W", "A"), "");
+}
+
+TEST_F(ListDecorator, WritesRoundAndNeverCreateCells) {
+  dec.setRow(1);
+  dec.setCell("D", "3.14");
+  dec.setCell("TaniSuuryou", "0.25");
+  dec.setCell("F", "99.5");
+  dec.setCell("E", "7.777");
+  dec.setCell("A", "renamed");
+  EXPECT_EQ(row(1)->getFieldText(fid::Suuryou), "3.1");
+  EXPECT_EQ(row(1)->getFieldText(fid::TaniSuuryou), "0.3");
+  EXPECT_EQ(row(1)->getFieldText(fid::Kingaku), "100");
+  EXPECT_EQ(row(1)->getFieldText(fid::Tanka), "7.777");
+  EXPECT_EQ(row(1)->getFieldText(fid::Meisyou), "renamed");
+
+  const std::size_t cells = row(1)->atomCount();
+  dec.setCell("B", "kikaku");
+  dec.setCellAt(1, "Memo", "memo");
+  dec.setCellMacro("C", "1 + 1");
+  dec.setCell("NoSuchField", "x");
+  EXPECT_EQ(row(1)->atomCount(), cells);
+  EXPECT_FALSE(row(1)->hasField(fid::Kikaku));
+
+  dec.setCellAt(0, "A", "first");
+  dec.setCellOfDataType("Z", "A", "third");
+  dec.setCellAt(3, "A", "nowhere");
+  dec.setCellOfDataType("W", "A", "nowhere");
+  EXPECT_EQ(row(0)->getFieldText(fid::Meisyou), "first");
+  EXPECT_EQ(row(2)->getFieldText(fid::Meisyou), "third");
+  EXPECT_EQ(dec.getRow(), 1);
+}
+
+TEST_F(ListDecorator, WritesTheRoundings) {
+  dec.setRow(2);
+  dec.setCell("VR", "R32433");
+  dec.setCell("MR", "B22413");
+  EXPECT_EQ(row(2)->getQuantityRounding().toText(), "R32433");
+  EXPECT_EQ(row(2)->getFieldText(fid::VRound), "R32433");
+  EXPECT_EQ(row(2)->getAmountRounding().getType(), CRoundDecorator::typeOfLetter('B'));
+  EXPECT_EQ(row(2)->getAmountRounding().getRule().getMethod(), 2);
+  EXPECT_EQ(dec.getCell("MR"), "B22413");
+  // A blank text leaves the fresh holder as it is: type 0, its own rule.
+  dec.setCell("VR", " ");
+  EXPECT_EQ(row(2)->getQuantityRounding().toText(), "R" + CRound().toText());
+}
+
+TEST_F(ListDecorator, WritesApplyOnlyTheCellsOwnGuards) {
+  // A read-only row still takes values and expressions: the item's edit
+  // guard is not applied here.
+  row(0)->setReadOnly(true);
+  dec.setCellAt(0, "A", "changed");
+  dec.setCellMacroAt(0, "A", "\"x\"");
+  EXPECT_EQ(row(0)->getFieldText(fid::Meisyou), "changed");
+  EXPECT_EQ(row(0)->getFieldSource(fid::Meisyou), "\"x\"");
+
+  // The cells refuse silently: a fixed quantity its Suuryou, a fixed price
+  // its Tanka, a fixed item every value (expressions stay writable).
+  row(1)->setFieldText(fid::FixedFlag, "16");
+  dec.setCellAt(1, "D", "9");
+  dec.setCellAt(1, "E", "9");
+  EXPECT_EQ(row(1)->getFieldText(fid::Suuryou), "1.26");
+  EXPECT_EQ(row(1)->getFieldText(fid::Tanka), "9");
+
+  row(2)->setFieldText(fid::UserFixedFlag, "32");
+  dec.setCellAt(2, "E", "9");
+  dec.setCellAt(2, "D", "9");
+  EXPECT_EQ(row(2)->getFieldText(fid::Tanka), "12.345");
+  EXPECT_EQ(row(2)->getFieldText(fid::Suuryou), "9");
+
+  row(2)->setFieldText(fid::FixedFlag, "2");
+  dec.setCellAt(2, "A", "no");
+  dec.setCellMacroAt(2, "A", "\"y\"");
+  EXPECT_EQ(row(2)->getFieldText(fid::Meisyou), "c");
+  EXPECT_EQ(row(2)->getFieldSource(fid::Meisyou), "\"y\"");
+}
+
+TEST_F(ListDecorator, ExpressionWritesMarkModified) {
+  row(1)->resetModified();
+  dec.setCellMacroOfDataType("Y", "E", "1");
+  EXPECT_TRUE(row(1)->isModified());
+  EXPECT_EQ(row(1)->getFieldSource(fid::Tanka), "1");
+}
+
+TEST_F(ListDecorator, SumsByKey) {
+  dec.setRow(2);
+  struct Case {
+    const char* key;
+    double sum;
+  } cases[] = {
+      {"*", 1350.4},   {"!", 350.4},  {"=M", 350.4},  {"=S", 1250.4}, {"=E", 0.0},
+      {"=E1", 0.0},    {"=E2", 100},  {"=E3", 1000},  {"#SD", 1100},  {"#ST ", 250.4},
+      {"%m1", 1100},   {"%m3", 0.0},  {"Z", 1000},    {"Y", 250},     {"W", 0.0},
+      {"", 0.0},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(dec.sumKingakuOfKey(c.key), c.sum) << c.key;
+
+  dec.setRow(0);
+  EXPECT_EQ(dec.sumKingakuOfKey("!"), 0.0);
+  EXPECT_DOUBLE_EQ(dec.sumKingakuUpTo(0), 100);
+  EXPECT_DOUBLE_EQ(dec.sumKingakuUpTo(-1), 1350.4);  // a negative end sums all
+  EXPECT_EQ(dec.sumKingakuByFlag("MarkupFlag", 0), 0.0);
+  EXPECT_EQ(dec.sumKingakuByFlag("MarkupFlag", 9), 0.0);
+  EXPECT_DOUBLE_EQ(dec.sumKingakuByFlag("U", 3), 1000);
+  EXPECT_EQ(dec.sumKingakuWhere("NoSuchField", ""), 0.0);
+  EXPECT_EQ(dec.sumKingakuByFlag("NoSuchField", 1), 0.0);
+  EXPECT_EQ(dec.currentItem(), row(0));  // the sums keep the list's cursor
+}
+
+TEST_F(ListDecorator, SumOfRowsWithoutAmountsIsZero) {
+  for (int i = 0; i < 3; ++i) row(i)->setFieldText(fid::Kingaku, "  ");
+  EXPECT_EQ(dec.sumKingaku(), 0.0);
+  CDataList empty;
+  EXPECT_EQ(CDataListDecorator(&empty).sumKingaku(), 0.0);
+}
+
+TEST_F(ListDecorator, WithoutAListEverythingIsEmpty) {
+  CDataListDecorator none(nullptr);
+  EXPECT_EQ(none.count(), 0);
+  EXPECT_EQ(none.currentItem(), nullptr);
+  EXPECT_EQ(none.itemAt(0), nullptr);
+  EXPECT_EQ(none.findRowByLabel("A", "a"), -1);
+  EXPECT_EQ(none.getCell("A"), "");
+  EXPECT_EQ(none.readCellOfDataType("X", "A"), "");
+  EXPECT_EQ(none.sumKingakuOfKey("*"), 0.0);
+  EXPECT_EQ(none.sumKingakuOfKey("!"), 0.0);
+  EXPECT_FALSE(none.setRowByDataType("X"));
+  none.setCell("A", "x");
+  none.pushPosition();
+  none.popPosition();
+}
+
+}  // namespace
