@@ -51,7 +51,7 @@ bool isFixedFlagField(int id) { return id == kFixedFlag || id == kUserFixedFlag;
 CDataItem::CDataItem() : atoms_(this), sender_(this) { liveItems().insert(this); }
 
 CDataItem::CDataItem(const CDataItem& other)
-    : CDataObject(other), atoms_(this), parent_(other.parent_), sender_(this) {
+    : CDataObject(other), std::enable_shared_from_this<CDataItem>(), atoms_(this), parent_(other.parent_), sender_(this) {
   liveItems().insert(this);
   state_ = other.state_;
   state_.stateText.clear();
@@ -523,8 +523,6 @@ void CDataItem::markSpare1(bool on) { state_.spare1 = on; }
 bool CDataItem::isSpare1() const { return state_.spare1; }
 bool CDataItem::isSpare2() const { return state_.spare2; }
 void CDataItem::markSpare2(bool on) { state_.spare2 = on; }
-
-bool CDataItem::takeOverReference(std::unique_ptr<CDataItem>&) { return false; }
 
 bool CDataItem::needsRecalc() const { return state_.dirty || isRecalcForced(); }
 

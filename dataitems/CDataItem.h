@@ -40,7 +40,9 @@ struct ST_DataItemState {
   bool spare2 = false;
 };
 
-class CDataItem : public CDataObject {
+// Rows of a list are shared (CDataList), so an item can hand out a share of
+// itself to a caller that holds only its address.
+class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataItem> {
  public:
   CDataItem();
   // Own text, parent, state switches (not the state text), roundings and
@@ -171,10 +173,6 @@ class CDataItem : public CDataObject {
   virtual bool isSpare2() const;
   virtual void markSpare2(bool on);
   virtual bool hasFixedFlag8(int flagId) const;
-  // Hook for a row that stands for another item: takes the item over as
-  // its reference and returns true, or returns false and leaves it with
-  // the caller (the plain item never takes one).
-  virtual bool takeOverReference(std::unique_ptr<CDataItem>& item);
 
   // ---- non-virtual operations
   void setParent(CDataItem* parent) { parent_ = parent; }

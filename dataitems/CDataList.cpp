@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dataitems/CLineData.h"
+#include "dataitems/FieldIDs.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/TextUtils.h"
 #include "platform/cp932.h"
@@ -9,8 +11,9 @@
 
 namespace {
 
-constexpr int kRowIndex = 36;
-constexpr int kKingaku = 29;
+constexpr int kRowIndex = fid::RowIndex;
+constexpr int kKingaku = fid::Kingaku;
+constexpr std::uint8_t kLineNodeDataType = 14;
 
 }  // namespace
 
@@ -28,43 +31,37 @@ class CDataList::SavedCursor {
 
 CDataList::~CDataList() {
   saved_.clear();
-  forget();
+  clear();
 }
 
-void CDataList::forget() {
-  // Free owned rows one by one in list order; the vector is emptied first so
-  // a row's destructor never sees a half-destroyed list.
-  std::vector<Row> rows;
+void CDataList::clear() {
+  // The vector is emptied before any row can die, so a dying row never
+  // sees a half-emptied list.
+  std::vector<std::shared_ptr<CDataItem>> rows;
   rows.swap(rows_);
-  for (Row& r : rows) r.owned.reset();
   pos_ = 0;
   index_ = 0;
 }
 
-void CDataList::clear() { forget(); }
-
-void CDataList::deleteAll() { forget(); }
+void CDataList::deleteAll() { clear(); }
 
 void CDataList::clearAndDeleteAll() {
-  for (Row& r : rows_)
-    if (r.owned) r.owned->clearDeep();
-  forget();
+  for (const auto& r : rows_)
+    if (r) r->clearDeep();
+  clear();
 }
 
 void CDataList::assignLinked(const CDataList& other) {
   if (&other == this) return;
   clear();
-  for (const Row& r : other.rows_) {
-    rows_.push_back(Row{r.item, nullptr});
-    if (r.item != nullptr) r.item->setParent(owner_);
-  }
+  for (const auto& r : other.rows_) add(r);
   first();
 }
 
 void CDataList::assignShared(const CDataList& other) {
   if (&other == this) return;
   clear();
-  for (const Row& r : other.rows_) rows_.push_back(Row{r.item, nullptr});
+  rows_ = other.rows_;
   first();
 }
 
@@ -83,23 +80,24 @@ void CDataList::seek(std::size_t position) {
   index_ = pos_;
 }
 
-CDataItem* CDataList::current() const { return isEnd() ? nullptr : rows_[pos_].item; }
+CDataItem* CDataList::current() const { return isEnd() ? nullptr : rows_[pos_].get(); }
+
+std::shared_ptr<CDataItem> CDataList::currentShared() const { return isEnd() ? nullptr : rows_[pos_]; }
 
 CDataItem* CDataList::at(std::size_t position) const {
-  return position < rows_.size() ? rows_[position].item : nullptr;
+  return position < rows_.size() ? rows_[position].get() : nullptr;
 }
 
-bool CDataList::ownsAt(std::size_t position) const {
-  return position < rows_.size() && rows_[position].owned != nullptr;
+std::shared_ptr<CDataItem> CDataList::sharedAt(std::size_t position) const {
+  return position < rows_.size() ? rows_[position] : nullptr;
 }
 
-void CDataList::add(std::unique_ptr<CDataItem> item) {
-  CDataItem* raw = item.get();
-  if (raw != nullptr) raw->setParent(owner_);
-  rows_.push_back(Row{raw, std::move(item)});
+void CDataList::add(std::shared_ptr<CDataItem> item) {
+  if (item) item->setParent(owner_);
+  rows_.push_back(std::move(item));
 }
 
-void CDataList::addShared(CDataItem* item) { rows_.push_back(Row{item, nullptr}); }
+void CDataList::addShared(std::shared_ptr<CDataItem> item) { rows_.push_back(std::move(item)); }
 
 bool CDataList::find(const CDataItem* item) {
   for (first(); !isEnd(); next())
@@ -107,36 +105,45 @@ bool CDataList::find(const CDataItem* item) {
   return false;
 }
 
-CDataList::RemovedRow CDataList::remove(const CDataItem* item) {
-  RemovedRow out;
-  if (!find(item)) return out;
-  out.found = true;
-  out.item = std::move(rows_[pos_].owned);
+std::shared_ptr<CDataItem> CDataList::remove(const CDataItem* item) {
+  if (!find(item)) return nullptr;
+  std::shared_ptr<CDataItem> out = std::move(rows_[pos_]);
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos_));
   index_ = pos_;
   return out;
 }
 
-bool CDataList::updateCurrent(std::unique_ptr<CDataItem>& item) {
+std::unique_ptr<CDataItem> CDataList::updateCurrent(std::unique_ptr<CDataItem> item) {
   CDataItem* row = current();
-  if (!item || row == nullptr) return false;
-  switch (row->getDataType()) {
-    case 14:
-      return false;
-    case 17:
-      if (row->takeOverReference(item)) return true;
-      break;
-    default:
-      break;
+  if (!item || row == nullptr) return item;
+  if (row->getDataType() == CLineData::kDataType) {
+    if (auto* line = dynamic_cast<CLineData*>(row)) return line->setReference(std::move(item));
+  } else if (row->getDataType() == kLineNodeDataType) {
+    return item;
   }
   row->takeCellValues(*item);
-  return false;
+  return item;
+}
+
+void CDataList::updateCurrent(const CDataItem* item) {
+  CDataItem* row = current();
+  if (item == nullptr || row == nullptr) return;
+  if (row->getDataType() == CLineData::kDataType) {
+    if (auto* line = dynamic_cast<CLineData*>(row)) {
+      // A clone the line does not take dies here.
+      std::unique_ptr<CDataItem> refused = line->setReference(item->clone());
+      return;
+    }
+  } else if (row->getDataType() == kLineNodeDataType) {
+    return;
+  }
+  row->takeCellValues(*item);
 }
 
 void CDataList::sortByRowIndex() {
-  auto key = [](const Row& r) -> std::int64_t {
-    if (r.item == nullptr) return 0;
-    auto v = plat::tryStrToInt(plat::cp932::trim(r.item->getFieldText(kRowIndex)));
+  auto key = [](const std::shared_ptr<CDataItem>& r) -> std::int64_t {
+    if (!r) return 0;
+    auto v = plat::tryStrToInt(plat::cp932::trim(r->getFieldText(kRowIndex)));
     return v ? *v : 0;
   };
   std::vector<std::pair<std::int64_t, std::size_t>> keys;
@@ -144,7 +151,7 @@ void CDataList::sortByRowIndex() {
   for (std::size_t i = 0; i < rows_.size(); ++i) keys.emplace_back(key(rows_[i]), i);
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Row> sorted;
+  std::vector<std::shared_ptr<CDataItem>> sorted;
   sorted.reserve(rows_.size());
   for (const auto& k : keys) sorted.push_back(std::move(rows_[k.second]));
   rows_.swap(sorted);
@@ -154,8 +161,8 @@ void CDataList::sortByRowIndex() {
 void CDataList::renumberRowIndex() {
   SavedCursor keep(*this);
   std::int64_t counter = 1;
-  for (Row& r : rows_) {
-    if (r.item != nullptr) r.item->setFieldText(kRowIndex, plat::intToStr(counter));
+  for (const auto& r : rows_) {
+    if (r) r->setFieldText(kRowIndex, plat::intToStr(counter));
     ++counter;
   }
 }
@@ -176,7 +183,7 @@ CDataItem* CDataList::findByFieldText(int id, const std::string& text) {
   {
     SavedCursor keep(*this);
     for (std::size_t i = 0; i < rows_.size(); ++i) {
-      CDataItem* row = rows_[i].item;
+      CDataItem* row = rows_[i].get();
       if (row != nullptr && plat::cp932::trimRight(row->getFieldText(id)) == text) {
         found = row;
         foundAt = i;
@@ -192,9 +199,9 @@ std::string CDataList::sumKingaku() {
   SavedCursor keep(*this);
   double sum = 0.0;
   bool any = false;
-  for (const Row& r : rows_) {
-    if (r.item == nullptr || plat::cp932::trim(r.item->getFieldText(kKingaku)).empty()) continue;
-    sum += r.item->getFieldNumber(kKingaku);
+  for (const auto& r : rows_) {
+    if (!r || plat::cp932::trim(r->getFieldText(kKingaku)).empty()) continue;
+    sum += r->getFieldNumber(kKingaku);
     any = true;
   }
   return any ? floatToText(sum) : std::string();
@@ -204,7 +211,7 @@ double CDataList::sumKingakuThrough(std::size_t last) {
   SavedCursor keep(*this);
   double sum = 0.0;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (rows_[i].item != nullptr) sum += rows_[i].item->getFieldNumber(kKingaku);
+    if (rows_[i]) sum += rows_[i]->getFieldNumber(kKingaku);
     if (i == last) break;
   }
   return sum;
@@ -214,19 +221,18 @@ double CDataList::sumKingakuWhere(int id, const std::string& text) {
   SavedCursor keep(*this);
   const std::string wanted = plat::cp932::trimRight(text);
   double sum = 0.0;
-  for (const Row& r : rows_)
-    if (r.item != nullptr && plat::cp932::trimRight(r.item->getFieldText(id)) == wanted)
-      sum += r.item->getFieldNumber(kKingaku);
+  for (const auto& r : rows_)
+    if (r && plat::cp932::trimRight(r->getFieldText(id)) == wanted) sum += r->getFieldNumber(kKingaku);
   return sum;
 }
 
 double CDataList::sumKingakuFlagged(int id, std::uint32_t mask) {
   SavedCursor keep(*this);
   double sum = 0.0;
-  for (const Row& r : rows_) {
-    if (r.item == nullptr) continue;
-    std::int32_t v = flagValue(r.item->getFieldText(id));
-    if ((v & static_cast<std::int32_t>(mask)) > 0) sum += r.item->getFieldNumber(kKingaku);
+  for (const auto& r : rows_) {
+    if (!r) continue;
+    std::int32_t v = flagValue(r->getFieldText(id));
+    if ((v & static_cast<std::int32_t>(mask)) > 0) sum += r->getFieldNumber(kKingaku);
   }
   return sum;
 }

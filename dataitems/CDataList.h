@@ -2,10 +2,11 @@
 // An ordered list of items (rows) with a cursor, a row index kept beside
 // it, the item that owns the list and a stack of saved cursor positions.
 //
-// Ownership: rows given with add() belong to the list and are freed by it.
-// Rows given with addShared() and the rows that assignLinked() and
-// assignShared() take from another list stay with their owner: this list
-// only refers to them and never frees them, so no row is freed twice.
+// Ownership: rows are shared. A list holds a share of each row, so lists
+// that took the same rows (assignLinked, assignShared) and a caller that
+// took a row out (remove) keep it alive in any order; a row dies when its
+// last share goes. A caller that has only a row's address takes a share
+// with shared_from_this().
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,28 +17,20 @@
 
 class CDataList {
  public:
-  // What remove() took out: whether the row was found, and the row itself
-  // when the list owned it (the caller owns it now).
-  struct RemovedRow {
-    bool found = false;
-    std::unique_ptr<CDataItem> item;
-    explicit operator bool() const { return found; }
-  };
-
   CDataList() = default;
   explicit CDataList(CDataItem* owner) : owner_(owner) {}
   virtual ~CDataList();
   CDataList(const CDataList&) = delete;
   CDataList& operator=(const CDataList&) = delete;
 
-  // Empties the list: owned rows are freed, referred rows forgotten.
+  // Drops this list's shares; cursor at the end, index 0.
   void clear();
+  // The same: a row no one else shares dies with it.
   void deleteAll();
-  // Owned rows get clearDeep before they are freed; referred rows are only
-  // forgotten.
+  // clearDeep on every row (shared ones too), then clear.
   void clearAndDeleteAll();
-  // The other list's row objects, referred to; this list's owner becomes
-  // their parent. Cursor on the first row.
+  // Shares the other list's very rows; this list's owner becomes their
+  // parent. Cursor on the first row.
   void assignLinked(const CDataList& other);
   // The same without touching their parent.
   void assignShared(const CDataList& other);
@@ -51,28 +44,33 @@ class CDataList {
   void seek(std::size_t position);
   std::size_t getIndex() const { return index_; }
   CDataItem* current() const;
+  std::shared_ptr<CDataItem> currentShared() const;
   // Row at a position (no cursor move); null outside the list.
   CDataItem* at(std::size_t position) const;
-  // Whether the list frees the row at that position.
-  bool ownsAt(std::size_t position) const;
+  std::shared_ptr<CDataItem> sharedAt(std::size_t position) const;
   CDataItem* getOwner() const { return owner_; }
 
-  // Appends a row the list owns (null appends a null entry); the list's
-  // owner becomes its parent.
-  void add(std::unique_ptr<CDataItem> item);
-  // Appends a row owned elsewhere; its parent is unchanged.
-  void addShared(CDataItem* item);
+  // Appends a row (null appends a null entry); the list's owner becomes
+  // its parent. A unique_ptr converts on the call.
+  void add(std::shared_ptr<CDataItem> item);
+  // Appends a row; its parent is unchanged.
+  void addShared(std::shared_ptr<CDataItem> item);
   // Cursor on that very object; false (cursor at the end) when absent.
   bool find(const CDataItem* item);
-  // Takes the entry out (the row is not freed: an owned row passes to the
-  // caller in the result); the cursor stands on the following row.
-  [[nodiscard]] RemovedRow remove(const CDataItem* item);
-  // Refreshes the row at the cursor from an item. A row that stands for
-  // another item (data type 17) may take the item over (then `item` is
-  // emptied and true returned); a line-node row (14) is left unchanged;
-  // any other row takes the item's cell values and the item stays with
-  // the caller.
-  bool updateCurrent(std::unique_ptr<CDataItem>& item);
+  // Takes the entry out and hands the caller the list's share, so the row
+  // lives on while the caller keeps it: `if (auto row = list.remove(p))`.
+  // The cursor stands on the following row. Null when absent (a null entry
+  // is taken out and gives null too).
+  [[nodiscard]] std::shared_ptr<CDataItem> remove(const CDataItem* item);
+  // Refreshes the row at the cursor from an item handed over. A breakdown
+  // line (CLineData) links it and takes it over; a line-node row (data
+  // type 14) is left unchanged; any other row takes the item's cell
+  // values. Returns the item when the row did not take it (null when it
+  // did, or when the line copied and freed it).
+  std::unique_ptr<CDataItem> updateCurrent(std::unique_ptr<CDataItem> item);
+  // The same for an item that stays the caller's (a sheet owned
+  // elsewhere): a breakdown line links a clone of it.
+  void updateCurrent(const CDataItem* item);
   // Ascending integer RowIndex (trimmed; 0 when no integer), then
   // renumbered. The cursor keeps its position number.
   void sortByRowIndex();
@@ -98,15 +96,9 @@ class CDataList {
   double sumKingakuFlagged(int id, std::uint32_t mask);
 
  private:
-  struct Row {
-    CDataItem* item = nullptr;
-    std::unique_ptr<CDataItem> owned;
-  };
   class SavedCursor;
 
-  void forget();
-
-  std::vector<Row> rows_;
+  std::vector<std::shared_ptr<CDataItem>> rows_;
   std::size_t pos_ = 0;
   std::size_t index_ = 0;
   CDataItem* owner_ = nullptr;

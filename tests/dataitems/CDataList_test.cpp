@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "dataitems/CLineData.h"
 #include "dataitems/CStdData.h"
+#include "dataitems/FieldIDs.h"
 #include "tests/dataitems/item_test_support.h"
 
 namespace {
@@ -36,35 +38,43 @@ TEST_F(DataList, AddWalkAndParents) {
   EXPECT_FALSE(list.hasItems());
   list.add(row("a"));
   list.add(nullptr);  // a null entry
-  CStdData shared;
-  shared.setParent(&shared);
-  list.addShared(&shared);
+  CStdData other;
+  auto shared = std::make_shared<CStdData>();
+  shared->setParent(&other);
+  list.addShared(shared);
   EXPECT_EQ(list.count(), 3u);
   EXPECT_EQ(list.at(0)->getParent(), &owner);
-  EXPECT_EQ(shared.getParent(), &shared);
-  EXPECT_TRUE(list.ownsAt(0));
-  EXPECT_FALSE(list.ownsAt(2));
+  EXPECT_EQ(shared->getParent(), &other);
+  EXPECT_EQ(list.sharedAt(2), shared);
+  EXPECT_EQ(list.sharedAt(3), nullptr);
 
   std::vector<CDataItem*> seen;
   for (list.first(); !list.isEnd(); list.next()) {
     seen.push_back(list.current());
     EXPECT_EQ(list.getIndex(), seen.size() - 1);
   }
-  EXPECT_EQ(seen, (std::vector<CDataItem*>{list.at(0), nullptr, &shared}));
+  EXPECT_EQ(seen, (std::vector<CDataItem*>{list.at(0), nullptr, shared.get()}));
   EXPECT_EQ(list.current(), nullptr);
   list.next();
   EXPECT_EQ(list.getIndex(), 3u);
 
   list.seek(1);
   EXPECT_EQ(list.getIndex(), 1u);
+  EXPECT_EQ(list.currentShared(), nullptr);
+  list.seek(2);
+  EXPECT_EQ(list.currentShared(), shared);
   list.seek(list.count());
   EXPECT_TRUE(list.isEnd());
   EXPECT_EQ(list.current(), nullptr);
   list.seek(99);
   EXPECT_EQ(list.getIndex(), 3u);
-  list.clear();  // the shared row is only forgotten
-  EXPECT_EQ(shared.getFieldText(23), "");
-  EXPECT_TRUE(CDataItem::isAlive(&shared));
+  EXPECT_EQ(list.currentShared(), nullptr);
+  CDataItem* first = list.at(0);
+  list.clear();  // the list's shares go: a row no one else holds dies
+  EXPECT_EQ(list.count(), 0u);
+  EXPECT_FALSE(CDataItem::isAlive(first));
+  EXPECT_TRUE(CDataItem::isAlive(shared.get()));
+  EXPECT_EQ(shared.use_count(), 1);
 }
 
 TEST_F(DataList, FindAndRemove) {
@@ -77,28 +87,21 @@ TEST_F(DataList, FindAndRemove) {
   EXPECT_TRUE(list.find(b));
   EXPECT_EQ(list.getIndex(), 1u);
 
-  CDataList::RemovedRow removed = list.remove(b);
-  ASSERT_TRUE(removed);
-  EXPECT_EQ(removed.item.get(), b);  // handed to the caller, not freed
+  std::shared_ptr<CDataItem> removed = list.remove(b);
+  ASSERT_EQ(removed.get(), b);  // the list's share, handed to the caller
   EXPECT_EQ(list.current(), c);
   EXPECT_EQ(list.getIndex(), 1u);
+  EXPECT_FALSE(list.find(b));
 
-  CDataList::RemovedRow last = list.remove(c);
-  ASSERT_TRUE(last);
+  EXPECT_TRUE(list.remove(c));
   EXPECT_TRUE(list.isEnd());
+  EXPECT_FALSE(CDataItem::isAlive(c));  // no one kept it
 
   CStdData stranger;
-  CDataList::RemovedRow none = list.remove(&stranger);
-  EXPECT_FALSE(none);
+  EXPECT_EQ(list.remove(&stranger), nullptr);
   EXPECT_TRUE(list.isEnd());
   EXPECT_EQ(list.getIndex(), list.count());
   EXPECT_FALSE(list.find(&stranger));
-
-  CStdData shared;
-  list.addShared(&shared);
-  CDataList::RemovedRow borrowed = list.remove(&shared);
-  EXPECT_TRUE(borrowed);
-  EXPECT_EQ(borrowed.item, nullptr);  // never the list's to give
 }
 
 TEST_F(DataList, SavedPositions) {
@@ -113,8 +116,8 @@ TEST_F(DataList, SavedPositions) {
   list.first();
   list.popPosition();
   EXPECT_EQ(list.getIndex(), 2u);
-  CDataList::RemovedRow r1 = list.remove(list.at(2));
-  CDataList::RemovedRow r2 = list.remove(list.at(1));
+  EXPECT_TRUE(list.remove(list.at(2)));
+  EXPECT_TRUE(list.remove(list.at(1)));
   list.popPosition();  // saved 1, only one row left: clamped to the end
   EXPECT_TRUE(list.isEnd());
   EXPECT_EQ(list.getIndex(), 1u);
@@ -183,7 +186,6 @@ TEST_F(DataList, SortByRowIndexRenumbers) {
   EXPECT_EQ(list.at(2)->getFieldText(36), "3");
   EXPECT_EQ(list.getIndex(), 1u);
   EXPECT_EQ(list.current()->getFieldText(23), "two");
-  EXPECT_TRUE(list.ownsAt(0) && list.ownsAt(1) && list.ownsAt(2));
 }
 
 TEST_F(DataList, RenumberCountsNullEntries) {
@@ -214,32 +216,78 @@ TEST_F(DataList, FindByFieldText) {
   EXPECT_EQ(list.current(), list.at(0));
 }
 
-TEST_F(DataList, SharedRowsAreNeverFreedTwice) {
-  CStdData sheetA, sheetB;
-  auto source = std::make_unique<CDataList>(&sheetA);
-  source->add(row("x"));
-  source->add(row("y"));
-  CDataItem* x = source->at(0);
-  {
-    CDataList linked(&sheetB);
-    linked.assignLinked(*source);
-    EXPECT_EQ(linked.count(), 2u);
-    EXPECT_EQ(linked.at(0), x);
-    EXPECT_EQ(x->getParent(), &sheetB);
-    EXPECT_EQ(linked.getIndex(), 0u);
-    linked.clearAndDeleteAll();  // referred rows are not cleared or freed
-    EXPECT_EQ(x->getFieldText(23), "x");
+// The patterns of the estimate data: a row taken out lives on with the
+// caller, and two lists that share rows may be emptied and destroyed in
+// either order. Freed memory would show under the address sanitizer.
+TEST_F(DataList, RemovedRowLivesWhileTheCallerKeepsIt) {
+  CDataList list;
+  list.add(row("a"));
+  list.add(row("b"));
+  CDataItem* b = list.at(1);
+  if (auto taken = list.remove(b)) {
+    taken->setFieldText(fid::Kikaku, "kept");
+    EXPECT_EQ(taken->getFieldText(fid::Meisyou), "b");
+  }
+  EXPECT_FALSE(CDataItem::isAlive(b));
 
-    CDataList shared;
-    shared.assignShared(*source);
+  // A caller with only the address takes a share first.
+  CDataItem* a = list.at(0);
+  std::shared_ptr<CDataItem> held = a->shared_from_this();
+  EXPECT_EQ(list.remove(a), held);
+  list.add(row("c"));
+  list.deleteAll();
+  EXPECT_EQ(held->getFieldText(fid::Meisyou), "a");
+  EXPECT_EQ(held.use_count(), 1);
+}
+
+TEST_F(DataList, ListsSharingRowsEmptyInEitherOrder) {
+  for (bool clearFirstList : {true, false}) {
+    SCOPED_TRACE(clearFirstList ? "first cleared" : "second cleared");
+    CStdData sheetA, sheetB;
+    auto first = std::make_unique<CDataList>(&sheetA);
+    auto second = std::make_unique<CDataList>(&sheetB);
+    first->add(row("x"));
+    first->add(nullptr);
+    first->add(row("y"));
+    CDataItem* x = first->at(0);
+    second->assignLinked(*first);
+    EXPECT_EQ(second->count(), 3u);
+    EXPECT_EQ(second->at(0), x);
+    EXPECT_EQ(second->at(1), nullptr);
     EXPECT_EQ(x->getParent(), &sheetB);
-    shared.deleteAll();
+    EXPECT_EQ(second->getIndex(), 0u);
+
+    CDataList& kept = clearFirstList ? *second : *first;
+    if (clearFirstList) {
+      first->clear();
+      first.reset();
+    } else {
+      second->clear();
+      second.reset();
+    }
     EXPECT_TRUE(CDataItem::isAlive(x));
-    shared.assignShared(*source);
-  }  // both lists end: the rows still belong to the source
-  EXPECT_TRUE(CDataItem::isAlive(x));
-  source.reset();
-  EXPECT_FALSE(CDataItem::isAlive(x));
+    EXPECT_EQ(kept.at(0)->getFieldText(fid::Meisyou), "x");
+    kept.renumberRowIndex();
+    EXPECT_EQ(kept.at(2)->getFieldText(fid::RowIndex), "3");
+    kept.deleteAll();
+    EXPECT_FALSE(CDataItem::isAlive(x));
+  }
+}
+
+TEST_F(DataList, AssignSharedKeepsParentsAndLeavesTheSourceWhole) {
+  CStdData sheetA, sheetB;
+  CDataList source(&sheetA);
+  source.add(row("x"));
+  CDataItem* x = source.at(0);
+  {
+    CDataList shared(&sheetB);
+    shared.assignShared(source);
+    EXPECT_EQ(shared.at(0), x);
+    EXPECT_EQ(x->getParent(), &sheetA);
+    shared.assignShared(shared);  // itself: unchanged
+    EXPECT_EQ(shared.count(), 1u);
+  }
+  EXPECT_EQ(x->getFieldText(fid::Meisyou), "x");
 }
 
 class DeepRow : public CStdData {
@@ -265,53 +313,70 @@ TEST_F(DataList, ClearAndDeleteAllClearsOwnedRowsDeeply) {
   EXPECT_EQ(list.count(), 0u);
 }
 
-// A row that stands for another item and takes it over.
-class LineRow : public CStdData {
- public:
-  LineRow() : CStdData(17) {}
-  bool takeOverReference(std::unique_ptr<CDataItem>& item) override {
-    reference = std::move(item);
-    return true;
-  }
-  std::unique_ptr<CDataItem> reference;
-};
-
 TEST_F(DataList, UpdateCurrentByRowKind) {
   CDataList list;
   auto plain = row("old");
-  plain->setFieldSource(23, "expr");
+  plain->setFieldSource(fid::Meisyou, "expr");
   list.add(std::move(plain));
   list.add(std::make_unique<CStdData>(14));
-  list.add(std::make_unique<LineRow>());
+  list.add(std::make_unique<CLineData>());
   list.add(std::make_unique<CStdData>(17));  // type 17 but no line
+  list.add(nullptr);
+  auto* line = static_cast<CLineData*>(list.at(2));
 
-  std::unique_ptr<CDataItem> item = row("new");
+  auto record = [](const char* name) {
+    auto r = std::make_unique<CStdData>(1);
+    r->setFieldText(fid::Meisyou, name);
+    return r;
+  };
+  std::unique_ptr<CDataItem> item = record("new");
+  CDataItem* raw = item.get();
   list.seek(0);
-  EXPECT_FALSE(list.updateCurrent(item));
-  ASSERT_NE(item, nullptr);  // stays with the caller
-  EXPECT_EQ(list.at(0)->getFieldText(23), "new");
-  EXPECT_EQ(list.at(0)->getFieldSource(23), "expr");
+  item = list.updateCurrent(std::move(item));
+  ASSERT_EQ(item.get(), raw);  // cell values taken, the item stays the caller's
+  EXPECT_EQ(list.at(0)->getFieldText(fid::Meisyou), "new");
+  EXPECT_EQ(list.at(0)->getFieldSource(fid::Meisyou), "expr");
 
   list.seek(1);
-  EXPECT_FALSE(list.updateCurrent(item));
-  EXPECT_EQ(list.at(1)->getFieldText(23), "");
+  item = list.updateCurrent(std::move(item));
+  ASSERT_EQ(item.get(), raw);
+  EXPECT_EQ(list.at(1)->getFieldText(fid::Meisyou), "");
 
   list.seek(3);
-  EXPECT_FALSE(list.updateCurrent(item));
-  EXPECT_EQ(list.at(3)->getFieldText(23), "new");
+  item = list.updateCurrent(std::move(item));
+  ASSERT_EQ(item.get(), raw);
+  EXPECT_EQ(list.at(3)->getFieldText(fid::Meisyou), "new");
+
+  list.seek(4);
+  item = list.updateCurrent(std::move(item));
+  ASSERT_EQ(item.get(), raw);
 
   list.seek(2);
-  CDataItem* raw = item.get();
-  EXPECT_TRUE(list.updateCurrent(item));
-  EXPECT_EQ(item, nullptr);
-  EXPECT_EQ(static_cast<LineRow*>(list.at(2))->reference.get(), raw);
+  EXPECT_EQ(list.updateCurrent(std::move(item)), nullptr);
+  EXPECT_EQ(line->getReference(), raw);  // the line took it over
+  EXPECT_EQ(line->getFieldText(fid::Meisyou), "new");
 
-  std::unique_ptr<CDataItem> none;
-  EXPECT_FALSE(list.updateCurrent(none));
+  // An item the caller keeps: the line links a clone of it.
+  auto keptByCaller = record("kept");
+  list.updateCurrent(keptByCaller.get());
+  ASSERT_NE(line->getReference(), nullptr);
+  EXPECT_NE(line->getReference(), keptByCaller.get());
+  EXPECT_EQ(line->getReference()->getFieldText(fid::Meisyou), "kept");
+  EXPECT_FALSE(CDataItem::isAlive(raw));  // the first reference is released
+  list.seek(0);
+  list.updateCurrent(keptByCaller.get());
+  EXPECT_EQ(list.at(0)->getFieldText(fid::Meisyou), "kept");
+
+  // A line hands back an item of the wrong class.
+  list.seek(2);
+  std::unique_ptr<CDataItem> wrong = std::make_unique<CLineData>();
+  CDataItem* wrongRaw = wrong.get();
+  EXPECT_EQ(list.updateCurrent(std::move(wrong)).get(), wrongRaw);
+
+  EXPECT_EQ(list.updateCurrent(std::unique_ptr<CDataItem>()), nullptr);
   list.seek(list.count());
-  std::unique_ptr<CDataItem> another = row("z");
-  EXPECT_FALSE(list.updateCurrent(another));
-  EXPECT_NE(another, nullptr);
+  std::unique_ptr<CDataItem> another = record("z");
+  EXPECT_NE(list.updateCurrent(std::move(another)), nullptr);
 }
 
 }  // namespace
