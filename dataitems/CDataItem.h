@@ -17,17 +17,9 @@
 #include "dataitems/CAtomsList.h"
 #include "dataitems/CDataItemInformationSender.h"
 #include "dataitems/CDataObject.h"
+#include "dataitems/CGUIInitData.h"
 #include "foundation/CRound.h"
 #include "foundation/CRoundDecorator.h"
-
-// Input-form data an item may carry in its GUIInitData (97) field; the
-// item reads and writes it through this face and owns it.
-class CGUIInitDataBase {
- public:
-  virtual ~CGUIInitDataBase() = default;
-  virtual std::string toText() const = 0;
-  virtual void fromText(const std::string& text) = 0;
-};
 
 struct ST_DataItemState {
   std::string stateText;    // written by the estimate classes, never copied
@@ -193,8 +185,9 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   CRoundDecorator getQuantityRounding() const { return quantityRounding_; }
   CRoundDecorator getPriceRounding() const { return priceRounding_; }
 
-  CGUIInitDataBase* getGUIInitData() const { return guiData_.get(); }
-  void setGUIInitData(std::unique_ptr<CGUIInitDataBase> data) { guiData_ = std::move(data); }
+  // The input-form data the item owns (null unless a kind gives it one).
+  CGUIInitData* getGUIInitData() const { return guiData_.get(); }
+  void setGUIInitData(std::unique_ptr<CGUIInitData> data) { guiData_ = std::move(data); }
 
   void setStateText(const std::string& text) { state_.stateText = text; }
   const std::string& getStateText() const { return state_.stateText; }
@@ -266,7 +259,7 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   CExecutableAtomsList execOrder_;
   CDataItem* parent_ = nullptr;
   CDataItemInformationSender sender_;
-  std::unique_ptr<CGUIInitDataBase> guiData_;
+  std::unique_ptr<CGUIInitData> guiData_;
   CRoundDecorator amountRounding_{2};
   CRoundDecorator quantityRounding_{1};
   CRoundDecorator priceRounding_{1};

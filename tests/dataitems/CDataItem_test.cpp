@@ -248,28 +248,24 @@ TEST_F(DataItem, RoundingSettersWriteTheMirroredCell) {
   EXPECT_FALSE(item.hasField(38));  // a rule alone does not write the cell
 }
 
-class FormData : public CGUIInitDataBase {
- public:
-  std::string toText() const override { return "form:" + text; }
-  void fromText(const std::string& t) override { text = t; }
-  std::string text;
-};
-
 TEST_F(DataItem, InputFormDataMirror) {
+  const std::string check = "Check1::5::::1::::0::0::::^^%%";
   CStdData item;
   item.setFieldText(97, "raw");
   EXPECT_EQ(item.getFieldText(97), "raw");
-  auto form = std::make_unique<FormData>();
-  FormData* f = form.get();
+  auto form = std::make_unique<CGUIInitData>();
+  CGUIInitData* f = form.get();
   item.setGUIInitData(std::move(form));
-  EXPECT_EQ(item.getFieldText(97), "form:");
-  item.setFieldText(97, "a%%b");
-  EXPECT_EQ(f->text, "a%%b");
-  EXPECT_EQ(item.getFieldText(97), "form:a%%b");
+  EXPECT_EQ(item.getFieldText(97), "");  // the form's text, not the cell's
+  item.setFieldText(97, "Check1::5::::1::%%");
+  EXPECT_EQ(f->count(), 1);
+  EXPECT_EQ(item.getFieldText(97), check);
+  f->getItem("#Check1")->setValue("0");
+  EXPECT_EQ(item.getFieldText(97), "Check1::5::::0::::0::0::::^^%%");
   CDataAtom obj(97);
   obj.setText("ignored");
   item.setFieldFromObject(97, &obj);  // only the roundings follow objects
-  EXPECT_EQ(f->text, "a%%b");
+  EXPECT_EQ(f->count(), 1);
   CStdData copy(item);
   EXPECT_EQ(copy.getGUIInitData(), nullptr);
 }
