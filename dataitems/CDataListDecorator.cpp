@@ -3,7 +3,11 @@
 #include "dataitems/CDataItem.h"
 #include "dataitems/CDataList.h"
 #include "dataitems/CFieldLabelMap.h"
+#include "dataitems/CGUIInitData.h"
+#include "dataitems/CLineData.h"
+#include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
+#include "foundation/CException.h"
 #include "foundation/TextUtils.h"
 #include "platform/cp932.h"
 #include "platform/numtext.h"
@@ -40,7 +44,7 @@ std::string roundedFor(const CDataItem& item, int id, const std::string& value) 
 
 }  // namespace
 
-CDataListDecorator::CDataListDecorator(CDataList* list) : list_(list) {}
+CDataListDecorator::CDataListDecorator(CDataList* list) : list_(list), form_(std::make_unique<CGUIInitData>()) {}
 
 CDataListDecorator::~CDataListDecorator() = default;
 
@@ -114,6 +118,15 @@ int CDataListDecorator::findRowByLabel(const std::string& label, const std::stri
   // The list leaves its index on the row it found.
   if (findItemByLabel(label, text) == nullptr) return -1;
   return static_cast<int>(list_->getIndex());
+}
+
+std::unique_ptr<CDataItem> CDataListDecorator::updateCurrent(std::unique_ptr<CDataItem> item) {
+  if (list_ == nullptr) return item;
+  return list_->updateCurrent(std::move(item));
+}
+
+void CDataListDecorator::updateCurrent(const CDataItem* item) {
+  if (list_ != nullptr) list_->updateCurrent(item);
 }
 
 CDataItem* CDataListDecorator::rowOfDataType(const std::string& dataType) {
@@ -204,6 +217,53 @@ void CDataListDecorator::setCellMacroAt(int i, const std::string& label, const s
 void CDataListDecorator::setCellMacroOfDataType(const std::string& dataType, const std::string& label,
                                                 const std::string& text) {
   setCellSourceOf(rowOfDataType(dataType), labels().resolve(label), text);
+}
+
+// ------------------------------------------------------------- input form
+
+template <class PickControl>
+bool CDataListDecorator::sendGUIValueTo(const std::string& value, PickControl pick) {
+  CDataItem* row = itemAt(row_);
+  if (row == nullptr) return false;
+  CDataItem* target = nullptr;
+  if (auto* node = dynamic_cast<IEstimateLineNode*>(row))
+    target = node->linkedSheet();
+  else if (auto* line = dynamic_cast<CLineData*>(row))
+    target = line->getReference();
+  else
+    return true;  // a row of another kind has no form to write
+  if (target == nullptr) return false;  // a node or line that links nothing
+
+  const std::string text = target->getFieldText(fid::GUIInitData);
+  if (plat::cp932::trim(text).empty()) return false;
+  if (text != lastFormText_ || form_->count() == 0) {
+    form_->fromText(text);
+    lastFormText_ = text;
+  }
+  CGUIInitItem* control = pick(*form_);
+  if (control == nullptr) return false;
+  if (!control->isValidValue(value)) throw GUIListIndexException(std::string(), std::string());
+  if (plat::cp932::trim(value) == plat::cp932::trim(control->getValue())) return true;
+
+  control->setValue(value);
+  lastFormText_ = form_->toText();
+  target->setFieldText(fid::GUIInitData, lastFormText_);
+  row->notifyUpdated();
+  return true;
+}
+
+bool CDataListDecorator::sendGUIValueAt(int position, const std::string& value) {
+  if (list_ == nullptr) return false;
+  return sendGUIValueTo(value, [position](CGUIInitData& form) -> CGUIInitItem* {
+    return position >= 0 && position < form.count() ? form.getItem_Ptr(position) : nullptr;
+  });
+}
+
+bool CDataListDecorator::sendGUIValue(const std::string& name, const std::string& value) {
+  if (list_ == nullptr) return false;
+  return sendGUIValueTo(value, [&name](CGUIInitData& form) -> CGUIInitItem* {
+    return form.contains(name) ? form.getItem(name) : nullptr;
+  });
 }
 
 // ------------------------------------------------------------ amount sums

@@ -61,6 +61,11 @@ class CDataListDecorator {
   CDataItem* findItem(int fieldId, const std::string& text);
   CDataItem* findItemByLabel(const std::string& label, const std::string& text);
   int findRowByLabel(const std::string& label, const std::string& text);
+  // The list's refresh of the row at its cursor (CDataList::updateCurrent):
+  // the item comes back when the row did not take it; without a list it
+  // comes back untouched.
+  [[nodiscard]] std::unique_ptr<CDataItem> updateCurrent(std::unique_ptr<CDataItem> item);
+  void updateCurrent(const CDataItem* item);
 
   // ---- cell values; "VR"/"MR" are the roundings here, not in readCell
   std::string getCell(const std::string& label);
@@ -97,6 +102,17 @@ class CDataListDecorator {
   // the row of that DataType; 0 for the empty key.
   double sumKingakuOfKey(const std::string& key);
 
+  // ---- input form of the current row's target: the sheet a line node
+  // links, or the item a breakdown line references. Writes the value into
+  // the control (by position in key order, or by name; a leading "#" is
+  // ignored) and the form's text into the target's GUIInitData, then
+  // notifies the row. True also when the value is already there (blanks
+  // aside) and for a row of another kind (nothing done). False without a
+  // row, a target, a form or the control. A value the control does not
+  // accept raises GUIListIndexException before anything is written.
+  bool sendGUIValueAt(int position, const std::string& value);
+  bool sendGUIValue(const std::string& name, const std::string& value);
+
   // ---- one item
   // RefScript gives its expression; Suuryou and TaniSuuryou are rounded by
   // the quantity rounding, Kingaku by the amount rounding.
@@ -108,8 +124,13 @@ class CDataListDecorator {
 
  private:
   CDataItem* rowOfDataType(const std::string& dataType);
+  // The control is picked from the form data loaded for the target.
+  template <class PickControl>
+  bool sendGUIValueTo(const std::string& value, PickControl pick);
 
   CDataList* list_;
   int row_ = 0;
   std::string lastFormText_;
+  // The form data last loaded; reloaded when another form text comes in.
+  std::unique_ptr<CGUIInitData> form_;
 };

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "dataitems/CDataList.h"
+#include "dataitems/CLineData.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
+#include "foundation/CException.h"
+#include "tests/dataitems/estimate_fakes.h"
 #include "tests/dataitems/item_test_support.h"
 
 namespace {
@@ -110,6 +113,7 @@ TEST_F(ListDecorator, RowNumberAndListCursorMoveApart) {
   EXPECT_EQ(dec.getCellAt(0, "A"), "a");
   EXPECT_EQ(dec.getRow(), 1);
 
+  dec.itemAt(1);
   dec.pushPosition();
   dec.itemAt(0);
   dec.popPosition();
@@ -298,6 +302,144 @@ TEST_F(ListDecorator, WithoutAListEverythingIsEmpty) {
   none.setCell("A", "x");
   none.pushPosition();
   none.popPosition();
+}
+
+// ---- input-form writes
+
+// A list box Kind with three choices at value 1, an edit Qty at 5.
+const char kForm[] = "Kind::6::::1::a,b,c::0::0::::^^%%Qty::4::::5::::0::0::::^^%%";
+
+std::string formWith(const char* kind, const char* qty) {
+  return std::string("Kind::6::::") + kind + "::a,b,c::0::0::::^^%%Qty::4::::" + qty + "::::0::0::::^^%%";
+}
+
+class CountingLine : public CLineData {
+ public:
+  void notifyUpdated() override { ++updates; }
+  int updates = 0;
+};
+
+// Row 0 a line node linking a sheet, row 1 a breakdown line referencing a
+// record, row 2 a plain record; each target carries kForm.
+class FormWrites : public dataitems_test::ItemStateTest {
+ protected:
+  void SetUp() override {
+    ItemStateTest::SetUp();
+    sheet.setFieldText(fid::GUIInitData, kForm);
+    auto nodeRow = std::make_shared<dataitems_test::FakeLineNode>(&sheet);
+    node = nodeRow.get();
+    list.add(nodeRow);
+    auto lineRow = std::make_shared<CountingLine>();
+    auto record = std::make_unique<CStdData>(1);
+    record->setFieldText(fid::GUIInitData, kForm);
+    EXPECT_EQ(lineRow->setReference(std::move(record)), nullptr);
+    line = lineRow.get();
+    list.add(lineRow);
+    list.add(std::make_unique<CStdData>());
+  }
+
+  dataitems_test::FakeSheet sheet;
+  CDataList list;
+  CDataListDecorator dec{&list};
+  dataitems_test::FakeLineNode* node = nullptr;
+  CountingLine* line = nullptr;
+};
+
+TEST_F(FormWrites, WriteIntoTheLinkedSheetOrTheReference) {
+  EXPECT_TRUE(dec.sendGUIValue("#Qty", "7"));
+  EXPECT_EQ(sheet.getFieldText(fid::GUIInitData), formWith("1", "7"));
+  EXPECT_EQ(node->updates, 1);
+  EXPECT_TRUE(dec.sendGUIValueAt(0, "3"));
+  EXPECT_EQ(sheet.getFieldText(fid::GUIInitData), formWith("3", "7"));
+  EXPECT_EQ(node->updates, 2);
+
+  dec.setRow(1);
+  EXPECT_TRUE(dec.sendGUIValue("Kind", "2"));  // another form text: loaded afresh
+  EXPECT_EQ(line->getReference()->getFieldText(fid::GUIInitData), formWith("2", "5"));
+  EXPECT_EQ(line->updates, 1);
+  EXPECT_EQ(sheet.getFieldText(fid::GUIInitData), formWith("3", "7"));
+}
+
+TEST_F(FormWrites, SameValueOrNoControlWritesNothing) {
+  EXPECT_TRUE(dec.sendGUIValue("Qty", " 5  "));  // equal after trimming
+  EXPECT_TRUE(dec.sendGUIValueAt(0, "1"));
+  EXPECT_FALSE(dec.sendGUIValue("None", "1"));
+  EXPECT_FALSE(dec.sendGUIValue("", "1"));
+  EXPECT_FALSE(dec.sendGUIValueAt(2, "1"));
+  EXPECT_FALSE(dec.sendGUIValueAt(-1, "1"));
+  EXPECT_EQ(sheet.getFieldText(fid::GUIInitData), kForm);
+  EXPECT_EQ(node->updates, 0);
+}
+
+TEST_F(FormWrites, ValueTheListRefusesRaisesBeforeWriting) {
+  for (const char* bad : {"0", "4", "-1", "x"}) {
+    try {
+      dec.sendGUIValue("Kind", bad);
+      ADD_FAILURE() << bad;
+    } catch (const GUIListIndexException& e) {
+      EXPECT_EQ(e.getMessage(), "") << bad;
+      EXPECT_EQ(e.getLocation(), "") << bad;
+    }
+  }
+  EXPECT_EQ(sheet.getFieldText(fid::GUIInitData), kForm);
+  EXPECT_EQ(node->updates, 0);
+  // The cached form was not changed either.
+  EXPECT_TRUE(dec.sendGUIValue("Qty", "6"));
+  EXPECT_EQ(sheet.getFieldText(fid::GUIInitData), formWith("1", "6"));
+}
+
+TEST_F(FormWrites, RowsWithoutATargetForm) {
+  dec.setRow(2);
+  EXPECT_TRUE(dec.sendGUIValue("Qty", "7"));  // a plain row: nothing to do
+
+  dataitems_test::FakeSheet blank;
+  blank.setFieldText(fid::GUIInitData, "  ");
+  CDataList other;
+  other.add(std::make_shared<dataitems_test::FakeLineNode>());      // links no sheet
+  other.add(std::make_shared<CLineData>());                          // references nothing
+  other.add(std::make_shared<dataitems_test::FakeLineNode>(&blank));  // blank form
+  CDataListDecorator od(&other);
+  for (int r = 0; r < 3; ++r) {
+    od.setRow(r);
+    EXPECT_FALSE(od.sendGUIValue("Qty", "7")) << r;
+    EXPECT_FALSE(od.sendGUIValueAt(0, "1")) << r;
+  }
+  CDataList empty;
+  EXPECT_FALSE(CDataListDecorator(&empty).sendGUIValue("Qty", "7"));
+}
+
+TEST_F(FormWrites, RefusedWriteIsSilentAndTheFormIsReadAgain) {
+  sheet.setReadOnly(true);
+  EXPECT_TRUE(dec.sendGUIValue("Qty", "7"));
+  EXPECT_EQ(sheet.getFieldText(fid::GUIInitData), kForm);
+  // The cache holds 7, the sheet still 5: the next write starts from the sheet.
+  sheet.setReadOnly(false);
+  EXPECT_TRUE(dec.sendGUIValueAt(0, "2"));
+  EXPECT_EQ(sheet.getFieldText(fid::GUIInitData), formWith("2", "5"));
+}
+
+// ---- refresh of the current row
+
+TEST_F(FormWrites, UpdateCurrentGoesToTheList) {
+  auto record = std::make_unique<CStdData>(1);
+  record->setFieldText(fid::Meisyou, "linked");
+  dec.itemAt(1);
+  EXPECT_EQ(dec.updateCurrent(std::move(record)), nullptr);  // the line takes it
+  EXPECT_EQ(line->getReference()->getFieldText(fid::Meisyou), "linked");
+
+  auto values = std::make_unique<CStdData>();
+  values->setFieldText(fid::Meisyou, "node");
+  dec.itemAt(0);
+  auto back = dec.updateCurrent(std::move(values));  // a line node is left alone
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(node->getFieldText(fid::Meisyou), "");
+
+  dec.itemAt(2);
+  dec.updateCurrent(back.get());  // a plain row takes the values
+  EXPECT_EQ(list.at(2)->getFieldText(fid::Meisyou), "node");
+
+  CDataListDecorator none(nullptr);
+  EXPECT_NE(none.updateCurrent(std::make_unique<CStdData>()), nullptr);
 }
 
 }  // namespace

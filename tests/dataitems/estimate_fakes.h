@@ -20,6 +20,8 @@ class FakeLineNode : public CStdData, public IEstimateLineNode {
  public:
   explicit FakeLineNode(CDataItem* sheet = nullptr) : CStdData(14), sheet_(sheet) {}
   CDataItem* linkedSheet() const override { return sheet_; }
+  void notifyUpdated() override { ++updates; }
+  int updates = 0;
 
  private:
   CDataItem* sheet_;
