@@ -1,7 +1,12 @@
 #include "dataitems/DataItemFunctions.h"
 
+#include <set>
+
 #include "dataitems/CDataItem.h"
+#include "dataitems/CDataList.h"
 #include "dataitems/CDataStack.h"
+#include "dataitems/CFieldCaption.h"
+#include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
@@ -56,6 +61,25 @@ ST_FlagPair flagPairOf(const std::string& key) {
   for (const auto& p : pairs)
     if (key == p.key) return {p.field, p.bit};
   return {};
+}
+
+double sumKingakuOnFlag(CDataItem* topNode, CDataItem* dustBox, CDataItem* targetSheet, const CDataList* items,
+                        const std::string& fieldName, std::uint32_t flagBit, const std::string& mode) {
+  std::shared_ptr<IEstimateFlagSumService> service = getEstimateFlagSumService();
+  if (!service)
+    throw RunTimeException("フラグ集計の機能が登録されていません。", "DataItemFunctions::sumKingakuOnFlag");
+  std::unique_ptr<IEstimateFlagSummer> summer = service->makeSummer(mode);
+  std::unique_ptr<IEstimateTreeTracer> tracer = service->makeTracer(topNode, dustBox, targetSheet);
+  std::set<const IEstimateLineNode*> visited;
+  if (items != nullptr) {
+    for (std::size_t i = 0; i < items->count(); ++i) {
+      auto* node = dynamic_cast<IEstimateLineNode*>(items->at(i));
+      if (node != nullptr && visited.insert(node).second) tracer->traceNode(*node);
+    }
+  }
+  const IEstimateTraceTree* root = tracer->hasTree() ? tracer->treeRoot() : nullptr;
+  if (root == nullptr) return 0.0;
+  return summer->calc(*root, CFieldCaption::getInstance()->getID(fieldName), flagBit);
 }
 
 }  // namespace DataItemFunctions

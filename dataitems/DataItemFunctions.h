@@ -2,11 +2,13 @@
 // Free functions shared by the item kinds and the estimate classes: the
 // texts naming a sheet row in macro contexts and error reports, and the
 // flag keys ("#" + Attribute code, "%" + Material, "=M", "=S", "=E1".."=E6")
-// by which macros select rows.
+// by which macros select rows, and the flagged-amount sum over the estimate
+// tree.
 #include <cstdint>
 #include <string>
 
 class CDataItem;
+class CDataList;
 class CException;
 
 struct ST_FlagPair {
@@ -27,5 +29,12 @@ std::string finallyErrorText(const CDataItem* sheet, const std::string& macroTex
 // Byte-for-byte comparison; "=E4" to "=E6" and unknown keys match nothing.
 bool matchesFlagKey(const CDataItem* item, const std::string& key);
 ST_FlagPair flagPairOf(const std::string& key);
+// The amount of the target sheet that comes from the line nodes of the list
+// (each distinct node traced once) whose flag field carries the bit: the
+// registered flagged-sum service traces the nodes up to the target and sums
+// the trace tree; 0 when no path reached it. Raises RunTimeException when
+// no service is registered, since a sum would be silently wrong.
+double sumKingakuOnFlag(CDataItem* topNode, CDataItem* dustBox, CDataItem* targetSheet, const CDataList* items,
+                        const std::string& fieldName, std::uint32_t flagBit, const std::string& mode);
 
 }  // namespace DataItemFunctions

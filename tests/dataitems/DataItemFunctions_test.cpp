@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "dataitems/CDataList.h"
 #include "dataitems/CDataStack.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
 #include "foundation/CException.h"
+#include "tests/dataitems/estimate_fakes.h"
 #include "tests/dataitems/item_test_support.h"
 
 namespace {
@@ -79,6 +81,66 @@ TEST_F(ItemFunctions, FlagPairs) {
     EXPECT_EQ(p.fieldName, c.field) << c.key;
     EXPECT_EQ(p.bit, c.bit) << c.key;
   }
+}
+
+// The flagged sum traces each distinct line node of the list once, skips
+// the other rows and sums the tree only when a path reached the target.
+class FlaggedSum : public ItemFunctions {
+ protected:
+  void SetUp() override {
+    ItemFunctions::SetUp();
+    setEstimateFlagSumService(service);
+  }
+  void TearDown() override {
+    setEstimateFlagSumService(nullptr);
+    ItemFunctions::TearDown();
+  }
+  std::shared_ptr<dataitems_test::FakeFlagSumService> service =
+      std::make_shared<dataitems_test::FakeFlagSumService>();
+  dataitems_test::FakeSheet top, dust, target;
+};
+
+TEST_F(FlaggedSum, TracesEachNodeOnceAndSumsTheTree) {
+  auto n1 = std::make_shared<dataitems_test::FakeLineNode>(&target);
+  auto n2 = std::make_shared<dataitems_test::FakeLineNode>(&target);
+  CDataList flagged;
+  flagged.addShared(n1);
+  flagged.add(std::make_unique<CStdData>());  // not a line node
+  flagged.addShared(n2);
+  flagged.addShared(n1);  // the same node again
+  flagged.add(nullptr);
+  service->reaching.insert(n2.get());
+  service->amount = 1234.5;
+
+  EXPECT_EQ(sumKingakuOnFlag(&top, &dust, &target, &flagged, "MarkupFlag", 2, "D"), 1234.5);
+  EXPECT_EQ(service->traced, (std::vector<const IEstimateLineNode*>{n1.get(), n2.get()}));
+  EXPECT_EQ(service->stops, (std::vector<CDataItem*>{&top, &dust, &target}));
+  EXPECT_EQ(service->mode, "D");
+  ASSERT_EQ(service->calcs.size(), 1u);
+  EXPECT_EQ(service->calcs[0].root, &service->tree);
+  EXPECT_EQ(service->calcs[0].fieldId, fid::MarkupFlag);
+  EXPECT_EQ(service->calcs[0].bit, 2u);
+}
+
+TEST_F(FlaggedSum, NothingReachedGivesZero) {
+  CDataList plain;
+  plain.add(std::make_unique<CStdData>());
+  EXPECT_EQ(sumKingakuOnFlag(&top, &dust, &target, &plain, "ExtFlag", 1, ""), 0.0);
+  EXPECT_EQ(sumKingakuOnFlag(&top, &dust, &target, nullptr, "ExtFlag", 1, ""), 0.0);
+
+  auto node = std::make_shared<dataitems_test::FakeLineNode>(&target);
+  CDataList unreached;
+  unreached.addShared(node);
+  service->amount = 5;
+  EXPECT_EQ(sumKingakuOnFlag(&top, &dust, &target, &unreached, "ExtFlag", 1, ""), 0.0);
+  EXPECT_EQ(service->traced.size(), 1u);
+  EXPECT_TRUE(service->calcs.empty());
+}
+
+TEST_F(FlaggedSum, WithoutAServiceItIsAnError) {
+  setEstimateFlagSumService(nullptr);
+  CDataList empty;
+  EXPECT_THROW(sumKingakuOnFlag(&top, &dust, &target, &empty, "ExtFlag", 1, ""), RunTimeException);
 }
 
 }  // namespace
