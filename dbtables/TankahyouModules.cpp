@@ -1,6 +1,7 @@
 #include "dbtables/TankahyouModules.h"
 
 #include "dataitems/CDataItem.h"
+#include "dataitems/CTankahyouData.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
 
@@ -59,7 +60,7 @@ const TableDef& CTankahyouDBDatasModule::tableDef() {
     const std::vector<int> keys = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS, fid::DataCode};
     TableDef s;
     s.table = "Datas";
-    s.dataType = 3;
+    s.dataType = CTankahyouData::kDataType;
     s.paramFields = {fid::GroupCodeL,  fid::GroupCodeM,   fid::GroupCodeS, fid::DataCode,  fid::Meisyou,
                      fid::Kikaku,      fid::Tani,         fid::UpdateDate, fid::RowIndex,  fid::Attribute,
                      fid::Material,    fid::MarkupFlag,   fid::Confidence, fid::RefMemo,   fid::Abstract,
