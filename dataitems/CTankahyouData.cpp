@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "dataitems/CDataStack.h"
 #include "dataitems/CGUIInitData.h"
@@ -23,22 +24,17 @@ constexpr double kTolerance = 1e-7;
 
 const CTankahyouData& sheetOf(const CDataObject& src) { return dynamic_cast<const CTankahyouData&>(src); }
 
-// The calculation level raised for the guard's scope.
-class CalcLevelScope {
+// Runs its action when the scope ends, also by an exception.
+template <class Action>
+class OnScopeExit {
  public:
-  CalcLevelScope() { incrementCalcLevel(); }
-  ~CalcLevelScope() { decrementCalcLevel(); }
-  CalcLevelScope(const CalcLevelScope&) = delete;
-  CalcLevelScope& operator=(const CalcLevelScope&) = delete;
-};
+  explicit OnScopeExit(Action action) : action_(std::move(action)) {}
+  ~OnScopeExit() { action_(); }
+  OnScopeExit(const OnScopeExit&) = delete;
+  OnScopeExit& operator=(const OnScopeExit&) = delete;
 
-// A fresh global macro scope for the guard's scope.
-class GlobalScope {
- public:
-  GlobalScope() { pushScriptGlobalScope(); }
-  ~GlobalScope() { popScriptGlobalScope(); }
-  GlobalScope(const GlobalScope&) = delete;
-  GlobalScope& operator=(const GlobalScope&) = delete;
+ private:
+  Action action_;
 };
 
 // The macro host as the caller left it (data-list decorator, parent object,
@@ -62,18 +58,6 @@ class HostScope {
   CDataListDecorator* decorator_;
   CDataObject* parent_;
   bool messages_;
-};
-
-// The list cursor saved for the guard's scope.
-class ListPosition {
- public:
-  explicit ListPosition(CDataListDecorator& decorator) : decorator_(decorator) { decorator_.pushPosition(); }
-  ~ListPosition() { decorator_.popPosition(); }
-  ListPosition(const ListPosition&) = delete;
-  ListPosition& operator=(const ListPosition&) = delete;
-
- private:
-  CDataListDecorator& decorator_;
 };
 
 // TaniSuuryou as the number it reads (untrimmed, commas kept); 0 for a
@@ -200,7 +184,8 @@ void CTankahyouData::runRow(CDataItem& row, int n) {
     row.runRefScript(rowText);
     row.evaluateLine(rowText);
     {
-      GlobalScope scope;
+      pushScriptGlobalScope();
+      OnScopeExit popScope([] { popScriptGlobalScope(); });
       row.calculateRow(rowText);
     }
     becomeHost();
@@ -214,11 +199,13 @@ void CTankahyouData::runRow(CDataItem& row, int n) {
 
 double CTankahyouData::runRows() {
   double total = 0;
-  CalcLevelScope level;
+  incrementCalcLevel();
+  OnScopeExit lowerLevel([] { decrementCalcLevel(); });
   CDataStackEntry onStack(this);
   int n = 1;
   for (decorator_.first(); !decorator_.isEnd(); decorator_.next(), ++n) {
-    ListPosition position(decorator_);
+    decorator_.pushPosition();
+    OnScopeExit restoreCursor([this] { decorator_.popPosition(); });
     // A share keeps the row alive should its macros take it off the list.
     const std::shared_ptr<CDataItem> row = rows_.currentShared();
     if (row == nullptr) continue;

@@ -65,24 +65,14 @@ std::shared_ptr<CDataItem> amountRow(const std::string& kingakuMacro) {
   return row;
 }
 
-class SheetTest : public dataitems_test::MacroEngineTest {
+class SheetTest : public dataitems_test::MacroEvaluationTest {
  protected:
-  void SetUp() override {
-    MacroEngineTest::SetUp();
-    CDataStack::getInstance()->clear();
-  }
-  void TearDown() override {
-    CDataStack::getInstance()->clear();
-    MacroEngineTest::TearDown();
-  }
   static std::shared_ptr<CTankahyouData> sheetNamed(const std::string& name) {
     auto sheet = std::make_shared<CTankahyouData>();
     sheet->setFieldText(fid::Meisyou, name);
     return sheet;
   }
   static CDataListDecorator* host() { return Script::CScriptFunctionCellObject::getDataListDecorator(); }
-
-  plat::ScopedRecordingMessageBox box_;
 };
 
 CRoundDecorator halfUpToWhole() {
