@@ -105,6 +105,7 @@ TEST_F(SheetTest, TotalAndTankaAreExact) {
       {{"100"}, "3", true, "100", "33"},
       {{"300"}, "2.6", true, "300", "100"},  // divided by the rounded quantity
       {{"300"}, "0.4", true, "300", "0"},    // rounded to no quantity at all
+      {{"123456789012.3456"}, "1", false, "123456789012.346", "123456789012.346"},  // 15 digits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.taniSuuryou + " / " + std::to_string(c.kingaku.size()) + " rows");
