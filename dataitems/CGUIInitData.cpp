@@ -28,7 +28,10 @@ std::optional<double> readNumber(const std::string& text) {
   return plat::tryStrToFloat(plat::cp932::trim(text));
 }
 
-bool isChoiceType(int type) { return (type >= 6 && type <= 8) || (type >= 10 && type <= 12); }
+bool isChoiceType(int type) {
+  return (type >= guictl::ListBox && type <= guictl::RadioGroup) ||
+         (type >= guictl::ListBoxEx && type <= guictl::RadioGroupEx);
+}
 
 }  // namespace
 

@@ -34,7 +34,6 @@ inline constexpr int RadioGroupEx = 12;
 inline constexpr int DateEdit = 13;
 inline constexpr int DateEditEx = 14;
 inline constexpr int NumberEdit = 15;  // has no class name
-inline constexpr int Count = 15;       // class names below are for 0..14
 
 struct TypeInfo {
   const char* className;

@@ -1,4 +1,5 @@
 #include "dataitems/CAtomsList.h"
+#include "dataitems/FieldIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,9 @@ TEST_F(AtomsList, WalkIsInAscendingIdOrder) {
   EXPECT_EQ(list.currentID(), 0);
   list.next();  // stays at the end
   EXPECT_TRUE(list.isEnd());
-  EXPECT_FALSE(list.find(99));
+  EXPECT_FALSE(list.find(fid::TanaLCode));
   EXPECT_TRUE(list.isEnd());
-  EXPECT_TRUE(list.find(41));
+  EXPECT_TRUE(list.find(fid::Attribute));
   EXPECT_EQ(list.currentID(), 41);
   list.remove(99);  // absent: cells unchanged, cursor at the end
   EXPECT_TRUE(list.isEnd());
@@ -74,7 +75,7 @@ TEST_F(AtomsList, WalkIsInAscendingIdOrder) {
 TEST_F(AtomsList, SavedPositions) {
   CAtomsList list;
   for (int id : {10, 20, 30}) list.getOrCreate(id);
-  list.find(20);
+  list.find(fid::OtherCode2);
   list.pushPosition();
   list.first();
   list.popPosition();
@@ -93,14 +94,14 @@ TEST_F(AtomsList, SavedPositions) {
 TEST_F(AtomsList, PositionOfARemovedCellDoesNotDangle) {
   CAtomsList list;
   for (int id : {10, 20, 30}) list.getOrCreate(id);
-  list.find(20);
+  list.find(fid::OtherCode2);
   list.pushPosition();
   list.remove(20);
   list.popPosition();
   EXPECT_TRUE(list.isEnd());
   EXPECT_EQ(list.current(), nullptr);
 
-  list.find(30);
+  list.find(fid::TaniSuuryou);
   list.pushPosition();
   list.clear();
   list.getOrCreate(30);  // a new cell of the same id is found again
@@ -113,7 +114,7 @@ TEST_F(AtomsList, AssignmentClonesWithoutLinks) {
   CAtomsList source(&item);
   source.getOrCreate(23)->setValue("name");
   source.getOrCreate(26)->setText("1 + 1");
-  source.find(23);
+  source.find(fid::Meisyou);
   CAtomsList target;
   target.getOrCreate(99);
   target = source;
@@ -133,7 +134,7 @@ TEST_F(AtomsList, InformationSender) {
   EXPECT_FALSE(none.isItemEvaluationOff());
 
   CStdData item;
-  item.setFieldText(322, "54");  // 2 + 4 + 16 + 32
+  item.setFieldText(fid::UserFixedFlag, "54");  // 2 + 4 + 16 + 32
   CDataItemInformationSender* sender = item.getInformationSender();
   EXPECT_TRUE(sender->isItemFixed());
   EXPECT_TRUE(sender->isItemEvaluationOff());
@@ -151,7 +152,7 @@ TEST_F(AtomsList, InformationSender) {
 TEST_F(AtomsList, CellWritesInsideAWalkKeepTheCursor) {
   CStdData item;
   for (int id : {23, 24, 25, 188}) item.setFieldText(id, "old");
-  item.setFieldText(188, "0");
+  item.setFieldText(fid::FixedFlag, "0");
   std::vector<int> visited;
   for (item.firstAtom(); !item.isAtomEnd(); item.nextAtom()) {
     int id = item.currentID();
@@ -160,7 +161,7 @@ TEST_F(AtomsList, CellWritesInsideAWalkKeepTheCursor) {
     ASSERT_EQ(item.currentID(), id);
   }
   EXPECT_EQ(visited, (std::vector<int>{23, 24, 25, 188}));
-  EXPECT_EQ(item.getFieldText(25), "new");
+  EXPECT_EQ(item.getFieldText(fid::Tani), "new");
 }
 
 TEST_F(AtomsList, ExecutionOrder) {

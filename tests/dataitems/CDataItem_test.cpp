@@ -1,4 +1,5 @@
 #include "dataitems/CDataItem.h"
+#include "dataitems/FieldIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,8 @@ TEST_F(DataItem, EditGuardTable) {
   };
   for (const Case& c : cases) {
     CStdData item;
-    item.setFieldText(188, c.fixedFlag);
-    item.setFieldText(322, c.userFixedFlag);
+    item.setFieldText(fid::FixedFlag, c.fixedFlag);
+    item.setFieldText(fid::UserFixedFlag, c.userFixedFlag);
     item.setReadOnly(c.readOnly);
     std::unique_ptr<CForceEdit> force;
     if (c.force) force = std::make_unique<CForceEdit>();
@@ -58,35 +59,35 @@ TEST_F(DataItem, EditGuardTable) {
 
 TEST_F(DataItem, AllWritersObeyTheEditGuard) {
   CStdData source;
-  source.setFieldText(26, "5");
-  CDataAtom* cell = source.findAtom(26);
+  source.setFieldText(fid::Suuryou, "5");
+  CDataAtom* cell = source.findAtom(fid::Suuryou);
   CStdData item;
-  item.setFieldText(188, "2");
+  item.setFieldText(fid::FixedFlag, "2");
   item.resetModified();
-  item.setFieldText(26, "1");
-  item.setFieldValue(26, cell);
-  item.setFieldSource(26, "x");
-  item.setFieldSourceFromAtom(26, cell);
-  item.setFieldFromObject(26, cell);
-  item.putAtomAt(26, cell);
+  item.setFieldText(fid::Suuryou, "1");
+  item.setFieldValue(fid::Suuryou, cell);
+  item.setFieldSource(fid::Suuryou, "x");
+  item.setFieldSourceFromAtom(fid::Suuryou, cell);
+  item.setFieldFromObject(fid::Suuryou, cell);
+  item.putAtomAt(fid::Suuryou, cell);
   item.putAtom(cell);
-  EXPECT_FALSE(item.hasField(26));
+  EXPECT_FALSE(item.hasField(fid::Suuryou));
   EXPECT_FALSE(item.isModified());
 }
 
 TEST_F(DataItem, FixedItemCanOnlyBeUnfixedThroughSetFixed) {
   CStdData item;
-  item.setFieldText(27, "50");
-  item.setFieldText(188, "2");
-  item.setFieldText(27, "100");
-  EXPECT_EQ(item.getFieldText(27), "50");
-  item.setFieldText(188, "0");  // passes the item guard, the cell refuses
+  item.setFieldText(fid::Tanka, "50");
+  item.setFieldText(fid::FixedFlag, "2");
+  item.setFieldText(fid::Tanka, "100");
+  EXPECT_EQ(item.getFieldText(fid::Tanka), "50");
+  item.setFieldText(fid::FixedFlag, "0");  // passes the item guard, the cell refuses
   EXPECT_TRUE(item.isFixed(0));
-  item.setFixed(false, 188);
+  item.setFixed(false, fid::FixedFlag);
   EXPECT_FALSE(item.isFixed(0));
-  EXPECT_EQ(item.getFieldText(188), "0");
-  item.setFieldText(27, "100");
-  EXPECT_EQ(item.getFieldText(27), "100");
+  EXPECT_EQ(item.getFieldText(fid::FixedFlag), "0");
+  item.setFieldText(fid::Tanka, "100");
+  EXPECT_EQ(item.getFieldText(fid::Tanka), "100");
   EXPECT_FALSE(isForceEdit());
 }
 
@@ -112,8 +113,8 @@ TEST_F(DataItem, FlagTable) {
   };
   for (const Case& c : cases) {
     CStdData item;
-    if (c.fixedFlag) item.setFieldText(188, c.fixedFlag);
-    if (c.userFixedFlag) item.setFieldText(322, c.userFixedFlag);
+    if (c.fixedFlag) item.setFieldText(fid::FixedFlag, c.fixedFlag);
+    if (c.userFixedFlag) item.setFieldText(fid::UserFixedFlag, c.userFixedFlag);
     SCOPED_TRACE(std::string(c.fixedFlag ? c.fixedFlag : "-") + "/" +
                  (c.userFixedFlag ? c.userFixedFlag : "-") + " id " + std::to_string(c.flagId));
     EXPECT_EQ(item.hasFixedBit1(c.flagId), c.bit1);
@@ -127,28 +128,28 @@ TEST_F(DataItem, FlagTable) {
 
 TEST_F(DataItem, FlagSetters) {
   CStdData item;
-  item.setFieldText(322, "1");
-  item.setEvaluationOff(true, 322);
-  EXPECT_EQ(item.getFieldText(322), "5");
-  item.setFixedBit8(true, 322);
-  EXPECT_EQ(item.getFieldText(322), "13");
-  item.setFixed(true, 322);
-  EXPECT_EQ(item.getFieldText(322), "15");
-  item.setFixedBit8(false, 322);  // writes pass although the item is fixed
-  EXPECT_EQ(item.getFieldText(322), "7");
+  item.setFieldText(fid::UserFixedFlag, "1");
+  item.setEvaluationOff(true, fid::UserFixedFlag);
+  EXPECT_EQ(item.getFieldText(fid::UserFixedFlag), "5");
+  item.setFixedBit8(true, fid::UserFixedFlag);
+  EXPECT_EQ(item.getFieldText(fid::UserFixedFlag), "13");
+  item.setFixed(true, fid::UserFixedFlag);
+  EXPECT_EQ(item.getFieldText(fid::UserFixedFlag), "15");
+  item.setFixedBit8(false, fid::UserFixedFlag);  // writes pass although the item is fixed
+  EXPECT_EQ(item.getFieldText(fid::UserFixedFlag), "7");
   item.setFixed(true, 0);  // only the two flag fields
-  item.setFixed(true, 27);
-  EXPECT_FALSE(item.hasField(188));
-  EXPECT_FALSE(item.hasField(27));
+  item.setFixed(true, fid::Tanka);
+  EXPECT_FALSE(item.hasField(fid::FixedFlag));
+  EXPECT_FALSE(item.hasField(fid::Tanka));
   EXPECT_FALSE(isForceEdit());
 }
 
 TEST_F(DataItem, ExtAndMarkupValues) {
   CStdData item;
-  item.setFieldText(170, "1");
-  item.setFieldText(323, "258");
-  item.setFieldText(320, "x");
-  item.setFieldText(321, "4");
+  item.setFieldText(fid::ExtFlag, "1");
+  item.setFieldText(fid::UserExtFlag, "258");
+  item.setFieldText(fid::MarkupFlag, "x");
+  item.setFieldText(fid::UserMarkupFlag, "4");
   EXPECT_EQ(item.getExtFlagValue(), 3);
   EXPECT_EQ(item.getMarkupFlagValue(), 4);
 }
@@ -156,7 +157,7 @@ TEST_F(DataItem, ExtAndMarkupValues) {
 TEST_F(DataItem, EvaluationGuard) {
   CStdData item;
   EXPECT_FALSE(item.isEvaluationSkipped());
-  item.setFieldText(322, "4");
+  item.setFieldText(fid::UserFixedFlag, "4");
   EXPECT_TRUE(item.isEvaluationSkipped());
   {
     CForceEdit force;
@@ -165,17 +166,17 @@ TEST_F(DataItem, EvaluationGuard) {
   CStdData ro;
   ro.setReadOnly(true);
   EXPECT_TRUE(ro.isEvaluationSkipped());
-  EXPECT_TRUE(ro.isEditRefused(188));
+  EXPECT_TRUE(ro.isEditRefused(fid::FixedFlag));
 }
 
 // --------------------------------------------------------- mirrored cells
 
 TEST_F(DataItem, RoundingFieldsReadTheHolders) {
   CStdData item;
-  EXPECT_EQ(item.getFieldText(38), "V02413");
-  EXPECT_EQ(item.getFieldText(40), "M02413");
-  EXPECT_EQ(item.getFieldText(382), "V02413");
-  EXPECT_FALSE(item.hasField(38));
+  EXPECT_EQ(item.getFieldText(fid::VRound), "V02413");
+  EXPECT_EQ(item.getFieldText(fid::MRound), "M02413");
+  EXPECT_EQ(item.getFieldText(fid::PRound), "V02413");
+  EXPECT_FALSE(item.hasField(fid::VRound));
 }
 
 TEST_F(DataItem, MirroredWritesTable) {
@@ -186,27 +187,27 @@ TEST_F(DataItem, MirroredWritesTable) {
     const char* cellValue;
     const char* holderText;  // the field text afterwards
   };
-  CDataAtom ruleCell(38);
+  CDataAtom ruleCell(fid::VRound);
   ruleCell.setValue("R32425");
-  CDataAtom amountCell(40);
+  CDataAtom amountCell(fid::MRound);
   amountCell.setValue("W31413");
   const Case cases[] = {
-      {"setFieldText VRound", 38, [](CDataItem& i, const CDataAtom*) { i.setFieldText(38, "R32425"); },
+      {"setFieldText VRound", 38, [](CDataItem& i, const CDataAtom*) { i.setFieldText(fid::VRound, "R32425"); },
        "R32425", "R32425"},
-      {"setFieldText MRound", 40, [](CDataItem& i, const CDataAtom*) { i.setFieldText(40, "C11413"); },
+      {"setFieldText MRound", 40, [](CDataItem& i, const CDataAtom*) { i.setFieldText(fid::MRound, "C11413"); },
        "C11413", "C11413"},
       {"setFieldText PRound", 382,
-       [](CDataItem& i, const CDataAtom*) { i.setFieldText(382, "32413"); }, "32413", "R32413"},
-      {"setFieldValue null", 38, [](CDataItem& i, const CDataAtom*) { i.setFieldValue(38, nullptr); },
+       [](CDataItem& i, const CDataAtom*) { i.setFieldText(fid::PRound, "32413"); }, "32413", "R32413"},
+      {"setFieldValue null", 38, [](CDataItem& i, const CDataAtom*) { i.setFieldValue(fid::VRound, nullptr); },
        "", "V02413"},
-      {"setFieldValue cell", 38, [&](CDataItem& i, const CDataAtom*) { i.setFieldValue(38, &ruleCell); },
+      {"setFieldValue cell", 38, [&](CDataItem& i, const CDataAtom*) { i.setFieldValue(fid::VRound, &ruleCell); },
        "R32425", "R32425"},
       {"setFieldFromObject", 40,
-       [&](CDataItem& i, const CDataAtom*) { i.setFieldFromObject(40, &amountCell); }, "",
+       [&](CDataItem& i, const CDataAtom*) { i.setFieldFromObject(fid::MRound, &amountCell); }, "",
        "M02413"},  // an object's text is its expression: empty here
       {"putAtom", 40, [&](CDataItem& i, const CDataAtom*) { i.putAtom(&amountCell); }, "W31413",
        "W31413"},
-      {"putAtomAt other id", 382, [&](CDataItem& i, const CDataAtom*) { i.putAtomAt(382, &ruleCell); },
+      {"putAtomAt other id", 382, [&](CDataItem& i, const CDataAtom*) { i.putAtomAt(fid::PRound, &ruleCell); },
        "R32425", "R32425"},
   };
   for (const Case& c : cases) {
@@ -222,14 +223,14 @@ TEST_F(DataItem, MirroredWritesTable) {
 
 TEST_F(DataItem, MirrorFollowsAlsoWhenTheCellRefuses) {
   CStdData item;
-  item.setFieldText(188, "2");
-  item.setFieldText(188, "0");  // refused by the cell, accepted by the guard
+  item.setFieldText(fid::FixedFlag, "2");
+  item.setFieldText(fid::FixedFlag, "0");  // refused by the cell, accepted by the guard
   CStdData fixedQuantity;
-  fixedQuantity.setFieldText(322, "2");
+  fixedQuantity.setFieldText(fid::UserFixedFlag, "2");
   {
     // The flag fields pass the guard; VRound does not.
-    fixedQuantity.setFieldText(38, "R32413");
-    EXPECT_EQ(fixedQuantity.getFieldText(38), "V02413");
+    fixedQuantity.setFieldText(fid::VRound, "R32413");
+    EXPECT_EQ(fixedQuantity.getFieldText(fid::VRound), "V02413");
   }
 }
 
@@ -238,33 +239,33 @@ TEST_F(DataItem, RoundingSettersWriteTheMirroredCell) {
   CRoundDecorator amount(0);
   amount.fromText("R31413");
   item.setAmountRounding(amount);
-  EXPECT_EQ(item.find(40)->getValue(), "R31413");
+  EXPECT_EQ(item.find(fid::MRound)->getValue(), "R31413");
   EXPECT_EQ(item.getAmountRounding().toText(), "R31413");
   CRound rule;
   rule.setMethod(2);
   item.setQuantityRule(rule);
   EXPECT_EQ(item.getQuantityRule().getMethod(), 2);
-  EXPECT_EQ(item.getFieldText(38), "V22413");
-  EXPECT_FALSE(item.hasField(38));  // a rule alone does not write the cell
+  EXPECT_EQ(item.getFieldText(fid::VRound), "V22413");
+  EXPECT_FALSE(item.hasField(fid::VRound));  // a rule alone does not write the cell
 }
 
 TEST_F(DataItem, InputFormDataMirror) {
   const std::string check = "Check1::5::::1::::0::0::::^^%%";
   CStdData item;
-  item.setFieldText(97, "raw");
-  EXPECT_EQ(item.getFieldText(97), "raw");
+  item.setFieldText(fid::GUIInitData, "raw");
+  EXPECT_EQ(item.getFieldText(fid::GUIInitData), "raw");
   auto form = std::make_unique<CGUIInitData>();
   CGUIInitData* f = form.get();
   item.setGUIInitData(std::move(form));
-  EXPECT_EQ(item.getFieldText(97), "");  // the form's text, not the cell's
-  item.setFieldText(97, "Check1::5::::1::%%");
+  EXPECT_EQ(item.getFieldText(fid::GUIInitData), "");  // the form's text, not the cell's
+  item.setFieldText(fid::GUIInitData, "Check1::5::::1::%%");
   EXPECT_EQ(f->count(), 1);
-  EXPECT_EQ(item.getFieldText(97), check);
+  EXPECT_EQ(item.getFieldText(fid::GUIInitData), check);
   f->getItem("#Check1")->setValue("0");
-  EXPECT_EQ(item.getFieldText(97), "Check1::5::::0::::0::0::::^^%%");
-  CDataAtom obj(97);
+  EXPECT_EQ(item.getFieldText(fid::GUIInitData), "Check1::5::::0::::0::0::::^^%%");
+  CDataAtom obj(fid::GUIInitData);
   obj.setText("ignored");
-  item.setFieldFromObject(97, &obj);  // only the roundings follow objects
+  item.setFieldFromObject(fid::GUIInitData, &obj);  // only the roundings follow objects
   EXPECT_EQ(f->count(), 1);
   CStdData copy(item);
   EXPECT_EQ(copy.getGUIInitData(), nullptr);
@@ -274,52 +275,52 @@ TEST_F(DataItem, InputFormDataMirror) {
 
 TEST_F(DataItem, FieldWriters) {
   CStdData src;
-  src.setFieldText(26, "12");
-  src.setFieldSource(26, "6 * 2");
-  const CDataAtom* cell = src.find(26);
+  src.setFieldText(fid::Suuryou, "12");
+  src.setFieldSource(fid::Suuryou, "6 * 2");
+  const CDataAtom* cell = src.find(fid::Suuryou);
 
   CStdData item;
-  item.setFieldSourceFromAtom(33, cell);
-  EXPECT_EQ(item.getFieldSource(33), "12");
-  item.setFieldSourceFromAtom(33, nullptr);
-  EXPECT_EQ(item.getFieldSource(33), "");
-  item.putAtomAt(30, cell);
-  EXPECT_EQ(item.getFieldText(30), "12");
-  EXPECT_EQ(item.getFieldSource(30), "6 * 2");
-  EXPECT_EQ(item.find(30)->getID(), 30);
-  item.putAtomAt(30, nullptr);
-  EXPECT_EQ(item.getFieldText(30), "12");
-  item.setFieldValue(30, nullptr);
-  EXPECT_EQ(item.getFieldText(30), "");
-  EXPECT_EQ(item.getFieldSource(30), "6 * 2");
-  item.setFieldFromObject(24, &src);  // an item's text is its own text
-  EXPECT_EQ(item.getFieldText(24), "");
+  item.setFieldSourceFromAtom(fid::RefMemo, cell);
+  EXPECT_EQ(item.getFieldSource(fid::RefMemo), "12");
+  item.setFieldSourceFromAtom(fid::RefMemo, nullptr);
+  EXPECT_EQ(item.getFieldSource(fid::RefMemo), "");
+  item.putAtomAt(fid::TaniSuuryou, cell);
+  EXPECT_EQ(item.getFieldText(fid::TaniSuuryou), "12");
+  EXPECT_EQ(item.getFieldSource(fid::TaniSuuryou), "6 * 2");
+  EXPECT_EQ(item.find(fid::TaniSuuryou)->getID(), fid::TaniSuuryou);
+  item.putAtomAt(fid::TaniSuuryou, nullptr);
+  EXPECT_EQ(item.getFieldText(fid::TaniSuuryou), "12");
+  item.setFieldValue(fid::TaniSuuryou, nullptr);
+  EXPECT_EQ(item.getFieldText(fid::TaniSuuryou), "");
+  EXPECT_EQ(item.getFieldSource(fid::TaniSuuryou), "6 * 2");
+  item.setFieldFromObject(fid::Kikaku, &src);  // an item's text is its own text
+  EXPECT_EQ(item.getFieldText(fid::Kikaku), "");
   src.setText("line macro");
-  item.setFieldFromObject(24, &src);
-  EXPECT_EQ(item.getFieldText(24), "line macro");
-  item.putAtomAt(24, item.find(24));  // its own cell: unchanged
-  EXPECT_EQ(item.getFieldText(24), "line macro");
+  item.setFieldFromObject(fid::Kikaku, &src);
+  EXPECT_EQ(item.getFieldText(fid::Kikaku), "line macro");
+  item.putAtomAt(fid::Kikaku, item.find(fid::Kikaku));  // its own cell: unchanged
+  EXPECT_EQ(item.getFieldText(fid::Kikaku), "line macro");
   EXPECT_EQ(item.getFieldText(999), "");
   EXPECT_EQ(item.getFieldSource(999), "");
 }
 
 TEST_F(DataItem, FieldNumbers) {
   CStdData item;
-  item.setFieldText(27, "1,500.25");
-  item.setFieldText(26, "   ");
-  item.setFieldText(29, "abc");
-  EXPECT_DOUBLE_EQ(item.getFieldNumber(27), 1500.25);
-  EXPECT_EQ(item.getFieldNumber(26), 0.0);
-  EXPECT_EQ(item.getFieldNumber(29), 0.0);
-  EXPECT_EQ(item.getFieldNumber(30), 0.0);
-  item.getFieldNumber(27);
-  EXPECT_EQ(item.currentID(), 27);  // the cursor stays on the cell read
+  item.setFieldText(fid::Tanka, "1,500.25");
+  item.setFieldText(fid::Suuryou, "   ");
+  item.setFieldText(fid::Kingaku, "abc");
+  EXPECT_DOUBLE_EQ(item.getFieldNumber(fid::Tanka), 1500.25);
+  EXPECT_EQ(item.getFieldNumber(fid::Suuryou), 0.0);
+  EXPECT_EQ(item.getFieldNumber(fid::Kingaku), 0.0);
+  EXPECT_EQ(item.getFieldNumber(fid::TaniSuuryou), 0.0);
+  item.getFieldNumber(fid::Tanka);
+  EXPECT_EQ(item.currentID(), fid::Tanka);  // the cursor stays on the cell read
 }
 
 TEST_F(DataItem, CellWalkAndNames) {
   CStdData item;
-  item.setFieldText(41, "SD");
-  item.setFieldText(23, "A");
+  item.setFieldText(fid::Attribute, "SD");
+  item.setFieldText(fid::Meisyou, "A");
   item.setFieldText(600, "x");  // an id the registry does not name
   std::vector<std::string> names;
   for (item.firstAtom(); !item.isAtomEnd(); item.nextAtom()) names.push_back(item.currentName());
@@ -328,25 +329,25 @@ TEST_F(DataItem, CellWalkAndNames) {
   EXPECT_FALSE(item.hasField("Kikaku"));
   EXPECT_FALSE(item.hasField("nothing"));
   EXPECT_EQ(item.getKind(), 1);
-  item.removeAtom(41);
+  item.removeAtom(fid::Attribute);
   EXPECT_EQ(item.getKind(), 0);
-  EXPECT_EQ(item.atomOf(23), item.findAtom(23));
-  EXPECT_EQ(item.currentKey(), 23);
-  EXPECT_EQ(item.findAtom(24), nullptr);
+  EXPECT_EQ(item.atomOf(fid::Meisyou), item.findAtom(fid::Meisyou));
+  EXPECT_EQ(item.currentKey(), fid::Meisyou);
+  EXPECT_EQ(item.findAtom(fid::Kikaku), nullptr);
   EXPECT_TRUE(item.isAtomEnd());
 }
 
 TEST_F(DataItem, ClearKeepsValues) {
   CStdData item;
   item.setText("line");
-  item.setFieldText(26, "3");
-  item.setFieldSource(26, "1 + 2");
+  item.setFieldText(fid::Suuryou, "3");
+  item.setFieldSource(fid::Suuryou, "1 + 2");
   item.clear();
   EXPECT_EQ(item.getText(), "");
-  EXPECT_EQ(item.getFieldSource(26), "");
-  EXPECT_EQ(item.getFieldText(26), "3");
-  EXPECT_TRUE(item.hasField(313));
-  EXPECT_TRUE(item.hasField(59));
+  EXPECT_EQ(item.getFieldSource(fid::Suuryou), "");
+  EXPECT_EQ(item.getFieldText(fid::Suuryou), "3");
+  EXPECT_TRUE(item.hasField(fid::CellScript));
+  EXPECT_TRUE(item.hasField(fid::Script));
   item.clearAtoms();
   EXPECT_EQ(item.atomCount(), 0u);
 }
@@ -354,14 +355,14 @@ TEST_F(DataItem, ClearKeepsValues) {
 TEST_F(DataItem, ContainsAndReplaceReachTheCells) {
   CStdData item;
   item.setText("&a + 1");
-  item.setFieldSource(27, "&a * 2");
+  item.setFieldSource(fid::Tanka, "&a * 2");
   EXPECT_TRUE(item.contains("* 2"));
   EXPECT_TRUE(item.contains("+ 1"));
   EXPECT_FALSE(item.contains("&b"));
   item.resetModified();
   item.replace("&a", "&b");
   EXPECT_EQ(item.getText(), "&b + 1");
-  EXPECT_EQ(item.getFieldSource(27), "&b * 2");
+  EXPECT_EQ(item.getFieldSource(fid::Tanka), "&b * 2");
   EXPECT_TRUE(item.isModified());
 }
 
@@ -380,11 +381,11 @@ struct Sample {
   Sample() {
     src.setParent(&parent);
     src.setText("src text");
-    src.setFieldText(23, "name");
-    src.setFieldText(29, "300");
-    src.setFieldSource(29, "kin expr");
-    src.setFieldText(162, "ref value");
-    src.setFieldSource(162, "ref expr");
+    src.setFieldText(fid::Meisyou, "name");
+    src.setFieldText(fid::Kingaku, "300");
+    src.setFieldSource(fid::Kingaku, "kin expr");
+    src.setFieldText(fid::RefScript, "ref value");
+    src.setFieldSource(fid::RefScript, "ref expr");
     CRoundDecorator q(0);
     q.fromText("R32425");
     src.setQuantityRounding(q);
@@ -418,9 +419,9 @@ TEST_F(DataItem, CopyOperationsTable) {
     std::unique_ptr<CDataItem> made;
     CStdData target;
     target.setText("target text");
-    target.setFieldText(24, "other cell");
-    target.setFieldSource(29, "target expr");
-    target.setFieldText(188, "2");  // fixed: copies write regardless
+    target.setFieldText(fid::Kikaku, "other cell");
+    target.setFieldSource(fid::Kingaku, "target expr");
+    target.setFieldText(fid::FixedFlag, "2");  // fixed: copies write regardless
     CDataItem* t = &target;
     switch (c.op) {
       case kAssign: target.assignItem(s.src); break;
@@ -434,19 +435,19 @@ TEST_F(DataItem, CopyOperationsTable) {
     }
     if (made) t = made.get();
     EXPECT_FALSE(isForceEdit());
-    EXPECT_EQ(t->getFieldText(23), "name");
-    EXPECT_EQ(t->getFieldText(29), "300");
-    EXPECT_EQ(t->getFieldText(162), "ref value");
-    EXPECT_EQ(t->getFieldSource(162), "ref expr");  // RefScript always whole
-    EXPECT_EQ(t->getFieldSource(29), c.copiesExpressions ? "kin expr" : "target expr");
+    EXPECT_EQ(t->getFieldText(fid::Meisyou), "name");
+    EXPECT_EQ(t->getFieldText(fid::Kingaku), "300");
+    EXPECT_EQ(t->getFieldText(fid::RefScript), "ref value");
+    EXPECT_EQ(t->getFieldSource(fid::RefScript), "ref expr");  // RefScript always whole
+    EXPECT_EQ(t->getFieldSource(fid::Kingaku), c.copiesExpressions ? "kin expr" : "target expr");
     if (!made) {
-      EXPECT_EQ(t->hasField(24), c.keepsOtherCells);
+      EXPECT_EQ(t->hasField(fid::Kikaku), c.keepsOtherCells);
     }
     EXPECT_EQ(t->getText(), c.copiesTextAndParent ? "src text" : "target text");
     EXPECT_EQ(t->getParent(), c.copiesTextAndParent ? &s.parent : nullptr);
     // takeCellValues reaches the holders through the mirrored VRound cell.
     EXPECT_EQ(t->getQuantityRule().toText(), "32425");
-    EXPECT_EQ(t->getFieldText(38), "R32425");
+    EXPECT_EQ(t->getFieldText(fid::VRound), "R32425");
     for (t->firstAtom(); !t->isAtomEnd(); t->nextAtom()) {
       EXPECT_EQ(t->currentAtom()->getOwner(), t);
       EXPECT_EQ(t->currentAtom()->getInformationSender(), t->getInformationSender());
@@ -458,7 +459,7 @@ TEST_F(DataItem, TakeCellValuesUpdatesMirroredHolders) {
   Sample s;
   CStdData target;
   target.takeCellValues(s.src);
-  EXPECT_EQ(target.getFieldText(38), "R32425");  // through the VRound cell
+  EXPECT_EQ(target.getFieldText(fid::VRound), "R32425");  // through the VRound cell
   EXPECT_EQ(target.getText(), "");
 }
 
@@ -472,10 +473,10 @@ TEST_F(DataItem, CopiesWithItselfAsSourceChangeNothing) {
   item = item;
   item.assign(static_cast<const CDataObject&>(item));
   item.assign(static_cast<const CDataObject*>(&item));
-  EXPECT_EQ(item.getFieldText(23), "name");
-  EXPECT_EQ(item.getFieldSource(29), "kin expr");
+  EXPECT_EQ(item.getFieldText(fid::Meisyou), "name");
+  EXPECT_EQ(item.getFieldSource(fid::Kingaku), "kin expr");
   EXPECT_EQ(item.getText(), "src text");
-  EXPECT_EQ(item.getFieldText(38), "R32425");
+  EXPECT_EQ(item.getFieldText(fid::VRound), "R32425");
 }
 
 TEST_F(DataItem, CopyConstructorState) {
@@ -498,21 +499,21 @@ TEST_F(DataItem, CopyConstructorState) {
   EXPECT_FALSE(copy.isSpare2());
   EXPECT_EQ(copy.getStateText(), "");
   EXPECT_TRUE(copy.isModified());
-  EXPECT_EQ(copy.getFieldText(23), "name");  // cells arrive although read-only
+  EXPECT_EQ(copy.getFieldText(fid::Meisyou), "name");  // cells arrive although read-only
   auto clone = s.src.clone();
   EXPECT_TRUE(clone->isAccessible());
 }
 
 TEST_F(DataItem, AssignNeedsAnItem) {
   CStdData item;
-  item.setFieldText(23, "keep");
-  CDataAtom cell(23);
+  item.setFieldText(fid::Meisyou, "keep");
+  CDataAtom cell(fid::Meisyou);
   EXPECT_THROW(item.assign(static_cast<const CDataObject&>(cell)), std::bad_cast);
   EXPECT_THROW(item = static_cast<const CDataObject&>(cell), std::bad_cast);
   item.assign(static_cast<const CDataObject*>(&cell));
   item.assign(static_cast<const CDataObject*>(nullptr));
   item.assignFrom(nullptr);
-  EXPECT_EQ(item.getFieldText(23), "keep");
+  EXPECT_EQ(item.getFieldText(fid::Meisyou), "keep");
 }
 
 // ---------------------------------------------------------------- comparison
@@ -520,12 +521,12 @@ TEST_F(DataItem, AssignNeedsAnItem) {
 TEST_F(DataItem, ComparisonTable) {
   auto make = [](const char* attr, const char* name, const char* tanka, const char* per) {
     auto i = std::make_unique<CStdData>();
-    i->setFieldText(41, attr);
-    i->setFieldText(23, name);
-    i->setFieldText(24, "spec");
-    i->setFieldText(25, "m");
-    i->setFieldText(27, tanka);
-    i->setFieldText(30, per);
+    i->setFieldText(fid::Attribute, attr);
+    i->setFieldText(fid::Meisyou, name);
+    i->setFieldText(fid::Kikaku, "spec");
+    i->setFieldText(fid::Tani, "m");
+    i->setFieldText(fid::Tanka, tanka);
+    i->setFieldText(fid::TaniSuuryou, per);
     return i;
   };
   struct Case {
@@ -552,14 +553,14 @@ TEST_F(DataItem, ComparisonTable) {
   EXPECT_FALSE(x.isSameEntry(nullptr));
   EXPECT_FALSE(x.isSamePrice(nullptr));
   CStdData p, q;
-  p.setFieldText(27, "100");
-  p.setFieldText(26, "2");
-  p.setFieldText(29, "200");
-  q.setFieldText(27, "100.0");
-  q.setFieldText(26, "2");
-  q.setFieldText(29, "200");
+  p.setFieldText(fid::Tanka, "100");
+  p.setFieldText(fid::Suuryou, "2");
+  p.setFieldText(fid::Kingaku, "200");
+  q.setFieldText(fid::Tanka, "100.0");
+  q.setFieldText(fid::Suuryou, "2");
+  q.setFieldText(fid::Kingaku, "200");
   EXPECT_TRUE(p.isSamePrice(&q));
-  q.setFieldText(29, "201");
+  q.setFieldText(fid::Kingaku, "201");
   EXPECT_FALSE(p.isSamePrice(&q));
 }
 
@@ -586,7 +587,7 @@ TEST_F(DataItem, StateSwitches) {
 class ThrowingRead : public CStdData {
  public:
   std::string getFieldText(int id) const override {
-    if (id == 23) throw std::runtime_error("gone");
+    if (id == fid::Meisyou) throw std::runtime_error("gone");
     return CStdData::getFieldText(id);
   }
 };
@@ -612,11 +613,11 @@ class RoutingItem : public CStdData {
 
 TEST_F(DataItem, FindIsNeverRouted) {
   RoutingItem item;
-  item.setFieldText(23, "own");
-  item.other.setFieldText(23, "routed");
-  EXPECT_EQ(item.findAtom(23)->getValue(), "routed");
-  EXPECT_EQ(item.find(23)->getValue(), "own");
-  EXPECT_EQ(item.find(24), nullptr);
+  item.setFieldText(fid::Meisyou, "own");
+  item.other.setFieldText(fid::Meisyou, "routed");
+  EXPECT_EQ(item.findAtom(fid::Meisyou)->getValue(), "routed");
+  EXPECT_EQ(item.find(fid::Meisyou)->getValue(), "own");
+  EXPECT_EQ(item.find(fid::Kikaku), nullptr);
 }
 
 // ------------------------------------------------------------ calculations
@@ -646,62 +647,62 @@ TEST_F(DataItem, KingakuCalculationTable) {
   };
   for (const Case& c : cases) {
     CStdData item;
-    if (c.suuryou) item.setFieldText(26, c.suuryou);
-    if (c.tanka) item.setFieldText(27, c.tanka);
-    if (c.rate) item.setFieldText(31, c.rate);
-    if (c.kingakuValue) item.setFieldText(29, c.kingakuValue);
-    if (c.kingakuExpr) item.setFieldSource(29, c.kingakuExpr);
-    item.setFieldText(188, "2");  // runs under force edit
+    if (c.suuryou) item.setFieldText(fid::Suuryou, c.suuryou);
+    if (c.tanka) item.setFieldText(fid::Tanka, c.tanka);
+    if (c.rate) item.setFieldText(fid::Rate, c.rate);
+    if (c.kingakuValue) item.setFieldText(fid::Kingaku, c.kingakuValue);
+    if (c.kingakuExpr) item.setFieldSource(fid::Kingaku, c.kingakuExpr);
+    item.setFieldText(fid::FixedFlag, "2");  // runs under force edit
     item.recalculate();
-    EXPECT_EQ(item.getFieldText(29), c.expected) << c.what;
-    EXPECT_TRUE(item.hasField(29)) << c.what;
+    EXPECT_EQ(item.getFieldText(fid::Kingaku), c.expected) << c.what;
+    EXPECT_TRUE(item.hasField(fid::Kingaku)) << c.what;
   }
 }
 
 TEST_F(DataItem, KingakuFollowsTheRoundings) {
   CStdData item;
-  item.setFieldText(26, "2.26");
-  item.setFieldText(27, "100.5");
+  item.setFieldText(fid::Suuryou, "2.26");
+  item.setFieldText(fid::Tanka, "100.5");
   CRoundDecorator q(0), a(0);
   q.fromText("R32423");  // half-up, one decimal
   a.fromText("R32413");  // half-up, whole
   item.setQuantityRounding(q);
   item.setAmountRounding(a);
   item.recalculate();
-  EXPECT_EQ(item.getFieldText(29), "231");  // 2.3 x 100.5 = 231.15
+  EXPECT_EQ(item.getFieldText(fid::Kingaku), "231");  // 2.3 x 100.5 = 231.15
 }
 
 TEST_F(DataItem, QuantityPerUnitAndKingakuTests) {
   CStdData item;
-  item.setFieldText(26, "6");
-  item.setFieldText(31, "2");
-  item.setFieldText(30, "3");
+  item.setFieldText(fid::Suuryou, "6");
+  item.setFieldText(fid::Rate, "2");
+  item.setFieldText(fid::TaniSuuryou, "3");
   EXPECT_DOUBLE_EQ(item.quantityPerUnit(), 4.0);
-  item.setFieldText(30, "0.00000001");
+  item.setFieldText(fid::TaniSuuryou, "0.00000001");
   EXPECT_EQ(item.quantityPerUnit(), 0.0);
-  item.setFieldText(30, "3");
-  item.removeAtom(31);
+  item.setFieldText(fid::TaniSuuryou, "3");
+  item.removeAtom(fid::Rate);
   EXPECT_EQ(item.quantityPerUnit(), 0.0);  // no default rate here
 
-  item.setFieldText(27, "100");
+  item.setFieldText(fid::Tanka, "100");
   EXPECT_TRUE(item.isKingakuEmpty());
   EXPECT_FALSE(item.isTankaEqualKingaku());
-  item.setFieldText(29, "100.00000005");
+  item.setFieldText(fid::Kingaku, "100.00000005");
   EXPECT_TRUE(item.isTankaEqualKingaku());
   EXPECT_FALSE(item.isKingakuEmpty());
-  item.setFieldText(29, "100.0000002");
+  item.setFieldText(fid::Kingaku, "100.0000002");
   EXPECT_FALSE(item.isTankaEqualKingaku());
-  item.findAtom(26);
+  item.findAtom(fid::Suuryou);
   item.isTankaEqualKingaku();
-  EXPECT_EQ(item.currentID(), 26);  // cursor kept
+  EXPECT_EQ(item.currentID(), fid::Suuryou);  // cursor kept
 }
 
 TEST_F(DataItem, ItemEvaluationIsOffWithoutTheMacroLanguage) {
   CStdData item;
   item.setText("1 + 1");
-  item.setFieldText(26, "2");
-  item.setFieldSource(26, "5");
-  item.setFieldSource(162, "ref");
+  item.setFieldText(fid::Suuryou, "2");
+  item.setFieldSource(fid::Suuryou, "5");
+  item.setFieldSource(fid::RefScript, "ref");
   item.resetModified();
   EXPECT_EQ(item.evaluate(), "");
   EXPECT_EQ(item.evaluateText("ctx"), "");
@@ -709,8 +710,8 @@ TEST_F(DataItem, ItemEvaluationIsOffWithoutTheMacroLanguage) {
   item.runRefScript("ctx");
   item.runTermMacro();
   item.executeAtoms();
-  EXPECT_EQ(item.getFieldText(26), "2");
-  EXPECT_EQ(item.getFieldSource(162), "ref");
+  EXPECT_EQ(item.getFieldText(fid::Suuryou), "2");
+  EXPECT_EQ(item.getFieldSource(fid::RefScript), "ref");
   EXPECT_FALSE(item.isModified());
 }
 

@@ -18,16 +18,16 @@ class DataList : public dataitems_test::ItemStateTest {};
 std::unique_ptr<CStdData> row(const char* name, const char* kingaku = nullptr,
                               const char* rowIndex = nullptr) {
   auto r = std::make_unique<CStdData>();
-  r->setFieldText(23, name);
-  if (kingaku) r->setFieldText(29, kingaku);
-  if (rowIndex) r->setFieldText(36, rowIndex);
+  r->setFieldText(fid::Meisyou, name);
+  if (kingaku) r->setFieldText(fid::Kingaku, kingaku);
+  if (rowIndex) r->setFieldText(fid::RowIndex, rowIndex);
   return r;
 }
 
 std::vector<std::string> names(CDataList& list) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < list.count(); ++i)
-    out.push_back(list.at(i) ? list.at(i)->getFieldText(23) : "<null>");
+    out.push_back(list.at(i) ? list.at(i)->getFieldText(fid::Meisyou) : "<null>");
   return out;
 }
 
@@ -155,22 +155,22 @@ TEST_F(DataList, Sums) {
 TEST_F(DataList, SumWhereAndFlagged) {
   CDataList list;
   auto a = row("a", "10");
-  a->setFieldText(42, "steel  ");
-  a->setFieldText(170, "3");
+  a->setFieldText(fid::Material, "steel  ");
+  a->setFieldText(fid::ExtFlag, "3");
   auto b = row("b", "20");
-  b->setFieldText(42, "steel");
-  b->setFieldText(170, "x");
+  b->setFieldText(fid::Material, "steel");
+  b->setFieldText(fid::ExtFlag, "x");
   auto c = row("c", "40");
-  c->setFieldText(42, " steel");
-  c->setFieldText(170, "4");
+  c->setFieldText(fid::Material, " steel");
+  c->setFieldText(fid::ExtFlag, "4");
   list.add(std::move(a));
   list.add(std::move(b));
   list.add(std::move(c));
-  EXPECT_DOUBLE_EQ(list.sumKingakuWhere(42, "steel "), 30.0);
-  EXPECT_DOUBLE_EQ(list.sumKingakuFlagged(170, 0), 0.0);
-  EXPECT_DOUBLE_EQ(list.sumKingakuFlagged(170, 1), 10.0);
-  EXPECT_DOUBLE_EQ(list.sumKingakuFlagged(170, 2), 10.0);
-  EXPECT_DOUBLE_EQ(list.sumKingakuFlagged(170, 6), 50.0);
+  EXPECT_DOUBLE_EQ(list.sumKingakuWhere(fid::Material, "steel "), 30.0);
+  EXPECT_DOUBLE_EQ(list.sumKingakuFlagged(fid::ExtFlag, 0), 0.0);
+  EXPECT_DOUBLE_EQ(list.sumKingakuFlagged(fid::ExtFlag, 1), 10.0);
+  EXPECT_DOUBLE_EQ(list.sumKingakuFlagged(fid::ExtFlag, 2), 10.0);
+  EXPECT_DOUBLE_EQ(list.sumKingakuFlagged(fid::ExtFlag, 6), 50.0);
 }
 
 TEST_F(DataList, SortByRowIndexRenumbers) {
@@ -181,11 +181,11 @@ TEST_F(DataList, SortByRowIndexRenumbers) {
   list.seek(1);
   list.sortByRowIndex();
   EXPECT_EQ(names(list), (std::vector<std::string>{"empty", "two", "ten"}));
-  EXPECT_EQ(list.at(0)->getFieldText(36), "1");
-  EXPECT_EQ(list.at(1)->getFieldText(36), "2");
-  EXPECT_EQ(list.at(2)->getFieldText(36), "3");
+  EXPECT_EQ(list.at(0)->getFieldText(fid::RowIndex), "1");
+  EXPECT_EQ(list.at(1)->getFieldText(fid::RowIndex), "2");
+  EXPECT_EQ(list.at(2)->getFieldText(fid::RowIndex), "3");
   EXPECT_EQ(list.getIndex(), 1u);
-  EXPECT_EQ(list.current()->getFieldText(23), "two");
+  EXPECT_EQ(list.current()->getFieldText(fid::Meisyou), "two");
 }
 
 TEST_F(DataList, RenumberCountsNullEntries) {
@@ -194,8 +194,8 @@ TEST_F(DataList, RenumberCountsNullEntries) {
   list.add(nullptr);
   list.add(row("b"));
   list.renumberRowIndex();
-  EXPECT_EQ(list.at(0)->getFieldText(36), "1");
-  EXPECT_EQ(list.at(2)->getFieldText(36), "3");
+  EXPECT_EQ(list.at(0)->getFieldText(fid::RowIndex), "1");
+  EXPECT_EQ(list.at(2)->getFieldText(fid::RowIndex), "3");
 }
 
 TEST_F(DataList, FindByFieldText) {
@@ -205,13 +205,13 @@ TEST_F(DataList, FindByFieldText) {
   list.add(row("b  "));
   list.add(row(" b"));
   list.seek(0);
-  CDataItem* found = list.findByFieldText(23, "b");
+  CDataItem* found = list.findByFieldText(fid::Meisyou, "b");
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found, list.at(2));
   EXPECT_EQ(list.current(), list.at(0));  // cursor kept
   EXPECT_EQ(list.getIndex(), 2u);         // index on the row found
-  EXPECT_EQ(list.findByFieldText(23, " b"), list.at(3));
-  EXPECT_EQ(list.findByFieldText(23, "b "), nullptr);  // the text is not trimmed
+  EXPECT_EQ(list.findByFieldText(fid::Meisyou, " b"), list.at(3));
+  EXPECT_EQ(list.findByFieldText(fid::Meisyou, "b "), nullptr);  // the text is not trimmed
   EXPECT_EQ(list.getIndex(), list.count());
   EXPECT_EQ(list.current(), list.at(0));
 }

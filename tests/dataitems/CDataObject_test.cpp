@@ -1,4 +1,5 @@
 #include "dataitems/CDataObject.h"
+#include "dataitems/FieldIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST_F(DataObject, CellNumbers) {
       {"abc", 0},          {"", 0},                {"1.5e2", 150}, {"12abc", 0},
   };
   for (const auto& [text, number] : cases) {
-    CDataAtom cell(26);
+    CDataAtom cell(fid::Suuryou);
     cell.setValue(text);
     EXPECT_DOUBLE_EQ(cell.getNumber(), number) << text;
   }
@@ -35,10 +36,10 @@ TEST_F(DataObject, ValueChangesMarkTheItemAndNotify) {
   itemObs.SetModel(&itemModel);
   cellObs.SetModel(&cellModel);
   item.setNotifier(&itemModel);
-  item.setFieldText(23, "A");
+  item.setFieldText(fid::Meisyou, "A");
   item.resetModified();
   itemObs.count = 0;
-  CDataAtom* cell = item.findAtom(23);
+  CDataAtom* cell = item.findAtom(fid::Meisyou);
   cell->setNotifier(&cellModel);
 
   cell->setValue("A");  // same value: stored, nothing marked
@@ -55,10 +56,10 @@ TEST_F(DataObject, ValueChangesMarkTheItemAndNotify) {
 
 TEST_F(DataObject, FixedItemRefusesValuesSilently) {
   CStdData item;
-  item.setFieldText(23, "old");
-  item.setFieldText(188, "2");
+  item.setFieldText(fid::Meisyou, "old");
+  item.setFieldText(fid::FixedFlag, "2");
   item.resetModified();
-  CDataAtom* cell = item.findAtom(23);
+  CDataAtom* cell = item.findAtom(fid::Meisyou);
   cell->setValue("new");
   EXPECT_EQ(cell->getValue(), "old");
   EXPECT_FALSE(item.isModified());
@@ -68,9 +69,9 @@ TEST_F(DataObject, FixedItemRefusesValuesSilently) {
 
 TEST_F(DataObject, SuppressedMarkingStillChangesTexts) {
   CStdData item;
-  item.setFieldText(23, "A");
+  item.setFieldText(fid::Meisyou, "A");
   item.resetModified();
-  CDataAtom* cell = item.findAtom(23);
+  CDataAtom* cell = item.findAtom(fid::Meisyou);
   CDataObject::setSuppressChangeMarking(true);
   cell->setValue("B");
   cell->setText("x = 1");
@@ -100,8 +101,8 @@ TEST_F(DataObject, SuppressFlagStack) {
 
 TEST_F(DataObject, ContainsAndReplace) {
   CStdData item;
-  item.setFieldSource(26, "a + b");
-  CDataAtom* cell = item.findAtom(26);
+  item.setFieldSource(fid::Suuryou, "a + b");
+  CDataAtom* cell = item.findAtom(fid::Suuryou);
   EXPECT_TRUE(cell->contains("+ b"));
   EXPECT_FALSE(cell->contains("c"));
   EXPECT_FALSE(cell->contains(""));
@@ -121,22 +122,22 @@ TEST_F(DataObject, ContainsAndReplace) {
 
 TEST_F(DataObject, CopiedCellsKeepContentButNoLinks) {
   CStdData item;
-  item.setFieldText(26, "5");
-  item.setFieldSource(26, "2 + 3");
-  CDataAtom* cell = item.findAtom(26);
+  item.setFieldText(fid::Suuryou, "5");
+  item.setFieldSource(fid::Suuryou, "2 + 3");
+  CDataAtom* cell = item.findAtom(fid::Suuryou);
   cell->setModified();
   auto copy = cell->clone();
-  EXPECT_EQ(copy->getID(), 26);
+  EXPECT_EQ(copy->getID(), fid::Suuryou);
   EXPECT_EQ(copy->getValue(), "5");
   EXPECT_EQ(copy->getText(), "2 + 3");
   EXPECT_EQ(copy->getOwner(), nullptr);
   EXPECT_EQ(copy->getInformationSender(), nullptr);
   EXPECT_FALSE(copy->isModified());
 
-  CDataAtom target(1);
+  CDataAtom target(fid::PKey);
   target.setNotifier(nullptr);
   target = *cell;
-  EXPECT_EQ(target.getID(), 26);
+  EXPECT_EQ(target.getID(), fid::Suuryou);
   EXPECT_EQ(target.getValue(), "5");
   const CDataObject& asObject = *cell;
   CDataAtom viaBase;
@@ -146,21 +147,21 @@ TEST_F(DataObject, CopiedCellsKeepContentButNoLinks) {
 
 TEST_F(DataObject, CellAssignmentNeedsACell) {
   CStdData item;
-  CDataAtom cell(23);
+  CDataAtom cell(fid::Meisyou);
   cell.setValue("keep");
   EXPECT_THROW(cell.assign(static_cast<const CDataObject&>(item)), std::bad_cast);
   EXPECT_THROW(cell = static_cast<const CDataObject&>(item), std::bad_cast);
   cell.assign(static_cast<const CDataObject*>(&item));  // ignored
   cell.assign(static_cast<const CDataObject*>(nullptr));
   EXPECT_EQ(cell.getValue(), "keep");
-  EXPECT_EQ(cell.getID(), 23);
+  EXPECT_EQ(cell.getID(), fid::Meisyou);
 }
 
 TEST_F(DataObject, WithoutARunnerEvaluationIsOff) {
   CStdData item;
-  item.setFieldText(26, "7");
-  item.setFieldSource(26, "3 + 4");
-  CDataAtom* cell = item.findAtom(26);
+  item.setFieldText(fid::Suuryou, "7");
+  item.setFieldSource(fid::Suuryou, "3 + 4");
+  CDataAtom* cell = item.findAtom(fid::Suuryou);
   EXPECT_EQ(cell->evaluate(), "");
   EXPECT_EQ(cell->getValue(), "7");
   EXPECT_EQ(cell->evaluateText("1"), "");
@@ -175,8 +176,8 @@ TEST_F(DataObject, CellEvaluationWithARunner) {
   CDataObject::setScriptRunner(runner);
 
   CStdData item;
-  item.setFieldSource(26, "3 + 4");
-  CDataAtom* cell = item.findAtom(26);
+  item.setFieldSource(fid::Suuryou, "3 + 4");
+  CDataAtom* cell = item.findAtom(fid::Suuryou);
   EXPECT_EQ(cell->evaluate(), "");
   EXPECT_EQ(cell->getValue(), "7");
 
@@ -194,21 +195,21 @@ TEST_F(DataObject, CellEvaluationWithARunner) {
   EXPECT_TRUE(runner->ran.empty());
 
   CStdData off;
-  off.setFieldSource(26, "3 + 4");
-  off.setFieldText(322, "4");  // evaluation off
-  off.findAtom(26)->evaluate();
-  EXPECT_EQ(off.getFieldText(26), "");
+  off.setFieldSource(fid::Suuryou, "3 + 4");
+  off.setFieldText(fid::UserFixedFlag, "4");  // evaluation off
+  off.findAtom(fid::Suuryou)->evaluate();
+  EXPECT_EQ(off.getFieldText(fid::Suuryou), "");
   {
     CForceEdit force;
-    off.findAtom(26)->evaluate();
+    off.findAtom(fid::Suuryou)->evaluate();
   }
-  EXPECT_EQ(off.getFieldText(26), "7");
+  EXPECT_EQ(off.getFieldText(fid::Suuryou), "7");
 
   CStdData fixed;
-  fixed.setFieldSource(26, "3 + 4");
-  fixed.setFieldText(188, "2");
-  fixed.findAtom(26)->evaluate();  // runs, but the value write is refused
-  EXPECT_EQ(fixed.getFieldText(26), "");
+  fixed.setFieldSource(fid::Suuryou, "3 + 4");
+  fixed.setFieldText(fid::FixedFlag, "2");
+  fixed.findAtom(fid::Suuryou)->evaluate();  // runs, but the value write is refused
+  EXPECT_EQ(fixed.getFieldText(fid::Suuryou), "");
 
   EXPECT_EQ(item.evaluateExpression(), "NULL");  // an empty own text gives no result
   item.setText("other");
@@ -219,7 +220,7 @@ TEST_F(DataObject, MacroErrorsPassThrough) {
   auto runner = std::make_shared<FakeRunner>();
   runner->onExec = [](const std::string&) -> std::string { throw std::runtime_error("macro"); };
   CDataObject::setScriptRunner(runner);
-  CDataAtom cell(26);
+  CDataAtom cell(fid::Suuryou);
   cell.setText("x");
   EXPECT_THROW(cell.evaluate(), std::runtime_error);
 }

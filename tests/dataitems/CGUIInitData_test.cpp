@@ -99,6 +99,16 @@ TEST(GUIInitItem, ValueCheckByType) {
   EXPECT_EQ(edits, (std::vector<int>{4, 9, 13, 14, 15}));
 }
 
+TEST(GUIInitItem, TypeTable) {
+  std::string defaults;
+  for (int type = 0; type <= 14; ++type) defaults += std::string(guictl::typeInfo(type)->defaultValue) + "|";
+  EXPECT_EQ(defaults, "|||||0|-1|-1|-1||-1|-1|-1|||");
+  EXPECT_STREQ(guictl::typeInfo(guictl::ComboBoxEx)->className, "TComboBoxEx");
+  EXPECT_STREQ(guictl::typeInfo(guictl::DateEditEx)->displayName, "日付ｴﾃﾞｨｯﾄ(ｷｬﾌﾟｼｮﾝ付)");
+  EXPECT_EQ(guictl::typeInfo(guictl::NumberEdit), nullptr);
+  EXPECT_EQ(guictl::typeInfo(-1), nullptr);
+}
+
 // ------------------------------------------------------------------- form
 
 TEST(GUIInitData, KeysInByteOrder) {

@@ -1,4 +1,5 @@
 #include "dataitems/CStdData.h"
+#include "dataitems/FieldIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -38,20 +39,20 @@ class SheetLike : public CStdData {
 
 TEST_F(StdData, CopyFromAnotherKindTakesItsTypeButNotItsRows) {
   SheetLike sheet;
-  sheet.setFieldText(23, "sheet");
+  sheet.setFieldText(fid::Meisyou, "sheet");
   CStdData copy(static_cast<const CDataItem&>(sheet));
   EXPECT_EQ(copy.getDataType(), 3);
   EXPECT_FALSE(copy.hasChildren());
-  EXPECT_EQ(copy.getFieldText(23), "sheet");
+  EXPECT_EQ(copy.getFieldText(fid::Meisyou), "sheet");
 }
 
 TEST_F(StdData, CalculateRowDoesNothing) {
   CStdData item;
-  item.setFieldText(26, "2");
-  item.setFieldText(27, "3");
+  item.setFieldText(fid::Suuryou, "2");
+  item.setFieldText(fid::Tanka, "3");
   item.resetModified();
   EXPECT_EQ(item.calculateRow("ctx"), "");
-  EXPECT_FALSE(item.hasField(29));
+  EXPECT_FALSE(item.hasField(fid::Kingaku));
   EXPECT_FALSE(item.isModified());
   item.setDefaultValues();
   EXPECT_EQ(item.atomCount(), 2u);
@@ -61,33 +62,33 @@ TEST_F(StdData, CalculateRowDoesNothing) {
 // filled by column name, and a kit-database catalogue entry.
 TEST_F(StdData, RowBufferAndCatalogueEntry) {
   CStdData row(1);
-  row.setFieldText(11, "PID-0001");
-  row.setFieldText(21, "基本単価");
-  row.setFieldText(303, "2024/05/01");
-  row.setFieldText(192, "/kit/Database/KisoTanka/a.NSD");
+  row.setFieldText(fid::ProductID, "PID-0001");
+  row.setFieldText(fid::Name, "基本単価");
+  row.setFieldText(fid::BuildDate, "2024/05/01");
+  row.setFieldText(fid::FileName, "/kit/Database/KisoTanka/a.NSD");
   CExtDatas sys;
   sys.setValue("InstallInfo", "April");
-  row.setFieldText(306, sys.getText());
+  row.setFieldText(fid::SysData, sys.getText());
 
   auto entry = row.clone();
   EXPECT_EQ(entry->getDataType(), 1);
-  EXPECT_EQ(entry->getFieldText(11), "PID-0001");
-  EXPECT_EQ(entry->getFieldText(21), "基本単価");
+  EXPECT_EQ(entry->getFieldText(fid::ProductID), "PID-0001");
+  EXPECT_EQ(entry->getFieldText(fid::Name), "基本単価");
   CExtDatas read;
-  read.setText(entry->getFieldText(306));
+  read.setText(entry->getFieldText(fid::SysData));
   EXPECT_EQ(read.getValue("InstallInfo"), "April");
-  EXPECT_EQ(entry->getFieldText(303), "2024/05/01");
-  EXPECT_EQ(entry->getFieldText(304), "");
+  EXPECT_EQ(entry->getFieldText(fid::BuildDate), "2024/05/01");
+  EXPECT_EQ(entry->getFieldText(fid::InstallDate), "");
 
   // A fixed record read from a database can still be stamped under force edit.
-  entry->setFieldText(188, "2");
-  entry->setFieldText(304, "2024/06/01");
-  EXPECT_EQ(entry->getFieldText(304), "");
+  entry->setFieldText(fid::FixedFlag, "2");
+  entry->setFieldText(fid::InstallDate, "2024/06/01");
+  EXPECT_EQ(entry->getFieldText(fid::InstallDate), "");
   {
     CForceEdit force;
-    entry->setFieldText(304, "2024/06/01");
+    entry->setFieldText(fid::InstallDate, "2024/06/01");
   }
-  EXPECT_EQ(entry->getFieldText(304), "2024/06/01");
+  EXPECT_EQ(entry->getFieldText(fid::InstallDate), "2024/06/01");
 }
 
 }  // namespace
