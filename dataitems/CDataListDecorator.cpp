@@ -8,7 +8,6 @@
 #include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
 #include "foundation/CException.h"
-#include "foundation/TextUtils.h"
 #include "platform/cp932.h"
 #include "platform/numtext.h"
 
@@ -20,11 +19,6 @@ const CFieldLabelMap& labels() {
 }
 
 int fieldIdOf(const std::string& label) { return labels().getFieldID(label); }
-
-// A value text as a number, commas removed; 0 when it is none.
-double numberOf(const std::string& text) {
-  return plat::tryStrToFloat(plat::cp932::trim(removeCommas(text))).value_or(0.0);
-}
 
 // The item's cell of the field; null for no item, no field or no cell.
 CDataAtom* cellOf(CDataItem* item, const std::string& fieldName) {
@@ -317,5 +311,5 @@ double CDataListDecorator::sumKingakuOfKey(const std::string& key) {
   if (key == "=E3") return sumKingakuExt(3);
   if (key[0] == '#') return sumKingakuByAttribute(key.substr(1));
   if (key[0] == '%') return sumKingakuByMaterial(key.substr(1));
-  return numberOf(getCellOfDataType(key, "Kingaku"));
+  return valueTextNumber(getCellOfDataType(key, "Kingaku"));
 }

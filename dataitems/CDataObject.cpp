@@ -149,10 +149,11 @@ CDataAtom* CDataAtom::cloneImpl() const { return new CDataAtom(*this); }
 
 std::string CDataAtom::getName() const { return CFieldCaption::getInstance()->getName(id_); }
 
-double CDataAtom::getNumber() const {
-  auto v = plat::tryStrToFloat(plat::cp932::trim(removeCommas(value_)));
-  return v ? *v : 0.0;
+double valueTextNumber(const std::string& text) {
+  return plat::tryStrToFloat(plat::cp932::trim(removeCommas(text))).value_or(0.0);
 }
+
+double CDataAtom::getNumber() const { return valueTextNumber(value_); }
 
 bool CDataAtom::isValueRefused() const {
   if (sender_ == nullptr) return false;

@@ -15,6 +15,9 @@ class TModel;
 
 // Notifies the model when there is one.
 void notifyModel(TModel* model);
+// A cell value as a number: every "," removed, blanks trimmed; 0 when it
+// is none.
+double valueTextNumber(const std::string& text);
 
 class CDataObject {
  public:

@@ -28,7 +28,7 @@ class ListDecorator : public dataitems_test::ItemStateTest {
  protected:
   void SetUp() override {
     ItemStateTest::SetUp();
-    struct Spec {
+    struct RowValues {
       const char* name;
       const char* dataType;
       const char* kingaku;
@@ -41,7 +41,7 @@ class ListDecorator : public dataitems_test::ItemStateTest {
         {"b", "Y ", "250.4", "ST", "m2", "3", "0"},
         {"c", "Z", "1,000", "SD", "m1", "2", "4"},
     };
-    for (const Spec& s : rows) {
+    for (const RowValues& s : rows) {
       auto r = std::make_unique<CStdData>();
       r->setFieldText(fid::Meisyou, s.name);
       r->setFieldText(fid::DataType, s.dataType);
