@@ -2,7 +2,6 @@
 
 #include "dataitems/CDataItem.h"
 #include "dataitems/CStdData.h"
-#include "dataitems/CTankahyouData.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
 
@@ -154,12 +153,7 @@ void CTableModule::setFields(CDataItem& item) {
   finishRecord(item);
 }
 
-// Records of the sheet type are unit-price sheets; every other type is a
-// standard record of that type.
-std::unique_ptr<CDataItem> CTableModule::newRecord() const {
-  if (def_.dataType == CTankahyouData::kDataType) return std::make_unique<CTankahyouData>();
-  return std::make_unique<CStdData>(def_.dataType);
-}
+std::unique_ptr<CDataItem> CTableModule::newRecord() const { return std::make_unique<CStdData>(def_.dataType); }
 
 std::unique_ptr<CDataItem> CTableModule::createData() {
   std::unique_ptr<CDataItem> item = newRecord();

@@ -49,7 +49,6 @@ const TableDef& CSyokeihiDBPropertyModule::tableDef() {
   static const TableDef def = [] {
     std::vector<int> fields = kNamingFields;
     fields.insert(fields.end(), {fid::Script, fid::GUIScript, fid::GUIBinSource, fid::GUIInitData, fid::ETB});
-    // The Syokeihi property is a unit-price sheet.
     return propertyTableDef("Syokeihi", CTankahyouData::kDataType, std::move(fields));
   }();
   return def;
@@ -58,5 +57,7 @@ const TableDef& CSyokeihiDBPropertyModule::tableDef() {
 void CSyokeihiDBPropertyModule::prepareRecord(CDataItem& item) { item.setFieldText(fid::Script, item.getText()); }
 
 void CSyokeihiDBPropertyModule::finishRecord(CDataItem& item) { item.setText(item.getFieldText(fid::Script)); }
+
+std::unique_ptr<CDataItem> CSyokeihiDBPropertyModule::newRecord() const { return std::make_unique<CTankahyouData>(); }
 
 }  // namespace VantrelDBModuleV2

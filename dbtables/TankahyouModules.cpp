@@ -1,7 +1,6 @@
 #include "dbtables/TankahyouModules.h"
 
 #include "dataitems/CDataItem.h"
-#include "dataitems/CTankahyouData.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
 
@@ -60,7 +59,7 @@ const TableDef& CTankahyouDBDatasModule::tableDef() {
     const std::vector<int> keys = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS, fid::DataCode};
     TableDef s;
     s.table = "Datas";
-    s.dataType = CTankahyouData::kDataType;
+    s.dataType = 3;
     s.paramFields = {fid::GroupCodeL,  fid::GroupCodeM,   fid::GroupCodeS, fid::DataCode,  fid::Meisyou,
                      fid::Kikaku,      fid::Tani,         fid::UpdateDate, fid::RowIndex,  fid::Attribute,
                      fid::Material,    fid::MarkupFlag,   fid::Confidence, fid::RefMemo,   fid::Abstract,

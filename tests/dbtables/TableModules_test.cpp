@@ -87,7 +87,7 @@ TEST_F(OpenDatabase, PatchHistoryRowsByDate) {
   EXPECT_TRUE(box_->shown().empty());
 }
 
-TEST_F(OpenDatabase, SheetTypeRecordsAreUnitPriceSheets) {
+TEST_F(OpenDatabase, SyokeihiPropertyIsAUnitPriceSheet) {
   open(kindNamed("Syokeihi"));
   CSyokeihiDBPropertyModule property(connecter_, shippedLibrary());
   const std::string form = "Qty::4::::12::::0::0::::^^%%";
