@@ -220,33 +220,36 @@ TEST_F(ListDecorator, WritesTheRoundings) {
 }
 
 TEST_F(ListDecorator, WritesApplyOnlyTheCellsOwnGuards) {
-  // A read-only row still takes values and expressions: the item's edit
-  // guard is not applied here.
-  row(0)->setReadOnly(true);
-  dec.setCellAt(0, "A", "changed");
-  dec.setCellMacroAt(0, "A", "\"x\"");
-  EXPECT_EQ(row(0)->getFieldText(fid::Meisyou), "changed");
-  EXPECT_EQ(row(0)->getFieldSource(fid::Meisyou), "\"x\"");
-
-  // The cells refuse silently: a fixed quantity its Suuryou, a fixed price
-  // its Tanka, a fixed item every value (expressions stay writable).
-  row(1)->setFieldText(fid::FixedFlag, "16");
-  dec.setCellAt(1, "D", "9");
-  dec.setCellAt(1, "E", "9");
-  EXPECT_EQ(row(1)->getFieldText(fid::Suuryou), "1.26");
-  EXPECT_EQ(row(1)->getFieldText(fid::Tanka), "9");
-
-  row(2)->setFieldText(fid::UserFixedFlag, "32");
-  dec.setCellAt(2, "E", "9");
-  dec.setCellAt(2, "D", "9");
-  EXPECT_EQ(row(2)->getFieldText(fid::Tanka), "12.345");
-  EXPECT_EQ(row(2)->getFieldText(fid::Suuryou), "9");
-
-  row(2)->setFieldText(fid::FixedFlag, "2");
-  dec.setCellAt(2, "A", "no");
-  dec.setCellMacroAt(2, "A", "\"y\"");
-  EXPECT_EQ(row(2)->getFieldText(fid::Meisyou), "c");
-  EXPECT_EQ(row(2)->getFieldSource(fid::Meisyou), "\"y\"");
+  // The cells refuse values silently: a fixed quantity its Suuryou, a fixed
+  // price its Tanka, a fixed item every value. The item's own edit guard
+  // (read-only) is not applied, and expressions stay writable throughout.
+  struct Case {
+    int flagField;  // 0: the row is made read-only instead
+    const char* flag;
+    const char* label;
+    int field;
+    bool written;
+  } cases[] = {
+      {fid::FixedFlag, "16", "D", fid::Suuryou, false},    {fid::FixedFlag, "16", "E", fid::Tanka, true},
+      {fid::UserFixedFlag, "32", "E", fid::Tanka, false},  {fid::UserFixedFlag, "32", "D", fid::Suuryou, true},
+      {fid::FixedFlag, "2", "A", fid::Meisyou, false},     {fid::UserFixedFlag, "2", "F", fid::Kingaku, false},
+      {0, "", "A", fid::Meisyou, true},
+  };
+  for (const Case& c : cases) {
+    auto item = std::make_shared<CStdData>();
+    for (int id : {fid::Meisyou, fid::Suuryou, fid::Tanka, fid::Kingaku}) item->setFieldText(id, "1");
+    if (c.flagField != 0)
+      item->setFieldText(c.flagField, c.flag);
+    else
+      item->setReadOnly(true);
+    CDataList one;
+    one.add(item);
+    CDataListDecorator d(&one);
+    d.setCell(c.label, "9");
+    d.setCellMacro(c.label, "\"x\"");
+    EXPECT_EQ(item->getFieldText(c.field), c.written ? "9" : "1") << c.label << " " << c.flag;
+    EXPECT_EQ(item->getFieldSource(c.field), "\"x\"") << c.label << " " << c.flag;
+  }
 }
 
 TEST_F(ListDecorator, ExpressionWritesMarkModified) {
