@@ -20,19 +20,9 @@ namespace {
 const std::string kTitle = "マクロの注意またはエラー";
 const std::string kTail = "で、マクロの注意またはエラー発生";
 
-class ItemEvaluation : public dataitems_test::MacroEngineTest {
+class ItemEvaluation : public dataitems_test::MacroEvaluationTest {
  protected:
-  void SetUp() override {
-    MacroEngineTest::SetUp();
-    CDataStack::getInstance()->clear();
-  }
-  void TearDown() override {
-    CDataStack::getInstance()->clear();
-    MacroEngineTest::TearDown();
-  }
   static std::string global(const std::string& name) { return run(name); }
-
-  plat::ScopedRecordingMessageBox box_;
 };
 
 using dataitems_test::named;

@@ -10,6 +10,7 @@
 
 #include "dataitems/CDataObject.h"
 #include "dataitems/CDataScriptRunner.h"
+#include "dataitems/CDataStack.h"
 #include "dataitems/CMacroScriptRunner.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
@@ -17,6 +18,7 @@
 #include "dataitems/ItemState.h"
 #include "foundation/TModel.h"
 #include "macro/CScript.h"
+#include "platform/msgbox.h"
 
 namespace dataitems_test {
 
@@ -82,6 +84,21 @@ class MacroEngineTest : public ItemStateTest {
     ItemStateTest::TearDown();
   }
   static std::string run(const std::string& macro) { return CScript::instance().execToText(macro); }
+};
+
+// The same with an empty data stack and the message boxes recorded.
+class MacroEvaluationTest : public MacroEngineTest {
+ protected:
+  void SetUp() override {
+    MacroEngineTest::SetUp();
+    CDataStack::getInstance()->clear();
+  }
+  void TearDown() override {
+    CDataStack::getInstance()->clear();
+    MacroEngineTest::TearDown();
+  }
+
+  plat::ScopedRecordingMessageBox box_;
 };
 
 }  // namespace dataitems_test

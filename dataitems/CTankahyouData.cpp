@@ -1,0 +1,245 @@
+#include "dataitems/CTankahyouData.h"
+
+#include <cmath>
+#include <typeinfo>
+#include <utility>
+
+#include "dataitems/CDataStack.h"
+#include "dataitems/CGUIInitData.h"
+#include "dataitems/DataItemFunctions.h"
+#include "dataitems/FieldIDs.h"
+#include "dataitems/ItemState.h"
+#include "dataitems/KindCodes.h"
+#include "foundation/CException.h"
+#include "foundation/TextUtils.h"
+#include "macro/CScript.h"
+#include "macro/CScriptDataFunctions.h"
+#include "platform/cp932.h"
+#include "platform/eventloop.h"
+#include "platform/numtext.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-7;
+
+const CTankahyouData& sheetOf(const CDataObject& src) { return dynamic_cast<const CTankahyouData&>(src); }
+
+// Runs its action when the scope ends, also by an exception.
+template <class Action>
+class OnScopeExit {
+ public:
+  explicit OnScopeExit(Action action) : action_(std::move(action)) {}
+  ~OnScopeExit() { action_(); }
+  OnScopeExit(const OnScopeExit&) = delete;
+  OnScopeExit& operator=(const OnScopeExit&) = delete;
+
+ private:
+  Action action_;
+};
+
+// The macro host as the caller left it (data-list decorator, parent object,
+// message switch), back when the guard's scope ends: a nested sheet or a
+// failing row does not leave the caller's macros working on its rows.
+class HostScope {
+ public:
+  HostScope()
+      : decorator_(Script::CScriptFunctionCellObject::getDataListDecorator()),
+        parent_(Script::CScriptFunctionParentObject::getParentObject()),
+        messages_(isScriptMessageEnabled()) {}
+  ~HostScope() {
+    Script::setDataFunctionDecorators(decorator_);
+    setScriptParentObject(parent_);
+    setScriptMessageEnabled(messages_);
+  }
+  HostScope(const HostScope&) = delete;
+  HostScope& operator=(const HostScope&) = delete;
+
+ private:
+  CDataListDecorator* decorator_;
+  CDataObject* parent_;
+  bool messages_;
+};
+
+// TaniSuuryou as the number it reads (untrimmed, commas kept); 0 for a
+// blank text or no number.
+double unitQuantityOf(const CDataItem& sheet) {
+  const std::string text = sheet.getFieldText(fid::TaniSuuryou);
+  if (plat::cp932::trim(text).empty()) return 0;
+  return plat::tryStrToFloat(text).value_or(0);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ construction
+
+CTankahyouData::CTankahyouData() : rows_(this), decorator_(&rows_) {
+  setGUIInitData(std::make_unique<CGUIInitData>());
+}
+
+CTankahyouData::CTankahyouData(const CTankahyouData& other) : CDataItem(other), rows_(this), decorator_(&rows_) {
+  setGUIInitData(std::make_unique<CGUIInitData>());
+  assignSheet(other);
+  setModified();
+}
+
+CTankahyouData::~CTankahyouData() { CTankahyouData::clearDeep(); }
+
+CTankahyouData* CTankahyouData::cloneImpl() const { return new CTankahyouData(*this); }
+
+// ----------------------------------------------------------------- copying
+
+void CTankahyouData::assignSheet(const CTankahyouData& other) {
+  if (&other == this) return;
+  clearDeep();
+  CDataItem::assignItem(other);
+  for (std::size_t i = 0; i < other.rows_.count(); ++i) {
+    const CDataItem* row = other.rows_.at(i);
+    rows_.add(row != nullptr ? std::shared_ptr<CDataItem>(row->clone()) : nullptr);
+  }
+  rows_.first();
+}
+
+void CTankahyouData::assign(const CDataObject& src) { assignSheet(sheetOf(src)); }
+
+void CTankahyouData::assign(const CDataObject* src) {
+  if (const auto* sheet = dynamic_cast<const CTankahyouData*>(src)) assignSheet(*sheet);
+}
+
+CTankahyouData& CTankahyouData::operator=(const CDataObject& src) {
+  assignSheet(sheetOf(src));
+  return *this;
+}
+
+CTankahyouData& CTankahyouData::operator=(const CDataItem& other) {
+  assignSheet(sheetOf(other));
+  return *this;
+}
+
+CTankahyouData& CTankahyouData::operator=(const CTankahyouData& other) {
+  assignSheet(other);
+  return *this;
+}
+
+void CTankahyouData::assignItem(const CDataItem& other) { assignSheet(sheetOf(other)); }
+
+void CTankahyouData::assignFrom(const CDataItem* other) {
+  if (const auto* sheet = dynamic_cast<const CTankahyouData*>(other)) assignSheet(*sheet);
+}
+
+// ------------------------------------------------------------------- rows
+
+void CTankahyouData::clear() {
+  CDataItem::clear();
+  setFieldText(fid::GUIInitData, std::string());
+  setFieldText(fid::GUIBinSource, std::string());
+  setFieldText(fid::GUIScript, std::string());
+  static const std::uint8_t kindZZ = kindOfCode("ZZ");
+  for (std::size_t i = 0; i < rows_.count(); ++i) {
+    CDataItem* row = rows_.at(i);
+    if (row != nullptr && row->getKind() != kindZZ) row->clear();
+  }
+}
+
+void CTankahyouData::clearAtoms() { clearDeep(); }
+
+void CTankahyouData::clearDeep() {
+  rows_.clearAndDeleteAll();
+  CDataItem::clearAtoms();
+}
+
+void CTankahyouData::clearStateText() {
+  CDataItem::clearStateText();
+  for (std::size_t i = 0; i < rows_.count(); ++i)
+    if (CDataItem* row = rows_.at(i)) row->clearStateText();
+}
+
+void CTankahyouData::sortRows() { rows_.sortByRowIndex(); }
+
+// ------------------------------------------------------------- calculation
+
+void CTankahyouData::becomeHost() {
+  setScriptDataListDecorator(&decorator_);
+  setScriptParentObject(this);
+}
+
+void CTankahyouData::prepareScriptEnvironment() {
+  setScriptMessageEnabled(getCalcLevel() < 2);
+  becomeHost();
+  clearScriptGlobalVariables();
+  if (CGUIInitData* form = getGUIInitData()) {
+    form->fromText(getFieldText(fid::GUIInitData));
+    form->setAllMacroVariables();
+  }
+}
+
+std::string CTankahyouData::evaluate() { return evaluateText(std::string()); }
+
+std::string CTankahyouData::calculateRow(const std::string& context) { return evaluateText(context); }
+
+void CTankahyouData::recalculate() { calculateKingaku(*this); }
+
+void CTankahyouData::runRow(CDataItem& row, int n) {
+  const std::string rowText = DataItemFunctions::rowContextText(this, &row, n);
+  if (isListKind(row.getKind())) {
+    row.runRefScript(rowText);
+    row.evaluateLine(rowText);
+    {
+      pushScriptGlobalScope();
+      OnScopeExit popScope([] { popScriptGlobalScope(); });
+      row.calculateRow(rowText);
+    }
+    becomeHost();
+    row.executeAtoms(rowText);
+    row.recalculate();
+  } else {
+    row.evaluateText(rowText);
+    row.recalculate();
+  }
+}
+
+double CTankahyouData::runRows() {
+  double total = 0;
+  incrementCalcLevel();
+  OnScopeExit lowerLevel([] { decrementCalcLevel(); });
+  CDataStackEntry onStack(this);
+  int n = 1;
+  for (decorator_.first(); !decorator_.isEnd(); decorator_.next(), ++n) {
+    decorator_.pushPosition();
+    OnScopeExit restoreCursor([this] { decorator_.popPosition(); });
+    // A share keeps the row alive should its macros take it off the list.
+    const std::shared_ptr<CDataItem> row = rows_.currentShared();
+    if (row == nullptr) continue;
+    CDataItem* current = row.get();
+    try {
+      runRow(*current, n);
+      if (current->findAtom(fid::Kingaku) != nullptr && !current->getFieldText(fid::Kingaku).empty())
+        total += current->findAtom(fid::Kingaku)->getNumber();
+      current->runTermMacro();
+    } catch (const CException& e) {
+      throw RunTimeException(e.getTitle(), e.getMessage(), DataItemFunctions::rowErrorText(this, current, n, e));
+    }
+  }
+  return total;
+}
+
+std::string CTankahyouData::evaluateText(const std::string& context) {
+  if (!isEvaluationAvailable()) return std::string();
+  HostScope host;
+  prepareScriptEnvironment();
+  const std::string result = evaluateRow(context);
+  const double unitQty = unitQuantityOf(*this);
+  const double total = runRows();
+  plat::processMessages();
+
+  setFieldText(fid::Total, plat::floatToStr(total));
+  std::string priceText = "0.0";
+  if (std::fabs(unitQty) > kTolerance) {
+    // A unit quantity that its rounding makes 0 divides nothing.
+    const double divisor = getQuantityRounding().round(unitQty);
+    if (divisor != 0) priceText = floatToText(total / divisor);
+  }
+  const double price = plat::tryStrToFloat(priceText).value_or(0);
+  setFieldText(fid::Tanka, plat::floatToStr(getAmountRounding().round(price)));
+  calculateKingaku(*this);
+  return result;
+}

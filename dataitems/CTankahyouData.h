@@ -1,0 +1,80 @@
+#pragma once
+// The unit-price sheet: an item whose price comes from its breakdown. It
+// owns its rows (standard records, breakdown lines, further sheets) and the
+// decorator through which macros reach them; calculating it runs every
+// row's macros in order, totals the rows' Kingaku into Total and divides
+// the total by TaniSuuryou into Tanka.
+//
+// The calculation raises the process-wide calculation level for its row
+// loop, so a sheet calculated as a row of another runs at level 2 or more
+// and its macros show no messages. Whatever way a calculation ends, the
+// calculation level, the data stack, the global macro scope and the macro
+// host (decorator, parent object, message switch) are back as they were.
+// A row that raises one of the program's exceptions ends the calculation
+// with a RunTimeException naming the sheet, the row number and the row.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "dataitems/CDataItem.h"
+#include "dataitems/CDataList.h"
+#include "dataitems/CDataListDecorator.h"
+
+class CTankahyouData : public CDataItem {
+ public:
+  static constexpr std::uint8_t kDataType = 3;
+
+  CTankahyouData();
+  // The item copy, then clones of the other's rows.
+  CTankahyouData(const CTankahyouData& other);
+  ~CTankahyouData() override;
+
+  // The sources must be sheets: the reference forms raise std::bad_cast,
+  // the pointer forms ignore anything else. The sheet itself as source
+  // changes nothing.
+  void assign(const CDataObject& src) override;
+  void assign(const CDataObject* src) override;
+  CTankahyouData& operator=(const CDataObject& src) override;
+  CTankahyouData& operator=(const CDataItem& other) override;
+  CTankahyouData& operator=(const CTankahyouData& other);
+  void assignItem(const CDataItem& other) override;
+  void assignFrom(const CDataItem* other) override;
+
+  std::string evaluate() override;
+  // The sheet calculation; gives the result of the sheet's own text.
+  std::string evaluateText(const std::string& context) override;
+  std::unique_ptr<CTankahyouData> clone() const { return std::unique_ptr<CTankahyouData>(cloneImpl()); }
+  // The item's clear, the form fields emptied, then every row but ZZ ones.
+  void clear() override;
+  void recalculate() override;
+  std::uint8_t getDataType() const override { return kDataType; }
+  bool hasChildren() const override { return rows_.hasItems(); }
+  void clearAtoms() override;
+  // Every row deep-cleared and dropped, then the sheet's own cells.
+  void clearDeep() override;
+  // Message switch by calculation level, the sheet as macro host, fresh
+  // global variables, then the input form's values as "#name" globals.
+  void prepareScriptEnvironment() override;
+  void clearStateText() override;
+  std::string calculateRow(const std::string& context) override;
+  // Rows by RowIndex (trimmed integer, 0 for no integer), renumbered.
+  void sortRows() override;
+
+  CDataList& getRows() { return rows_; }
+  const CDataList& getRows() const { return rows_; }
+  CDataListDecorator& getDecorator() { return decorator_; }
+
+ protected:
+  CTankahyouData* cloneImpl() const override;
+
+ private:
+  void assignSheet(const CTankahyouData& other);
+  void becomeHost();
+  // The row loop: every row's macros and amount; gives the rows' total.
+  double runRows();
+  void runRow(CDataItem& row, int n);
+
+  // The decorator is declared after the list it works on: it goes first.
+  CDataList rows_;
+  CDataListDecorator decorator_;
+};
