@@ -1,7 +1,6 @@
 #include "dbtables/PropertyModules.h"
 
 #include "dataitems/CDataItem.h"
-#include "dataitems/CTankahyouData.h"
 #include "dataitems/FieldIDs.h"
 
 namespace VantrelDBModuleV2 {
@@ -11,6 +10,8 @@ namespace {
 const std::vector<int> kNamingFields = {fid::ProductID, fid::AuthorityCode, fid::Name,
                                         fid::UpdateDate, fid::Memo, fid::RowIndex};
 
+// Data type of a sheet record; the Syokeihi property names a sheet.
+constexpr std::uint8_t kSheetDataType = 3;
 constexpr std::uint8_t kPropertyDataType = 15;
 
 }  // namespace
@@ -49,7 +50,7 @@ const TableDef& CSyokeihiDBPropertyModule::tableDef() {
   static const TableDef def = [] {
     std::vector<int> fields = kNamingFields;
     fields.insert(fields.end(), {fid::Script, fid::GUIScript, fid::GUIBinSource, fid::GUIInitData, fid::ETB});
-    return propertyTableDef("Syokeihi", CTankahyouData::kDataType, std::move(fields));
+    return propertyTableDef("Syokeihi", kSheetDataType, std::move(fields));
   }();
   return def;
 }
@@ -57,7 +58,5 @@ const TableDef& CSyokeihiDBPropertyModule::tableDef() {
 void CSyokeihiDBPropertyModule::prepareRecord(CDataItem& item) { item.setFieldText(fid::Script, item.getText()); }
 
 void CSyokeihiDBPropertyModule::finishRecord(CDataItem& item) { item.setText(item.getFieldText(fid::Script)); }
-
-std::unique_ptr<CDataItem> CSyokeihiDBPropertyModule::newRecord() const { return std::make_unique<CTankahyouData>(); }
 
 }  // namespace VantrelDBModuleV2

@@ -52,8 +52,6 @@ class CSyokeihiDBPropertyModule : public CTableModuleOf<CSyokeihiDBPropertyModul
  protected:
   void prepareRecord(CDataItem& item) override;
   void finishRecord(CDataItem& item) override;
-  // The Syokeihi property is a unit-price sheet.
-  std::unique_ptr<CDataItem> newRecord() const override;
 };
 
 }  // namespace VantrelDBModuleV2

@@ -4,11 +4,9 @@
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "dataitems/CStdData.h"
-#include "dataitems/CTankahyouData.h"
 #include "dataitems/FieldIDs.h"
 #include "dbtables/CSekisanDBFieldModule.h"
 #include "dbtables/CTankahyouDBSheetsModule.h"
-#include "dbtables/PropertyModules.h"
 #include "dbtables/SystemTableModules.h"
 #include "platform/datetime.h"
 #include "platform/msgbox.h"
@@ -84,28 +82,6 @@ TEST_F(OpenDatabase, PatchHistoryRowsByDate) {
   EXPECT_EQ(dbtest::scalar(path_, "SELECT Messages FROM PatchHistory"), "changed");
   patches.deleteData(item);
   EXPECT_FALSE(patches.existData(item));
-  EXPECT_TRUE(box_->shown().empty());
-}
-
-TEST_F(OpenDatabase, SyokeihiPropertyIsAUnitPriceSheet) {
-  open(kindNamed("Syokeihi"));
-  CSyokeihiDBPropertyModule property(connecter_, shippedLibrary());
-  const std::string form = "Qty::4::::12::::0::0::::^^%%";
-  CTankahyouData item;
-  item.setFieldText(fid::ProductID, "P-1");
-  item.setFieldText(fid::Name, "諸経費");
-  item.setText("own macro");
-  item.setFieldText(fid::GUIInitData, form);
-  property.modifyData(item);
-  EXPECT_FALSE(property.lastWriteFailed());
-  property.runSelectMulti();
-  ASSERT_FALSE(property.eof());
-  std::unique_ptr<CDataItem> read = property.createData();
-  auto* sheet = dynamic_cast<CTankahyouData*>(read.get());
-  ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->getText(), "own macro");
-  EXPECT_EQ(sheet->getFieldText(fid::Name), "諸経費");
-  EXPECT_EQ(sheet->getFieldText(fid::GUIInitData), form);
   EXPECT_TRUE(box_->shown().empty());
 }
 
