@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dataitems/CStdData.h"
+#include "dataitems/CTankahyouData.h"
 #include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/KindCodes.h"
@@ -108,11 +109,7 @@ bool isStandardRecord(const CDataItem& item) { return dynamic_cast<const CStdDat
 
 // A unit-price sheet reports data type 3; of the classes that can report
 // it, standard records (copied from a sheet) and lines are no sheets.
-bool isUnitPriceSheet(const CDataItem& item) {
-  return item.getDataType() == kUnitSheetType && !isStandardRecord(item) &&
-         dynamic_cast<const CLineData*>(&item) == nullptr &&
-         dynamic_cast<const IEstimateSheet*>(&item) == nullptr;
-}
+bool isUnitPriceSheet(const CDataItem& item) { return dynamic_cast<const CTankahyouData*>(&item) != nullptr; }
 
 bool isEstimateSheet(const CDataItem& item) { return dynamic_cast<const IEstimateSheet*>(&item) != nullptr; }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dataitems/CStdData.h"
+#include "dataitems/CTankahyouData.h"
 #include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
 #include "foundation/CException.h"
@@ -23,26 +24,23 @@ namespace {
 
 using namespace fid;
 
-// An item of any data type that is no standard record: stands in for the
-// unit-price sheet and for items of the wrong class.
-class FakeItem : public CDataItem {
+// Records what a line asks of the item it holds.
+template <class Base>
+class Recording : public Base {
  public:
-  explicit FakeItem(std::uint8_t type) : type_(type) {}
+  using Base::Base;
   std::string evaluateText(const std::string& context) override {
     contexts.push_back(context);
-    setFieldText(Meisyou, "calculated");
+    this->setFieldText(Meisyou, "calculated");
     return "result";
   }
   void recalculate() override {
     ++recalculated;
-    setFieldText(Tanka, "250");
+    this->setFieldText(Tanka, "250");
   }
-  std::uint8_t getDataType() const override { return type_; }
-  bool hasChildren() const override { return true; }
-  std::string calculateRow(const std::string&) override { return std::string(); }
   void clearDeep() override {
     ++clearedDeep;
-    CDataItem::clearDeep();
+    Base::clearDeep();
   }
   void prepareScriptEnvironment() override { ++prepared; }
 
@@ -52,18 +50,35 @@ class FakeItem : public CDataItem {
   int prepared = 0;
 
  protected:
-  CDataItem* cloneImpl() const override { return new FakeItem(*this); }
+  Recording* cloneImpl() const override { return new Recording(*this); }
+};
+
+// An item of any data type that is of no class a line links to as it is.
+class TypedItem : public CDataItem {
+ public:
+  explicit TypedItem(std::uint8_t type) : type_(type) {}
+  std::string evaluateText(const std::string&) override { return std::string(); }
+  void recalculate() override {}
+  std::uint8_t getDataType() const override { return type_; }
+  bool hasChildren() const override { return true; }
+  std::string calculateRow(const std::string&) override { return std::string(); }
+
+ protected:
+  TypedItem* cloneImpl() const override { return new TypedItem(*this); }
 
  private:
   std::uint8_t type_;
 };
+
+using FakeItem = Recording<TypedItem>;
+using FakeUnitSheet = Recording<CTankahyouData>;
 
 class FakeEstimateSheet : public FakeItem, public IEstimateSheet {
  public:
   FakeEstimateSheet() : FakeItem(6) {}
 
  protected:
-  CDataItem* cloneImpl() const override { return new FakeEstimateSheet(*this); }
+  FakeEstimateSheet* cloneImpl() const override { return new FakeEstimateSheet(*this); }
 };
 
 // A standard record that counts its deep clears and its deaths.
@@ -220,7 +235,7 @@ TEST_F(LineData, EachPathCopiesExactlyItsFields) {
       {"kind SZ", record(21), "SZ", entryFields, true},
       {"kind UT", record(21), "UT", entryFields, true},
       {"kind ZZ", record(0), "ZZ", entryFields, true},
-      {"unit-price sheet", [] { return std::unique_ptr<CDataItem>(std::make_unique<FakeItem>(3)); }, nullptr,
+      {"unit-price sheet", [] { return std::unique_ptr<CDataItem>(std::make_unique<CTankahyouData>()); }, nullptr,
        unitSheetFields, true},
       {"estimate sheet", [] { return std::unique_ptr<CDataItem>(std::make_unique<FakeEstimateSheet>()); },
        nullptr, estimateSheetFields, true},
@@ -265,6 +280,7 @@ TEST_F(LineData, WrongClassIsHandedBack) {
   items.push_back(std::make_unique<FakeItem>(5));
   items.push_back(std::make_unique<FakeItem>(21));
   items.push_back(std::make_unique<CStdData>(3));  // copied from a sheet: no rows
+  items.push_back(std::make_unique<FakeItem>(3));
   items.push_back(std::make_unique<CStdData>(6));
   items.push_back(std::make_unique<FakeItem>(6));
   items.push_back(std::make_unique<CLineData>());
@@ -376,7 +392,7 @@ TEST_F(LineData, CopyFailuresByPath) {
     };
   };
   auto sheet = [] {
-    auto s = std::make_unique<FakeItem>(3);
+    auto s = std::make_unique<FakeUnitSheet>();
     fill(*s, nullptr);
     return std::unique_ptr<CDataItem>(std::move(s));
   };
@@ -464,7 +480,7 @@ TEST_F(LineData, FilledRecordLinksBackToTheSameKeys) {
 
 TEST_F(LineData, CopiesCloneTheReference) {
   CLineData line;
-  auto sheet = std::make_unique<FakeItem>(3);
+  auto sheet = std::make_unique<FakeUnitSheet>();
   sheet->setFieldText(Meisyou, "sheet");
   EXPECT_EQ(line.setReference(std::move(sheet)), nullptr);
   line.resetModified();
@@ -497,8 +513,8 @@ TEST_F(LineData, CalculationsReadThroughTheReference) {
 
   // A list-kind sheet recalculates and hands up its Tanka.
   CLineData line;
-  auto sheet = std::make_unique<FakeItem>(3);
-  FakeItem* raw = sheet.get();
+  auto sheet = std::make_unique<FakeUnitSheet>();
+  FakeUnitSheet* raw = sheet.get();
   sheet->setFieldText(Attribute, "ST");
   sheet->setFieldText(Kikaku, "wide");
   EXPECT_EQ(line.setReference(std::move(sheet)), nullptr);
@@ -530,8 +546,8 @@ TEST_F(LineData, CalculationsReadThroughTheReference) {
 
 TEST_F(LineData, ClearingReachesTheReference) {
   CLineData line;
-  auto sheet = std::make_unique<FakeItem>(3);
-  FakeItem* raw = sheet.get();
+  auto sheet = std::make_unique<FakeUnitSheet>();
+  FakeUnitSheet* raw = sheet.get();
   EXPECT_EQ(line.setReference(std::move(sheet)), nullptr);
   raw->setFieldSource(Meisyou, "expr");
   raw->setStateText("ref state");
