@@ -82,7 +82,14 @@ CTankahyouData::CTankahyouData(const CTankahyouData& other) : CDataItem(other), 
   setModified();
 }
 
-CTankahyouData::~CTankahyouData() { CTankahyouData::clearDeep(); }
+CTankahyouData::~CTankahyouData() {
+  // A sheet left as the macro host (prepareScriptEnvironment outside a
+  // calculation) must not outlive itself there.
+  if (Script::CScriptFunctionCellObject::getDataListDecorator() == &decorator_)
+    Script::setDataFunctionDecorators(nullptr);
+  if (Script::CScriptFunctionParentObject::getParentObject() == this) setScriptParentObject(nullptr);
+  CTankahyouData::clearDeep();
+}
 
 CTankahyouData* CTankahyouData::cloneImpl() const { return new CTankahyouData(*this); }
 

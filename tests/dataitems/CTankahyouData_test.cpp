@@ -279,6 +279,28 @@ TEST_F(SheetTest, FailingRowRestoresAllState) {
   }
 }
 
+// A breakdown line hands the macro host to its sheet; the sheet freed with
+// the line must not stay the host the data functions reach.
+TEST_F(SheetTest, FreedSheetIsNoLongerTheMacroHost) {
+  CLineData line;
+  ASSERT_EQ(line.setReference(std::make_unique<CTankahyouData>()), nullptr);
+  line.prepareScriptEnvironment();
+  ASSERT_NE(host(), nullptr);
+  line.clearDeep();
+  EXPECT_EQ(host(), nullptr);
+  EXPECT_EQ(Script::CScriptFunctionParentObject::getParentObject(), nullptr);
+
+  // A sheet that is not the host leaves the host alone.
+  auto other = sheetNamed("Other");
+  other->prepareScriptEnvironment();
+  sheetNamed("Gone")->prepareScriptEnvironment();
+  other->prepareScriptEnvironment();
+  EXPECT_EQ(host(), &other->getDecorator());
+  EXPECT_EQ(Script::CScriptFunctionParentObject::getParentObject(), other.get());
+  other.reset();
+  EXPECT_EQ(host(), nullptr);
+}
+
 TEST_F(SheetTest, RowTakenOffTheListDuringItsCalculationIsFinished) {
   auto sheet = sheetNamed("S");
   sheet->setFieldText(fid::TaniSuuryou, "1");
