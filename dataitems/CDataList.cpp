@@ -53,15 +53,18 @@ void CDataList::clearAndDeleteAll() {
 
 void CDataList::assignLinked(const CDataList& other) {
   if (&other == this) return;
+  // The other list may die with this list's old rows: its rows first.
+  std::vector<std::shared_ptr<CDataItem>> taken = other.rows_;
   clear();
-  for (const auto& r : other.rows_) add(r);
+  for (auto& r : taken) add(std::move(r));
   first();
 }
 
 void CDataList::assignShared(const CDataList& other) {
   if (&other == this) return;
+  std::vector<std::shared_ptr<CDataItem>> taken = other.rows_;
   clear();
-  rows_ = other.rows_;
+  rows_.swap(taken);
   first();
 }
 

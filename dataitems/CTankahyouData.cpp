@@ -6,6 +6,7 @@
 
 #include "dataitems/CDataStack.h"
 #include "dataitems/CGUIInitData.h"
+#include "dataitems/CLineData.h"
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
@@ -60,6 +61,23 @@ class HostScope {
   bool messages_;
 };
 
+// Whether the item is one of the rows or lies under one: a nested sheet's
+// rows, the item a breakdown line stands for.
+bool holds(const CDataList& rows, const CDataItem& item) {
+  for (std::size_t i = 0; i < rows.count(); ++i) {
+    for (const CDataItem* row = rows.at(i); row != nullptr;) {
+      if (row == &item) return true;
+      if (const auto* sheet = dynamic_cast<const CTankahyouData*>(row)) {
+        if (holds(sheet->getRows(), item)) return true;
+        break;
+      }
+      const auto* line = dynamic_cast<const CLineData*>(row);
+      row = line != nullptr ? line->getReference() : nullptr;
+    }
+  }
+  return false;
+}
+
 // TaniSuuryou as the number it reads (untrimmed, commas kept); 0 for a
 // blank text or no number.
 double unitQuantityOf(const CDataItem& sheet) {
@@ -82,14 +100,26 @@ CTankahyouData::CTankahyouData(const CTankahyouData& other) : CDataItem(other), 
   setModified();
 }
 
-CTankahyouData::~CTankahyouData() { CTankahyouData::clearDeep(); }
+CTankahyouData::~CTankahyouData() {
+  // A sheet left as the macro host (prepareScriptEnvironment outside a
+  // calculation) must not outlive itself there.
+  if (Script::CScriptFunctionCellObject::getDataListDecorator() == &decorator_)
+    Script::setDataFunctionDecorators(nullptr);
+  if (Script::CScriptFunctionParentObject::getParentObject() == this) setScriptParentObject(nullptr);
+  CTankahyouData::clearDeep();
+}
 
 CTankahyouData* CTankahyouData::cloneImpl() const { return new CTankahyouData(*this); }
 
 // ----------------------------------------------------------------- copying
 
-void CTankahyouData::assignSheet(const CTankahyouData& other) {
-  if (&other == this) return;
+void CTankahyouData::assignSheet(const CTankahyouData& source) {
+  if (&source == this) return;
+  // A source this sheet holds dies or is emptied by the clearDeep below:
+  // copy from a clone of it taken first.
+  std::unique_ptr<CTankahyouData> kept;
+  if (holds(rows_, source)) kept = source.clone();
+  const CTankahyouData& other = kept ? *kept : source;
   clearDeep();
   CDataItem::assignItem(other);
   for (std::size_t i = 0; i < other.rows_.count(); ++i) {

@@ -290,6 +290,34 @@ TEST_F(DataList, AssignSharedKeepsParentsAndLeavesTheSourceWhole) {
   EXPECT_EQ(x->getFieldText(fid::Meisyou), "x");
 }
 
+// An item that owns a list of rows, as a sheet does.
+class ListOwner : public CStdData {
+ public:
+  CDataList rows{this};
+};
+
+// The rows of a list that dies once this list lets its old rows go (the
+// rows of one of its own rows) are taken before anything dies.
+TEST_F(DataList, TakesTheRowsOfAListItsOldRowsHold) {
+  for (bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "assignLinked" : "assignShared");
+    CDataList list;
+    auto holder = std::make_shared<ListOwner>();
+    holder->rows.add(row("inner"));
+    CDataItem* inner = holder->rows.at(0);
+    list.add(holder);
+    ListOwner* dying = holder.get();
+    holder.reset();
+    if (linked)
+      list.assignLinked(dying->rows);
+    else
+      list.assignShared(dying->rows);
+    ASSERT_EQ(list.count(), 1u);
+    EXPECT_EQ(list.at(0), inner);
+    EXPECT_EQ(inner->getFieldText(fid::Meisyou), "inner");
+  }
+}
+
 class DeepRow : public CStdData {
  public:
   explicit DeepRow(int* counter) : counter_(counter) {}

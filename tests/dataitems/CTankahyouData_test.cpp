@@ -279,6 +279,28 @@ TEST_F(SheetTest, FailingRowRestoresAllState) {
   }
 }
 
+// A breakdown line hands the macro host to its sheet; the sheet freed with
+// the line must not stay the host the data functions reach.
+TEST_F(SheetTest, FreedSheetIsNoLongerTheMacroHost) {
+  CLineData line;
+  ASSERT_EQ(line.setReference(std::make_unique<CTankahyouData>()), nullptr);
+  line.prepareScriptEnvironment();
+  ASSERT_NE(host(), nullptr);
+  line.clearDeep();
+  EXPECT_EQ(host(), nullptr);
+  EXPECT_EQ(Script::CScriptFunctionParentObject::getParentObject(), nullptr);
+
+  // A sheet that is not the host leaves the host alone.
+  auto other = sheetNamed("Other");
+  other->prepareScriptEnvironment();
+  sheetNamed("Gone")->prepareScriptEnvironment();
+  other->prepareScriptEnvironment();
+  EXPECT_EQ(host(), &other->getDecorator());
+  EXPECT_EQ(Script::CScriptFunctionParentObject::getParentObject(), other.get());
+  other.reset();
+  EXPECT_EQ(host(), nullptr);
+}
+
 TEST_F(SheetTest, RowTakenOffTheListDuringItsCalculationIsFinished) {
   auto sheet = sheetNamed("S");
   sheet->setFieldText(fid::TaniSuuryou, "1");
@@ -328,6 +350,41 @@ TEST_F(SheetTest, CopiesCarryClonedRows) {
   EXPECT_FALSE(copy->hasChildren());
   EXPECT_EQ(copy->getText(), "");
   EXPECT_FALSE(CStdData(*sheet).hasChildren());
+}
+
+// A sheet made a copy of a sheet it holds (a row, or the sheet a row's line
+// stands for): clearing its rows first must neither free nor empty the
+// source before it is copied.
+TEST_F(SheetTest, AssignedFromASheetItHoldsCopiesIt) {
+  auto makeInner = [] {
+    auto inner = std::make_unique<CTankahyouData>();
+    inner->setFieldText(fid::Meisyou, "inner");
+    inner->setText("inner text");
+    inner->getRows().add(amountRow("7"));
+    return inner;
+  };
+  for (bool throughLine : {false, true}) {
+    SCOPED_TRACE(throughLine ? "line's sheet" : "row");
+    auto sheet = sheetNamed("S");
+    sheet->getRows().add(amountRow("1"));
+    const CTankahyouData* inner = nullptr;
+    if (throughLine) {
+      auto line = std::make_shared<CLineData>();
+      auto owned = makeInner();
+      inner = owned.get();
+      ASSERT_EQ(line->setReference(std::move(owned)), nullptr);
+      sheet->getRows().add(line);
+    } else {
+      std::shared_ptr<CTankahyouData> row = makeInner();
+      inner = row.get();
+      sheet->getRows().add(row);
+    }
+    sheet->assign(*inner);
+    EXPECT_EQ(sheet->getFieldText(fid::Meisyou), "inner");
+    EXPECT_EQ(sheet->getText(), "inner text");
+    ASSERT_EQ(sheet->getRows().count(), 1u);
+    EXPECT_EQ(sheet->getRows().at(0)->getFieldSource(fid::Kingaku), "7");
+  }
 }
 
 TEST_F(SheetTest, ClearSparesZZRowsAndSortOrdersByRowIndex) {
