@@ -108,12 +108,11 @@ bool CDataList::find(const CDataItem* item) {
   return false;
 }
 
-std::shared_ptr<CDataItem> CDataList::remove(const CDataItem* item) {
-  if (!find(item)) return nullptr;
-  std::shared_ptr<CDataItem> out = std::move(rows_[pos_]);
+bool CDataList::remove(const std::shared_ptr<CDataItem>& item) {
+  if (!find(item.get())) return false;
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos_));
   index_ = pos_;
-  return out;
+  return true;
 }
 
 std::unique_ptr<CDataItem> CDataList::updateCurrent(std::unique_ptr<CDataItem> item) {

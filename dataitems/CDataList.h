@@ -57,11 +57,11 @@ class CDataList {
   void addShared(std::shared_ptr<CDataItem> item);
   // Cursor on that very object; false (cursor at the end) when absent.
   bool find(const CDataItem* item);
-  // Takes the entry out and hands the caller the list's share, so the row
-  // lives on while the caller keeps it: `if (auto row = list.remove(p))`.
-  // The cursor stands on the following row. Null when absent (a null entry
-  // is taken out and gives null too).
-  [[nodiscard]] std::shared_ptr<CDataItem> remove(const CDataItem* item);
+  // Takes the entry out; the row is not deleted. The caller names the row by
+  // its share, so the row lives on in the caller's hands whatever the list
+  // held: `if (list.remove(row)) row->...` is safe. The cursor stands on the
+  // following row. False when absent.
+  bool remove(const std::shared_ptr<CDataItem>& item);
   // Refreshes the row at the cursor from an item handed over. A breakdown
   // line (CLineData) links it and takes it over; a line-node row (data
   // type 14) is left unchanged; any other row takes the item's cell

@@ -82,26 +82,26 @@ TEST_F(DataList, FindAndRemove) {
   list.add(row("a"));
   list.add(row("b"));
   list.add(row("c"));
-  CDataItem* b = list.at(1);
+  std::shared_ptr<CDataItem> b = list.sharedAt(1);
   CDataItem* c = list.at(2);
-  EXPECT_TRUE(list.find(b));
+  EXPECT_TRUE(list.find(b.get()));
   EXPECT_EQ(list.getIndex(), 1u);
 
-  std::shared_ptr<CDataItem> removed = list.remove(b);
-  ASSERT_EQ(removed.get(), b);  // the list's share, handed to the caller
+  EXPECT_TRUE(list.remove(b));
+  EXPECT_EQ(b.use_count(), 1);  // only the caller's share is left
   EXPECT_EQ(list.current(), c);
   EXPECT_EQ(list.getIndex(), 1u);
-  EXPECT_FALSE(list.find(b));
+  EXPECT_FALSE(list.find(b.get()));
 
-  EXPECT_TRUE(list.remove(c));
+  EXPECT_TRUE(list.remove(list.sharedAt(1)));
   EXPECT_TRUE(list.isEnd());
   EXPECT_FALSE(CDataItem::isAlive(c));  // no one kept it
 
-  CStdData stranger;
-  EXPECT_EQ(list.remove(&stranger), nullptr);
+  auto stranger = std::make_shared<CStdData>();
+  EXPECT_FALSE(list.remove(stranger));
   EXPECT_TRUE(list.isEnd());
   EXPECT_EQ(list.getIndex(), list.count());
-  EXPECT_FALSE(list.find(&stranger));
+  EXPECT_FALSE(list.find(stranger.get()));
 }
 
 TEST_F(DataList, SavedPositions) {
@@ -116,8 +116,8 @@ TEST_F(DataList, SavedPositions) {
   list.first();
   list.popPosition();
   EXPECT_EQ(list.getIndex(), 2u);
-  EXPECT_TRUE(list.remove(list.at(2)));
-  EXPECT_TRUE(list.remove(list.at(1)));
+  EXPECT_TRUE(list.remove(list.sharedAt(2)));
+  EXPECT_TRUE(list.remove(list.sharedAt(1)));
   list.popPosition();  // saved 1, only one row left: clamped to the end
   EXPECT_TRUE(list.isEnd());
   EXPECT_EQ(list.getIndex(), 1u);
@@ -223,17 +223,20 @@ TEST_F(DataList, RemovedRowLivesWhileTheCallerKeepsIt) {
   CDataList list;
   list.add(row("a"));
   list.add(row("b"));
-  CDataItem* b = list.at(1);
-  if (auto taken = list.remove(b)) {
-    taken->setFieldText(fid::Kikaku, "kept");
-    EXPECT_EQ(taken->getFieldText(fid::Meisyou), "b");
+  list.seek(1);
+  std::shared_ptr<CDataItem> b = list.currentShared();
+  if (list.remove(b)) {
+    b->setFieldText(fid::Kikaku, "kept");
+    EXPECT_EQ(b->getFieldText(fid::Meisyou), "b");
   }
-  EXPECT_FALSE(CDataItem::isAlive(b));
+  CDataItem* gone = b.get();
+  b.reset();
+  EXPECT_FALSE(CDataItem::isAlive(gone));
 
   // A caller with only the address takes a share first.
   CDataItem* a = list.at(0);
   std::shared_ptr<CDataItem> held = a->shared_from_this();
-  EXPECT_EQ(list.remove(a), held);
+  EXPECT_TRUE(list.remove(held));
   list.add(row("c"));
   list.deleteAll();
   EXPECT_EQ(held->getFieldText(fid::Meisyou), "a");

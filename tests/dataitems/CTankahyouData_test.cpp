@@ -308,8 +308,8 @@ TEST_F(SheetTest, RowTakenOffTheListDuringItsCalculationIsFinished) {
   auto leaving = std::make_shared<ProbeRow>("L", &seen);
   leaving->setFieldSource(fid::Kingaku, "70");
   leaving->onCalculate = [&](ProbeRow& row) {
-    std::shared_ptr<CDataItem> gone = sheet->getRows().remove(&row);
-    gone.reset();  // the sheet's own share is all that is left
+    // the sheet's own share is all that is left once the call ends
+    EXPECT_TRUE(sheet->getRows().remove(row.shared_from_this()));
   };
   sheet->getRows().add(leaving);
   sheet->getRows().add(amountRow("5"));
