@@ -75,9 +75,46 @@ void copyGroupRows(CDatabaseModule& module, const GroupCopyDef& copy, CDataItem&
   }
 }
 
-std::array<TableOp, 3> byLevel(const char* large, const char* middle, const char* small, bool opensDB,
-                               ParamSource source, const std::vector<int>& fields) {
+std::array<TableOp, 3> byLevel(const std::string& large, const std::string& middle, const std::string& small,
+                               bool opensDB, ParamSource source, const std::vector<int>& fields) {
   return {{{large, opensDB, source, fields}, {middle, opensDB, source, fields}, {small, opensDB, source, fields}}};
+}
+
+TableDef groupTreeTableDef(const std::string& kind, bool selectAllOpensDB) {
+  using P = ParamSource;
+  const std::string name = kind + "DBGroups";
+  TableDef s;
+  s.table = "Groups";
+  s.dataType = 9;
+  s.paramFields = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS, fid::GroupName,
+                   fid::TreeLevel,  fid::RowIndex,   fid::ETB};
+  s.readFields = s.paramFields;
+  s.readFields.insert(s.readFields.begin(), fid::ProductID);
+  s.insert = {"Insert" + name, false, P::Params, {}};
+  s.modify = {"Modify" + name + "WithoutRowIndex", false, P::Params, {}};
+  s.modifyRow = {"Modify" + name, false, P::Params, {}};
+  s.remove = {"Delete" + name, false, P::ItemTrimmed, kGroupKeys};
+  s.all = {"Select" + name, selectAllOpensDB, P::None, {}};
+  s.single = {"Select" + name + "Single", true, P::Properties, kGroupKeysAndLevel};
+  s.bySQL = {"", false, P::Properties, kGroupKeysAndLevel};
+  return s;
+}
+
+GroupDef groupTreeGroupDef(const std::string& kind, bool existOpensDB) {
+  using P = ParamSource;
+  const std::string append = "Append" + kind + "DBGroupsByGroup";
+  const std::string select = "Select" + kind + "DBGroupsByGroup";
+  return {
+      byLevel(append + "L", append + "M", append + "S", false, P::Params),
+      byLevel(select + "L", select + "M", select + "S", existOpensDB, P::ItemAsIs, kGroupKeysAndLevel),
+      byLevel(select + "L", select + "M", select + "S", true, P::Properties, kGroupKeysAndLevel),
+      {"SELECT GroupCodeL, GroupCodeM, GroupCodeS, GroupName, TreeLevel, RowIndex, ETB FROM " + kind + "Groups ",
+       {{fid::GroupCodeL, "WHERE GroupCodeL = :GroupCodeL ", false},
+        {fid::GroupCodeM, "AND GroupCodeM = :GroupCodeM ", true},
+        {fid::GroupCodeS, "AND GroupCodeS = :GroupCodeS ", true}},
+       kGroupKeys,
+       "Copy" + kind + "Groups"},
+  };
 }
 
 CGroupTableModule::CGroupTableModule(const TableDef& def, const GroupDef& group,

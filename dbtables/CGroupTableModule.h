@@ -48,8 +48,15 @@ inline const std::vector<int> kGroupKeysAndLevel = {fid::GroupCodeL, fid::GroupC
                                                     fid::TreeLevel};
 
 // The three statements of levels 1, 2, 3, alike in everything else.
-std::array<TableOp, 3> byLevel(const char* large, const char* middle, const char* small, bool opensDB,
-                               ParamSource source, const std::vector<int>& fields = {});
+std::array<TableOp, 3> byLevel(const std::string& large, const std::string& middle, const std::string& small,
+                               bool opensDB, ParamSource source, const std::vector<int>& fields = {});
+
+// The group tree ("Groups") of a kind whose statements are named
+// "<verb><kind>DBGroups..." and whose copy statement is "Copy<kind>Groups".
+// The kinds differ only in whether the select of every row and the level
+// existence checks open the database first.
+TableDef groupTreeTableDef(const std::string& kind, bool selectAllOpensDB);
+GroupDef groupTreeGroupDef(const std::string& kind, bool existOpensDB);
 
 class CGroupTableModule : public CTableModule {
  public:

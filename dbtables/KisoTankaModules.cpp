@@ -13,41 +13,12 @@ using P = ParamSource;
 }  // namespace
 
 const TableDef& CKisoTankaDBGroupsModule::tableDef() {
-  static const TableDef def = [] {
-    TableDef s;
-    s.table = "Groups";
-    s.dataType = 9;
-    s.paramFields = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS, fid::GroupName,
-                     fid::TreeLevel,  fid::RowIndex,   fid::ETB};
-    s.readFields = s.paramFields;
-    s.readFields.insert(s.readFields.begin(), fid::ProductID);
-    s.insert = {"InsertKisoTankaDBGroups", false, P::Params, {}};
-    s.modify = {"ModifyKisoTankaDBGroupsWithoutRowIndex", false, P::Params, {}};
-    s.modifyRow = {"ModifyKisoTankaDBGroups", false, P::Params, {}};
-    s.remove = {"DeleteKisoTankaDBGroups", false, P::ItemTrimmed, kGroupKeys};
-    s.all = {"SelectKisoTankaDBGroups", true, P::None, {}};
-    s.single = {"SelectKisoTankaDBGroupsSingle", true, P::Properties, kGroupKeysAndLevel};
-    s.bySQL = {"", false, P::Properties, kGroupKeysAndLevel};
-    return s;
-  }();
+  static const TableDef def = groupTreeTableDef("KisoTanka", true);
   return def;
 }
 
 const GroupDef& CKisoTankaDBGroupsModule::groupDef() {
-  static const GroupDef def = {
-      byLevel("AppendKisoTankaDBGroupsByGroupL", "AppendKisoTankaDBGroupsByGroupM",
-               "AppendKisoTankaDBGroupsByGroupS", false, P::Params),
-      byLevel("SelectKisoTankaDBGroupsByGroupL", "SelectKisoTankaDBGroupsByGroupM",
-               "SelectKisoTankaDBGroupsByGroupS", true, P::ItemAsIs, kGroupKeysAndLevel),
-      byLevel("SelectKisoTankaDBGroupsByGroupL", "SelectKisoTankaDBGroupsByGroupM",
-               "SelectKisoTankaDBGroupsByGroupS", true, P::Properties, kGroupKeysAndLevel),
-      {"SELECT GroupCodeL, GroupCodeM, GroupCodeS, GroupName, TreeLevel, RowIndex, ETB FROM KisoTankaGroups ",
-       {{fid::GroupCodeL, "WHERE GroupCodeL = :GroupCodeL ", false},
-        {fid::GroupCodeM, "AND GroupCodeM = :GroupCodeM ", true},
-        {fid::GroupCodeS, "AND GroupCodeS = :GroupCodeS ", true}},
-       kGroupKeys,
-       "CopyKisoTankaGroups"},
-  };
+  static const GroupDef def = groupTreeGroupDef("KisoTanka", true);
   return def;
 }
 

@@ -16,41 +16,12 @@ const std::vector<int> kPacked = {fid::Meisyou,  fid::Kikaku,  fid::Tani,    fid
 }  // namespace
 
 const TableDef& CTankahyouDBGroupsModule::tableDef() {
-  static const TableDef def = [] {
-    TableDef s;
-    s.table = "Groups";
-    s.dataType = 9;
-    s.paramFields = {fid::GroupCodeL, fid::GroupCodeM, fid::GroupCodeS, fid::GroupName,
-                     fid::TreeLevel,  fid::RowIndex,   fid::ETB};
-    s.readFields = s.paramFields;
-    s.readFields.insert(s.readFields.begin(), fid::ProductID);
-    s.insert = {"InsertTankahyouDBGroups", false, P::Params, {}};
-    s.modify = {"ModifyTankahyouDBGroupsWithoutRowIndex", false, P::Params, {}};
-    s.modifyRow = {"ModifyTankahyouDBGroups", false, P::Params, {}};
-    s.remove = {"DeleteTankahyouDBGroups", false, P::ItemTrimmed, kGroupKeys};
-    s.all = {"SelectTankahyouDBGroups", false, P::None, {}};
-    s.single = {"SelectTankahyouDBGroupsSingle", true, P::Properties, kGroupKeysAndLevel};
-    s.bySQL = {"", false, P::Properties, kGroupKeysAndLevel};
-    return s;
-  }();
+  static const TableDef def = groupTreeTableDef("Tankahyou", false);
   return def;
 }
 
 const GroupDef& CTankahyouDBGroupsModule::groupDef() {
-  static const GroupDef def = {
-      byLevel("AppendTankahyouDBGroupsByGroupL", "AppendTankahyouDBGroupsByGroupM",
-               "AppendTankahyouDBGroupsByGroupS", false, P::Params),
-      byLevel("SelectTankahyouDBGroupsByGroupL", "SelectTankahyouDBGroupsByGroupM",
-               "SelectTankahyouDBGroupsByGroupS", false, P::ItemAsIs, kGroupKeysAndLevel),
-      byLevel("SelectTankahyouDBGroupsByGroupL", "SelectTankahyouDBGroupsByGroupM",
-               "SelectTankahyouDBGroupsByGroupS", true, P::Properties, kGroupKeysAndLevel),
-      {"SELECT GroupCodeL, GroupCodeM, GroupCodeS, GroupName, TreeLevel, RowIndex, ETB FROM TankahyouGroups ",
-       {{fid::GroupCodeL, "WHERE GroupCodeL = :GroupCodeL ", false},
-        {fid::GroupCodeM, "AND GroupCodeM = :GroupCodeM ", true},
-        {fid::GroupCodeS, "AND GroupCodeS = :GroupCodeS ", true}},
-       kGroupKeys,
-       "CopyTankahyouGroups"},
-  };
+  static const GroupDef def = groupTreeGroupDef("Tankahyou", false);
   return def;
 }
 
