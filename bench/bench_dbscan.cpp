@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
@@ -18,6 +17,7 @@
 #include "platform/fb/fb_client.h"
 #include "platform/fb/fb_database.h"
 #include "platform/paths.h"
+#include "bench/bench_figures.h"
 
 using namespace VantrelDBModuleV2;
 
@@ -128,34 +128,18 @@ BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdScan)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_WarmRescan)->Unit(benchmark::kMillisecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printFigures() {
-    const double list = times_["BM_ListFolder"], warm = times_["BM_WarmRescan"], cold = times_["BM_ColdScan"];
-    if (list > 0 && warm > 0)
-      std::printf("warm rescan / listing = %.2f (goal: within 2)\n", warm / list);
-    if (cold > 0) std::printf("cold scan per database = %.2f ms\n", cold / kDatabases);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   env();
-  FigureReporter reporter;
+  benchfig::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printFigures();
+  const double list = reporter.time("BM_ListFolder"), warm = reporter.time("BM_WarmRescan");
+  const double cold = reporter.time("BM_ColdScan");
+  if (list > 0 && warm > 0) std::printf("warm rescan / listing = %.2f (goal: within 2)\n", warm / list);
+  if (cold > 0) std::printf("cold scan per database = %.2f ms\n", cold / kDatabases);
   benchmark::Shutdown();
   fb::shutdown();
   return 0;

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "Src/DBModuleV2/CSQLLibrary.h"
@@ -22,6 +21,7 @@
 #include "platform/paths.h"
 #include "tests/support/db_env.h"
 #include "tests/support/kit_fixture.h"
+#include "bench/bench_figures.h"
 
 namespace fp = plat::path;
 
@@ -119,34 +119,17 @@ void BM_CopyAndAttachFloor(benchmark::State& state) {
 BENCHMARK(BM_CopyAndAttachFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_InstallKit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians_[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printRatio() const {
-    const auto floor = medians_.find("BM_CopyAndAttachFloor");
-    const auto install = medians_.find("BM_InstallKit");
-    if (floor == medians_.end() || install == medians_.end() || floor->second <= 0) return;
-    std::printf("install / floor (%d databases) = %.3f\n", kDatabases, install->second / floor->second);
-  }
-
- private:
-  std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   env();
-  RatioReporter reporter;
+  benchfig::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatio();
+  const double floor = reporter.time("BM_CopyAndAttachFloor"), install = reporter.time("BM_InstallKit");
+  if (floor > 0 && install > 0)
+    std::printf("install / floor (%d databases) = %.3f\n", kDatabases, install / floor);
   benchmark::Shutdown();
   fb::shutdown();
   return 0;

@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include <lua.hpp>
 
 #include "macro/CScript.h"
+#include "bench/bench_figures.h"
 
 namespace {
 
@@ -61,17 +61,6 @@ void runLua(benchmark::State& state, const Program& p) {
   if (out != p.expected) state.SkipWithError(("lua gave " + out).c_str());
 }
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,13 +70,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(), runLua, p);
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  benchfig::FigureReporter reporter(benchfig::FigureReporter::Clock::Cpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const Program& p : kPrograms) {
-    auto m = reporter.times.find(std::string("macro/") + p.name);
-    auto l = reporter.times.find(std::string("lua/") + p.name);
-    if (m != reporter.times.end() && l != reporter.times.end() && l->second > 0)
-      std::printf("%-10s macro / lua = %.1f\n", p.name, m->second / l->second);
+    const double m = reporter.time(std::string("macro/") + p.name), l = reporter.time(std::string("lua/") + p.name);
+    if (m > 0 && l > 0) std::printf("%-10s macro / lua = %.1f\n", p.name, m / l);
   }
   finalizeScriptEngine();
   benchmark::Shutdown();

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "platform/fb/fb_client.h"
 #include "platform/fb/fb_database.h"
 #include "platform/paths.h"
+#include "bench/bench_figures.h"
 
 using VantrelDBModuleV2::CDBConnecter;
 using VantrelDBModuleV2::CSQLAccess;
@@ -312,35 +312,6 @@ BENCHMARK(BM_Select_Bare)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetiti
 BENCHMARK(BM_Select_CSQLAccess)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Keeps each run's time per iteration to print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // One figure per benchmark: the median of repetitions when there are
-    // several, else the single run.
-    for (const auto& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians_[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[name] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void printRatios() {
-    for (const auto& [name, t] : medians_) times_[name] = t;
-    for (const char* work : {"Insert", "Select"}) {
-      const auto bare = times_.find(std::string("BM_") + work + "_Bare");
-      const auto layer = times_.find(std::string("BM_") + work + "_CSQLAccess");
-      if (bare == times_.end() || layer == times_.end() || bare->second <= 0) continue;
-      std::printf("%s: CSQLAccess / bare client = %.3f (overhead %+.1f%%)\n", work, layer->second / bare->second,
-                  (layer->second / bare->second - 1.0) * 100.0);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, double> medians_;
-};
 
 }  // namespace
 
@@ -348,9 +319,15 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   env();
-  RatioReporter reporter;
+  benchfig::FigureReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  for (const char* work : {"Insert", "Select"}) {
+    const double bare = reporter.time(std::string("BM_") + work + "_Bare");
+    const double layer = reporter.time(std::string("BM_") + work + "_CSQLAccess");
+    if (bare <= 0 || layer <= 0) continue;
+    std::printf("%s: CSQLAccess / bare client = %.3f (overhead %+.1f%%)\n", work, layer / bare,
+                (layer / bare - 1.0) * 100.0);
+  }
   benchmark::Shutdown();
   fb::shutdown();
   return 0;
