@@ -53,6 +53,21 @@ CDataListDecorator& decoratorOrFail(CDataListDecorator* decorator, const CScript
   return *decorator;
 }
 
+// The addressed cell's text, read with the list's position kept.
+struct AddressedText {
+  CellAddress address;
+  std::string text;
+};
+
+AddressedText readAddressed(Script::CScriptFunctionObject& function, CDataListDecorator* host, const char* location,
+                            CellRead read) {
+  CDataListDecorator& decorator = decoratorOrFail(host, function, location);
+  SavedPosition saved(decorator);
+  AddressedText cell{readCellAddress(function, location), std::string()};
+  cell.text = readCellText(decorator, cell.address, read);
+  return cell;
+}
+
 enum class CellWrite { Value, Macro };
 
 // The assignment of cell, vcell and cellm: the held result's text goes into
@@ -106,17 +121,11 @@ std::unique_ptr<CScriptObject> CCellTextParser::parse(const std::string& text, s
 
 std::unique_ptr<CScriptObject> CCellFunction::clone() const { return std::make_unique<CCellFunction>(*this); }
 
-std::unique_ptr<CScriptObject> CCellFunction::analysisValue(const std::string& text) {
-  return parser_.parse(text, getLine());
-}
-
 CScriptObject* CCellFunction::exec() {
-  static constexpr const char* kWhere = "CScriptFunctionCellObject::exec()";
-  CDataListDecorator& decorator = decoratorOrFail(getDataListDecorator(), *this, kWhere);
-  SavedPosition saved(decorator);
-  const CellAddress address = readCellAddress(*this, kWhere);
-  const std::string text = readCellText(decorator, address, CellRead::WithRoundings);
-  return replaceResult(typedCell(address.label, text, [this](const std::string& t) { return analysisValue(t); }));
+  const AddressedText cell =
+      readAddressed(*this, getDataListDecorator(), "CScriptFunctionCellObject::exec()", CellRead::WithRoundings);
+  auto parse = [this](const std::string& text) { return analysisValue(text); };
+  return replaceResult(typedCell(cell.address.label, cell.text, parse));
 }
 
 void CCellFunction::execWrite() {
@@ -128,12 +137,9 @@ void CCellFunction::execWrite() {
 std::unique_ptr<CScriptObject> CVCellFunction::clone() const { return std::make_unique<CVCellFunction>(*this); }
 
 CScriptObject* CVCellFunction::exec() {
-  static constexpr const char* kWhere = "CScriptFunctionVCellObject::exec()";
-  CDataListDecorator& decorator = decoratorOrFail(getDataListDecorator(), *this, kWhere);
-  SavedPosition saved(decorator);
-  const CellAddress address = readCellAddress(*this, kWhere);
-  const std::string text = readCellText(decorator, address, CellRead::WithRoundings);
-  return replaceResult(numberHolding(toHalfWidthAlphanumeric(text)));
+  const AddressedText cell =
+      readAddressed(*this, getDataListDecorator(), "CScriptFunctionVCellObject::exec()", CellRead::WithRoundings);
+  return replaceResult(numberHolding(toHalfWidthAlphanumeric(cell.text)));
 }
 
 void CVCellFunction::execWrite() {
@@ -144,17 +150,11 @@ void CVCellFunction::execWrite() {
 
 std::unique_ptr<CScriptObject> CCellMFunction::clone() const { return std::make_unique<CCellMFunction>(*this); }
 
-std::unique_ptr<CScriptObject> CCellMFunction::analysisValue(const std::string& text) {
-  return parser_.parse(text, getLine());
-}
-
 CScriptObject* CCellMFunction::exec() {
-  static constexpr const char* kWhere = "CScriptFunctionCellMObject::exec()";
-  CDataListDecorator& decorator = decoratorOrFail(getDataListDecorator(), *this, kWhere);
-  SavedPosition saved(decorator);
-  const CellAddress address = readCellAddress(*this, kWhere);
-  const std::string text = readCellText(decorator, address, CellRead::ValueOnly);
-  return replaceResult(typedCell(address.label, text, [this](const std::string& t) { return analysisValue(t); }));
+  const AddressedText cell =
+      readAddressed(*this, getDataListDecorator(), "CScriptFunctionCellMObject::exec()", CellRead::ValueOnly);
+  auto parse = [this](const std::string& text) { return analysisValue(text); };
+  return replaceResult(typedCell(cell.address.label, cell.text, parse));
 }
 
 void CCellMFunction::execWrite() {

@@ -49,19 +49,28 @@ class CCellTextParser {
   std::unique_ptr<Script::CScriptSentenceNode> parser_;
 };
 
+// The functions that type a cell by its field and parse a reference
+// script into the object it gives.
+template <class Prototype>
+class CTypedCellFunction : public CWritingFunction<Prototype> {
+ public:
+  std::unique_ptr<Script::CScriptObject> analysisValue(const std::string& text) {
+    return parser_.parse(text, this->getLine());
+  }
+
+ private:
+  CCellTextParser parser_;
+};
+
 // cell[label], cell[row number : label], cell[code : label]: reads the
 // cell typed by its field (NUMBER for Tanka, Suuryou, TaniSuuryou, Kingaku
 // and Rate, the parsed macro or NULL for RefScript, STRING otherwise);
 // "VR" and "MR" read the row's roundings. Assigning writes the value.
-class CCellFunction : public CWritingFunction<Script::CScriptFunctionCellObject> {
+class CCellFunction : public CTypedCellFunction<Script::CScriptFunctionCellObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
   Script::CScriptObject* exec() override;
   void execWrite() override;
-  std::unique_ptr<Script::CScriptObject> analysisValue(const std::string& text);
-
- private:
-  CCellTextParser parser_;
 };
 
 // vcell[...]: the cell as cell reads it, full-width digits and letters made
@@ -75,15 +84,11 @@ class CVCellFunction : public CWritingFunction<Script::CScriptFunctionVCellObjec
 
 // cellm[...]: the cell's value typed as cell types it, without the rounding
 // labels. Assigning writes the cell's macro text.
-class CCellMFunction : public CWritingFunction<Script::CScriptFunctionCellMObject> {
+class CCellMFunction : public CTypedCellFunction<Script::CScriptFunctionCellMObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
   Script::CScriptObject* exec() override;
   void execWrite() override;
-  std::unique_ptr<Script::CScriptObject> analysisValue(const std::string& text);
-
- private:
-  CCellTextParser parser_;
 };
 
 // kingaku[selector : ...]: the sum of the amounts each selector chooses

@@ -25,66 +25,51 @@ class CScriptDataFunctionObject : public CScriptFunctionObject {
   void hook() override {}
 };
 
-#define VT_DECLARE_DATA_FUNCTION(Name)                                \
-  class Name : public CScriptDataFunctionObject {                     \
-   public:                                                            \
-    Name();                                                           \
-    Name(const Name& other) = default;                                \
-    std::unique_ptr<CScriptObject> clone() const override;            \
-    static void setDataListDecorator(CDataListDecorator* decorator);  \
-    static CDataListDecorator* getDataListDecorator();                \
+// A data function's class: prototype constructor, copy, clone and the
+// static members given after its name.
+#define VT_DECLARE_DATA_FUNCTION(Name, ...)                \
+  class Name : public CScriptDataFunctionObject {          \
+   public:                                                 \
+    Name();                                                \
+    Name(const Name& other) = default;                     \
+    std::unique_ptr<CScriptObject> clone() const override; \
+    __VA_ARGS__                                            \
   };
 
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionCellObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionVCellObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionCellMObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionKingakuObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionSendObject)
+// The process-wide decorator of a function that reaches rows.
+#define VT_DATA_FUNCTION_DECORATOR                                  \
+  static void setDataListDecorator(CDataListDecorator* decorator); \
+  static CDataListDecorator* getDataListDecorator();
 
-#undef VT_DECLARE_DATA_FUNCTION
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionCellObject, VT_DATA_FUNCTION_DECORATOR)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionVCellObject, VT_DATA_FUNCTION_DECORATOR)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionCellMObject, VT_DATA_FUNCTION_DECORATOR)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionKingakuObject, VT_DATA_FUNCTION_DECORATOR)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionSendObject, VT_DATA_FUNCTION_DECORATOR)
 
 // "update" reads items through the database item accessor (none at start,
-// not owned). Its "simulation mode" debug box shows once per process:
-// claimDebugBox is true the first time only.
-class CScriptFunctionUpdateObject : public CScriptDataFunctionObject {
- public:
-  CScriptFunctionUpdateObject();
-  CScriptFunctionUpdateObject(const CScriptFunctionUpdateObject& other) = default;
-  std::unique_ptr<CScriptObject> clone() const override;
-  static void setDataListDecorator(CDataListDecorator* decorator);
-  static CDataListDecorator* getDataListDecorator();
-  static void setDBAccess(VantrelDBModuleV2::CDBAccess* access);
-  static VantrelDBModuleV2::CDBAccess* getDBAccess();
-  static bool claimDebugBox();
-};
-
-// "reconnect": its split debug box shows once per process, as update's.
-class CScriptFunctionReconnectObject : public CScriptDataFunctionObject {
- public:
-  CScriptFunctionReconnectObject();
-  CScriptFunctionReconnectObject(const CScriptFunctionReconnectObject& other) = default;
-  std::unique_ptr<CScriptObject> clone() const override;
-  static void setDataListDecorator(CDataListDecorator* decorator);
-  static CDataListDecorator* getDataListDecorator();
-  static bool claimDebugBox();
-};
+// not owned). Its "simulation mode" debug box and reconnect's split debug
+// box show once per process each: claimDebugBox is true the first time
+// only.
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionUpdateObject, VT_DATA_FUNCTION_DECORATOR
+                         static void setDBAccess(VantrelDBModuleV2::CDBAccess* access);
+                         static VantrelDBModuleV2::CDBAccess* getDBAccess();
+                         static bool claimDebugBox();)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionReconnectObject, VT_DATA_FUNCTION_DECORATOR
+                         static bool claimDebugBox();)
 
 // "edit" and "rec_edit" each work on an object of their own (none at
 // start, may be none, not owned).
-#define VT_DECLARE_OBJECT_DATA_FUNCTION(Name)                  \
-  class Name : public CScriptDataFunctionObject {              \
-   public:                                                     \
-    Name();                                                    \
-    Name(const Name& other) = default;                         \
-    std::unique_ptr<CScriptObject> clone() const override;     \
-    static CDataObject* setEditObject(CDataObject* object);    \
-    static CDataObject* getEditObject();                       \
-  };
+#define VT_DATA_FUNCTION_EDIT_OBJECT                       \
+  static CDataObject* setEditObject(CDataObject* object); \
+  static CDataObject* getEditObject();
 
-VT_DECLARE_OBJECT_DATA_FUNCTION(CScriptFunctionEditObject)
-VT_DECLARE_OBJECT_DATA_FUNCTION(CScriptFunctionRecEditObject)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionEditObject, VT_DATA_FUNCTION_EDIT_OBJECT)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionRecEditObject, VT_DATA_FUNCTION_EDIT_OBJECT)
 
-#undef VT_DECLARE_OBJECT_DATA_FUNCTION
+#undef VT_DATA_FUNCTION_EDIT_OBJECT
+#undef VT_DATA_FUNCTION_DECORATOR
+#undef VT_DECLARE_DATA_FUNCTION
 
 // "rsum" also holds two option texts, empty at first.
 class CScriptFunctionRSumObject : public CScriptDataFunctionObject {
