@@ -12,6 +12,7 @@
 #include "dataitems/FieldIDs.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
+#include "foundation/OnScopeExit.h"
 #include "platform/errors.h"
 #include "platform/eventloop.h"
 #include "platform/msgbox.h"
@@ -51,19 +52,6 @@ void link(CLineData& line, std::unique_ptr<CDataItem> item) {
   const std::unique_ptr<CDataItem> handedBack = line.setReference(std::move(item));
 }
 
-// Runs its action when the scope ends, also by an exception.
-template <class Action>
-class OnScopeExit {
- public:
-  explicit OnScopeExit(Action action) : action_(std::move(action)) {}
-  ~OnScopeExit() { action_(); }
-  OnScopeExit(const OnScopeExit&) = delete;
-  OnScopeExit& operator=(const OnScopeExit&) = delete;
-
- private:
-  Action action_;
-};
-
 }  // namespace
 
 CListDataReadDB::CListDataReadDB(Lock lock, CTankahyouData* root, CDBAccess* access, int startDepth)
@@ -75,13 +63,11 @@ void CListDataReadDB::read() {
   if (lock_ == Lock::Window) busy = plat::createBusyIndicator(true);
 
   shownOnFailure([&] {
-    productID_ = root_->getFieldText(fid::ProductID);
     groupCodeL_ = root_->getFieldText(fid::GroupCodeL);
     groupCodeM_ = root_->getFieldText(fid::GroupCodeM);
     groupCodeS_ = root_->getFieldText(fid::GroupCodeS);
     dataCode_ = root_->getFieldText(fid::DataCode);
     depth_ = startDepth_;
-    currentItem_ = root_;
     readItem(*root_);
     done_ = true;
   });
@@ -98,16 +84,13 @@ void CListDataReadDB::readItem(CTankahyouData& item) {
   }
   OnScopeExit leave([this] { --depth_; });
   shownOnFailure([&] {
-    currentItem_ = &item;
     readLines(item);
     CDataList& rows = item.getRows();
     for (std::size_t i = 0; i < rows.count(); ++i) {
       // A share keeps the row alive whatever the message queue does to
       // the list meanwhile.
       const std::shared_ptr<CDataItem> row = rows.sharedAt(i);
-      auto* line = dynamic_cast<CLineData*>(row.get());
-      currentLine_ = line;
-      resolveLine(line);
+      resolveLine(dynamic_cast<CLineData*>(row.get()));
       plat::processMessages();
     }
   });

@@ -51,10 +51,8 @@ class CListDataReadDB {
   int startDepth_;
   int depth_ = 0;
   bool done_ = false;
-  CTankahyouData* currentItem_ = nullptr;
-  CLineData* currentLine_ = nullptr;
-  // The root's codes, taken when the reading starts.
-  std::string productID_, groupCodeL_, groupCodeM_, groupCodeS_, dataCode_;
+  // The root's keys, taken when the reading starts.
+  std::string groupCodeL_, groupCodeM_, groupCodeS_, dataCode_;
 };
 
 }  // namespace VantrelDBModuleV2
