@@ -116,19 +116,17 @@ const Keys kRecordKeys{"010", "01", "010", "0001"};
 
 class GetItem : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { prepare(a, datas); }
+
+  // An SD record in K1 (another in K2), the accessor aimed at it.
+  static void prepare(CDBAccess& x, StandInModule& m) {
     auto row = record(1, "SD", kRecordKeys, "基礎資材");
     row->setFieldText(fid::Script, "&Tanka = 100");
-    datas.addRow("K1", std::move(row));
-    datas.addRow("K2", record(1, "SD", kRecordKeys, "別の基礎資材"));
-    a.addModule("SD", &datas);
-    a.setDBCodeSD("K1");
-    a.setAttribute("SD");
-    a.setTableName("Datas");
-    a.setGroupCodeL(kRecordKeys.l);
-    a.setGroupCodeM(kRecordKeys.m);
-    a.setGroupCodeS(kRecordKeys.s);
-    a.setDataCode(kRecordKeys.d);
+    m.addRow("K1", std::move(row));
+    m.addRow("K2", record(1, "SD", kRecordKeys, "別の基礎資材"));
+    x.addModule("SD", &m);
+    x.setDBCodeSD("K1");
+    aimAt(x, "SD", kRecordKeys);
   }
 
   plat::ScopedRecordingMessageBox box;
@@ -150,16 +148,8 @@ TEST_F(GetItem, NoneWithoutModuleDatabaseOrRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StandInModule fresh("Datas");
-    fresh.addRow("K1", record(1, "SD", kRecordKeys, "基礎資材"));
     CDBAccess x;
-    x.addModule("SD", &fresh);
-    x.setDBCodeSD("K1");
-    x.setAttribute("SD");
-    x.setTableName("Datas");
-    x.setGroupCodeL(kRecordKeys.l);
-    x.setGroupCodeM(kRecordKeys.m);
-    x.setGroupCodeS(kRecordKeys.s);
-    x.setDataCode(kRecordKeys.d);
+    prepare(x, fresh);
     c.change(x);
     EXPECT_EQ(x.getItem(), nullptr);
     EXPECT_EQ(fresh.selects().size(), c.selects);

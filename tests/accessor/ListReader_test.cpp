@@ -189,12 +189,7 @@ TEST_F(ListReader, AFailureEndsOnlyItsLineAfterItsBox) {
 }
 
 TEST_F(ListReader, TheCallersSettingsAndOverrideAreBackAfterTheReading) {
-  a.setAttribute("SD");
-  a.setTableName("Datas");
-  a.setGroupCodeL(kRecordB.l);
-  a.setGroupCodeM(kRecordB.m);
-  a.setGroupCodeS(kRecordB.s);
-  a.setDataCode(kRecordB.d);
+  aimAt(a, "SD", kRecordB);
   auto r = root();
   r->getRows().add(line("ST", "", kChild));
   r->getRows().add(line("SD", "9900", kRecordA));  // the last line sets the override

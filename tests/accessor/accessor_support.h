@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Src/DBModuleV2/CDBAccess.h"
 #include "dataitems/CLineData.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/CTankahyouData.h"
@@ -21,6 +22,16 @@ void setKeys(Item& item, const Keys& k) {
   item.setFieldText(fid::GroupCodeM, k.m);
   item.setFieldText(fid::GroupCodeS, k.s);
   item.setFieldText(fid::DataCode, k.d);
+}
+
+// The accessor aimed at the "Datas" item of the attribute and keys.
+inline void aimAt(VantrelDBModuleV2::CDBAccess& a, const std::string& attribute, const Keys& k) {
+  a.setAttribute(attribute);
+  a.setTableName("Datas");
+  a.setGroupCodeL(k.l);
+  a.setGroupCodeM(k.m);
+  a.setGroupCodeS(k.s);
+  a.setDataCode(k.d);
 }
 
 inline std::unique_ptr<CStdData> record(std::uint8_t dataType, const std::string& attribute, const Keys& k,
