@@ -2,19 +2,19 @@
 
 #include <cmath>
 #include <typeinfo>
-#include <utility>
 
 #include "dataitems/CDataStack.h"
 #include "dataitems/CGUIInitData.h"
 #include "dataitems/CLineData.h"
+#include "dataitems/CMacroHostScope.h"
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
+#include "foundation/ScopeExit.h"
 #include "foundation/TextUtils.h"
 #include "macro/CScript.h"
-#include "macro/CScriptDataFunctions.h"
 #include "platform/cp932.h"
 #include "platform/eventloop.h"
 #include "platform/numtext.h"
@@ -24,42 +24,6 @@ namespace {
 constexpr double kTolerance = 1e-7;
 
 const CTankahyouData& sheetOf(const CDataObject& src) { return dynamic_cast<const CTankahyouData&>(src); }
-
-// Runs its action when the scope ends, also by an exception.
-template <class Action>
-class OnScopeExit {
- public:
-  explicit OnScopeExit(Action action) : action_(std::move(action)) {}
-  ~OnScopeExit() { action_(); }
-  OnScopeExit(const OnScopeExit&) = delete;
-  OnScopeExit& operator=(const OnScopeExit&) = delete;
-
- private:
-  Action action_;
-};
-
-// The macro host as the caller left it (data-list decorator, parent object,
-// message switch), back when the guard's scope ends: a nested sheet or a
-// failing row does not leave the caller's macros working on its rows.
-class HostScope {
- public:
-  HostScope()
-      : decorator_(Script::CScriptFunctionCellObject::getDataListDecorator()),
-        parent_(Script::CScriptFunctionParentObject::getParentObject()),
-        messages_(isScriptMessageEnabled()) {}
-  ~HostScope() {
-    Script::setDataFunctionDecorators(decorator_);
-    setScriptParentObject(parent_);
-    setScriptMessageEnabled(messages_);
-  }
-  HostScope(const HostScope&) = delete;
-  HostScope& operator=(const HostScope&) = delete;
-
- private:
-  CDataListDecorator* decorator_;
-  CDataObject* parent_;
-  bool messages_;
-};
 
 // Whether the item is one of the rows or lies under one: a nested sheet's
 // rows, the item a breakdown line stands for.
@@ -103,9 +67,7 @@ CTankahyouData::CTankahyouData(const CTankahyouData& other) : CDataItem(other), 
 CTankahyouData::~CTankahyouData() {
   // A sheet left as the macro host (prepareScriptEnvironment outside a
   // calculation) must not outlive itself there.
-  if (Script::CScriptFunctionCellObject::getDataListDecorator() == &decorator_)
-    Script::setDataFunctionDecorators(nullptr);
-  if (Script::CScriptFunctionParentObject::getParentObject() == this) setScriptParentObject(nullptr);
+  CMacroHostScope::leave(&decorator_, this);
   CTankahyouData::clearDeep();
 }
 
@@ -254,7 +216,7 @@ double CTankahyouData::runRows() {
 
 std::string CTankahyouData::evaluateText(const std::string& context) {
   if (!isEvaluationAvailable()) return std::string();
-  HostScope host;
+  CMacroHostScope host;
   prepareScriptEnvironment();
   const std::string result = evaluateRow(context);
   const double unitQty = unitQuantityOf(*this);

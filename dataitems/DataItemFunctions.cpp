@@ -10,9 +10,24 @@
 #include "dataitems/FieldIDs.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
+#include "foundation/CScriptException.h"
+#include "platform/msgbox.h"
 #include "platform/numtext.h"
 
 namespace DataItemFunctions {
+
+const char kMacroErrorTitle[] = "マクロの注意またはエラー";
+const char kMacroErrorTail[] = "で、マクロの注意またはエラー発生";
+
+void reportMacroError(CScriptException& e, const std::string& message) {
+  if (CScriptException::isSkipping() || CScriptException::isSilent()) return;
+  try {
+    plat::showMessage(kMacroErrorTitle, message, plat::MsgIcon::None, plat::MsgButtons::Ok);
+  } catch (...) {
+    // Reporting an error must not become one.
+  }
+  e.showMacroError();
+}
 
 namespace {
 

@@ -10,6 +10,7 @@
 class CDataItem;
 class CDataList;
 class CException;
+class CScriptException;
 
 struct ST_FlagPair {
   std::string fieldName;  // "MarkupFlag", "ExtFlag" or empty
@@ -17,6 +18,15 @@ struct ST_FlagPair {
 };
 
 namespace DataItemFunctions {
+
+// The caption of the macro error box and the sentence that ends its text.
+extern const char kMacroErrorTitle[];
+extern const char kMacroErrorTail[];
+
+// A macro error of an item's evaluation: the box with the caller's message,
+// then the exception's own box (where the user may choose to skip every
+// later one); nothing while skipping or silent. Never raises.
+void reportMacroError(CScriptException& e, const std::string& message);
 
 // "表題[ sheet ]:明細[ n : row ]"; empty without sheet or row.
 std::string rowContextText(const CDataItem* sheet, const CDataItem* row, int n);

@@ -1,6 +1,10 @@
 #include "platform/msgbox.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
 #include <iostream>
+#include <typeinfo>
 
 #include "platform/cp932.h"
 
@@ -24,6 +28,17 @@ MsgResult showMessage(const std::string& caption, const std::string& text, MsgIc
   // Hold our own reference: the box may replace the service while it shows.
   std::shared_ptr<IMessageBox> box = current();
   return box->show(MessageRequest{caption, text, icon, buttons, topmost});
+}
+
+MsgResult showExceptionMessage(const std::exception& e) {
+  const char* mangled = typeid(e).name();
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
+  std::free(demangled);
+  const std::size_t colon = name.rfind("::");
+  if (colon != std::string::npos) name = name.substr(colon + 2);
+  return showMessage(name, e.what(), MsgIcon::Warning, MsgButtons::Ok);
 }
 
 MsgResult defaultAnswer(MsgButtons b) {

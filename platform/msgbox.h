@@ -3,6 +3,7 @@
 // installs its own implementation; tests install a recording fake; runs
 // without a person use the non-interactive one.
 #include <deque>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ void resetMessageBox();
 MsgResult showMessage(const std::string& caption, const std::string& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                       bool topmost = false);
+
+// The box of an exception of the platform family (or of the standard
+// library): its class name, without namespace, as the caption and its text,
+// with the warning icon and an OK button.
+MsgResult showExceptionMessage(const std::exception& e);
 
 // Writes each box to stderr as UTF-8 and answers by a fixed policy: the
 // affirmative answer of the button set (Ok, Yes, Retry) unless configured to
