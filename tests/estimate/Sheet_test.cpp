@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dataitems/CLineData.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/CTankahyouData.h"
 #include "foundation/CException.h"
@@ -244,6 +245,17 @@ TEST_F(Sheet, TheCalculationKeepsTheSheetAliveWhenItsLastShareGoes) {
   sheet->evaluate();
   EXPECT_TRUE(watch.expired());
   EXPECT_EQ(host(), nullptr);
+}
+
+TEST_F(Sheet, ABreakdownLineTakesTheEstimateSheetsPrice) {
+  auto sheet = makeTestSheet("S", "ST", "2");
+  valueNode(*sheet, "1", "300");
+  CLineData line;
+  ASSERT_EQ(line.setReference(makeSheetCopy(sheet.get())), nullptr);
+  line.setFieldText(Suuryou, "3");
+  line.calculateRow("");
+  EXPECT_EQ(line.getFieldText(Tanka), "150");
+  EXPECT_EQ(line.getFieldText(Kingaku), "450");
 }
 
 TEST_F(Sheet, TheMacroHost) {
