@@ -35,7 +35,7 @@ void CAbstractSekisanData::assignItem(const CDataItem& other) {
   assignSekisanData(dynamic_cast<const CAbstractSekisanData&>(other));
 }
 
-void CAbstractSekisanData::assign(const CDataObject* src) { imp_->assignFrom(dynamic_cast<const CDataItem*>(src)); }
+void CAbstractSekisanData::assign(const CDataObject* src) { assignFrom(dynamic_cast<const CDataItem*>(src)); }
 
 void CAbstractSekisanData::setText(const std::string& text) { imp_->setText(text); }
 
@@ -110,6 +110,15 @@ void CAbstractSekisanData::copyField(int id, CDataItem* item) { imp_->copyField(
 void CAbstractSekisanData::clearSplitValues(int index) { imp_->clearSplitValues(index); }
 
 // ------------------------------------------------------------ non-virtual
+
+CSplitData* CAbstractSekisanData::stampHash(CSplitData* split, const std::string& hash) {
+  if (split != nullptr) {
+    CForceEdit force;
+    CSuppressChangeMarking unmarked;
+    split->setFieldText(fid::Hash, hash);
+  }
+  return split;
+}
 
 CSplitList& CAbstractSekisanData::splitList() const { return imp_->splitList(); }
 

@@ -37,7 +37,7 @@ class CAbstractSekisanData : public CDataItem {
   CAbstractSekisanData& operator=(const CDataItem& other) override;
   void assignItem(const CDataItem& other) override;
   using CDataItem::assign;
-  // Anything but an item is ignored.
+  // assignFrom; anything but an item is ignored.
   void assign(const CDataObject* src) override;
   void setText(const std::string& text) override;
   std::string getText() const override;
@@ -112,6 +112,11 @@ class CAbstractSekisanData : public CDataItem {
   // are reported and consumed).
   std::string evaluateSplitRow(const std::string& context);
   bool isActiveSplitCalcEnabled();
+
+ protected:
+  // The split's Hash, written unmarked under force edit; the split as it
+  // came (null passes).
+  static CSplitData* stampHash(CSplitData* split, const std::string& hash);
 
  private:
   friend class CNormalSekisanDataImp;

@@ -120,32 +120,12 @@ std::unique_ptr<CSekisanData> CNormalSekisanData::createCopy() const {
 
 // ----------------------------------------------------------------- copying
 
-CNormalSekisanData& CNormalSekisanData::operator=(const CDataObject& src) {
-  assignSheet(sheetOf(src));
-  return *this;
-}
-
-CNormalSekisanData& CNormalSekisanData::operator=(const CDataItem& other) {
-  assignSheet(sheetOf(other));
-  return *this;
-}
-
-void CNormalSekisanData::assignItem(const CDataItem& other) { assignSheet(sheetOf(other)); }
-
 void CNormalSekisanData::assignSekisanData(const CAbstractSekisanData& source) { assignSheet(sheetOf(source)); }
 
 void CNormalSekisanData::assignSheet(const CNormalSekisanData& source) {
   if (&source == this) return;
   CDataItem::assignItem(source);
   CAbstractSekisanData::assignSekisanData(source);
-}
-
-void CNormalSekisanData::assign(const CDataObject* src) { assignFrom(dynamic_cast<const CDataItem*>(src)); }
-
-void CNormalSekisanData::assignFrom(const CDataItem* other) {
-  if (other == nullptr || other == this) return;
-  CDataItem::assignItem(*other);
-  CAbstractSekisanData::assignFrom(other);
 }
 
 void CNormalSekisanData::mergeItem(const CDataItem& other) {
@@ -202,13 +182,7 @@ void CNormalSekisanData::copyField(int id, CDataItem* item) {
 }
 
 CSplitData* CNormalSekisanData::fetchSplit(int index) {
-  CSplitData* split = CAbstractSekisanData::fetchSplit(index);
-  if (split != nullptr) {
-    CForceEdit force;
-    CSuppressChangeMarking unmarked;
-    split->setFieldText(fid::Hash, std::string());
-  }
-  return split;
+  return stampHash(CAbstractSekisanData::fetchSplit(index), std::string());
 }
 
 void CNormalSekisanData::clearSplitValues(int index) {

@@ -77,20 +77,14 @@ class CNormalSekisanData : public CSekisanData {
   // Leaves the macro host, releases its linking nodes, drops its lines.
   ~CNormalSekisanData() override;
 
-  // ---- copying: the reference forms take only sheets of this class
-  // (std::bad_cast before anything changes)
-  CNormalSekisanData& operator=(const CDataObject& src) override;
-  CNormalSekisanData& operator=(const CDataItem& other) override;
+  // ---- copying: the reference forms (operator=, assignItem) take only
+  // sheets of this class (std::bad_cast before anything changes)
+  using CAbstractSekisanData::operator=;
   CNormalSekisanData& operator=(const CNormalSekisanData& other) {
     assignSheet(other);
     return *this;
   }
-  void assignItem(const CDataItem& other) override;
   void assignSekisanData(const CAbstractSekisanData& source) override;
-  using CAbstractSekisanData::assign;
-  void assign(const CDataObject* src) override;
-  // The item part from any item; the splits too from a sheet or node.
-  void assignFrom(const CDataItem* other) override;
   // Own text, roundings and cells of the object (not its identity cells;
   // its fixed flags last), then both splits take the object.
   void mergeItem(const CDataItem& other) override;

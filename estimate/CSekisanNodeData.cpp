@@ -34,7 +34,7 @@ constexpr int kSplitCount = 2;
 
 const char kCycleMessage[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
 
-const CNormalSekisanNodeData& nodeOf(const CDataObject& src) {
+const CNormalSekisanNodeData& nodeOf(const CAbstractSekisanData& src) {
   return dynamic_cast<const CNormalSekisanNodeData&>(src);
 }
 
@@ -133,18 +133,6 @@ std::unique_ptr<CNormalSekisanNodeData> makeNodeCopy(const CDataItem* item) {
 
 // ----------------------------------------------------------------- copying
 
-CNormalSekisanNodeData& CNormalSekisanNodeData::operator=(const CDataObject& src) {
-  assignNode(nodeOf(src));
-  return *this;
-}
-
-CNormalSekisanNodeData& CNormalSekisanNodeData::operator=(const CDataItem& other) {
-  assignNode(nodeOf(other));
-  return *this;
-}
-
-void CNormalSekisanNodeData::assignItem(const CDataItem& other) { assignNode(nodeOf(other)); }
-
 void CNormalSekisanNodeData::assignSekisanData(const CAbstractSekisanData& source) { assignNode(nodeOf(source)); }
 
 void CNormalSekisanNodeData::assignNode(const CNormalSekisanNodeData& source) {
@@ -152,14 +140,6 @@ void CNormalSekisanNodeData::assignNode(const CNormalSekisanNodeData& source) {
   linkSheet(source.getSubSheet());
   CDataItem::assignItem(source);
   CAbstractSekisanData::assignSekisanData(source);
-}
-
-void CNormalSekisanNodeData::assign(const CDataObject* src) { assignFrom(dynamic_cast<const CDataItem*>(src)); }
-
-void CNormalSekisanNodeData::assignFrom(const CDataItem* other) {
-  if (other == nullptr || other == this) return;
-  CDataItem::assignItem(*other);
-  CAbstractSekisanData::assignFrom(other);
 }
 
 namespace {
@@ -322,13 +302,7 @@ void CNormalSekisanNodeData::setFieldFromObject(int id, const CDataObject* objec
 }
 
 CSplitData* CNormalSekisanNodeData::fetchSplit(int index) {
-  CSplitData* split = CAbstractSekisanData::fetchSplit(index);
-  if (split != nullptr) {
-    CForceEdit force;
-    CSuppressChangeMarking unmarked;
-    split->setFieldText(fid::Hash, getFieldText(fid::Hash));
-  }
-  return split;
+  return stampHash(CAbstractSekisanData::fetchSplit(index), getFieldText(fid::Hash));
 }
 
 void CNormalSekisanNodeData::clearSplitValues(int index) {

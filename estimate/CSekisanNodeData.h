@@ -64,19 +64,14 @@ class CNormalSekisanNodeData : public CSekisanNodeData {
   // Out of its sub-sheet's list; cells and text emptied.
   ~CNormalSekisanNodeData() override;
 
-  // ---- copying: the reference forms take only nodes of this class
-  // (std::bad_cast before anything changes)
-  CNormalSekisanNodeData& operator=(const CDataObject& src) override;
-  CNormalSekisanNodeData& operator=(const CDataItem& other) override;
+  // ---- copying: the reference forms (operator=, assignItem) take only
+  // nodes of this class (std::bad_cast before anything changes)
+  using CAbstractSekisanData::operator=;
   CNormalSekisanNodeData& operator=(const CNormalSekisanNodeData& other) {
     assignNode(other);
     return *this;
   }
-  void assignItem(const CDataItem& other) override;
   void assignSekisanData(const CAbstractSekisanData& source) override;
-  using CAbstractSekisanData::assign;
-  void assign(const CDataObject* src) override;
-  void assignFrom(const CDataItem* other) override;
   // Own text, roundings and cells of the object (not its identity and
   // place cells; its fixed flags last), then both splits take the object.
   void mergeItem(const CDataItem& other) override;
