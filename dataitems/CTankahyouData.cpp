@@ -125,10 +125,9 @@ void CTankahyouData::clear() {
   setFieldText(fid::GUIInitData, std::string());
   setFieldText(fid::GUIBinSource, std::string());
   setFieldText(fid::GUIScript, std::string());
-  static const std::uint8_t kindZZ = kindOfCode("ZZ");
   for (std::size_t i = 0; i < rows_.count(); ++i) {
     CDataItem* row = rows_.at(i);
-    if (row != nullptr && row->getKind() != kindZZ) row->clear();
+    if (row != nullptr && row->getKind() != kinds::ZZ) row->clear();
   }
 }
 
@@ -170,8 +169,7 @@ std::string CTankahyouData::calculateRow(const std::string& context) { return ev
 
 void CTankahyouData::recalculate() { calculateKingaku(*this); }
 
-void CTankahyouData::runRow(CDataItem& row, int n) {
-  const std::string rowText = DataItemFunctions::rowContextText(this, &row, n);
+void CTankahyouData::runRow(CDataItem& row, const std::string& rowText) {
   if (isListKind(row.getKind())) {
     row.runRefScript(rowText);
     row.evaluateLine(rowText);
@@ -190,28 +188,13 @@ void CTankahyouData::runRow(CDataItem& row, int n) {
 }
 
 double CTankahyouData::runRows() {
-  double total = 0;
-  incrementCalcLevel();
-  OnScopeExit lowerLevel([] { decrementCalcLevel(); });
-  CDataStackEntry onStack(this);
-  int n = 1;
-  for (decorator_.first(); !decorator_.isEnd(); decorator_.next(), ++n) {
-    decorator_.pushPosition();
-    OnScopeExit restoreCursor([this] { decorator_.popPosition(); });
-    // A share keeps the row alive should its macros take it off the list.
-    const std::shared_ptr<CDataItem> row = rows_.currentShared();
-    if (row == nullptr) continue;
-    CDataItem* current = row.get();
-    try {
-      runRow(*current, n);
-      if (current->findAtom(fid::Kingaku) != nullptr && !current->getFieldText(fid::Kingaku).empty())
-        total += current->findAtom(fid::Kingaku)->getNumber();
-      current->runTermMacro();
-    } catch (const CException& e) {
-      throw RunTimeException(e.getTitle(), e.getMessage(), DataItemFunctions::rowErrorText(this, current, n, e));
-    }
-  }
-  return total;
+  return DataItemFunctions::runSheetRows(this, rows_, decorator_, [this](CDataItem& row, const std::string& rowText) {
+    runRow(row, rowText);
+    const CDataAtom* kingaku = row.findAtom(fid::Kingaku);
+    const double amount = kingaku != nullptr && !row.getFieldText(fid::Kingaku).empty() ? kingaku->getNumber() : 0.0;
+    row.runTermMacro();
+    return amount;
+  });
 }
 
 std::string CTankahyouData::evaluateText(const std::string& context) {

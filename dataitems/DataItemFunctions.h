@@ -5,10 +5,12 @@
 // by which macros select rows, and the flagged-amount sum over the estimate
 // tree.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CDataItem;
 class CDataList;
+class CDataListDecorator;
 class CException;
 class CScriptException;
 
@@ -36,6 +38,16 @@ std::string rowErrorText(const CDataItem* sheet, const CDataItem* row, int n, co
 // The report of an error in a sheet's "&Finally" macro, with the trace of
 // the items under evaluation; empty without a sheet.
 std::string finallyErrorText(const CDataItem* sheet, const std::string& macroText);
+// The row loop of a sheet calculation: one calculation level deeper and
+// the sheet on the data stack for the loop, the rows walked with the
+// decorator, each held by a share while its step runs (a macro may take it
+// off the list) and given its context text. The step gives the row's
+// amount; the sum is the result. A row that raises one of the program's
+// exceptions ends the loop with a RunTimeException of its title and message
+// located at the sheet, the row number and the row; whatever way the loop
+// ends, the level, the stack and the list's cursor are back.
+double runSheetRows(CDataItem* sheet, CDataList& rows, CDataListDecorator& decorator,
+                    const std::function<double(CDataItem& row, const std::string& rowText)>& step);
 // Byte-for-byte comparison; "=E4" to "=E6" and unknown keys match nothing.
 bool matchesFlagKey(const CDataItem* item, const std::string& key);
 ST_FlagPair flagPairOf(const std::string& key);

@@ -4,7 +4,6 @@
 #include <typeinfo>
 
 #include "dataitems/CDataScriptRunner.h"
-#include "dataitems/CDataStack.h"
 #include "dataitems/CGUIInitData.h"
 #include "dataitems/CMacroHostScope.h"
 #include "dataitems/CSplitData.h"
@@ -28,10 +27,6 @@
 namespace {
 
 constexpr double kTolerance = 1e-7;
-constexpr std::uint8_t kKindST = 2;
-constexpr std::uint8_t kKindSU = 3;
-constexpr std::uint8_t kKindSZ = 4;
-constexpr std::uint8_t kKindZZ = 8;
 
 const char kFixedGUIDatas[] = "FixedGUIDatas";
 
@@ -198,7 +193,7 @@ void CNormalSekisanData::clear() {
   setFieldText(fid::GUIBinSource, std::string());
   setFieldText(fid::GUIScript, std::string());
   forEachLine(getLines(), [](CDataItem& line) {
-    if (line.getKind() != kKindZZ) line.clear();
+    if (line.getKind() != kinds::ZZ) line.clear();
   });
 }
 
@@ -321,7 +316,7 @@ void CNormalSekisanData::calculateLine(CDataItem& row, const std::string& contex
     setScriptParentObject(this);
     setScriptDataListDecorator(decorator);
     if (allowed) row.executeAtoms(context);
-  } else if (kind == kKindZZ || worksBit) {
+  } else if (kind == kinds::ZZ || worksBit) {
     if (!splitSwitch) row.evaluateText(context);
   } else if (allowed) {
     row.evaluateText(context);
@@ -357,27 +352,14 @@ std::string CNormalSekisanData::evaluateText(const std::string& context) {
     const double unitQuantity = unitCell != nullptr ? unitCell->getNumber() : 0.0;
     double total = 0;
     if (getLines().hasItems()) {
-      {
-        incrementCalcLevel();
-        OnScopeExit lowerLevel([] { decrementCalcLevel(); });
-        CDataStackEntry onStack(this);
-        int n = 1;
-        for (decorator.first(); !decorator.isEnd(); decorator.next(), ++n) {
-          decorator.pushPosition();
-          OnScopeExit restoreCursor([&decorator] { decorator.popPosition(); });
-          const std::shared_ptr<CDataItem> row = getLines().currentShared();
-          if (!row) continue;
-          try {
-            const std::string rowText = DataItemFunctions::rowContextText(this, row.get(), n);
-            calculateLine(*row, rowText, &decorator);
-            if (const CDataAtom* kingaku = row->findAtom(fid::Kingaku)) total += kingaku->getNumber();
-            if (!isEvaluationOff(0)) row->runTermMacro();
-          } catch (const CException& e) {
-            throw RunTimeException(e.getTitle(), e.getMessage(),
-                                   DataItemFunctions::rowErrorText(this, row.get(), n, e));
-          }
-        }
-      }
+      total = DataItemFunctions::runSheetRows(
+          this, getLines(), decorator, [&](CDataItem& row, const std::string& rowText) {
+            calculateLine(row, rowText, &decorator);
+            const CDataAtom* kingaku = row.findAtom(fid::Kingaku);
+            const double amount = kingaku != nullptr ? kingaku->getNumber() : 0.0;
+            if (!isEvaluationOff(0)) row.runTermMacro();
+            return amount;
+          });
       plat::processMessages();
       setFieldText(fid::Total, plat::floatToStr(total));
     }
@@ -401,7 +383,7 @@ void CNormalSekisanData::calculateLocked() {
     OnScopeExit lowerLevel([] { decrementCalcLevel(); });
     forEachLine(getLines(), [&](CDataItem& line) {
       plat::processMessages();
-      if (line.getKind() == kKindZZ && !splitSwitch) line.evaluate();
+      if (line.getKind() == kinds::ZZ && !splitSwitch) line.evaluate();
       line.recalculate();
       const CDataAtom* kingaku = line.findAtom(fid::Kingaku);
       if (kingaku != nullptr && !line.getFieldText(fid::Kingaku).empty()) total += kingaku->getNumber();
@@ -426,7 +408,7 @@ void CNormalSekisanData::runFinallyMacro() {
 
 void CNormalSekisanData::setDirty() {
   CDataItem::setDirty();
-  if (getKind() == kKindST)
+  if (getKind() == kinds::ST)
     forEachLineNode(getLines(), [](CSekisanNodeData& node) { node.CDataItem::setDirty(); });
   markLinkingNodesDirty();
 }
@@ -483,20 +465,26 @@ bool CNormalSekisanData::containsSheet(const CDataItem* sheet) const {
   return found;
 }
 
-void CNormalSekisanData::setEvaluationOffTree(bool on) {
-  const std::uint8_t kind = getKind();
-  if (kind == kKindSU || kind == kKindSZ || kind == kKindZZ) return;
-  setEvaluationOff(on, fid::FixedFlag);
-  forEachLineNode(getLines(), [&](CSekisanNodeData& node) {
-    if (CSekisanData* sub = node.getSubSheet()) sub->setEvaluationOffTree(on);
+namespace {
+
+// A flag bit set or cleared on a sheet and on every sheet below it, except
+// on sheets of the kinds "SU", "SZ" and "ZZ" (and below them).
+void setFlagOverTree(CNormalSekisanData& sheet, bool on, void (CDataItem::*setFlag)(bool, int),
+                     void (CSekisanData::*down)(bool)) {
+  const std::uint8_t kind = sheet.getKind();
+  if (kind == kinds::SU || kind == kinds::SZ || kind == kinds::ZZ) return;
+  (sheet.*setFlag)(on, fid::FixedFlag);
+  forEachLineNode(sheet.getLines(), [&](CSekisanNodeData& node) {
+    if (CSekisanData* sub = node.getSubSheet()) (sub->*down)(on);
   });
 }
 
+}  // namespace
+
+void CNormalSekisanData::setEvaluationOffTree(bool on) {
+  setFlagOverTree(*this, on, &CDataItem::setEvaluationOff, &CSekisanData::setEvaluationOffTree);
+}
+
 void CNormalSekisanData::setFixedTree(bool on) {
-  const std::uint8_t kind = getKind();
-  if (kind == kKindSU || kind == kKindSZ || kind == kKindZZ) return;
-  setFixed(on, fid::FixedFlag);
-  forEachLineNode(getLines(), [&](CSekisanNodeData& node) {
-    if (CSekisanData* sub = node.getSubSheet()) sub->setFixedTree(on);
-  });
+  setFlagOverTree(*this, on, &CDataItem::setFixed, &CSekisanData::setFixedTree);
 }

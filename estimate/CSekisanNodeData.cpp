@@ -25,11 +25,6 @@
 namespace {
 
 constexpr std::uint8_t kSheetType = 6;
-constexpr std::uint8_t kKindST = 2;
-constexpr std::uint8_t kKindLL = 5;
-constexpr std::uint8_t kKindUT = 6;
-constexpr std::uint8_t kKindMS = 7;
-constexpr std::uint8_t kKindZZ = 8;
 constexpr int kSplitCount = 2;
 
 const char kCycleMessage[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
@@ -195,7 +190,7 @@ std::string CNormalSekisanNodeData::calculateNode(const std::string& context) {
   }
   CNormalSekisanNodeData::executeAtoms(context);
   if (CSekisanData* sub = getSubSheet()) {
-    if (kind == kKindZZ)
+    if (kind == kinds::ZZ)
       copyFields(*sub, *this, {fid::Kingaku});
     else if (!isListKind(kind))
       copyFields(*sub, *this, {fid::Suuryou, fid::Tanka});
@@ -233,7 +228,7 @@ void CNormalSekisanNodeData::executeAtoms(const std::string&) {
 std::string CNormalSekisanNodeData::calculateRow(const std::string& context) {
   if (CSekisanData* sub = getSubSheet(); sub != nullptr && !sub->isReadOnly()) {
     const std::uint8_t kind = sub->getKind();
-    if (kind == kKindUT || kind == kKindMS || kind == kKindST) {
+    if (kind == kinds::UT || kind == kinds::MS || kind == kinds::ST) {
       const std::shared_ptr<CDataItem> keep = shareOf(sub);
       sub->evaluateText(context);
       takeHeaderFromLinked();
@@ -252,7 +247,7 @@ void CNormalSekisanNodeData::recalculate() {
     if (listKind) {
       if (!sub->isReadOnly()) sub->recalculate();
       copyFields(*this, *sub, {fid::Tanka});
-    } else if (kind == kKindZZ) {
+    } else if (kind == kinds::ZZ) {
       copyFields(*sub, *this, {fid::Kingaku});
     } else {
       copyFields(*sub, *this, {fid::Suuryou, fid::Tanka});
@@ -378,7 +373,7 @@ void CNormalSekisanNodeData::takeSource(CDataItem* item) {
   copyShowingFailures([&] {
     setFieldText(fid::ChdDataCode, item->getFieldText(fid::DataCode));
     const std::uint8_t kind = item->getKind();
-    const std::string refScript = kind == kKindST || kind == kKindMS || kind == kKindUT ? std::string() : item->getText();
+    const std::string refScript = kind == kinds::ST || kind == kinds::MS || kind == kinds::UT ? std::string() : item->getText();
     setFieldText(fid::RefScript, refScript);
     setFieldSource(fid::RefScript, refScript);
     copyFields(*this, *item,
@@ -403,12 +398,12 @@ void CNormalSekisanNodeData::sendValues(CDataItem* item, int splitIndex) {
     copyFields(*item, *this,
                {fid::MasterFlag, fid::Meisyou, fid::Kikaku, fid::Tani, fid::Abstract, fid::RefMemo, fid::UpdateDate,
                 fid::Material, fid::MarkupFlag, fid::IndexCaption});
-    if (kind == kKindLL) copyFields(*item, *this, {fid::WorksFlag});
+    if (kind == kinds::LL) copyFields(*item, *this, {fid::WorksFlag});
     for (int n = 0; n < kSplitCount; ++n) {
       if (splitIndex != -1 && splitIndex != n) continue;
       SplitView to(*item, n);
       const SplitView from(*this, n);
-      if (kind != kKindZZ)
+      if (kind != kinds::ZZ)
         copyFields(to, from,
                    {fid::RefProductID, fid::RefGroupCodeL, fid::RefGroupCodeM, fid::RefGroupCodeS, fid::RefDataCode});
       if (!isListKind(kind)) copyFields(to, from, {fid::Tanka, fid::Rate, fid::TaniSuuryou, fid::Kingaku});

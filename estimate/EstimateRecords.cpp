@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr std::uint8_t kKindSD = 1;
-constexpr std::uint8_t kKindST = 2;
-constexpr std::uint8_t kKindLL = 5;
 constexpr std::uint8_t kRecordType = 1;
 constexpr std::uint8_t kOtherSheetRecordType = 9;
 constexpr std::uint8_t kNodeRecordType = 16;
@@ -82,10 +79,10 @@ void mergeEstimateItem(CAbstractSekisanData& target, const CDataItem& object, st
 std::unique_ptr<CDataItem> sheetRecord(CNormalSekisanData& sheet) {
   const std::uint8_t kind = sheet.getKind();
   std::unique_ptr<CDataItem> record;
-  if (kind == kKindLL) return record;
-  if (kind == kKindSD)
+  if (kind == kinds::LL) return record;
+  if (kind == kinds::SD)
     record = std::make_unique<CStdData>(kRecordType);
-  else if (kind == kKindST)
+  else if (kind == kinds::ST)
     record = std::make_unique<CTankahyouData>();
   else
     record = std::make_unique<CStdData>(kOtherSheetRecordType);
@@ -106,9 +103,9 @@ std::unique_ptr<CDataItem> sheetRecord(CNormalSekisanData& sheet) {
               {fid::DataCode, fid::RefDataCode},
               {fid::LocateCode, fid::RefLocateCode}});
   copyCells(*record, sheet, {fid::Suuryou, fid::TaniSuuryou, fid::Tanka, fid::Kingaku, fid::Rate});
-  if (kind == kKindSD) {
+  if (kind == kinds::SD) {
     record->setFieldText(fid::TaniSuuryou, "1.0");
-  } else if (kind == kKindST) {
+  } else if (kind == kinds::ST) {
     copyCells(*record, sheet, {fid::GUIInitData, fid::GUIScript, fid::GUIBinSource, fid::CellScript});
   } else {
     record->setFieldText(fid::TreeLevel, plat::intToStr(treeLevelOf(*record)));
