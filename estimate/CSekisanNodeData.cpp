@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr std::uint8_t kSheetType = 6;
 constexpr int kSplitCount = 2;
 
 const char kCycleMessage[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
@@ -362,7 +361,7 @@ void CNormalSekisanNodeData::unlinkNode() { link(nullptr); }
 void CNormalSekisanNodeData::relink() { linkItem(getLinkedSheet()); }
 
 void CNormalSekisanNodeData::linkItem(CDataItem* item) {
-  if (item == nullptr || item->getDataType() != kSheetType) return;
+  if (item == nullptr || item->getDataType() != CNormalSekisanData::kDataType) return;
   if (auto* sheet = dynamic_cast<CSekisanData*>(item)) linkSheet(sheet);
 }
 
