@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"l = {1 : b = 2}", "{ 1 : b = 2 }"}, TextCase{"x", "NULL"},
                       TextCase{"-5 + 2", "-3"}, TextCase{"(-5) + 2", "-3"}, TextCase{"\"1,000\" + 1", "1,0001"},
                       TextCase{"c <- [d = 4 : d + 1] : c", "[d = 4 : d + 1]"},
-                      TextCase{"n = 1 : regist[\"$r\" : (n + 1)] : n = 5 : $r + 0", "6"}));
+                      TextCase{"n = 1 : regist[\"$r\" : (n + 1)] : n = 5 : $r + 0", "6"},
+                      // A lone lead byte pairs with nothing: the quote after it
+                      // closes the string.
+                      TextCase{"x = \"a\x81\" : x + \"b\"", "a\x81" "b"}));
 
 TEST_F(MacroTest, LocalVariablesLastOneRun) {
   CScript runner;
