@@ -123,11 +123,12 @@ void CScriptObject::clear() {
   right_.reset();
 }
 
-// A non-finite number has no text that reads back: it raises (the runner
-// reports it).
-void CScriptObject::setValue(double value) { setValue(ops::numberText(value)); }
-void CScriptObject::setValue(long value) { setValue(plat::intToStr(static_cast<std::int32_t>(value))); }
-void CScriptObject::setValue(int value) { setValue(plat::intToStr(value)); }
+// Numbers set the value text of every kind, PI's included (its text form
+// ignores what it is given). A non-finite number has no text that reads
+// back: it raises (the runner reports it).
+void CScriptObject::setValue(double value) { value_ = ops::numberText(value); }
+void CScriptObject::setValue(long value) { value_ = plat::intToStr(static_cast<std::int32_t>(value)); }
+void CScriptObject::setValue(int value) { value_ = plat::intToStr(value); }
 
 void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {
   installChild(left_, std::move(left));

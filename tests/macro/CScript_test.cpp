@@ -51,6 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"-5 + 2", "-3"}, TextCase{"(-5) + 2", "-3"}, TextCase{"\"1,000\" + 1", "1,0001"},
                       TextCase{"c <- [d = 4 : d + 1] : c", "[d = 4 : d + 1]"},
                       TextCase{"n = 1 : regist[\"$r\" : (n + 1)] : n = 5 : $r + 0", "6"},
+                      // A negative literal is written as a number whatever its
+                      // prototype, PI's fixed text included.
+                      TextCase{"-PI", "-3.1415926536"}, TextCase{"max[-PI : 0]", "0"},
+                      TextCase{"(-PI) < 0", "1"}, TextCase{"(-PI) == 0 - PI", "1"},
                       // A lone lead byte pairs with nothing: the quote after it
                       // closes the string.
                       TextCase{"x = \"a\x81\" : x + \"b\"", "a\x81" "b"}));

@@ -182,6 +182,22 @@ TEST_F(MacroTest, NumbersAreWrittenWithTenDecimalsAtMost) {
   EXPECT_EQ(n.getValue(), "-12");
 }
 
+// Only PI ignores a text; a number sets the value text of every kind.
+TEST_F(MacroTest, NumbersSetTheTextOfEveryKind) {
+  std::unique_ptr<CScriptObject> values[] = {std::make_unique<CScriptNullObject>(), number("4"),
+                                             std::make_unique<CScriptBoolObject>(true),
+                                             std::make_unique<CScriptStringObject>(),
+                                             std::make_unique<CScriptPiNumberObject>()};
+  for (auto& v : values) {
+    v->setValue(-2.5);
+    EXPECT_EQ(v->getValue(), "-2.5") << v->getName();
+    v->setValue(7);
+    EXPECT_EQ(v->getValue(), "7") << v->getName();
+    v->setValue(-12L);
+    EXPECT_EQ(v->getValue(), "-12") << v->getName();
+  }
+}
+
 TEST_F(MacroTest, StringNeverReadsAsANumber) {
   CScriptStringObject s;
   s.setValue("12");
