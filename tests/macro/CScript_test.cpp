@@ -121,6 +121,35 @@ TEST_F(MacroTest, GlobalVariableFromScript) {
   EXPECT_EQ(globals->get("#e")->getValue(), "1.25");
 }
 
+struct StoredOutcomeCase {
+  const char* macro;
+  std::uint8_t kind;
+  const char* text;  // what a later run reads
+};
+
+class GlobalFromScriptKeepsTheValue : public MacroTest, public ::testing::WithParamInterface<StoredOutcomeCase> {};
+
+// An assignment's outcome is its variable; the global takes the value, which
+// outlives the locals that the next run clears.
+TEST_P(GlobalFromScriptKeepsTheValue, NotTheVariableOfTheRun) {
+  plat::ScopedRecordingMessageBox box;
+  setGlobalVariableFromScript("#g", GetParam().macro);
+  CScript runner;
+  EXPECT_EQ(runner.execToText("#g"), GetParam().text);
+  EXPECT_EQ(globalVariables()->get("#g")->getKind(), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GlobalFromScriptKeepsTheValue,
+    ::testing::Values(StoredOutcomeCase{"y = 5", kindNumber, "5"}, StoredOutcomeCase{"y = \"t\"", kindString, "t"},
+                      StoredOutcomeCase{"y = 1 : z = y", kindNumber, "1"},
+                      StoredOutcomeCase{"#b = 2 : y = #b", kindNumber, "2"},
+                      StoredOutcomeCase{"y <- (1 + 2)", kindParenthesis, "(1 + 2)"},
+                      StoredOutcomeCase{"y <- z : z = 4 : y", kindNumber, "4"},
+                      // Variables that name each other in a ring have no
+                      // value: the run counts as failed and its text is kept.
+                      StoredOutcomeCase{"a <- b : b <- a", kindString, "a <- b : b <- a"}));
+
 TEST_F(MacroTest, SystemVariables) {
   CScript runner;
   runner.exec("$a = \" x \"");
