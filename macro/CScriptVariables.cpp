@@ -291,7 +291,7 @@ void CScriptVariableObject::store(CScriptObject* object) {
 }
 
 CScriptObject* CScriptVariableObject::exec() {
-  CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()");
+  CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
   CScriptVariableScope* s = scope();
   std::shared_ptr<CScriptObject> value = stored(s);
   if (!value) {
