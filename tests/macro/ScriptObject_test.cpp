@@ -5,7 +5,6 @@
 
 #include "macro/CScriptOperators.h"
 #include "macro/CScriptPrototype.h"
-#include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "tests/macro/macro_fixture.h"
 
@@ -32,8 +31,7 @@ TEST_F(MacroTest, HandBuiltTreesHaveTheirFormula) {
   EXPECT_EQ(divide->getFormula(), "6÷3");
 
   CScript runner;
-  runner.exec("a = 2 : b = 3");
-  globalVariables();  // locals survive until the next run
+  runner.exec("a = 2 : b = 3");  // the locals stay until the next run
   auto minus = op("-");
   auto a = CScriptPrototype::getInstance()->create(ctWord, "a", 1);
   auto b = CScriptPrototype::getInstance()->create(ctWord, "b", 1);
