@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "macro/CScriptOperators.h"
 #include "macro/CScriptPrototype.h"
@@ -20,6 +21,17 @@ std::unique_ptr<CScriptObject> number(const char* text) {
 
 std::unique_ptr<CScriptObject> op(const char* symbol) {
   return CScriptPrototype::getInstance()->find(symbol)->clone();
+}
+
+// NULL, NUMBER, BOOL, STRING and PI.
+std::vector<std::unique_ptr<CScriptObject>> oneValueOfEachClass() {
+  std::vector<std::unique_ptr<CScriptObject>> values;
+  values.push_back(std::make_unique<CScriptNullObject>());
+  values.push_back(number("4"));
+  values.push_back(std::make_unique<CScriptBoolObject>(true));
+  values.push_back(std::make_unique<CScriptStringObject>());
+  values.push_back(std::make_unique<CScriptPiNumberObject>());
+  return values;
 }
 
 TEST_F(MacroTest, HandBuiltTreesHaveTheirFormula) {
@@ -182,11 +194,7 @@ TEST_F(MacroTest, NumbersAreWrittenWithTenDecimalsAtMost) {
 
 // Only PI ignores a text; a number sets the value text of every kind.
 TEST_F(MacroTest, NumbersSetTheTextOfEveryKind) {
-  std::unique_ptr<CScriptObject> values[] = {std::make_unique<CScriptNullObject>(), number("4"),
-                                             std::make_unique<CScriptBoolObject>(true),
-                                             std::make_unique<CScriptStringObject>(),
-                                             std::make_unique<CScriptPiNumberObject>()};
-  for (auto& v : values) {
+  for (auto& v : oneValueOfEachClass()) {
     v->setValue(-2.5);
     EXPECT_EQ(v->getValue(), "-2.5") << v->getName();
     v->setValue(7);
@@ -212,11 +220,7 @@ TEST_F(MacroTest, PiIsFixedAtFifteenDigits) {
 }
 
 TEST_F(MacroTest, ValuesAreTheirOwnResultAndCloneFreshOrWhole) {
-  std::unique_ptr<CScriptObject> values[] = {std::make_unique<CScriptNullObject>(), number("4"),
-                                             std::make_unique<CScriptBoolObject>(true),
-                                             std::make_unique<CScriptStringObject>(),
-                                             std::make_unique<CScriptPiNumberObject>()};
-  for (auto& v : values) {
+  for (auto& v : oneValueOfEachClass()) {
     v->setLine(5);
     EXPECT_EQ(v->getResult(), v.get());
     EXPECT_EQ(v->exec(), v.get());
