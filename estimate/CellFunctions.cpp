@@ -33,12 +33,12 @@ std::unique_ptr<CScriptObject> numberHolding(const std::string& text) {
 // The value of a cell as its field types it: the amount fields are
 // numbers, the reference script is the parsed macro (NULL when it holds
 // nothing), everything else a string.
-template <class Parse>
-std::unique_ptr<CScriptObject> typedCell(const std::string& label, const std::string& text, Parse parse) {
+template <class TypedFunction>
+std::unique_ptr<CScriptObject> typedCell(TypedFunction& function, const std::string& label, const std::string& text) {
   const std::string name = labels().resolve(label);
   if (name == "RefScript") {
     // A blank script is no script, as the item's own evaluation takes it.
-    std::unique_ptr<CScriptObject> parsed = plat::cp932::trim(text).empty() ? nullptr : parse(text);
+    std::unique_ptr<CScriptObject> parsed = plat::cp932::trim(text).empty() ? nullptr : function.analysisValue(text);
     if (!parsed) return std::make_unique<Script::CScriptNullObject>();
     return parsed;
   }
@@ -66,6 +66,13 @@ AddressedText readAddressed(Script::CScriptFunctionObject& function, CDataListDe
   AddressedText cell{readCellAddress(function, location), std::string()};
   cell.text = readCellText(decorator, cell.address, read);
   return cell;
+}
+
+// cell's and cellm's read: the addressed cell typed by its field.
+template <class TypedFunction>
+std::unique_ptr<CScriptObject> readTyped(TypedFunction& function, const char* location, CellRead read) {
+  const AddressedText cell = readAddressed(function, TypedFunction::getDataListDecorator(), location, read);
+  return typedCell(function, cell.address.label, cell.text);
 }
 
 enum class CellWrite { Value, Macro };
@@ -122,10 +129,7 @@ std::unique_ptr<CScriptObject> CCellTextParser::parse(const std::string& text, s
 std::unique_ptr<CScriptObject> CCellFunction::clone() const { return std::make_unique<CCellFunction>(*this); }
 
 CScriptObject* CCellFunction::exec() {
-  const AddressedText cell =
-      readAddressed(*this, getDataListDecorator(), "CScriptFunctionCellObject::exec()", CellRead::WithRoundings);
-  auto parse = [this](const std::string& text) { return analysisValue(text); };
-  return replaceResult(typedCell(cell.address.label, cell.text, parse));
+  return replaceResult(readTyped(*this, "CScriptFunctionCellObject::exec()", CellRead::WithRoundings));
 }
 
 void CCellFunction::execWrite() {
@@ -151,10 +155,7 @@ void CVCellFunction::execWrite() {
 std::unique_ptr<CScriptObject> CCellMFunction::clone() const { return std::make_unique<CCellMFunction>(*this); }
 
 CScriptObject* CCellMFunction::exec() {
-  const AddressedText cell =
-      readAddressed(*this, getDataListDecorator(), "CScriptFunctionCellMObject::exec()", CellRead::ValueOnly);
-  auto parse = [this](const std::string& text) { return analysisValue(text); };
-  return replaceResult(typedCell(cell.address.label, cell.text, parse));
+  return replaceResult(readTyped(*this, "CScriptFunctionCellMObject::exec()", CellRead::ValueOnly));
 }
 
 void CCellMFunction::execWrite() {
