@@ -154,12 +154,13 @@ TEST_F(AutoMode, ASecondStartWhileTheFirstRunsEnds) {
 
 // ---- under a real X server -------------------------------------------------------
 
-// A child process, killed and reaped when the object dies.
+// A child process, stopped and reaped when the object dies.
 struct Child {
   pid_t pid = -1;
+  int stop = SIGKILL;  // the X server cleans up its socket on SIGTERM
   ~Child() {
     if (pid <= 0) return;
-    ::kill(pid, SIGKILL);
+    ::kill(pid, stop);
     ::waitpid(pid, nullptr, 0);
   }
   bool running() const { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
@@ -228,6 +229,7 @@ TEST(UnderX11, ABoxIsTitledByItsCaptionAlone) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   Child server;
+  server.stop = SIGTERM;
   server.pid = ::fork();
   if (server.pid == 0) {
     ::close(ready[0]);
