@@ -1,9 +1,5 @@
 #include "dataitems/CLineData.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <typeinfo>
 #include <utility>
 
 #include "dataitems/CStdData.h"
@@ -13,7 +9,6 @@
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
 #include "platform/errors.h"
-#include "platform/msgbox.h"
 
 namespace {
 
@@ -93,18 +88,6 @@ void copyValues(CDataItem& to, const CDataItem& from, const FieldPair (&pairs)[N
   for (const FieldPair& p : pairs) to.setFieldValue(p.line, from.find(p.item));
 }
 
-// The class name without its namespace, as the box title of a platform
-// exception.
-std::string classNameOf(const std::exception& e) {
-  const char* mangled = typeid(e).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
-  std::free(demangled);
-  std::size_t colon = name.rfind("::");
-  return colon == std::string::npos ? name : name.substr(colon + 2);
-}
-
 bool isStandardRecord(const CDataItem& item) { return dynamic_cast<const CStdData*>(&item) != nullptr; }
 
 // A unit-price sheet reports data type 3; of the classes that can report
@@ -155,7 +138,7 @@ void runCopy(LinkPath path, Copy&& copy) {
     e.show();
   } catch (const plat::EPlatformError& e) {
     if (!boxPlatformErrors) throw;
-    plat::showMessage(classNameOf(e), e.what(), plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+    plat::showPlatformException(e);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
+#include "foundation/OnScopeExit.h"
 #include "foundation/TextUtils.h"
 #include "macro/CScript.h"
 #include "macro/CScriptDataFunctions.h"
@@ -24,19 +25,6 @@ namespace {
 constexpr double kTolerance = 1e-7;
 
 const CTankahyouData& sheetOf(const CDataObject& src) { return dynamic_cast<const CTankahyouData&>(src); }
-
-// Runs its action when the scope ends, also by an exception.
-template <class Action>
-class OnScopeExit {
- public:
-  explicit OnScopeExit(Action action) : action_(std::move(action)) {}
-  ~OnScopeExit() { action_(); }
-  OnScopeExit(const OnScopeExit&) = delete;
-  OnScopeExit& operator=(const OnScopeExit&) = delete;
-
- private:
-  Action action_;
-};
 
 // The macro host as the caller left it (data-list decorator, parent object,
 // message switch), back when the guard's scope ends: a nested sheet or a
