@@ -1,5 +1,6 @@
 #include "dataitems/CLineData.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "dataitems/CStdData.h"
@@ -171,7 +172,7 @@ void CLineData::clear() {
 void CLineData::recalculate() {
   if (reference_ && isListCode(reference_->getFieldText(fid::Attribute))) {
     reference_->recalculate();
-    setFieldValue(fid::Tanka, reference_->find(fid::Tanka));
+    setFieldValue(fid::Tanka, reference_->findAtom(fid::Tanka));
   }
   calculateKingaku(*this);
 }
@@ -200,7 +201,7 @@ std::string CLineData::calculateRow(const std::string& context) {
     const std::uint8_t type = reference_->getDataType();
     if (type == kUnitSheetType || type == kEstimateSheetType) {
       reference_->evaluateText(context);
-      for (int id : {fid::Meisyou, fid::Kikaku, fid::Tani, fid::Tanka}) setFieldValue(id, reference_->find(id));
+      for (int id : {fid::Meisyou, fid::Kikaku, fid::Tani, fid::Tanka}) setFieldValue(id, reference_->findAtom(id));
     }
   }
   calculateKingaku(*this);
