@@ -230,6 +230,35 @@ TEST_F(OtherFiles, UnsafeSubFolderNameIsAnErrorAndNothingLeavesTheTarget) {
   EXPECT_EQ(list_.text(0), "f.ini");
 }
 
+// Sub-folder names the installer would make hidden, or that hold a control
+// character, are refused like those that leave the target.
+TEST_F(OtherFiles, HiddenOrControlSubFolderNamesAreErrors) {
+  for (const char* sub : {".hidden", "..x", "..", "a\x01b", "a\x7F"}) {
+    SCOPED_TRACE(sub);
+    list_.clear();
+    errors_.clear();
+    reasons_.clear();
+    const std::string src = kitFile("f.ini", std::string("[Info]\r\nSubDir=") + sub + "\r\n");
+    fp::forceDirectories(fp::join(kit_.otherDataFolder(), "Forms", sub));
+    makeInstaller(1, "", "Info,SubDir")->installFiles();
+    EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　" + src});
+    EXPECT_EQ(reasons_.lines(), std::vector<std::string>{std::string("サブフォルダ名が不正です。;;サブフォルダ名：") + sub});
+    EXPECT_FALSE(exists(installed("f.ini")));
+  }
+}
+
+// A kit file that is a pipe is listed and fails; it is never read.
+TEST_F(OtherFiles, KitFileThatIsNoRegularFileIsAnError) {
+  kitFile("a.txt", "a");
+  const std::string pipe = fp::join(kit_.otherDataFolder(), "Forms/pipe.txt");
+  ASSERT_EQ(::mkfifo(fp::toOsPath(pipe).c_str(), 0600), 0);
+  makeInstaller(1)->installFiles();
+  EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　" + pipe});
+  EXPECT_EQ(reasons_.lines(), std::vector<std::string>{"インストール元のファイルが通常のファイルではありません。;;ファイル名：" + pipe});
+  EXPECT_EQ(vt_test::readFile(installed("a.txt")), "a");
+  EXPECT_FALSE(exists(installed("pipe.txt")));
+}
+
 TEST_F(OtherFiles, VanishedKitFileIsAnError) {
   const std::string src = kitFile("gone.txt", "g");
   auto inst = makeInstaller(0);

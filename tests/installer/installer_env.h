@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the installer suites: a private home (so the recycle bin
-// is the test's own), the trash folders to look into, and a fresh change
-// list.
+// is the test's own), the trash folders to look into, and the installer's
+// process-wide objects reset between runs.
 #include <string>
 #include <vector>
 
@@ -11,5 +11,9 @@ namespace installertest {
 std::string trashFiles();
 std::vector<std::string> trashedNames();
 void emptyTrash();
+
+// The installer's process-wide objects dropped (configuration, statement
+// library, kind managers) and the change list emptied: a run of its own.
+void resetProcessWide();
 
 }  // namespace installertest
