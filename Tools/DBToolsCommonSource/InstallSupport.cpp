@@ -189,7 +189,11 @@ bool abandoned(long long owner, const fs::path& os) {
   return owner == static_cast<long long>(::getpid()) || !plat::processAlive(owner) || ageOf(os) > 60;
 }
 
-bool moveToTrash(const std::string& path) { return plat::trash::moveToTrash(path); }
+// A parked item goes to the recycle bin recorded at its place in the
+// folder, where restoring it puts it back.
+bool trashParked(const std::string& work, const std::string& folder, const std::string& name) {
+  return plat::trash::moveToTrash(plat::path::join(work, kParked, name), plat::path::join(folder, name));
+}
 
 std::vector<std::string> parkedNames(const std::string& work) {
   std::vector<std::string> names;
@@ -228,7 +232,7 @@ bool restoreParked(const std::string& work, const std::string& folder) {
     const std::string parked = plat::path::join(work, kParked, name);
     const std::string home = plat::path::join(folder, name);
     if (!present(home) && renameItem(parked, home)) continue;
-    if (!moveToTrash(parked)) all = false;
+    if (!trashParked(work, folder, name)) all = false;
   }
   return all;
 }
@@ -253,7 +257,7 @@ bool settle(const std::string& work, const std::string& folder,
     if (committed) committed(plan);
     reachStep("recover.logged");
     for (const std::string& name : parkedNames(work))
-      if (!moveToTrash(plat::path::join(work, kParked, name))) return false;
+      if (!trashParked(work, folder, name)) return false;
   } else {
     // A sub-folder placed before the commit goes back into the work folder
     // (and with it), the installed one it replaced returns below.
@@ -386,7 +390,7 @@ bool WorkFolder::commit() {
 
 bool WorkFolder::trashParked(std::string& failed) {
   for (const std::string& name : parkedNames(path_)) {
-    if (moveToTrash(plat::path::join(path_, kParked, name))) continue;
+    if (install::trashParked(path_, folder_, name)) continue;
     failed = name;
     return false;
   }

@@ -45,10 +45,6 @@ double seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void setTime(const std::string& path, long long when) {
-  const struct timespec t[2] = {{when, 0}, {when, 0}};
-  ::utimensat(AT_FDCWD, path.c_str(), t, 0);
-}
 
 std::vector<std::string> trashed(const std::string& home) {
   std::vector<std::string> names;
@@ -86,9 +82,9 @@ class KilledRuns : public ::testing::Test {
     kit.addDatabase(database("KisoTanka", -1, "2026/05/01"));
     for (int i = 0; i < files; ++i) {
       const std::string n = std::to_string(i);
-      setTime(kit.addOtherFile("Forms", "f" + n + ".ini", "[Info]\r\nSubDir=sub" + n + "\r\nv=new\r\n"), kKitTime);
+      vt_test::setFileTime(kit.addOtherFile("Forms", "f" + n + ".ini", "[Info]\r\nSubDir=sub" + n + "\r\nv=new\r\n"), kKitTime);
       for (int j = 0; j < 3; ++j)
-        setTime(kit.addOtherFile("Forms", "sub" + n + "/p" + std::to_string(j) + ".txt", "new " + n), kKitTime);
+        vt_test::setFileTime(kit.addOtherFile("Forms", "sub" + n + "/p" + std::to_string(j) + ".txt", "new " + n), kKitTime);
     }
     kitfixture::writeSettings(world.settingsFile(), {},
                               {{"Name=Forms", "Caption=様式", "ResourceDir=Forms", "NeedToCopySubDirName=Info,SubDir"}});
@@ -120,7 +116,7 @@ class KilledRuns : public ::testing::Test {
       fs::create_directories(forms + "sub" + n);
       vt_test::writeFile(forms + "f" + n + ".ini", "[Info]\r\nSubDir=sub" + n + "\r\nv=old\r\n");
       vt_test::writeFile(forms + "sub" + n + "/old.txt", "old " + n);
-      setTime(forms + "f" + n + ".ini", kKitTime - 100);
+      vt_test::setFileTime(forms + "f" + n + ".ini", kKitTime - 100);
     }
   }
 
@@ -155,6 +151,7 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
   ASSERT_FALSE(expectedTrash.empty());
 
   int killedInFlight = 0;
+  int workLeft = 0;  // work folders the kills left for the next run
   for (int t = 0; t < trials; ++t) {
     SCOPED_TRACE("trial " + std::to_string(t));
     const std::string trial = root.file("trial" + std::to_string(t));
@@ -175,14 +172,16 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
         ++killedInFlight;
       }
     }
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(trial, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string().rfind(".vtinst-", 0) == 0) ++workLeft;
     runToTheEnd("run after the kills");
     const auto got = kitfixture::describeInstallation(trial);
     EXPECT_EQ(got, expected) << "got:\n" << utf8(got) << "expected:\n" << utf8(expected);
     EXPECT_EQ(trashed(home), expectedTrash);
   }
-  RecordProperty("killed_in_flight", killedInFlight);
-  std::printf("uninterrupted run %.2f s; %d of %d kills landed before the run ended\n", duration, killedInFlight,
-              trials * kills);
+  std::printf("uninterrupted run %.2f s; %d of %d kills landed before the run ended; %d work folders left to recover\n",
+              duration, killedInFlight, trials * kills, workLeft);
 }
 
 // Two runs of one user whose environments differ (lock folders, temporary

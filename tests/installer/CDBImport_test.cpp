@@ -15,6 +15,7 @@
 #include "dataitems/FieldIDs.h"
 #include "dbtables/DBManagers.h"
 #include "foundation/CSysConfig.h"
+#include "platform/cp932.h"
 #include "platform/datetime.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -46,15 +47,7 @@ class DatabaseInstall : public testing::Test {
     installertest::resetProcessWide();
     installertest::emptyTrash();
     kitfixture::writeToolData(data_);
-    importer_.setKisoTankaList(&lists_[0]);
-    importer_.setKoujiKousyuList(&lists_[1]);
-    importer_.setTankahyouList(&lists_[2]);
-    importer_.setSyokeihiList(&lists_[3]);
-    importer_.setReportList(&lists_[4]);
-    importer_.setSekouPackageList(&lists_[5]);
-    importer_.useErrorList(&errors_);
-    importer_.useReasonList(&reasons_);
-    importer_.useSkipList(&skips_);
+    installertest::attachLists(importer_, lists_, errors_, reasons_, skips_);
   }
   void TearDown() override { installertest::resetProcessWide(); }
 
@@ -176,6 +169,13 @@ TEST_P(DatabaseRules, MarksListsLogTrashAndChanges) {
   EXPECT_EQ(logLines(), std::vector<std::string>{today_ + "," + kitDb.buildDate + "," + id + ",基礎A,\"R08 04\"," +
                                                  (c.mode == 0 ? "FALSE" : "TRUE")});
   EXPECT_EQ(installertest::trashedNames(), replaces ? std::vector<std::string>{"基礎A.NSD"} : std::vector<std::string>{});
+  if (replaces) {
+    // Recorded where it was installed, so that restoring puts it back there.
+    const fs::path info = fs::path(installertest::trashFiles()).parent_path() / "info" /
+                          (plat::cp932::toUtf8("基礎A.NSD") + ".trashinfo");
+    const std::string record = vt_test::readFile(fp::fromOsPath(info));
+    EXPECT_NE(record.find("/Vantrel/Database/KisoTanka/%E5%9F%BA%E7%A4%8EA.NSD\n"), std::string::npos) << record;
+  }
   if (beside) {
     EXPECT_EQ(sys(installedPath, "ProductID"), "P-1");
   }

@@ -25,10 +25,6 @@ namespace {
 
 constexpr long long kKitTime = 1'700'000'000;
 
-void setTime(const std::string& path, long long seconds) {
-  const struct timespec t[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, fp::toOsPath(path).c_str(), t, 0), 0) << path;
-}
 
 bool exists(const std::string& path) { return fp::fileExists(path) || fp::directoryExists(path); }
 
@@ -44,7 +40,7 @@ class OtherFiles : public testing::Test {
 
   std::string kitFile(const std::string& relative, const std::string& bytes) {
     std::string p = kit_.addOtherFile("Forms", relative, bytes);
-    setTime(p, kKitTime);
+    vt_test::setFileTime(p, kKitTime);
     return p;
   }
   std::string installed(const std::string& relative) const { return fp::join(target_, "Forms", relative); }
@@ -52,7 +48,7 @@ class OtherFiles : public testing::Test {
     std::string p = installed(relative);
     fp::forceDirectories(fp::parent(p));
     vt_test::writeFile(p, bytes);
-    setTime(p, time);
+    vt_test::setFileTime(p, time);
     return p;
   }
   // An installer over the group "Forms" with every listed file checked.

@@ -35,10 +35,6 @@ namespace {
 
 constexpr long long kKitTime = 1'700'000'000;
 
-void setTime(const std::string& path, long long seconds) {
-  const struct timespec t[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, fp::toOsPath(path).c_str(), t, 0), 0) << path;
-}
 
 std::string utf8(const std::vector<std::string>& lines) {
   std::string out;
@@ -62,15 +58,7 @@ class Install {
     skips_.clear();
     CDBImport importer(data_);
     CCheckList lists[6];
-    importer.setKisoTankaList(&lists[0]);
-    importer.setKoujiKousyuList(&lists[1]);
-    importer.setTankahyouList(&lists[2]);
-    importer.setSyokeihiList(&lists[3]);
-    importer.setReportList(&lists[4]);
-    importer.setSekouPackageList(&lists[5]);
-    importer.useErrorList(&errors_);
-    importer.useReasonList(&reasons_);
-    importer.useSkipList(&skips_);
+    installertest::attachLists(importer, lists, errors_, reasons_, skips_);
     importer.setAutoMode(true);
     importer.checkDirs(kit_.databaseFolder());
     importer.fillKindLists();
@@ -145,7 +133,7 @@ class Recovery : public testing::Test {
              {"gparts/n1.txt", "new 1"},
              {"gparts/n2.txt", "new 2"},
              {"h.txt", "h"}})
-      setTime(s.kit.addOtherFile("Forms", rel, bytes), kKitTime);
+      vt_test::setFileTime(s.kit.addOtherFile("Forms", rel, bytes), kKitTime);
 
     installertest::emptyTrash();
     const std::string reference = s.dir.file("reference");
@@ -178,7 +166,7 @@ class Recovery : public testing::Test {
              {"Forms/g.ini", "[Info]\r\nSubDir=gparts\r\nv=1\r\n"}, {"Forms/gparts/o1.txt", "old 1"}}) {
       fp::forceDirectories(fp::parent(fp::join(folder, rel)));
       vt_test::writeFile(fp::join(folder, rel), bytes);
-      setTime(fp::join(folder, rel), kKitTime - 100);
+      vt_test::setFileTime(fp::join(folder, rel), kKitTime - 100);
     }
   }
 
@@ -289,7 +277,7 @@ TEST_F(Recovery, LeftoversAreRemovedBeforeTheScanAndNeverListed) {
   fs::create_directories(fp::toOsPath(fp::join(folder, ".vtinst-" + dead + "-2")));
   vt_test::writeFile(fp::join(folder, ".vtinst-" + dead + "-2/new"), "half a copy");
   vt_test::writeFile(fp::join(folder, ".vtcopy-Ab12Cd"), "half a copy");
-  setTime(fp::join(folder, ".vtcopy-Ab12Cd"), kKitTime);
+  vt_test::setFileTime(fp::join(folder, ".vtcopy-Ab12Cd"), kKitTime);
   const std::string live = ".vtinst-" + std::to_string(::getppid()) + "-7";
   fs::create_directories(fp::toOsPath(fp::join(folder, live)));
   plat::FolderLock held(fp::join(folder, live));

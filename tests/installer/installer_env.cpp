@@ -63,6 +63,19 @@ void resetProcessWide() {
   DBTools::CChangedProductIDList::getInstance()->clear();
 }
 
+void attachLists(DBTools::CDBImport& importer, DBTools::CCheckList (&kinds)[6], DBTools::CTextList& errors,
+                 DBTools::CTextList& reasons, DBTools::CTextList& skips) {
+  importer.setKisoTankaList(&kinds[0]);
+  importer.setKoujiKousyuList(&kinds[1]);
+  importer.setTankahyouList(&kinds[2]);
+  importer.setSyokeihiList(&kinds[3]);
+  importer.setReportList(&kinds[4]);
+  importer.setSekouPackageList(&kinds[5]);
+  importer.useErrorList(&errors);
+  importer.useReasonList(&reasons);
+  importer.useSkipList(&skips);
+}
+
 void emptyTrash() {
   std::error_code ec;
   fs::remove_all(dataHome() + "/Trash", ec);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DBToolsCommonSource/CDBImport.h"
+
 namespace installertest {
 
 // <home>/.local/share/Trash/files and its contents' names.
@@ -15,5 +17,10 @@ void emptyTrash();
 // The installer's process-wide objects dropped (configuration, statement
 // library, kind managers) and the change list emptied: a run of its own.
 void resetProcessWide();
+
+// The installer's six kind lists and its error, reason and skip lists, as
+// the conditions dialog gives them.
+void attachLists(DBTools::CDBImport& importer, DBTools::CCheckList (&kinds)[6], DBTools::CTextList& errors,
+                 DBTools::CTextList& reasons, DBTools::CTextList& skips);
 
 }  // namespace installertest
