@@ -1,9 +1,14 @@
 #include "foundation/CException.h"
 
+#include "foundation/TextUtils.h"
 #include "platform/msgbox.h"
 
 std::string CException::displayText() const {
   return "< メッセージ >\n" + message_ + "\n\n< 場所 >\n" + location_;
+}
+
+void CException::replaceInMessage(const std::string& what, const std::string& with) {
+  if (!what.empty()) message_ = replaceAll(message_, what, with);
 }
 
 void CException::display() {

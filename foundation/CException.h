@@ -21,6 +21,9 @@ class CException {
 
   // The text display() shows: message and location under their labels.
   std::string displayText() const;
+  // Every occurrence of `what` in the message replaced: a work path the
+  // user never saw reads as the place the user knows.
+  void replaceInMessage(const std::string& what, const std::string& with);
 
  protected:
   void setTitle(std::string title) { title_ = std::move(title); }

@@ -6,6 +6,7 @@
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
 #include "dbtables/CAbstractDBModuleManager.h"
+#include "foundation/CException.h"
 #include "foundation/FileUtils.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
@@ -153,8 +154,15 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   setupDatabaseModule(*holder);
   holder->setFileName(work.newFile());
   Logout release{*holder};
-  holder->login();
-  stamp(manager, work.newFile(), name, newID, rowIndex);
+  try {
+    holder->login();
+    stamp(manager, work.newFile(), name, newID, rowIndex);
+  } catch (CException& e) {
+    // The engine names the file it opened: the user knows the destination.
+    e.replaceInMessage(fp::toOsPath(work.newFile()).native(), fp::toOsPath(destination).native());
+    e.replaceInMessage(work.newFile(), destination);
+    throw;
+  }
   install::reachStep("db.stamped");
 
   if (logEntry) logEntry->record.productID = newID;

@@ -372,7 +372,12 @@ void WorkFolder::writePlan(const Plan& plan) {
   std::vector<std::string> lines{plat::commaTextJoin({"final", plan.finalName})};
   if (!plan.placedDir.empty()) lines.push_back(plat::commaTextJoin({"dir", plan.placedDir}));
   if (!plan.record.empty()) lines.push_back(plat::commaTextJoin({"record", plan.record}));
-  plat::saveLinesToFile(plat::path::join(path_, kPlan), lines);
+  try {
+    plat::saveLinesToFile(plat::path::join(path_, kPlan), lines);
+  } catch (const plat::EInOutError&) {
+    // Its text names the work folder, which no user has seen.
+    throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
+  }
 }
 
 bool WorkFolder::park(const std::string& name) {

@@ -151,7 +151,7 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
   ASSERT_FALSE(expectedTrash.empty());
 
   int killedInFlight = 0;
-  int workLeft = 0;  // work folders the kills left for the next run
+  int workLeft = 0;  // work folders the kills left, each for the next run
   for (int t = 0; t < trials; ++t) {
     SCOPED_TRACE("trial " + std::to_string(t));
     const std::string trial = root.file("trial" + std::to_string(t));
@@ -171,16 +171,16 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
         ::waitpid(pid, &status, 0);
         ++killedInFlight;
       }
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(trial, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(".vtinst-", 0) == 0) ++workLeft;
     }
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(trial, ec), end; !ec && it != end; it.increment(ec))
-      if (it->path().filename().string().rfind(".vtinst-", 0) == 0) ++workLeft;
     runToTheEnd("run after the kills");
     const auto got = kitfixture::describeInstallation(trial);
     EXPECT_EQ(got, expected) << "got:\n" << utf8(got) << "expected:\n" << utf8(expected);
     EXPECT_EQ(trashed(home), expectedTrash);
   }
-  std::printf("uninterrupted run %.2f s; %d of %d kills landed before the run ended; %d work folders left to recover\n",
+  std::printf("uninterrupted run %.2f s; %d of %d kills landed before the run ended; %d work folders left for the next run to recover\n",
               duration, killedInFlight, trials * kills, workLeft);
 }
 

@@ -394,6 +394,28 @@ TEST_F(DatabaseInstall, LoginFailureOfTheCopyIsAnErrorAndTheCopyIsRemoved) {
   EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
 }
 
+// The engine's text about a kit file that is no database names the place
+// the user knows, never the work folder the copy was opened in.
+TEST_F(DatabaseInstall, EngineFailureNamesTheDestinationNotTheWorkFolder) {
+  kitfixture::Database db;
+  db.fileName = "junk.NSD";
+  const std::string kitPath = kit_.addDatabase(db);
+  // A database of an on-disk structure this engine does not read: the
+  // engine's text names the file.
+  std::string bytes = vt_test::readFile(kitPath);
+  bytes[18] = 9;
+  bytes[19] = static_cast<char>(0x80);
+  vt_test::writeFile(kitPath, bytes);
+  loadKit();
+  importer_.setAutoMode(true);
+  install(0);
+  ASSERT_EQ(reasons_.count(), 1);
+  EXPECT_EQ(reasons_.at(0).find(".vtinst"), std::string::npos) << reasons_.at(0);
+  EXPECT_NE(reasons_.at(0).find(fp::toOsPath(fp::join(kindFolder(), db.name + ".NSD")).native()), std::string::npos)
+      << reasons_.at(0);
+  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
+}
+
 TEST_F(DatabaseInstall, EmptyOrForeignDatabasePathIsRefusedAndCreatesNothing) {
   for (const char* dbPath : {"", "   ", "C:\\Vantrel2", "Relative\\Data"}) {
     SCOPED_TRACE(dbPath);
