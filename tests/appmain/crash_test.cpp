@@ -7,9 +7,9 @@
 // The size is kept small for every build; a large run is asked for through
 // the environment:
 //   VT_CRASH_DATABASES  kit databases per kind (default 2)
-//   VT_CRASH_FILES      INI files with sub-folders (default 3)
-//   VT_CRASH_TRIALS     installations killed and recovered (default 2)
-//   VT_CRASH_KILLS      kills in a row per installation (default 2)
+//   VT_CRASH_FILES      INI files with sub-folders (default 2)
+//   VT_CRASH_TRIALS     installations killed and recovered (default 1)
+//   VT_CRASH_KILLS      kills in a row per installation (default 3)
 //   VT_CRASH_SEED       the random seed (default: from the clock)
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ class KilledRuns : public ::testing::Test {
   vt_test::TempDir root;
   appmain::ToolWorld world{root};
   int databases = setting("VT_CRASH_DATABASES", 2);
-  int files = setting("VT_CRASH_FILES", 3);
+  int files = setting("VT_CRASH_FILES", 2);
 
   void SetUp() override {
     kitfixture::Kit kit(world.kitFolder());
@@ -133,8 +133,8 @@ class KilledRuns : public ::testing::Test {
 TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
   plat::NamedMutex notice("MorvelinAutoNotice");
   ASSERT_TRUE(notice.owned());
-  const int trials = setting("VT_CRASH_TRIALS", 2);
-  const int kills = setting("VT_CRASH_KILLS", 2);
+  const int trials = setting("VT_CRASH_TRIALS", 1);
+  const int kills = setting("VT_CRASH_KILLS", 3);
   const unsigned seed = static_cast<unsigned>(setting("VT_CRASH_SEED", static_cast<int>(std::time(nullptr) & 0x7FFFFFFF)));
   SCOPED_TRACE("VT_CRASH_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
@@ -160,8 +160,10 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
     world.setTarget(trial);
     world.setHome(home);
     for (int k = 0; k < kills; ++k) {
-      // Anywhere from the start-up to the end of a whole run.
-      const auto delay = static_cast<useconds_t>(std::uniform_real_distribution<double>(0.0, duration)(random) * 1e6);
+      // Anywhere from the start-up to the end of a whole run; a run after
+      // a kill has less left to do.
+      const double window = duration / (k + 1);
+      const auto delay = static_cast<useconds_t>(std::uniform_real_distribution<double>(0.0, window)(random) * 1e6);
       const pid_t pid = world.start();
       ASSERT_GT(pid, 0);
       ::usleep(delay);

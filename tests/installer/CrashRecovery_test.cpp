@@ -214,9 +214,9 @@ struct Stop {
   int hit;
   bool cutCopy = false;  // a sub-folder copy in progress loses a file first
 };
-// Each stop is one run stopped there; a normal run follows the last. A
-// case stops a database step and then, in the run that recovers it, a file
-// step or a step of the recovery itself.
+// Each stop is one run stopped there; a normal run follows the last. The
+// stops of a case reach every phase in turn: each run first recovers what
+// the one before it left, and counts its steps over what is still to do.
 struct KillCase {
   const char* name;
   std::vector<Stop> stops;
@@ -243,26 +243,35 @@ TEST_P(KillPoints, NextRunEndsAsAnUninterruptedRun) {
   EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
 }
 
-// Database steps count A (1), B (2), D (3), S (4), parking only A (1) and
-// D (2): A replaces a database of its own Name, D one of another Name, B
-// and S are new. File steps count f.ini (1, a new sub-folder), g.ini (2,
-// replacing a file and its sub-folder), h.txt (3).
+// In a run that installs everything, database steps count A (1), B (2),
+// D (3), S (4), parking only A (1) and D (2): A replaces a database of its
+// own Name, D one of another Name, B and S are new. File steps count f.ini
+// (1, a new sub-folder), g.ini (2, replacing a file and its sub-folder),
+// h.txt (3). Later runs count only what is left to do.
 INSTANTIATE_TEST_SUITE_P(
     Steps, KillPoints,
     testing::Values(
-        KillCase{"AfterCopy", {{"db.copied", 1}, {"file.copied", 1}}},
-        KillCase{"AfterStampInsideSubFolderCopy", {{"db.stamped", 1}, {"file.dir-copied", 1, true}}},
-        KillCase{"AfterPlan", {{"db.planned", 1}, {"file.planned", 2}}},
-        KillCase{"AfterParkNewSubFolderPlaced", {{"db.parked", 1}, {"file.dir-placed", 1}}},
-        KillCase{"AfterRenameReplacedSubFolderPlaced", {{"db.renamed", 1}, {"file.dir-placed", 2}}},
-        KillCase{"BeforeLogFileRenamed", {{"db.trashed", 1}, {"file.renamed", 2}}},
-        KillCase{"AfterLogFileTrashed", {{"db.logged", 1}, {"file.trashed", 2}}},
-        KillCase{"NewOnesBeforeLogAndRenamed", {{"db.trashed", 2}, {"file.renamed", 1}}},
-        KillCase{"OtherNameParkedAgainWhileRollingBack", {{"db.parked", 2}, {"recover.restored", 1}}},
-        KillCase{"OtherNameRenamedAgainWhileFinishing", {{"db.renamed", 3}, {"recover.logged", 1}}},
-        KillCase{"SecondKindThenWhileRecoveringFiles",
-                 {{"db.renamed", 4}, {"file.dir-placed", 2}, {"recover.settled", 1}}},
-        KillCase{"AgainAfterRecovery", {{"db.renamed", 1}, {"db.copied", 2}}},
+        // A after its copy; B after its stamp; S after its plan; f.ini
+        // after its copy.
+        KillCase{"CopyStampPlan", {{"db.copied", 1}, {"db.stamped", 2}, {"db.planned", 3}, {"file.copied", 1}}},
+        // A parked (rolled back); B renamed (its log record from the
+        // plan); D, replacing another Name, before its log; f.ini's new
+        // sub-folder placed before the file.
+        KillCase{"ParkRenameBeforeLog",
+                 {{"db.parked", 1}, {"db.renamed", 2}, {"db.trashed", 1}, {"file.dir-placed", 1}}},
+        // D parked, then its rollback stopped half way; S renamed, then its
+        // finishing stopped after the log; g.ini renamed before its
+        // replaced file and sub-folder went to the recycle bin.
+        KillCase{"AgainWhileRecovering",
+                 {{"db.parked", 2}, {"recover.restored", 1}, {"db.renamed", 2}, {"recover.logged", 1}, {"file.renamed", 2}}},
+        // A after its log; B (new) before its log; g.ini's sub-folder copy
+        // cut off half way; g.ini after the recycle bin; h.txt after its plan.
+        KillCase{"LogsAndFiles",
+                 {{"db.logged", 1}, {"db.trashed", 1}, {"file.dir-copied", 2, true}, {"file.trashed", 1}, {"file.planned", 1}}},
+        // g.ini's replacing sub-folder placed, its file not; the run that
+        // rolls it back stopped after it; g.ini then renamed, the items it
+        // replaced still parked.
+        KillCase{"ReplacedSubFolderPlaced", {{"file.dir-placed", 2}, {"recover.settled", 1}, {"file.renamed", 1}}},
         KillCase{"ThreeTimesAtOnePoint", {{"db.stamped", 2}, {"db.stamped", 1}, {"db.stamped", 1}}}),
     [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
 
