@@ -44,32 +44,39 @@ class FigureReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
       const std::string& name = r.run_name.function_name;
+      const Times t{r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        medians_[name] = timeOf(r);
+        medians_[name] = t;
       else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        singles_[name] = timeOf(r);
+        singles_[name] = t;
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  // The kept time of a benchmark; 0 when it did not run.
-  double time(const std::string& name) const {
-    if (auto m = medians_.find(name); m != medians_.end()) return m->second;
-    auto s = singles_.find(name);
-    return s == singles_.end() ? 0.0 : s->second;
+  // The kept time of a benchmark by the reporter's clock or the one given;
+  // 0 when it did not run.
+  double time(const std::string& name) const { return time(name, clock_); }
+  double time(const std::string& name, Clock clock) const {
+    const Times* t = nullptr;
+    if (auto m = medians_.find(name); m != medians_.end()) t = &m->second;
+    else if (auto s = singles_.find(name); s != singles_.end()) t = &s->second;
+    if (!t) return 0.0;
+    return clock == Clock::Cpu ? t->cpu : t->real;
   }
+  Clock clock() const { return clock_; }
   void forget(const std::string& name) {
     medians_.erase(name);
     singles_.erase(name);
   }
 
  private:
-  double timeOf(const Run& r) const { return clock_ == Clock::Cpu ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime(); }
-
+  struct Times {
+    double real, cpu;
+  };
   Clock clock_;
   bool contextShown_ = false;
   std::size_t nameWidth_ = 0;
-  std::map<std::string, double> medians_, singles_;
+  std::map<std::string, Times> medians_, singles_;
 };
 
 // subject / floor, both names of registered benchmarks.
@@ -78,17 +85,22 @@ struct Ratio {
   std::string subject;
   std::string floor;
   double goal = 0;  // printed when above 0
+  // Also the ratio of CPU times, which a busy machine disturbs less; not
+  // where the floor runs in another process, whose time this one does not see.
+  bool cpuToo = true;
 };
 
 struct RatioFigures {
-  std::vector<double> rounds;  // the ratio of each round that both ran
-  double min() const { return rounds.empty() ? 0 : *std::min_element(rounds.begin(), rounds.end()); }
-  double median() const {
-    if (rounds.empty()) return 0;
-    std::vector<double> r = rounds;
-    std::sort(r.begin(), r.end());
-    return r.size() % 2 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2;
+  std::vector<double> rounds;     // by the reporter's clock, of each round that both ran
+  std::vector<double> cpuRounds;  // by CPU time
+  static double min(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+  static double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
   }
+  double min() const { return min(rounds); }
+  double median() const { return median(rounds); }
 };
 
 namespace detail {
@@ -146,6 +158,9 @@ inline std::vector<RatioFigures> runRatios(FigureReporter& reporter, const std::
       benchmark::RunSpecifiedBenchmarks(&reporter, detail::exactly(floorFirst ? r.subject : r.floor));
       const double f = reporter.time(r.floor), s = reporter.time(r.subject);
       if (f > 0 && s > 0) figures[i].rounds.push_back(s / f);
+      const auto cpu = FigureReporter::Clock::Cpu;
+      const double fc = reporter.time(r.floor, cpu), sc = reporter.time(r.subject, cpu);
+      if (r.cpuToo && fc > 0 && sc > 0) figures[i].cpuRounds.push_back(sc / fc);
     }
   }
   std::fflush(stderr);
@@ -155,6 +170,9 @@ inline std::vector<RatioFigures> runRatios(FigureReporter& reporter, const std::
     std::printf("%s: min %.3f, median %.3f over %zu rounds", ratios[i].label.c_str(), f.min(), f.median(),
                 f.rounds.size());
     if (ratios[i].goal > 0) std::printf(" (goal <= %.2f)", ratios[i].goal);
+    if (!f.cpuRounds.empty() && reporter.clock() != FigureReporter::Clock::Cpu)
+      std::printf("; CPU time: min %.3f, median %.3f", RatioFigures::min(f.cpuRounds),
+                  RatioFigures::median(f.cpuRounds));
     std::printf("\n");
   }
   double load[3] = {0, 0, 0};

@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   benchfig::FigureReporter reporter;
   // Warm the cache for both.
   benchfig::runOnce(reporter, {"BM_Find", "BM_Search"});
-  benchfig::runRatios(reporter, {{"search / find -xdev", "BM_Search", "BM_Find", 0.8}}, rounds);
+  benchfig::runRatios(reporter, {{"search / find -xdev", "BM_Search", "BM_Find", 0.8, false}}, rounds);
   benchmark::Shutdown();
   return 0;
 }
