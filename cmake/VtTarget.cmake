@@ -47,6 +47,10 @@ function(vt_test_folder target)
   else()
     vt_target_defaults(${target})
   endif()
+  # Test programs spend their time in the libraries and the engine, which keep
+  # the build type's optimisation; optimising the test code itself (GoogleTest's
+  # macros, under the sanitizers above all) cost most of a clean build's time.
+  target_compile_options(${target} PRIVATE -O0)
   # A program that reaches the engine gets the test database helpers and
   # the engine's process setup (once per program).
   set(_engine ON)

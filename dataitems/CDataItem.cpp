@@ -8,12 +8,12 @@
 #include "dataitems/CDataStack.h"
 #include "dataitems/CFieldCaption.h"
 #include "dataitems/CFieldLabelMap.h"
+#include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CScriptException.h"
 #include "platform/cp932.h"
-#include "platform/msgbox.h"
 #include "platform/numtext.h"
 
 namespace {
@@ -63,6 +63,12 @@ CDataItem::~CDataItem() {
   liveItems().erase(this);
   atoms_.clear();
   guiData_.reset();
+}
+
+CItemRef::CItemRef(CDataItem* item) : item_(item), serial_(CDataItem::liveSerial(item)) {}
+
+CDataItem* CItemRef::get() const {
+  return item_ != nullptr && CDataItem::liveSerial(item_) == serial_ ? item_ : nullptr;
 }
 
 std::uint64_t CDataItem::liveSerial(const CDataItem* item) {
@@ -227,20 +233,8 @@ void CDataItem::removeAtom(int id) { atoms_.remove(id); }
 
 namespace {
 
-const char kMacroErrorTitle[] = "マクロの注意またはエラー";
-const char kMacroErrorTail[] = "で、マクロの注意またはエラー発生";
-
-// The caller's own box with the message, then the exception's box (where
-// the user may choose to skip every later one). Consumed either way.
-void reportMacroError(CScriptException& e, const std::string& message) {
-  if (CScriptException::isSkipping() || CScriptException::isSilent()) return;
-  try {
-    plat::showMessage(kMacroErrorTitle, message, plat::MsgIcon::None, plat::MsgButtons::Ok);
-  } catch (...) {
-    // Reporting an error must not become one.
-  }
-  e.showMacroError();
-}
+using DataItemFunctions::kMacroErrorTail;
+using DataItemFunctions::reportMacroError;
 
 std::string lineMacroMessage() {
   return CDataStack::getInstance()->traceText() + "←\r\n\r\n" + "\nの行マクロで、マクロの注意またはエラー発生";
@@ -248,10 +242,8 @@ std::string lineMacroMessage() {
 
 // Sets a cell's expression without marking its item modified.
 void setExpressionUnmarked(CDataAtom& cell, const std::string& text) {
-  CDataObject::pushSuppressChangeMarking();
-  CDataObject::setSuppressChangeMarking(true);
+  CSuppressChangeMarking unmarked;
   cell.setText(text);
-  CDataObject::popSuppressChangeMarking();
 }
 
 }  // namespace
@@ -417,9 +409,8 @@ void CDataItem::setFieldFromObject(int id, const CDataObject* object) {
 }
 
 double CDataItem::getFieldNumber(int id) const {
-  const CDataAtom* cell = find(id);
-  if (cell == nullptr || plat::cp932::trim(cell->getValue()).empty()) return 0.0;
-  return cell->getNumber();
+  const std::string text = getFieldText(id);
+  return plat::cp932::trim(text).empty() ? 0.0 : valueTextNumber(text);
 }
 
 std::uint8_t CDataItem::getKind() const { return kindOfCode(getFieldText(fid::Attribute)); }

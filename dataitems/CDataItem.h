@@ -32,6 +32,22 @@ struct ST_DataItemState {
   bool spare2 = false;
 };
 
+class CDataItem;
+
+// An item's address together with its registration number: get() gives the
+// item while that very item lives and null once it has died, also when a
+// new item has taken its address since.
+class CItemRef {
+ public:
+  CItemRef() = default;
+  explicit CItemRef(CDataItem* item);
+  CDataItem* get() const;
+
+ private:
+  CDataItem* item_ = nullptr;
+  std::uint64_t serial_ = 0;
+};
+
 // Rows of a list are shared (CDataList), so an item can hand out a share of
 // itself to a caller that holds only its address.
 class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataItem> {
@@ -167,8 +183,10 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   virtual bool hasFixedFlag8(int flagId) const;
 
   // ---- non-virtual operations
-  void setParent(CDataItem* parent) { parent_ = parent; }
-  CDataItem* getParent() const { return parent_; }
+  // A row outlives the item that made it its child when another holder
+  // keeps a share of it: the parent then reads as null.
+  void setParent(CDataItem* parent) { parent_ = CItemRef(parent); }
+  CDataItem* getParent() const { return parent_.get(); }
 
   void setAmountRule(const CRound& rule) { amountRounding_.setRule(rule); }
   void setQuantityRule(const CRound& rule) { quantityRounding_.setRule(rule); }
@@ -212,7 +230,8 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   bool isEditRefused(int id) const;
   bool isEvaluationSkipped() const;
 
-  // 0 without a cell or for a blank value; else the cell's number.
+  // 0 for a blank value; else the value's number. Read through
+  // getFieldText, so kinds that keep a field elsewhere count it.
   double getFieldNumber(int id) const;
   // Kind number of the Attribute code.
   std::uint8_t getKind() const;
@@ -257,7 +276,7 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
 
   CAtomsList atoms_;
   CExecutableAtomsList execOrder_;
-  CDataItem* parent_ = nullptr;
+  CItemRef parent_;
   CDataItemInformationSender sender_;
   std::unique_ptr<CGUIInitData> guiData_;
   CRoundDecorator amountRounding_{2};

@@ -87,6 +87,19 @@ class CDataObject {
   CDataItem* owner_ = nullptr;
 };
 
+// Suppresses change marking for the guard's scope; the previous setting is
+// back when the scope ends, also when an exception leaves it.
+class CSuppressChangeMarking {
+ public:
+  CSuppressChangeMarking() {
+    CDataObject::pushSuppressChangeMarking();
+    CDataObject::setSuppressChangeMarking(true);
+  }
+  ~CSuppressChangeMarking() { CDataObject::popSuppressChangeMarking(); }
+  CSuppressChangeMarking(const CSuppressChangeMarking&) = delete;
+  CSuppressChangeMarking& operator=(const CSuppressChangeMarking&) = delete;
+};
+
 // One cell of an item: a field id, the expression and the value text.
 class CDataAtom : public CDataObject {
  public:

@@ -1,8 +1,5 @@
 #include "dataitems/CLineData.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <typeinfo>
 #include <utility>
 
@@ -13,7 +10,6 @@
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
 #include "platform/errors.h"
-#include "platform/msgbox.h"
 
 namespace {
 
@@ -93,18 +89,6 @@ void copyValues(CDataItem& to, const CDataItem& from, const FieldPair (&pairs)[N
   for (const FieldPair& p : pairs) to.setFieldValue(p.line, from.find(p.item));
 }
 
-// The class name without its namespace, as the box title of a platform
-// exception.
-std::string classNameOf(const std::exception& e) {
-  const char* mangled = typeid(e).name();
-  int status = 0;
-  char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-  std::string name = status == 0 && demangled != nullptr ? demangled : mangled;
-  std::free(demangled);
-  std::size_t colon = name.rfind("::");
-  return colon == std::string::npos ? name : name.substr(colon + 2);
-}
-
 bool isStandardRecord(const CDataItem& item) { return dynamic_cast<const CStdData*>(&item) != nullptr; }
 
 // A unit-price sheet reports data type 3; of the classes that can report
@@ -155,7 +139,7 @@ void runCopy(LinkPath path, Copy&& copy) {
     e.show();
   } catch (const plat::EPlatformError& e) {
     if (!boxPlatformErrors) throw;
-    plat::showMessage(classNameOf(e), e.what(), plat::MsgIcon::Warning, plat::MsgButtons::Ok);
+    plat::showPlatformException(e);
   }
 }
 
@@ -188,7 +172,7 @@ void CLineData::clear() {
 void CLineData::recalculate() {
   if (reference_ && isListCode(reference_->getFieldText(fid::Attribute))) {
     reference_->recalculate();
-    setFieldValue(fid::Tanka, reference_->find(fid::Tanka));
+    setFieldValue(fid::Tanka, reference_->findAtom(fid::Tanka));
   }
   calculateKingaku(*this);
 }
@@ -217,7 +201,7 @@ std::string CLineData::calculateRow(const std::string& context) {
     const std::uint8_t type = reference_->getDataType();
     if (type == kUnitSheetType || type == kEstimateSheetType) {
       reference_->evaluateText(context);
-      for (int id : {fid::Meisyou, fid::Kikaku, fid::Tani, fid::Tanka}) setFieldValue(id, reference_->find(id));
+      for (int id : {fid::Meisyou, fid::Kikaku, fid::Tani, fid::Tanka}) setFieldValue(id, reference_->findAtom(id));
     }
   }
   calculateKingaku(*this);

@@ -2,19 +2,19 @@
 
 #include <cmath>
 #include <typeinfo>
-#include <utility>
 
 #include "dataitems/CDataStack.h"
 #include "dataitems/CGUIInitData.h"
 #include "dataitems/CLineData.h"
+#include "dataitems/CMacroHostScope.h"
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
+#include "foundation/OnScopeExit.h"
 #include "foundation/TextUtils.h"
 #include "macro/CScript.h"
-#include "macro/CScriptDataFunctions.h"
 #include "platform/cp932.h"
 #include "platform/eventloop.h"
 #include "platform/numtext.h"
@@ -24,42 +24,6 @@ namespace {
 constexpr double kTolerance = 1e-7;
 
 const CTankahyouData& sheetOf(const CDataObject& src) { return dynamic_cast<const CTankahyouData&>(src); }
-
-// Runs its action when the scope ends, also by an exception.
-template <class Action>
-class OnScopeExit {
- public:
-  explicit OnScopeExit(Action action) : action_(std::move(action)) {}
-  ~OnScopeExit() { action_(); }
-  OnScopeExit(const OnScopeExit&) = delete;
-  OnScopeExit& operator=(const OnScopeExit&) = delete;
-
- private:
-  Action action_;
-};
-
-// The macro host as the caller left it (data-list decorator, parent object,
-// message switch), back when the guard's scope ends: a nested sheet or a
-// failing row does not leave the caller's macros working on its rows.
-class HostScope {
- public:
-  HostScope()
-      : decorator_(Script::CScriptFunctionCellObject::getDataListDecorator()),
-        parent_(Script::CScriptFunctionParentObject::getParentObject()),
-        messages_(isScriptMessageEnabled()) {}
-  ~HostScope() {
-    Script::setDataFunctionDecorators(decorator_);
-    setScriptParentObject(parent_);
-    setScriptMessageEnabled(messages_);
-  }
-  HostScope(const HostScope&) = delete;
-  HostScope& operator=(const HostScope&) = delete;
-
- private:
-  CDataListDecorator* decorator_;
-  CDataObject* parent_;
-  bool messages_;
-};
 
 // Whether the item is one of the rows or lies under one: a nested sheet's
 // rows, the item a breakdown line stands for.
@@ -103,9 +67,7 @@ CTankahyouData::CTankahyouData(const CTankahyouData& other) : CDataItem(other), 
 CTankahyouData::~CTankahyouData() {
   // A sheet left as the macro host (prepareScriptEnvironment outside a
   // calculation) must not outlive itself there.
-  if (Script::CScriptFunctionCellObject::getDataListDecorator() == &decorator_)
-    Script::setDataFunctionDecorators(nullptr);
-  if (Script::CScriptFunctionParentObject::getParentObject() == this) setScriptParentObject(nullptr);
+  CMacroHostScope::leave(&decorator_, this);
   CTankahyouData::clearDeep();
 }
 
@@ -163,10 +125,9 @@ void CTankahyouData::clear() {
   setFieldText(fid::GUIInitData, std::string());
   setFieldText(fid::GUIBinSource, std::string());
   setFieldText(fid::GUIScript, std::string());
-  static const std::uint8_t kindZZ = kindOfCode("ZZ");
   for (std::size_t i = 0; i < rows_.count(); ++i) {
     CDataItem* row = rows_.at(i);
-    if (row != nullptr && row->getKind() != kindZZ) row->clear();
+    if (row != nullptr && row->getKind() != kinds::ZZ) row->clear();
   }
 }
 
@@ -208,8 +169,7 @@ std::string CTankahyouData::calculateRow(const std::string& context) { return ev
 
 void CTankahyouData::recalculate() { calculateKingaku(*this); }
 
-void CTankahyouData::runRow(CDataItem& row, int n) {
-  const std::string rowText = DataItemFunctions::rowContextText(this, &row, n);
+void CTankahyouData::runRow(CDataItem& row, const std::string& rowText) {
   if (isListKind(row.getKind())) {
     row.runRefScript(rowText);
     row.evaluateLine(rowText);
@@ -228,33 +188,18 @@ void CTankahyouData::runRow(CDataItem& row, int n) {
 }
 
 double CTankahyouData::runRows() {
-  double total = 0;
-  incrementCalcLevel();
-  OnScopeExit lowerLevel([] { decrementCalcLevel(); });
-  CDataStackEntry onStack(this);
-  int n = 1;
-  for (decorator_.first(); !decorator_.isEnd(); decorator_.next(), ++n) {
-    decorator_.pushPosition();
-    OnScopeExit restoreCursor([this] { decorator_.popPosition(); });
-    // A share keeps the row alive should its macros take it off the list.
-    const std::shared_ptr<CDataItem> row = rows_.currentShared();
-    if (row == nullptr) continue;
-    CDataItem* current = row.get();
-    try {
-      runRow(*current, n);
-      if (current->findAtom(fid::Kingaku) != nullptr && !current->getFieldText(fid::Kingaku).empty())
-        total += current->findAtom(fid::Kingaku)->getNumber();
-      current->runTermMacro();
-    } catch (const CException& e) {
-      throw RunTimeException(e.getTitle(), e.getMessage(), DataItemFunctions::rowErrorText(this, current, n, e));
-    }
-  }
-  return total;
+  return DataItemFunctions::runSheetRows(this, rows_, decorator_, [this](CDataItem& row, const std::string& rowText) {
+    runRow(row, rowText);
+    const CDataAtom* kingaku = row.findAtom(fid::Kingaku);
+    const double amount = kingaku != nullptr && !row.getFieldText(fid::Kingaku).empty() ? kingaku->getNumber() : 0.0;
+    row.runTermMacro();
+    return amount;
+  });
 }
 
 std::string CTankahyouData::evaluateText(const std::string& context) {
   if (!isEvaluationAvailable()) return std::string();
-  HostScope host;
+  CMacroHostScope host;
   prepareScriptEnvironment();
   const std::string result = evaluateRow(context);
   const double unitQty = unitQuantityOf(*this);

@@ -72,7 +72,7 @@ class CTankahyouData : public CDataItem {
   void becomeHost();
   // The row loop: every row's macros and amount; gives the rows' total.
   double runRows();
-  void runRow(CDataItem& row, int n);
+  void runRow(CDataItem& row, const std::string& rowText);
 
   // The decorator is declared after the list it works on: it goes first.
   CDataList rows_;

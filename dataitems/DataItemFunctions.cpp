@@ -4,15 +4,33 @@
 
 #include "dataitems/CDataItem.h"
 #include "dataitems/CDataList.h"
+#include "dataitems/CDataListDecorator.h"
 #include "dataitems/CDataStack.h"
 #include "dataitems/CFieldCaption.h"
 #include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
+#include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
+#include "foundation/CScriptException.h"
+#include "foundation/OnScopeExit.h"
+#include "platform/msgbox.h"
 #include "platform/numtext.h"
 
 namespace DataItemFunctions {
+
+const char kMacroErrorTitle[] = "マクロの注意またはエラー";
+const char kMacroErrorTail[] = "で、マクロの注意またはエラー発生";
+
+void reportMacroError(CScriptException& e, const std::string& message) {
+  if (CScriptException::isSkipping() || CScriptException::isSilent()) return;
+  try {
+    plat::showMessage(kMacroErrorTitle, message, plat::MsgIcon::None, plat::MsgButtons::Ok);
+  } catch (...) {
+    // Reporting an error must not become one.
+  }
+  e.showMacroError();
+}
 
 namespace {
 
@@ -36,6 +54,27 @@ std::string finallyErrorText(const CDataItem* sheet, const std::string& macroTex
   std::shared_ptr<CDataStack> stack = CDataStack::getInstance();
   return stack->traceText() + "\r\n" + CDataStack::traceLine(meisyou(sheet), stack->depth() + 1) + "←\r\n\r\n" +
          "\nの &Finally マクロ\n\n" + macroText + "\n\nで、マクロの注意またはエラー発生";
+}
+
+double runSheetRows(CDataItem* sheet, CDataList& rows, CDataListDecorator& decorator,
+                    const std::function<double(CDataItem& row, const std::string& rowText)>& step) {
+  double total = 0;
+  incrementCalcLevel();
+  OnScopeExit lowerLevel([] { decrementCalcLevel(); });
+  CDataStackEntry onStack(sheet);
+  int n = 1;
+  for (decorator.first(); !decorator.isEnd(); decorator.next(), ++n) {
+    decorator.pushPosition();
+    OnScopeExit restoreCursor([&decorator] { decorator.popPosition(); });
+    const std::shared_ptr<CDataItem> row = rows.currentShared();
+    if (row == nullptr) continue;
+    try {
+      total += step(*row, rowContextText(sheet, row.get(), n));
+    } catch (const CException& e) {
+      throw RunTimeException(e.getTitle(), e.getMessage(), rowErrorText(sheet, row.get(), n, e));
+    }
+  }
+  return total;
 }
 
 bool matchesFlagKey(const CDataItem* item, const std::string& key) {

@@ -5,11 +5,14 @@
 // by which macros select rows, and the flagged-amount sum over the estimate
 // tree.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CDataItem;
 class CDataList;
+class CDataListDecorator;
 class CException;
+class CScriptException;
 
 struct ST_FlagPair {
   std::string fieldName;  // "MarkupFlag", "ExtFlag" or empty
@@ -17,6 +20,15 @@ struct ST_FlagPair {
 };
 
 namespace DataItemFunctions {
+
+// The caption of the macro error box and the sentence that ends its text.
+extern const char kMacroErrorTitle[];
+extern const char kMacroErrorTail[];
+
+// A macro error of an item's evaluation: the box with the caller's message,
+// then the exception's own box (where the user may choose to skip every
+// later one); nothing while skipping or silent. Never raises.
+void reportMacroError(CScriptException& e, const std::string& message);
 
 // "表題[ sheet ]:明細[ n : row ]"; empty without sheet or row.
 std::string rowContextText(const CDataItem* sheet, const CDataItem* row, int n);
@@ -26,6 +38,16 @@ std::string rowErrorText(const CDataItem* sheet, const CDataItem* row, int n, co
 // The report of an error in a sheet's "&Finally" macro, with the trace of
 // the items under evaluation; empty without a sheet.
 std::string finallyErrorText(const CDataItem* sheet, const std::string& macroText);
+// The row loop of a sheet calculation: one calculation level deeper and
+// the sheet on the data stack for the loop, the rows walked with the
+// decorator, each held by a share while its step runs (a macro may take it
+// off the list) and given its context text. The step gives the row's
+// amount; the sum is the result. A row that raises one of the program's
+// exceptions ends the loop with a RunTimeException of its title and message
+// located at the sheet, the row number and the row; whatever way the loop
+// ends, the level, the stack and the list's cursor are back.
+double runSheetRows(CDataItem* sheet, CDataList& rows, CDataListDecorator& decorator,
+                    const std::function<double(CDataItem& row, const std::string& rowText)>& step);
 // Byte-for-byte comparison; "=E4" to "=E6" and unknown keys match nothing.
 bool matchesFlagKey(const CDataItem* item, const std::string& key);
 ST_FlagPair flagPairOf(const std::string& key);

@@ -12,10 +12,12 @@ struct KindRow {
   std::uint8_t category;
 };
 
+using namespace kinds;
+
 const KindRow kKinds[] = {
-    {"SD", 1, 1}, {"ST", 2, 3}, {"SU", 3, 5}, {"SZ", 4, 5},  {"LL", 5, 8},
-    {"UT", 6, 3}, {"MS", 7, 3}, {"ZZ", 8, 5}, {"TP", 9, 6},  {"DB", 10, 6},
-    {"RS", 12, 0}, {"TR", 13, 5}, {"SP", 14, 4},
+    {"SD", SD, 1}, {"ST", ST, 3}, {"SU", SU, 5}, {"SZ", SZ, 5}, {"LL", LL, 8},
+    {"UT", UT, 3}, {"MS", MS, 3}, {"ZZ", ZZ, 5}, {"TP", TP, 6}, {"DB", DB, 6},
+    {"RS", RS, 0}, {"TR", TR, 5}, {"SP", SP, 4},
 };
 
 }  // namespace
@@ -27,7 +29,7 @@ std::uint8_t kindOfCode(const std::string& code) {
 }
 
 bool isListKind(std::uint8_t kind) {
-  return kind == 2 || kind == 6 || kind == 7 || kind == 9 || kind == 10;
+  return kind == kinds::ST || kind == kinds::UT || kind == kinds::MS || kind == kinds::TP || kind == kinds::DB;
 }
 
 bool isListCode(const std::string& code) { return isListKind(kindOfCode(code)); }

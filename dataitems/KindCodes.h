@@ -4,6 +4,12 @@
 #include <cstdint>
 #include <string>
 
+// The kind numbers of the Attribute codes.
+namespace kinds {
+inline constexpr std::uint8_t SD = 1, ST = 2, SU = 3, SZ = 4, LL = 5, UT = 6, MS = 7, ZZ = 8, TP = 9, DB = 10,
+                              RS = 12, TR = 13, SP = 14;
+}  // namespace kinds
+
 // Kind number of an Attribute code; compared exactly (two upper-case
 // letters, no blanks). 0 for any other text.
 std::uint8_t kindOfCode(const std::string& code);

@@ -55,7 +55,7 @@ CScriptObject* CScriptOrObject::exec() { return logic(false, kNotBool); }
 
 CScriptObject* CScriptAtObject::exec() {
   static const char* const kNoValue = "演算に必要な値がありませんでした";
-  CScriptDepthGuard guard(getLine(), "CScriptAtObject::exec()", false);
+  CScriptDepthGuard guard(getLine(), "CScriptAtObject::exec()");
   // The index runs first.
   if (getRight()) getRight()->exec();
   if (getLeft()) getLeft()->exec();
@@ -81,7 +81,7 @@ CScriptObject* CScriptAtObject::exec() {
 }
 
 CScriptObject* CScriptSelectObject::exec() {
-  CScriptDepthGuard guard(getLine(), "CScriptSelectObject::exec()", false);
+  CScriptDepthGuard guard(getLine(), "CScriptSelectObject::exec()");
   if (getLeft()) getLeft()->exec();
   if (getRight()) getRight()->exec();
   CScriptObject* selector = getLeft() ? getLeft()->getResult() : nullptr;
@@ -105,7 +105,7 @@ CScriptObject* CScriptSelectObject::exec() {
 }
 
 CScriptObject* CScriptBinaryOperator::conditional(bool when) {
-  CScriptDepthGuard guard(getLine(), "CScriptBinaryOperator::conditional()", false);
+  CScriptDepthGuard guard(getLine(), "CScriptBinaryOperator::conditional()");
   if (getLeft()) getLeft()->exec();
   CScriptObject* condition = getLeft() ? getLeft()->getResult() : nullptr;
   CScriptObject* block = getRight() ? getRight()->getResult() : nullptr;
@@ -124,7 +124,7 @@ CScriptObject* CScriptIfFalseObject::exec() { return conditional(false); }
 CScriptObject* CScriptIfFalseObject::getResult() { return getLeft() ? getLeft()->getResult() : nullptr; }
 
 CScriptObject* CScriptDoObject::exec() {
-  CScriptDepthGuard guard(getLine(), "CScriptDoObject::exec()", false);
+  CScriptDepthGuard guard(getLine(), "CScriptDoObject::exec()");
   for (;;) {
     if (getLeft()) getLeft()->exec();
     CScriptObject* condition = getLeft() ? getLeft()->getResult() : nullptr;
@@ -136,10 +136,12 @@ CScriptObject* CScriptDoObject::exec() {
 }
 
 CScriptObject* CScriptCatchObject::exec() {
-  CScriptDepthGuard guard(getLine(), "CScriptCatchObject::exec()", false);
+  CScriptDepthGuard guard(getLine(), "CScriptCatchObject::exec()");
   CScriptObject* kept = nullptr;
   try {
     if (getLeft()) kept = getLeft()->exec();
+  } catch (const ScriptDepthExceededException&) {
+    throw;  // stops the whole run
   } catch (const ScriptRuntimeErrorException&) {
     kept = getRight() ? getRight()->exec() : nullptr;
   } catch (const ScriptRuntimeWarningException&) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/CScriptException.h"
+#include "platform/cp932.h"
 
 namespace Script {
 
@@ -12,7 +13,6 @@ constexpr const char* kSymbolBytes = "=!<>+-*/\\%^@";
 constexpr const char* kBracketBytes = "{}[]()";
 constexpr const char* kSyntaxError = "以下の箇所に文法ミスがあります";
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool isIn(const char* set, unsigned char c) { return c != 0 && std::strchr(set, c) != nullptr; }
 bool isAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -29,9 +29,9 @@ void CScriptContext::setSource(const std::string& text, std::int32_t firstLine) 
   length_ = static_cast<std::int32_t>(text_.size());
   multiByte_.assign(text_.size(), false);
   for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (!isLeadByte(static_cast<unsigned char>(text_[i]))) continue;
+    if (plat::cp932::charLen(text_, i) == 1) continue;
     multiByte_[i] = true;
-    if (i + 1 < text_.size()) multiByte_[++i] = true;
+    multiByte_[++i] = true;
   }
 }
 

@@ -49,7 +49,7 @@ void CScriptListInterface::clearList() { elements_.clear(); }
 
 std::string CScriptListInterface::elementFormulas() {
   createList(valueText());
-  CScriptDepthGuard guard(getLine(), "CScriptListInterface::getFormula()");
+  CScriptDepthGuard guard(getLine(), "CScriptListInterface::getFormula()", CScriptDepthGuard::Level::group);
   std::string text;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
     if (i > 0) text += ":";
@@ -60,7 +60,7 @@ std::string CScriptListInterface::elementFormulas() {
 
 CScriptObject* CScriptListInterface::execElements(const char* location) {
   createList(valueText());
-  CScriptDepthGuard guard(getLine(), location);
+  CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
   struct Running {
     int& count;
     explicit Running(int& c) : count(c) { ++count; }

@@ -5,6 +5,7 @@
 #include "foundation/CScriptException.h"
 #include "macro/ops/ScriptNumeric.h"
 #include "platform/numtext.h"
+#include "platform/program.h"
 
 namespace Script {
 
@@ -13,13 +14,11 @@ namespace {
 std::int32_t liveCount = 0;
 std::int32_t createdCount = 0;
 
-// Evaluation depth, main thread only.
-int evaluationDepth = 0;
-const char* stackBase = nullptr;
-// Stack an evaluation may use below its outermost guard; leaves room for
-// the unguarded frames between two guards and for the throw itself, with
-// the sanitizers' larger frames and an 8 MB stack.
-constexpr std::ptrdiff_t stackBudget = 3 * 1024 * 1024;
+// Evaluation depth, main thread only (see CScriptDepthGuard).
+int callDepth = 0;
+int groupDepth = 0;
+// Line of the innermost guarded evaluation that has one.
+std::int32_t lineRun = 0;
 
 }  // namespace
 
@@ -105,7 +104,7 @@ std::string CScriptObject::getFormula() {
       break;
   }
   if (category_ != categoryOperator) return std::string();
-  CScriptDepthGuard guard(line_, "CScriptObject::getFormula()", false);
+  CScriptDepthGuard guard(line_, "CScriptObject::getFormula()");
   std::string op = name_;
   if (kind_ == kindMultiply) op = "×";
   if (kind_ == kindDivide) op = "÷";
@@ -123,11 +122,12 @@ void CScriptObject::clear() {
   right_.reset();
 }
 
-// A non-finite number has no text that reads back: it raises (the runner
-// reports it).
-void CScriptObject::setValue(double value) { setValue(ops::numberText(value)); }
-void CScriptObject::setValue(long value) { setValue(plat::intToStr(static_cast<std::int32_t>(value))); }
-void CScriptObject::setValue(int value) { setValue(plat::intToStr(value)); }
+// Numbers set the value text of every kind, PI's included (its text form
+// ignores what it is given). A non-finite number has no text that reads
+// back: it raises (the runner reports it).
+void CScriptObject::setValue(double value) { value_ = ops::numberText(value); }
+void CScriptObject::setValue(long value) { value_ = plat::intToStr(static_cast<std::int32_t>(value)); }
+void CScriptObject::setValue(int value) { value_ = plat::intToStr(value); }
 
 void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {
   installChild(left_, std::move(left));
@@ -161,24 +161,31 @@ std::string dumpOperands(CScriptObject* object) { return object ? object->dumpOp
 
 double readNumberText(const std::string& text) { return ops::numberOrZero(text); }
 
-CScriptDepthGuard::CScriptDepthGuard(std::int32_t line, const char* location, bool counted)
-    : counted_(counted), outermost_(stackBase == nullptr) {
-  const char* here = static_cast<const char*>(__builtin_frame_address(0));
-  if (outermost_) stackBase = here;
-  const bool tooDeep = (counted_ && evaluationDepth >= maxDepth) || (stackBase - here) > stackBudget;
-  if (tooDeep) {
-    if (outermost_) stackBase = nullptr;
-    throw ScriptRuntimeErrorException("マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）", line,
-                                      location);
+CScriptDepthGuard::CScriptDepthGuard(std::int32_t line, const char* location, Level level)
+    : outerCalls_(callDepth), outerGroups_(groupDepth), outerLine_(lineRun) {
+  const bool tooDeep = (level == Level::call && callDepth >= maxCalls) ||
+                       (level == Level::group && groupDepth >= maxGroups) ||
+                       plat::stackLeft(__builtin_frame_address(0)) < stackReserve;
+  if (tooDeep) throw ScriptDepthExceededException(line > 0 ? line : lineRun, location);
+  if (line > 0) lineRun = line;
+  if (level == Level::call) {
+    ++callDepth;
+    groupDepth = 0;
+  } else if (level == Level::group) {
+    ++groupDepth;
   }
-  if (counted_) ++evaluationDepth;
 }
 
 CScriptDepthGuard::~CScriptDepthGuard() {
-  if (counted_) --evaluationDepth;
-  if (outermost_) stackBase = nullptr;
+  callDepth = outerCalls_;
+  groupDepth = outerGroups_;
+  lineRun = outerLine_;
 }
 
-int CScriptDepthGuard::depth() { return evaluationDepth; }
+int CScriptDepthGuard::depth() { return callDepth + groupDepth; }
+
+ScriptDepthExceededException::ScriptDepthExceededException(std::int32_t line, std::string location)
+    : ScriptRuntimeErrorException("マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）", line,
+                                  std::move(location)) {}
 
 }  // namespace Script

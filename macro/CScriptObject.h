@@ -3,9 +3,12 @@
 // operators, functions and the end-of-sentence marker. Each node keeps its
 // outcome in a result object that getResult hands out (borrowed: valid until
 // the node runs again or dies; whoever keeps it clones it).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "foundation/CScriptException.h"
 
 namespace Script {
 
@@ -150,23 +153,59 @@ inline std::uint8_t categoryOf(const CScriptObject* value) {
 // with at most one point and an optional exponent; 0 for anything else.
 double readNumberText(const std::string& text);
 
-// Bounds the nesting of evaluation (variables, bracket groups, element loops,
-// operators) so that a macro that refers to itself ends in a macro error
-// rather than in a stack overflow. Counted levels are limited in number;
-// every guard also bounds the stack the evaluation has used.
+// Bounds the nesting of evaluation so that a macro that refers to itself,
+// or nests deeper than the stack allows, ends in a macro error rather than
+// in a stack overflow. Every guard checks, when it opens:
+//  - calls: a user-function call opens a call level; at most maxCalls are
+//    open at once. A recursing user function meets this limit first: it
+//    recurses maxCalls levels, and the next call fails.
+//  - groups: a bracket group running or writing its formula, and a
+//    variable running its stored value, open a group level; at most
+//    maxGroups are open within one call level (each call counts its own).
+//    A text nested that deep, and a variable or stored expression that
+//    refers to itself, meet this limit first.
+//  - stack: every guard, counted or not (operators, a variable's text),
+//    checks that at least stackReserve bytes of the thread's stack are
+//    left. Only what the two counts do not bound meets it first: long
+//    operator chains, variables whose texts refer to themselves, a deep
+//    recursion whose every level also nests deep.
+// One level of a user function takes well under a kilobyte of stack (about
+// 3 KB under the sanitizers), so maxCalls levels fit an 8 MB stack with
+// room to spare.
+//
+// A tripped guard stops the whole run: its error passes every "catch" and
+// reaches the runner's caller, which sees a run-time error. An object
+// without a line (a prototype copied while a sentence is parsed) reports
+// the line of the innermost evaluation around it.
 class CScriptDepthGuard {
  public:
-  CScriptDepthGuard(std::int32_t line, const char* location, bool counted = true);
+  enum class Level : std::uint8_t { uncounted, group, call };
+
+  CScriptDepthGuard(std::int32_t line, const char* location, Level level = Level::uncounted);
   ~CScriptDepthGuard();
   CScriptDepthGuard(const CScriptDepthGuard&) = delete;
   CScriptDepthGuard& operator=(const CScriptDepthGuard&) = delete;
 
+  // Counted levels open now: the calls, and the groups of the innermost
+  // call.
   static int depth();
-  static constexpr int maxDepth = 1000;
+  static constexpr int maxCalls = 1000;
+  static constexpr int maxGroups = 1000;
+  // Room for the unguarded frames between two guards and for the throw,
+  // with the sanitizers' larger frames.
+  static constexpr std::ptrdiff_t stackReserve = 1024 * 1024;
 
  private:
-  bool counted_;
-  bool outermost_;
+  int outerCalls_;
+  int outerGroups_;
+  std::int32_t outerLine_;
+};
+
+// The error of a tripped depth guard: a run-time error that "catch" does
+// not take.
+class ScriptDepthExceededException : public ScriptRuntimeErrorException {
+ public:
+  ScriptDepthExceededException(std::int32_t line, std::string location);
 };
 
 }  // namespace Script

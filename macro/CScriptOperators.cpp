@@ -44,7 +44,7 @@ CScriptObject* CScriptOperatorObject::exec() {
 }
 
 CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands() {
-  CScriptDepthGuard guard(getLine(), "CScriptOperatorObject::exec()", false);
+  CScriptDepthGuard guard(getLine(), "CScriptOperatorObject::exec()");
   if (getLeft()) getLeft()->exec();
   if (getRight()) getRight()->exec();
   Operands values{getLeft() ? getLeft()->getResult() : nullptr, getRight() ? getRight()->getResult() : nullptr};
@@ -71,7 +71,7 @@ std::unique_ptr<CScriptObject> CScriptAssignObject::clone() const {
 }
 
 CScriptObject* CScriptAssignObject::exec() {
-  CScriptDepthGuard guard(getLine(), "CScriptAssignObject::exec()", false);
+  CScriptDepthGuard guard(getLine(), "CScriptAssignObject::exec()");
   const std::uint8_t target = kindOf(getLeft());
   if (target != kindVariable && target != kindFunction)
     throw ScriptSyntaxErrorException(describedError("演算子 = : 以下の箇所に文法ミスがあります"), getLine(),

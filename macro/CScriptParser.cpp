@@ -90,7 +90,10 @@ std::unique_ptr<CScriptObject> CScriptExpressionNode::parse(CScriptLex& lexer) {
       incoming = readObject(lexer);
       if (!incoming || incoming->getKind() != kindNumber)
         throw ScriptSyntaxErrorException(kSyntaxError, lexer.getLine(), "CScriptExpressionNode::parse()");
-      incoming->setValue(incoming->getNumber() * -1.0);
+      // A plain number: a copy of PI would be PI again.
+      std::unique_ptr<CScriptObject> negative = makeNumber(incoming->getNumber() * -1.0);
+      negative->setLine(incoming->getLine());
+      incoming = std::move(negative);
     }
     first = false;
     const std::uint8_t category = incoming->getCategory();

@@ -73,9 +73,8 @@ std::unique_ptr<CScriptObject> CScriptFunctionUserFuncObject::clone() const {
 
 CScriptObject* CScriptFunctionUserFuncObject::exec() {
   static const char* const kWhere = "CScriptFunctionUserFuncObject::exec()";
-  // A call counts towards the evaluation depth: unbounded recursion ends
-  // in a macro error.
-  CScriptDepthGuard depth(getLine(), kWhere);
+  // A call level: unbounded recursion ends in a macro error.
+  CScriptDepthGuard depth(getLine(), kWhere, CScriptDepthGuard::Level::call);
   createArgumentList();
   std::size_t n = getCount();
   // The argument values go when the call ends, however it ends.

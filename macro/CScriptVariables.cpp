@@ -163,19 +163,35 @@ CScriptVariableScope* scopeForName(const std::string& name) {
   return localVariables();
 }
 
+namespace {
+
+// A copy of the value a run's outcome stands for. An assignment's outcome
+// is its variable, which reads a scope (the locals go with the next run):
+// the value stored under its name is taken instead, through any chain of
+// variables stored in variables. The chain ends: the runner's copy of the
+// outcome has read its text through it (a ring stops that copy at the
+// depth guard).
+std::unique_ptr<CScriptObject> valueOf(CScriptObject& outcome) {
+  CScriptObject* value = &outcome;
+  while (value && value->getKind() == kindVariable) value = value->getResult();
+  return value ? value->clone() : std::make_unique<CScriptNullObject>();
+}
+
+}  // namespace
+
 void setGlobalVariableFromScript(const std::string& name, const std::string& macroText) {
   CScriptVariableManager* globals = globalVariables();
   if (!globals) return;
-  std::unique_ptr<CScriptObject> result;
+  std::unique_ptr<CScriptObject> value;
   try {
     CScript runner;
-    result = runner.exec(macroText);
+    if (std::unique_ptr<CScriptObject> outcome = runner.exec(macroText)) value = valueOf(*outcome);
   } catch (CException& e) {
     e.show();
-    result.reset();
+    value.reset();
   }
-  if (result)
-    globals->setOwned(name, std::move(result));
+  if (value)
+    globals->setOwned(name, std::move(value));
   else
     globals->setText(name, macroText);
 }
@@ -275,7 +291,7 @@ void CScriptVariableObject::store(CScriptObject* object) {
 }
 
 CScriptObject* CScriptVariableObject::exec() {
-  CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()");
+  CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
   CScriptVariableScope* s = scope();
   std::shared_ptr<CScriptObject> value = stored(s);
   if (!value) {

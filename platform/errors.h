@@ -1,6 +1,7 @@
 #pragma once
 // The platform's own exception family, kept apart from the program's
 // CException family so that catch sites can tell the two apart.
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -28,5 +29,14 @@ class EInvalidOperation : public EPlatformError {
  public:
   using EPlatformError::EPlatformError;
 };
+
+// The message of a caught exception in CP932: the platform's own carry
+// CP932 texts, other standard exceptions library texts (ASCII or UTF-8).
+std::string exceptionMessage(const std::exception& e);
+// The class name of an exception without its namespaces ("EConvertError").
+std::string exceptionClassName(const std::exception& e);
+// The platform's display of an exception it caught: the message in a
+// warning box captioned with the class name.
+void showPlatformException(const std::exception& e);
 
 }  // namespace plat

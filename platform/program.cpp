@@ -1,5 +1,6 @@
 #include "platform/program.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,22 @@ std::string userRuntimeFolder() {
   const char* run = std::getenv("XDG_RUNTIME_DIR");
   if (run && *run && path::directoryExists(path::fromOsPath(run))) return path::fromOsPath(run);
   return userTempFolder();
+}
+
+std::ptrdiff_t stackLeft(const void* frame) {
+  const char* here = static_cast<const char*>(frame);
+  // The stack grows down: its end is the lowest address of its mapping.
+  thread_local const char* end = [here]() -> const char* {
+    pthread_attr_t attr;
+    void* low = nullptr;
+    std::size_t size = 0;
+    if (::pthread_getattr_np(::pthread_self(), &attr) == 0) {
+      if (::pthread_attr_getstack(&attr, &low, &size) != 0) low = nullptr;
+      ::pthread_attr_destroy(&attr);
+    }
+    return low ? static_cast<const char*>(low) : here - 4 * 1024 * 1024;
+  }();
+  return here - end;
 }
 
 }  // namespace plat

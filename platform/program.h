@@ -1,5 +1,6 @@
 #pragma once
 // Facts about the running program and the user's folders.
+#include <cstddef>
 #include <string>
 
 namespace plat {
@@ -15,5 +16,10 @@ void setProgramPathForTest(const std::string& path);  // empty restores
 std::string userTempFolder();
 // Per-user runtime folder for lock files ($XDG_RUNTIME_DIR or the temp folder).
 std::string userRuntimeFolder();
+// Bytes of the calling thread's stack left below `frame`, an address in the
+// caller's frame. The stack's end is found once per thread; where the
+// system does not tell it, the stack is taken to end 4 MB below the frame
+// of the thread's first call.
+std::ptrdiff_t stackLeft(const void* frame);
 
 }  // namespace plat

@@ -29,7 +29,7 @@ bool sameName(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     const unsigned char x = static_cast<unsigned char>(a[i]);
     const unsigned char y = static_cast<unsigned char>(b[i]);
-    if (plat::cp932::isLeadByte(x) && i + 1 < a.size()) {
+    if (plat::cp932::charLen(a, i) == 2) {
       if (x != y || a[i + 1] != b[i + 1]) return false;
       ++i;
       continue;

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "foundation/CException.h"
-#include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 
@@ -29,17 +28,9 @@ CaughtException classifyException(std::exception_ptr e) {
     fatal("実数の計算中、値が小さすぎて数値を表せなくなりました。", "計算のアンダーフロー");
   } catch (const std::overflow_error&) {
     fatal("実数の計算中にオーバーフローが発生しました。", "計算のオーバーフロー");
-  } catch (const plat::EPlatformError& x) {
-    c.kind = CaughtException::Kind::Platform;
-    c.message = x.what();
   } catch (const std::exception& x) {
-    // Standard exceptions carry library texts (ASCII or UTF-8).
     c.kind = CaughtException::Kind::Platform;
-    try {
-      c.message = plat::cp932::fromUtf8(x.what());
-    } catch (...) {
-      c.message = x.what();
-    }
+    c.message = plat::exceptionMessage(x);
   } catch (...) {
     c.kind = CaughtException::Kind::Unknown;
     c.message = "不明な例外が発生しました。";

@@ -15,10 +15,9 @@ bool isNameByte(unsigned char c) {
 std::size_t nameLength(std::string_view s, std::size_t pos) {
   std::size_t i = pos;
   while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (plat::cp932::isLeadByte(c) && i + 1 < s.size()) {
+    if (plat::cp932::charLen(s, i) == 2) {
       i += 2;
-    } else if (isNameByte(c)) {
+    } else if (isNameByte(static_cast<unsigned char>(s[i]))) {
       ++i;
     } else {
       break;

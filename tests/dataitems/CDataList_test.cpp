@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "dataitems/CDataListDecorator.h"
 #include "dataitems/CLineData.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
+#include "tests/dataitems/estimate_fakes.h"
 #include "tests/dataitems/item_test_support.h"
 
 namespace {
@@ -150,6 +152,46 @@ TEST_F(DataList, Sums) {
   EXPECT_DOUBLE_EQ(list.sumKingakuThrough(list.count() - 1), 1000.3);
   EXPECT_DOUBLE_EQ(list.sumKingakuThrough(static_cast<std::size_t>(-1)), 1000.3);
   EXPECT_EQ(list.getIndex(), 2u);  // every walk keeps the cursor
+}
+
+TEST_F(DataList, SumsCountAmountsTheRowsKeepElsewhere) {
+  CDataList list;
+  for (const char* kingaku : {"100", "250"}) {
+    auto r = std::make_shared<dataitems_test::FakeSplitRow>();
+    r->setFieldText(fid::Kingaku, kingaku);
+    r->setFieldText(fid::Material, "steel");
+    r->setFieldText(fid::ExtFlag, "1");
+    ASSERT_FALSE(r->hasField(fid::Kingaku));  // not among the row's own cells
+    list.add(r);
+  }
+  EXPECT_EQ(list.sumKingaku(), "350");
+  EXPECT_DOUBLE_EQ(list.sumKingakuThrough(0), 100.0);
+  EXPECT_DOUBLE_EQ(list.sumKingakuWhere(fid::Material, "steel"), 350.0);
+  EXPECT_DOUBLE_EQ(list.sumKingakuFlagged(fid::ExtFlag, 1), 350.0);
+  CDataListDecorator rows(&list);
+  EXPECT_DOUBLE_EQ(rows.sumKingakuOfKey("*"), 350.0);
+}
+
+TEST_F(DataList, RowOutlivingItsParentHasNone) {
+  // The parent is made in place, so the next item made there takes the
+  // very same address.
+  alignas(CStdData) unsigned char place[sizeof(CStdData)];
+  auto* sheet = new (place) CStdData();
+  std::shared_ptr<CDataItem> kept;
+  {
+    CDataList lines(sheet);
+    lines.add(row("line"));
+    kept = lines.sharedAt(0);
+    EXPECT_EQ(kept->getParent(), sheet);
+  }
+  sheet->~CStdData();
+  EXPECT_EQ(kept->getParent(), nullptr);
+  auto* successor = new (place) CStdData();
+  ASSERT_EQ(static_cast<void*>(successor), static_cast<void*>(sheet));
+  EXPECT_EQ(kept->getParent(), nullptr);
+  // A copy of the row keeps the same view of its parent.
+  EXPECT_EQ(CStdData(*kept).getParent(), nullptr);
+  successor->~CStdData();
 }
 
 TEST_F(DataList, SumWhereAndFlagged) {

@@ -18,6 +18,7 @@
 #include "foundation/CRoundDecorator.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
+#include "tests/dataitems/estimate_fakes.h"
 #include "tests/dataitems/item_test_support.h"
 
 namespace {
@@ -542,6 +543,28 @@ TEST_F(LineData, CalculationsReadThroughTheReference) {
   recordLine.getReference()->setFieldText(Meisyou, "changed");
   recordLine.calculateRow("");
   EXPECT_EQ(recordLine.getFieldText(Meisyou), "record");
+}
+
+TEST_F(LineData, EstimateSheetPricesAreReadThroughItsCellAccess) {
+  // The sheet keeps Tanka apart from its own cells, as an estimate sheet
+  // keeps it in a split.
+  CLineData line;
+  auto sheet = std::make_unique<dataitems_test::FakeSplitSheet>();
+  dataitems_test::FakeSplitSheet* raw = sheet.get();
+  sheet->setFieldText(Attribute, "ST");
+  sheet->setFieldText(Meisyou, "sheet");
+  EXPECT_EQ(line.setReference(std::move(sheet)), nullptr);
+  raw->setFieldText(Tanka, "120");
+  line.setFieldText(Suuryou, "2");
+  line.calculateRow("");
+  EXPECT_EQ(line.getFieldText(Meisyou), "sheet");
+  EXPECT_EQ(line.getFieldText(Tanka), "120");
+  EXPECT_EQ(line.getFieldText(Kingaku), "240");
+
+  raw->setFieldText(Tanka, "130");
+  line.recalculate();
+  EXPECT_EQ(line.getFieldText(Tanka), "130");
+  EXPECT_EQ(line.getFieldText(Kingaku), "260");
 }
 
 TEST_F(LineData, ClearingReachesTheReference) {

@@ -8,6 +8,7 @@
 
 #include "dataitems/CStdData.h"
 #include "dataitems/EstimateLinks.h"
+#include "dataitems/FieldIDs.h"
 
 namespace dataitems_test {
 
@@ -25,6 +26,31 @@ class FakeLineNode : public CStdData, public IEstimateLineNode {
 
  private:
   CDataItem* sheet_;
+};
+
+// An estimate row that keeps its prices and amounts (Tanka, Kingaku) in a
+// block of its own, as estimate items keep their split fields: its own
+// cells never hold them, and only its field and cell access reaches them.
+class FakeSplitRow : public CStdData {
+ public:
+  explicit FakeSplitRow(std::uint8_t dataType = 14) : CStdData(dataType) {}
+  static bool inBlock(int id) { return id == fid::Tanka || id == fid::Kingaku; }
+  CDataAtom* findAtom(int id) override { return inBlock(id) ? block.findAtom(id) : CStdData::findAtom(id); }
+  std::string getFieldText(int id) const override {
+    return inBlock(id) ? block.getFieldText(id) : CStdData::getFieldText(id);
+  }
+  void setFieldText(int id, const std::string& text) override {
+    if (inBlock(id))
+      block.setFieldText(id, text);
+    else
+      CStdData::setFieldText(id, text);
+  }
+  CStdData block;
+};
+
+class FakeSplitSheet : public FakeSplitRow, public IEstimateSheet {
+ public:
+  FakeSplitSheet() : FakeSplitRow(6) {}
 };
 
 // Tracing a node in `reaching` builds the tree; the summer answers `amount`.

@@ -26,6 +26,8 @@ TEST(RewriteNamedParams, PlaceholdersOnlyOutsideLiteralsIdentifiersAndComments) 
       // closes it, and the name after it is found.
       {"SELECT '表ソ' FROM T WHERE A=:表名", "SELECT '表ソ' FROM T WHERE A=?", {"表名"}},
       {"SELECT A FROM T WHERE B=:P)", "SELECT A FROM T WHERE B=?)", {"P"}},
+      // A lone lead byte belongs to no name and takes no byte with it.
+      {"VALUES (:A\x81,:B)", "VALUES (?\x81,?)", {"A", "B"}},
       {"SELECT 'open", "SELECT 'open", {}},
       {"/* open", "/* open", {}},
   };

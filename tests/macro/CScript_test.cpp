@@ -50,7 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"l = {1 : b = 2}", "{ 1 : b = 2 }"}, TextCase{"x", "NULL"},
                       TextCase{"-5 + 2", "-3"}, TextCase{"(-5) + 2", "-3"}, TextCase{"\"1,000\" + 1", "1,0001"},
                       TextCase{"c <- [d = 4 : d + 1] : c", "[d = 4 : d + 1]"},
-                      TextCase{"n = 1 : regist[\"$r\" : (n + 1)] : n = 5 : $r + 0", "6"}));
+                      TextCase{"n = 1 : regist[\"$r\" : (n + 1)] : n = 5 : $r + 0", "6"},
+                      // A negative literal is written as a number whatever its
+                      // prototype, PI's fixed text included.
+                      TextCase{"-PI", "-3.1415926536"}, TextCase{"max[-PI : 0]", "0"},
+                      TextCase{"(-PI) < 0", "1"}, TextCase{"(-PI) == 0 - PI", "1"},
+                      // A lone lead byte pairs with nothing: the quote after it
+                      // closes the string.
+                      TextCase{"x = \"a\x81\" : x + \"b\"", "a\x81" "b"}));
 
 TEST_F(MacroTest, LocalVariablesLastOneRun) {
   CScript runner;
@@ -113,6 +120,35 @@ TEST_F(MacroTest, GlobalVariableFromScript) {
   EXPECT_EQ(globals->get("#d")->getValue(), "t");
   EXPECT_EQ(globals->get("#e")->getValue(), "1.25");
 }
+
+struct StoredOutcomeCase {
+  const char* macro;
+  std::uint8_t kind;
+  const char* text;  // what a later run reads
+};
+
+class GlobalFromScriptKeepsTheValue : public MacroTest, public ::testing::WithParamInterface<StoredOutcomeCase> {};
+
+// An assignment's outcome is its variable; the global takes the value, which
+// outlives the locals that the next run clears.
+TEST_P(GlobalFromScriptKeepsTheValue, NotTheVariableOfTheRun) {
+  plat::ScopedRecordingMessageBox box;
+  setGlobalVariableFromScript("#g", GetParam().macro);
+  CScript runner;
+  EXPECT_EQ(runner.execToText("#g"), GetParam().text);
+  EXPECT_EQ(globalVariables()->get("#g")->getKind(), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GlobalFromScriptKeepsTheValue,
+    ::testing::Values(StoredOutcomeCase{"y = 5", kindNumber, "5"}, StoredOutcomeCase{"y = \"t\"", kindString, "t"},
+                      StoredOutcomeCase{"y = 1 : z = y", kindNumber, "1"},
+                      StoredOutcomeCase{"#b = 2 : y = #b", kindNumber, "2"},
+                      StoredOutcomeCase{"y <- (1 + 2)", kindParenthesis, "(1 + 2)"},
+                      StoredOutcomeCase{"y <- z : z = 4 : y", kindNumber, "4"},
+                      // Variables that name each other in a ring have no
+                      // value: the run counts as failed and its text is kept.
+                      StoredOutcomeCase{"a <- b : b <- a", kindString, "a <- b : b <- a"}));
 
 TEST_F(MacroTest, SystemVariables) {
   CScript runner;
@@ -194,12 +230,16 @@ TEST_F(MacroTest, ForeignExceptionArrivesAsARuntimeError) {
   EXPECT_EQ(CScript::instance().execToText("1 + 1"), "2");  // the runner stays usable
 }
 
+const char* const kTooDeep = "マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）";
+
 class DepthGuard : public MacroTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DepthGuard, SelfReferenceEndsInAMacroError) {
   CScript runner;
   const ScriptErrorInfo error = scriptErrorOf([&] { runner.exec(GetParam()); });
   EXPECT_EQ(error.cls, "runtime");
+  EXPECT_EQ(error.message, kTooDeep);
+  EXPECT_EQ(error.line, 1);
   EXPECT_EQ(CScriptDepthGuard::depth(), 0);
   EXPECT_EQ(runner.execToText("1 + 1"), "2");
 }
@@ -208,7 +248,64 @@ INSTANTIATE_TEST_SUITE_P(Table, DepthGuard,
                          ::testing::Values("x <- x : x", "x <- (x + 1) : x", "x <- (x) : x + 1",
                                            "x <- [x] : x", "x <- x : \"a\" + x",
                                            "$s <- ($s + 1) : $s", "a <- b : b <- a : a",
-                                           "$r = 0 : regist[\"$r\" : ($r + 1)] : $r"));
+                                           "$r = 0 : regist[\"$r\" : ($r + 1)] : $r",
+                                           // The guard stops the whole run: no "catch" takes
+                                           // it, so a retry inside "catch" cannot multiply the
+                                           // work, and a runaway never becomes a value.
+                                           "procedure[\"f\":\"r\":{n}:[r = (f[n + 1]) catch (f[n + 1])]] : f[1]",
+                                           "procedure[\"f\":\"r\":{n}:[r = (f[n + 1]) catch (0)]] : f[1]",
+                                           "procedure[\"f\":\"r\":{n}:[r = f[n + 1]]] : (f[1]) catch (0)",
+                                           "x <- ((x) catch (1)) : x", "x <- x : (x) catch (5)",
+                                           "procedure[\"f\":\"r\":{n}:[r = if[n < 1001 : [f[n + 1]] : [n]]]] : f[1]"));
+
+struct RecursionCase {
+  const char* macro;
+  const char* text;
+};
+
+class UserRecursion : public MacroTest, public ::testing::WithParamInterface<RecursionCase> {};
+
+// The limit counts calls, not what a level nests, and a level's stack fits
+// that many calls with room to spare (the sanitizers' frames included).
+TEST_P(UserRecursion, ReachesAThousandLevelsHoweverALevelNests) {
+  EXPECT_EQ(CScript::instance().execToText(GetParam().macro), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UserRecursion,
+    ::testing::Values(
+        RecursionCase{"procedure[\"f\":\"r\":{n}:[r = if[n < 1000 : [f[n + 1]] : [n]]]] : f[1]", "1000"},
+        RecursionCase{"procedure[\"f\":\"r\":{n}:[r = if[n < 1000 : [((f[n + 1]))] : [n]]]] : f[1]", "1000"},
+        RecursionCase{"procedure[\"f\":\"r\":{n}:[(n < 1000) ifTrue [r = f[n + 1]] : (n >= 1000) ifTrue [r = n]]] : "
+                      "f[1]",
+                      "1000"},
+        RecursionCase{"procedure[\"f\":\"r\":{n}:[r = 1 + if[n < 1000 : [{0 : (f[n + 1])} @ 2] : [0]]]] : f[1]",
+                      "1000"}));
+
+TEST_F(MacroTest, DepthErrorCarriesTheLineOfTheRecursiveCall) {
+  const std::string text = "procedure[\"f\":\"r\":{n}:\n [r = if[n < 5000 :\n  [f[n + 1]] : [n]]]] :\nf[1]";
+  const ScriptErrorInfo error = scriptErrorOf([&] { CScript::instance().exec(text); });
+  EXPECT_EQ(error, (ScriptErrorInfo{"runtime", kTooDeep, 3, "CScriptFunctionUserFuncObject::exec()"}));
+  EXPECT_EQ(CScriptException::getSourceLine(3), "  [f[n + 1]] : [n]]]] :");
+}
+
+// Opens `calls` call levels on line 3, then a guard on line 7 and, inside
+// it, a call level of an object without a line.
+void nestCalls(int calls) {
+  if (calls > 0) {
+    CScriptDepthGuard call(3, "outer", CScriptDepthGuard::Level::call);
+    nestCalls(calls - 1);
+    return;
+  }
+  CScriptDepthGuard inner(7, "inner");
+  CScriptDepthGuard lineless(0, "lineless", CScriptDepthGuard::Level::call);
+}
+
+TEST_F(MacroTest, GuardOfAnObjectWithoutALineReportsTheInnermostLine) {
+  EXPECT_EQ(scriptErrorOf([] { nestCalls(CScriptDepthGuard::maxCalls); }),
+            (ScriptErrorInfo{"runtime", kTooDeep, 7, "lineless"}));
+  EXPECT_EQ(CScriptDepthGuard::depth(), 0);
+}
 
 TEST_F(MacroTest, DeepParenthesesEndInAMacroError) {
   std::string text;

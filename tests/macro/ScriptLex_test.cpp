@@ -63,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"a 'x\\'y' b", {{1, "a", 1}, {1, "b", 1}}},
         LexCase{"a 'last'", {{1, "a", 1}, {14, "$$$", 1}}},
         LexCase{"a\n\n(b\nc)\nd", {{1, "a", 1}, {8, "b\nc", 3}, {1, "d", 5}}},
-        LexCase{"a\r\nb", {{1, "a", 1}, {1, "b", 2}}}));
+        LexCase{"a\r\nb", {{1, "a", 1}, {1, "b", 2}}},
+        // A lead byte pairs only with a byte that can follow it; the quote
+        // or bracket after a lone one is itself.
+        LexCase{"\"a\x81\" b", {{11, "a\x81", 1}, {1, "b", 1}}},
+        LexCase{"'\x81' b", {{1, "b", 1}}},
+        LexCase{"(a \x81) b", {{8, "a \x81", 1}, {1, "b", 1}}}));
 
 struct LexErrorCase {
   const char* text;

@@ -2,10 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "macro/CScriptOperators.h"
 #include "macro/CScriptPrototype.h"
-#include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "tests/macro/macro_fixture.h"
 
@@ -23,6 +23,17 @@ std::unique_ptr<CScriptObject> op(const char* symbol) {
   return CScriptPrototype::getInstance()->find(symbol)->clone();
 }
 
+// NULL, NUMBER, BOOL, STRING and PI.
+std::vector<std::unique_ptr<CScriptObject>> oneValueOfEachClass() {
+  std::vector<std::unique_ptr<CScriptObject>> values;
+  values.push_back(std::make_unique<CScriptNullObject>());
+  values.push_back(number("4"));
+  values.push_back(std::make_unique<CScriptBoolObject>(true));
+  values.push_back(std::make_unique<CScriptStringObject>());
+  values.push_back(std::make_unique<CScriptPiNumberObject>());
+  return values;
+}
+
 TEST_F(MacroTest, HandBuiltTreesHaveTheirFormula) {
   auto times = op("*");
   times->setOperands(number("2"), number("3"));
@@ -32,8 +43,7 @@ TEST_F(MacroTest, HandBuiltTreesHaveTheirFormula) {
   EXPECT_EQ(divide->getFormula(), "6÷3");
 
   CScript runner;
-  runner.exec("a = 2 : b = 3");
-  globalVariables();  // locals survive until the next run
+  runner.exec("a = 2 : b = 3");  // the locals stay until the next run
   auto minus = op("-");
   auto a = CScriptPrototype::getInstance()->create(ctWord, "a", 1);
   auto b = CScriptPrototype::getInstance()->create(ctWord, "b", 1);
@@ -182,6 +192,18 @@ TEST_F(MacroTest, NumbersAreWrittenWithTenDecimalsAtMost) {
   EXPECT_EQ(n.getValue(), "-12");
 }
 
+// Only PI ignores a text; a number sets the value text of every kind.
+TEST_F(MacroTest, NumbersSetTheTextOfEveryKind) {
+  for (auto& v : oneValueOfEachClass()) {
+    v->setValue(-2.5);
+    EXPECT_EQ(v->getValue(), "-2.5") << v->getName();
+    v->setValue(7);
+    EXPECT_EQ(v->getValue(), "7") << v->getName();
+    v->setValue(-12L);
+    EXPECT_EQ(v->getValue(), "-12") << v->getName();
+  }
+}
+
 TEST_F(MacroTest, StringNeverReadsAsANumber) {
   CScriptStringObject s;
   s.setValue("12");
@@ -198,11 +220,7 @@ TEST_F(MacroTest, PiIsFixedAtFifteenDigits) {
 }
 
 TEST_F(MacroTest, ValuesAreTheirOwnResultAndCloneFreshOrWhole) {
-  std::unique_ptr<CScriptObject> values[] = {std::make_unique<CScriptNullObject>(), number("4"),
-                                             std::make_unique<CScriptBoolObject>(true),
-                                             std::make_unique<CScriptStringObject>(),
-                                             std::make_unique<CScriptPiNumberObject>()};
-  for (auto& v : values) {
+  for (auto& v : oneValueOfEachClass()) {
     v->setLine(5);
     EXPECT_EQ(v->getResult(), v.get());
     EXPECT_EQ(v->exec(), v.get());

@@ -1,4 +1,5 @@
 // Logic, assignment, list and control operators; user functions and "if".
+#include "macro/CScriptVariables.h"
 #include "tests/macro_ops/golden_messages.h"
 #include "tests/macro_ops/golden_support.h"
 
@@ -181,10 +182,14 @@ TEST_F(MacroGolden, UserFunctionFailures) {
   expectFailures(cases);
 }
 
-// The local scope of a call is left on every way out.
+// The local scope of a call is left on every way out, the stop of a runaway
+// recursion (which no "catch" takes) included.
 TEST_F(MacroGolden, FailedCallLeavesTheCallersScope) {
   expectText({"a = 1 : procedure[\"f\":\"r\":{a}:[a = 2 : r = 1 % 0]] : (f[1]) catch (0) : a", "1"});
-  expectText({"a = 1 : procedure[\"f\":\"r\":{n}:[r = f[n]]] : (f[1]) catch (0) : a", "1"});
+  expectFailure({"a = 1 : procedure[\"f\":\"r\":{n}:[r = f[n]]] : (f[1]) catch (0) : a", Raised::Runtime, "",
+                 "CScriptFunctionUserFuncObject::exec()"});
+  EXPECT_EQ(Script::localVariables()->savedScopes(), 0u);
+  EXPECT_EQ(Script::localVariables()->get("a")->getValue(), "1");
 }
 
 }  // namespace

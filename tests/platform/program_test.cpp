@@ -1,10 +1,12 @@
 #include "platform/program.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -58,4 +60,43 @@ TEST(Program, UserTempFolderIsPrivateToTheUser) {
   fs::remove(expected);
   vt_test::writeFile(expected, "a file");
   EXPECT_THROW(plat::userTempFolder(), plat::EInOutError);
+}
+
+namespace {
+
+__attribute__((noinline)) std::ptrdiff_t stackLeftBelow(int frames) {
+  volatile char pad[512];
+  pad[0] = 0;
+  return frames == 0 ? plat::stackLeft(__builtin_frame_address(0)) : stackLeftBelow(frames - 1) + pad[0];
+}
+
+struct StackSizes {
+  std::ptrdiff_t shallow = 0;
+  std::ptrdiff_t deep = 0;
+};
+
+void* measureStack(void* out) {
+  auto* sizes = static_cast<StackSizes*>(out);
+  sizes->shallow = stackLeftBelow(0);
+  sizes->deep = stackLeftBelow(100);
+  return nullptr;
+}
+
+}  // namespace
+
+// A thread of a known stack size: what is left is below that size and
+// shrinks as frames are added.
+TEST(Program, StackLeftIsMeasuredAgainstTheThreadsOwnStack) {
+  constexpr std::size_t size = 1024 * 1024;
+  pthread_attr_t attr;
+  ASSERT_EQ(::pthread_attr_init(&attr), 0);
+  ASSERT_EQ(::pthread_attr_setstacksize(&attr, size), 0);
+  StackSizes sizes;
+  pthread_t thread;
+  ASSERT_EQ(::pthread_create(&thread, &attr, measureStack, &sizes), 0);
+  ::pthread_join(thread, nullptr);
+  ::pthread_attr_destroy(&attr);
+  EXPECT_GT(sizes.shallow, 0);
+  EXPECT_LT(sizes.shallow, static_cast<std::ptrdiff_t>(size));
+  EXPECT_GE(sizes.shallow - sizes.deep, 100 * 512);
 }

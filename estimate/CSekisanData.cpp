@@ -1,0 +1,490 @@
+#include "estimate/CSekisanData.h"
+
+#include <cmath>
+#include <typeinfo>
+
+#include "dataitems/CDataScriptRunner.h"
+#include "dataitems/CGUIInitData.h"
+#include "dataitems/CMacroHostScope.h"
+#include "dataitems/CSplitData.h"
+#include "dataitems/CSplitList.h"
+#include "dataitems/DataItemFunctions.h"
+#include "dataitems/FieldIDs.h"
+#include "dataitems/ItemState.h"
+#include "dataitems/KindCodes.h"
+#include "estimate/CNormalSekisanDataImp.h"
+#include "estimate/CSekisanNodeData.h"
+#include "estimate/EstimateRecords.h"
+#include "foundation/CException.h"
+#include "foundation/CScriptException.h"
+#include "foundation/OnScopeExit.h"
+#include "foundation/TextUtils.h"
+#include "macro/CScript.h"
+#include "platform/cp932.h"
+#include "platform/eventloop.h"
+#include "platform/numtext.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-7;
+
+const char kFixedGUIDatas[] = "FixedGUIDatas";
+
+const CNormalSekisanData& sheetOf(const CDataObject& src) { return dynamic_cast<const CNormalSekisanData&>(src); }
+
+// Visits every line (or every line node) in list order, by position, each
+// with a share held: a line a visit lets go lives until the visit ends.
+template <class Visit>
+void forEachLine(const CDataList& lines, Visit visit) {
+  for (std::size_t i = 0; i < lines.count(); ++i)
+    if (const std::shared_ptr<CDataItem> line = lines.sharedAt(i)) visit(*line);
+}
+
+template <class Visit>
+void forEachLineNode(const CDataList& lines, Visit visit) {
+  forEachLine(lines, [&](CDataItem& line) {
+    if (auto* node = dynamic_cast<CSekisanNodeData*>(&line)) visit(*node);
+  });
+}
+
+}  // namespace
+
+// ================================================================ CSekisanData
+
+CSekisanData::CSekisanData() : lines_(this), decorator_(&lines_) {}
+
+CSekisanData::CSekisanData(const CSekisanData& source)
+    : CLinkageListInterface(source), IEstimateSheet(), lines_(this), decorator_(&lines_) {}
+
+CSekisanData::~CSekisanData() = default;
+
+void CSekisanData::clearAtoms() {
+  CDataItem::clearAtoms();
+  lines_.clear();
+}
+
+void CSekisanData::clearDeep() {
+  clearAtoms();
+  clearSplits();
+}
+
+// ========================================================== CNormalSekisanData
+
+// ------------------------------------------------------------ construction
+
+CNormalSekisanData::CNormalSekisanData() {
+  setImp(std::make_unique<CNormalSekisanDataImp>(this));
+  setDataType(kDataType);
+  setGUIInitData(std::make_unique<CGUIInitData>());
+  CNormalSekisanData::setDefaultValues();
+}
+
+CNormalSekisanData::CNormalSekisanData(const CNormalSekisanData& source) : CSekisanData(source) {
+  setImp(std::make_unique<CNormalSekisanDataImp>(this, *source.getImp()));
+  setGUIInitData(std::make_unique<CGUIInitData>());
+  const CDataList& from = source.getLines();
+  for (std::size_t i = 0; i < from.count(); ++i) getLines().addShared(from.sharedAt(i));
+  getLines().first();
+}
+
+CNormalSekisanData::~CNormalSekisanData() {
+  if (isDebugMarked()) debugHook();
+  CMacroHostScope::leave(&getDecorator(), this);
+  releaseLinks();
+  CSekisanData::clearAtoms();
+}
+
+CNormalSekisanData* CNormalSekisanData::cloneImpl() const {
+  auto* copy = new CNormalSekisanData(*this);
+  copy->setModified();
+  return copy;
+}
+
+std::unique_ptr<CNormalSekisanData> makeSheet() { return std::make_unique<CNormalSekisanData>(); }
+
+std::unique_ptr<CNormalSekisanData> makeSheetCopy(const CDataItem* sheet) {
+  const auto* source = dynamic_cast<const CNormalSekisanData*>(sheet);
+  return source != nullptr ? std::make_unique<CNormalSekisanData>(*source) : nullptr;
+}
+
+std::unique_ptr<CSekisanData> CNormalSekisanData::createCopy() const {
+  auto copy = std::make_unique<CNormalSekisanData>();
+  copy->assignSheet(*this);
+  return copy;
+}
+
+// ----------------------------------------------------------------- copying
+
+void CNormalSekisanData::assignSekisanData(const CAbstractSekisanData& source) { assignSheet(sheetOf(source)); }
+
+void CNormalSekisanData::assignSheet(const CNormalSekisanData& source) {
+  if (&source == this) return;
+  CDataItem::assignItem(source);
+  CAbstractSekisanData::assignSekisanData(source);
+}
+
+void CNormalSekisanData::mergeItem(const CDataItem& other) {
+  if (&other == this) return;
+  mergeEstimateItem(*this, other, {fid::TanaCode, fid::DBCode, fid::DataCode, fid::Hash, fid::RowIndex});
+  CAbstractSekisanData::mergeItem(other);
+}
+
+void CNormalSekisanData::copySekisanData(const CAbstractSekisanData& source) {
+  const CNormalSekisanData& sheet = sheetOf(source);
+  if (&sheet == this) return;
+  getLines().assignLinked(sheet.getLines());
+  CDataItem::assignItem(sheet);
+  clearSplits();
+  auto& from = const_cast<CNormalSekisanData&>(sheet);
+  for (int n = 0; n < 2; ++n)
+    if (CSplitData* split = from.fetchSplit(n)) addSplit(split->clone());
+}
+
+// ------------------------------------------------------------------ fields
+
+bool CNormalSekisanData::isEditRefusedBySheet() const { return isReadOnly() && !isForceEdit(); }
+
+void CNormalSekisanData::putAtom(const CDataAtom* cell) {
+  if (!isEditRefusedBySheet()) CAbstractSekisanData::putAtom(cell);
+}
+
+void CNormalSekisanData::putAtomAt(int id, const CDataAtom* cell) {
+  if (!isEditRefusedBySheet()) CAbstractSekisanData::putAtomAt(id, cell);
+}
+
+void CNormalSekisanData::setFieldText(int id, const std::string& text) {
+  if (!isEditRefusedBySheet()) CAbstractSekisanData::setFieldText(id, text);
+}
+
+void CNormalSekisanData::setFieldValue(int id, const CDataAtom* cell) {
+  if (!isEditRefusedBySheet()) CAbstractSekisanData::setFieldValue(id, cell);
+}
+
+void CNormalSekisanData::setFieldSource(int id, const std::string& text) {
+  if (!isEditRefusedBySheet()) CAbstractSekisanData::setFieldSource(id, text);
+}
+
+void CNormalSekisanData::setFieldSourceFromAtom(int id, const CDataAtom* cell) {
+  if (!isEditRefusedBySheet()) CAbstractSekisanData::setFieldSourceFromAtom(id, cell);
+}
+
+void CNormalSekisanData::setFieldFromObject(int id, const CDataObject* object) {
+  if (!isEditRefusedBySheet()) CDataItem::setFieldFromObject(id, object);
+}
+
+void CNormalSekisanData::copyField(int id, CDataItem* item) {
+  if (!isEditRefusedBySheet()) CAbstractSekisanData::copyField(id, item);
+}
+
+CSplitData* CNormalSekisanData::fetchSplit(int index) {
+  return stampHash(CAbstractSekisanData::fetchSplit(index), std::string());
+}
+
+void CNormalSekisanData::clearSplitValues(int index) {
+  CAbstractSekisanData::clearSplitValues(index);
+  forEachLineNode(getLines(), [&](CSekisanNodeData& node) { node.clearSplitValues(index); });
+}
+
+// ------------------------------------------------------------ other slots
+
+void CNormalSekisanData::clear() {
+  CAbstractSekisanData::clear();
+  setFieldText(fid::GUIInitData, std::string());
+  setFieldText(fid::GUIBinSource, std::string());
+  setFieldText(fid::GUIScript, std::string());
+  forEachLine(getLines(), [](CDataItem& line) {
+    if (line.getKind() != kinds::ZZ) line.clear();
+  });
+}
+
+void CNormalSekisanData::setDefaultValues() {
+  for (int id : {fid::RowIndex, fid::WorksFlag, fid::MarkupFlag, fid::UserMarkupFlag, fid::FixedFlag,
+                 fid::UserFixedFlag, fid::RptIndex})
+    setFieldText(id, "0");
+}
+
+void CNormalSekisanData::prepareScriptEnvironment() {
+  forEachLine(getLines(), [](CDataItem& line) { line.prepareScriptEnvironment(); });
+}
+
+void CNormalSekisanData::clearStateText() {
+  CDataItem::clearStateText();
+  forEachLine(getLines(), [](CDataItem& line) { line.clearStateText(); });
+}
+
+void CNormalSekisanData::sortRows() { getLines().sortByRowIndex(); }
+
+bool CNormalSekisanData::isSameItem(const CDataItem* other) const {
+  return compareSheets(dynamic_cast<const CNormalSekisanData*>(other));
+}
+
+bool CNormalSekisanData::isSameSheet(const CDataItem* sheet) const {
+  return compareSheets(dynamic_cast<const CNormalSekisanData*>(sheet));
+}
+
+bool CNormalSekisanData::compareSheets(const CNormalSekisanData* other) const {
+  if (other == nullptr || getKind() != other->getKind()) return false;
+  for (int id : {fid::Meisyou, fid::Kikaku, fid::Tani})
+    if (plat::cp932::trim(getFieldText(id)) != plat::cp932::trim(other->getFieldText(id))) return false;
+  // Split by split, read from the blocks themselves: the blank split's
+  // values count as well.
+  const CSplitList& mine = splitList();
+  for (unsigned n = 0; n < mine.count(); ++n) {
+    const CDataItem* a = mine.at(n);
+    const CDataItem* b = other->splitList().at(n);
+    for (int id : {fid::TaniSuuryou, fid::Tanka}) {
+      const double x = a != nullptr ? a->getFieldNumber(id) : 0.0;
+      const double y = b != nullptr ? b->getFieldNumber(id) : 0.0;
+      if (std::fabs(x - y) > kTolerance) return false;
+    }
+  }
+  return true;
+}
+
+bool CNormalSekisanData::isFixedGUIDatas() const {
+  if (isCalcEnabledForced()) return true;
+  CExtDatas& work = getExtDatas();
+  work.setText(getFieldText(fid::Datas));
+  return work.getValue(kFixedGUIDatas) == "true";
+}
+
+void CNormalSekisanData::setFixedGUIDatas(bool on) {
+  CExtDatas& work = getExtDatas();
+  work.setText(getFieldText(fid::Datas));
+  work.setValue(kFixedGUIDatas, on ? "true" : "");
+  setFieldText(fid::Datas, work.getText());
+}
+
+std::unique_ptr<CDataItem> CNormalSekisanData::toRecord() { return sheetRecord(*this); }
+
+// ------------------------------------------------------------- calculation
+
+void CNormalSekisanData::installMacroHost() {
+  setScriptMessageEnabled(getCalcLevel() < 2);
+  setScriptDataListDecorator(&getDecorator());
+  setScriptParentObject(this);
+}
+
+void CNormalSekisanData::installCalcHost(CDataListDecorator* decorator) {
+  setScriptMessageEnabled(getCalcLevel() < 2);
+  setScriptDataListDecorator(decorator);
+  setScriptParentObject(this);
+  clearScriptGlobalVariables();
+  if (CGUIInitData* form = getGUIInitData()) form->loadScriptVariables(getFieldText(fid::GUIInitData));
+}
+
+std::string CNormalSekisanData::calculateRow(const std::string& context) {
+  return isReadOnly() ? std::string() : evaluateText(context);
+}
+
+void CNormalSekisanData::recalculate() { recalcActiveSplit(); }
+
+void CNormalSekisanData::recalcActiveSplit() {
+  CSplitData* split = fetchSplitItem(getActiveSplit());
+  if (split == nullptr) return;
+  split->setQuantityRounding(getQuantityRounding());
+  split->setAmountRounding(getAmountRounding());
+  split->recalculate();
+}
+
+void CNormalSekisanData::storeUnitPrice(double total, double unitQuantity) {
+  std::string unitPrice = "0.0";
+  if (std::fabs(unitQuantity) > kTolerance) {
+    // A unit quantity that its rounding makes 0 divides nothing.
+    const double divisor = getQuantityRounding().round(unitQuantity);
+    if (divisor != 0) unitPrice = floatToText(total / divisor);
+  }
+  const std::optional<double> price = plat::tryStrToFloat(unitPrice);
+  setFieldText(fid::Tanka, price ? plat::floatToStr(getAmountRounding().round(*price)) : unitPrice);
+}
+
+void CNormalSekisanData::calculateLine(CDataItem& row, const std::string& context, CDataListDecorator* decorator) {
+  const bool splitSwitch = getSplitSwitch();
+  const std::uint8_t kind = row.getKind();
+  const bool worksBit = (worksFlagValue(getFieldText(fid::WorksFlag)) & 1) != 0;
+  const bool allowed = !isReadOnly() && !isEvaluationOff(0);
+  if (isListKind(kind)) {
+    if (allowed) {
+      row.runRefScript(context);
+      row.evaluateLine(context);
+    }
+    {
+      pushScriptGlobalScope();
+      OnScopeExit popScope([] { popScriptGlobalScope(); });
+      row.calculateRow(context);
+    }
+    setScriptParentObject(this);
+    setScriptDataListDecorator(decorator);
+    if (allowed) row.executeAtoms(context);
+  } else if (kind == kinds::ZZ || worksBit) {
+    if (!splitSwitch) row.evaluateText(context);
+  } else if (allowed) {
+    row.evaluateText(context);
+  }
+  row.recalculate();
+}
+
+std::string CNormalSekisanData::evaluateText(const std::string& context) {
+  if (isDebugMarked()) debugHook();
+  if (!isEvaluationAvailable()) return std::string();
+  // Held for the whole calculation: a macro may let the sheet go.
+  const std::shared_ptr<CDataItem> keep = weak_from_this().lock();
+  if (isReadOnly()) {
+    setReadOnly(false);
+    OnScopeExit lockAgain([this] { setReadOnly(true); });
+    calculateLocked();
+    return std::string();
+  }
+  if (!isActiveSplitCalcEnabled()) return std::string();
+
+  CMacroHostScope host;
+  std::string result;
+  {
+    beginCalculation();
+    OnScopeExit finish([this] {
+      clearScriptGlobalVariables();
+      if (CDataItem::isAlive(this)) endCalculation();
+    });
+    CDataListDecorator& decorator = getDecorator();
+    installCalcHost(&decorator);
+    result = evaluateSplitRow(context);
+    const CDataAtom* unitCell = findAtom(fid::TaniSuuryou);
+    const double unitQuantity = unitCell != nullptr ? unitCell->getNumber() : 0.0;
+    double total = 0;
+    if (getLines().hasItems()) {
+      total = DataItemFunctions::runSheetRows(
+          this, getLines(), decorator, [&](CDataItem& row, const std::string& rowText) {
+            calculateLine(row, rowText, &decorator);
+            const CDataAtom* kingaku = row.findAtom(fid::Kingaku);
+            const double amount = kingaku != nullptr ? kingaku->getNumber() : 0.0;
+            if (!isEvaluationOff(0)) row.runTermMacro();
+            return amount;
+          });
+      plat::processMessages();
+      setFieldText(fid::Total, plat::floatToStr(total));
+    }
+    storeUnitPrice(total, unitQuantity);
+    recalcActiveSplit();
+    runFinallyMacro();
+  }
+  setCalculated(true);
+  clearDirty();
+  return result;
+}
+
+void CNormalSekisanData::calculateLocked() {
+  const bool splitSwitch = getSplitSwitch();
+  double unitQuantity = 0;
+  const std::string unitText = plat::cp932::trim(getFieldText(fid::TaniSuuryou));
+  if (!unitText.empty()) unitQuantity = plat::tryStrToFloat(unitText).value_or(0);
+  double total = 0;
+  {
+    incrementCalcLevel();
+    OnScopeExit lowerLevel([] { decrementCalcLevel(); });
+    forEachLine(getLines(), [&](CDataItem& line) {
+      plat::processMessages();
+      if (line.getKind() == kinds::ZZ && !splitSwitch) line.evaluate();
+      line.recalculate();
+      const CDataAtom* kingaku = line.findAtom(fid::Kingaku);
+      if (kingaku != nullptr && !line.getFieldText(fid::Kingaku).empty()) total += kingaku->getNumber();
+    });
+  }
+  storeUnitPrice(total, unitQuantity);
+  recalcActiveSplit();
+}
+
+void CNormalSekisanData::runFinallyMacro() {
+  if (isReadOnly() || isEvaluationOff(0)) return;
+  CDataScriptRunner* runner = getScriptRunner();
+  if (runner == nullptr) return;
+  try {
+    if (runner->isVariableDefined("&Finally")) CDataObject::evaluateText("&Finally:");
+  } catch (CScriptException& e) {
+    DataItemFunctions::reportMacroError(e, DataItemFunctions::finallyErrorText(this, std::string()));
+  }
+}
+
+// -------------------------------------------------------------------- tree
+
+void CNormalSekisanData::setDirty() {
+  CDataItem::setDirty();
+  if (getKind() == kinds::ST)
+    forEachLineNode(getLines(), [](CSekisanNodeData& node) { node.CDataItem::setDirty(); });
+  markLinkingNodesDirty();
+}
+
+void CNormalSekisanData::markTreeDirty() {
+  CDataItem::setDirty();
+  forEachLineNode(getLines(), [](CSekisanNodeData& node) {
+    node.setDirty();
+    if (CSekisanData* sub = node.getSubSheet()) sub->markTreeDirty();
+  });
+}
+
+namespace {
+
+// Whether a sheet's own splits take their backup prices in a tree
+// recalculation.
+bool takesBackupPrices(CNormalSekisanData& sheet) {
+  return !sheet.isFixed(0) && !sheet.isEvaluationOff(0) && !isListKind(sheet.getKind());
+}
+
+}  // namespace
+
+void CNormalSekisanData::recalcTree() {
+  if (isReadOnly()) return;
+  const std::shared_ptr<CDataItem> keep = weak_from_this().lock();
+  if (needsRecalc() && takesBackupPrices(*this)) {
+    CSplitList& splits = splitList();
+    for (splits.first(); !splits.isEnd(); splits.next()) getCursorSplit()->applyBackupPrice();
+  }
+  forEachLineNode(getLines(), [](CSekisanNodeData& node) { node.recalcTree(); });
+}
+
+void CNormalSekisanData::recalcTreeSplit(int index) {
+  if (isReadOnly()) return;
+  const std::shared_ptr<CDataItem> keep = weak_from_this().lock();
+  if (needsRecalc() && takesBackupPrices(*this))
+    if (CSplitData* split = fetchSplitItem(index)) split->applyBackupPrice();
+  forEachLineNode(getLines(), [&](CSekisanNodeData& node) { node.recalcTreeSplit(index); });
+}
+
+void CNormalSekisanData::recalcSplit(int index) {
+  if (isReadOnly() || !takesBackupPrices(*this)) return;
+  if (CSplitData* split = fetchSplitItem(index)) split->applyBackupPrice();
+}
+
+bool CNormalSekisanData::containsSheet(const CDataItem* sheet) const {
+  const auto* wanted = dynamic_cast<const CNormalSekisanData*>(sheet);
+  if (wanted == nullptr) return false;
+  if (wanted == this) return true;
+  bool found = false;
+  forEachLineNode(getLines(), [&](CSekisanNodeData& node) {
+    if (!found && node.containsSheet(wanted)) found = true;
+  });
+  return found;
+}
+
+namespace {
+
+// A flag bit set or cleared on a sheet and on every sheet below it, except
+// on sheets of the kinds "SU", "SZ" and "ZZ" (and below them).
+void setFlagOverTree(CNormalSekisanData& sheet, bool on, void (CDataItem::*setFlag)(bool, int),
+                     void (CSekisanData::*down)(bool)) {
+  const std::uint8_t kind = sheet.getKind();
+  if (kind == kinds::SU || kind == kinds::SZ || kind == kinds::ZZ) return;
+  (sheet.*setFlag)(on, fid::FixedFlag);
+  forEachLineNode(sheet.getLines(), [&](CSekisanNodeData& node) {
+    if (CSekisanData* sub = node.getSubSheet()) (sub->*down)(on);
+  });
+}
+
+}  // namespace
+
+void CNormalSekisanData::setEvaluationOffTree(bool on) {
+  setFlagOverTree(*this, on, &CDataItem::setEvaluationOff, &CSekisanData::setEvaluationOffTree);
+}
+
+void CNormalSekisanData::setFixedTree(bool on) {
+  setFlagOverTree(*this, on, &CDataItem::setFixed, &CSekisanData::setFixedTree);
+}
