@@ -10,6 +10,7 @@
 #include "dataitems/CDataObject.h"
 #include "dataitems/CFieldCaption.h"
 #include "dataitems/CMacroScriptRunner.h"
+#include "estimate/DataFunctions.h"
 #include "foundation/CSysConfig.h"
 #include "macro/CScript.h"
 #include "macro/CScriptObject.h"
@@ -98,6 +99,7 @@ int runStartup(const StartupHooks& hooks) {
   initializeFieldRegistry();
   initializeScriptEngine();
   installMacroScriptRunner();
+  installEstimateDataFunctions();
   int result = 0;
   if (checkDatabaseEngine(hooks.defaultTitle, hooks.procRoot)) {
     try {
@@ -109,6 +111,7 @@ int runStartup(const StartupHooks& hooks) {
       result = 0;
     }
   }
+  uninstallEstimateDataFunctions();
   finalizeFieldRegistry();
   CDataObject::setScriptRunner(nullptr);
   finalizeScriptEngine();

@@ -13,6 +13,7 @@
 #include "app/control/CVantrelExePathManager.h"
 #include "app/control/CaughtException.h"
 #include "app/control/Startup.h"
+#include "estimate/DataFunctions.h"
 #include "foundation/CException.h"
 #include "foundation/CIniFile.h"
 #include "platform/drives.h"
@@ -315,6 +316,7 @@ TEST(Startup, SecondInstanceIsRefusedAndTheOuterHandlerEndsWithZero) {
   hooks.runMainWindow = [&] {
     ++ran;
     EXPECT_EQ(fs::current_path(), fs::path(prog.path()));  // "bin" stands for its parent
+    EXPECT_TRUE(areEstimateDataFunctionsInstalled());
     // A second start while this one runs.
     StartupHooks second;
     second.defaultTitle = "tool";
@@ -323,6 +325,7 @@ TEST(Startup, SecondInstanceIsRefusedAndTheOuterHandlerEndsWithZero) {
   };
   EXPECT_EQ(runStartup(hooks), 0);
   EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(areEstimateDataFunctionsInstalled());
   EXPECT_EQ(fs::current_path(), cwd);
   ASSERT_EQ(box->shown().size(), 2u);
   EXPECT_EQ(box->shown()[0].text,
