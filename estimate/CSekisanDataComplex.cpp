@@ -133,9 +133,10 @@ CNormalSekisanData* CSekisanDataComplex::createFixedSheet(const char* code, cons
       });
     return registerNew(std::move(sheet));
   } catch (const std::exception&) {
-    warn(caption, failure);
-    return nullptr;
+  } catch (const CException&) {
   }
+  warn(caption, failure);
+  return nullptr;
 }
 
 CNormalSekisanData* CSekisanDataComplex::createTopNode() {
@@ -173,9 +174,10 @@ CNormalSekisanData* CSekisanDataComplex::createLineData() {
       });
     return registerNew(std::move(sheet));
   } catch (const std::exception&) {
-    warn(kCreateFailed, "行データの作成に失敗しました。");
-    return nullptr;
+  } catch (const CException&) {
   }
+  warn(kCreateFailed, "行データの作成に失敗しました。");
+  return nullptr;
 }
 
 CNormalSekisanData* CSekisanDataComplex::copyLineData(const CSekisanData* sheet) {
@@ -241,13 +243,16 @@ std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::placeNewNode(std::s
     }
     return node;
   } catch (const std::exception&) {
-    takeBack();
-    warn(kNodeFailedCaption, kNodeFailed);
-    return nullptr;
+  } catch (const CException&) {
   } catch (...) {
     takeBack();
     throw;
   }
+  // A node that cannot be made whole (no free Hash, a refused write) is
+  // taken back out: none, with the box.
+  takeBack();
+  warn(kNodeFailedCaption, kNodeFailed);
+  return nullptr;
 }
 
 std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::createNode(CSekisanData* sheet, int position) {
@@ -339,6 +344,7 @@ void CSekisanDataComplex::removeNodeLines(CSekisanData* sheet, bool discard) {
         removeNode(sheet, node, discard);
       } catch (const std::exception&) {
         // That line stays; the walk goes on past it.
+      } catch (const CException&) {
       }
     }
     // A line taken out leaves the next one at the same position.

@@ -328,6 +328,35 @@ TEST_F(ContainerTest, LinkingReleasesThePreviousSheetAndRefusesACycle) {
   EXPECT_EQ(a->linkingCount(), 0);
 }
 
+TEST_F(ContainerTest, LinesThatFailToGoAreSteppedPast) {
+  CNormalSekisanData* a = sheet("ST", "a");
+  std::shared_ptr<CNormalSekisanNodeData> n1 = node(a, "SD");
+  std::shared_ptr<CNormalSekisanNodeData> n2 = node(a, "SD");
+  module("node").failDeletes = true;
+  complex_->removeNodeLines(a, true);  // ends
+  EXPECT_EQ(nodesOf(a), (std::vector<CNormalSekisanNodeData*>{n1.get(), n2.get()}));
+  module("node").failDeletes = false;
+  complex_->removeNodeLines(a, true);
+  EXPECT_EQ(a->getLines().count(), 0u);
+}
+
+TEST_F(ContainerTest, ANodeThatCannotBeMadeIsShownAndGone) {
+  CNormalSekisanData* a = sheet("ST", "a");
+  // Every Hash of position 1 is taken.
+  for (int digits = 0; digits < 1000; ++digits) {
+    auto row = std::make_shared<CStdData>();
+    std::string text = plat::intToStr(digits);
+    row->setFieldText(fid::Hash, std::string(3 - text.size(), '0') + text + "h01");
+    a->getLines().add(row);
+  }
+  box_->clear();
+  EXPECT_EQ(complex_->createNode(a, 1), nullptr);
+  EXPECT_EQ(a->getLines().count(), 1000u);
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_EQ(box_->shown()[0].caption, "積算ノードデータの作成失敗");
+  EXPECT_EQ(box_->shown()[0].text, "積算ノードデータの作成に失敗しました。");
+}
+
 TEST_F(ContainerTest, DeletingWithoutModulesTouchesNoDatabase) {
   complex_->setModules({});
   CNormalSekisanData* a = sheet("ST", "a");

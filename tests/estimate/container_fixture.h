@@ -42,6 +42,7 @@ class RecordingModule : public vt_test::StandInModule {
       : StandInModule(name), log_(log), all_(all) {}
 
   bool failWrites = false;
+  bool failDeletes = false;
   // Per write: whether every module of the six skipped its own steps.
   std::vector<bool> quietAtWrite;
 
@@ -55,7 +56,10 @@ class RecordingModule : public vt_test::StandInModule {
       if (failWrites) throw RunTimeException("write refused", "RecordingModule::writeData");
     });
   }
-  void deleteData(CDataItem& item) override { log_.push_back(getName() + " delete " + logName(item)); }
+  void deleteData(CDataItem& item) override {
+    if (failDeletes) throw RunTimeException("delete refused", "RecordingModule::deleteData");
+    log_.push_back(getName() + " delete " + logName(item));
+  }
   void afterStartTransaction() override { logStep("start"); }
   void afterCommitRetaining() override { logStep("commit"); }
   void afterRollback() override { logStep("rollback"); }
