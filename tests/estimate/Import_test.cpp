@@ -184,6 +184,22 @@ TEST_F(ContainerTest, AFailingLineOfAForeignSheetIsNamedByItsNumber) {
   EXPECT_EQ(nodes[2]->getSubSheet(), nullptr);
 }
 
+TEST_F(ContainerTest, AListLineOfAForeignSheetLinksTheSheetOfItsItem) {
+  std::shared_ptr<CNormalSekisanData> foreign = makeSheet();
+  std::shared_ptr<CLineData> list = line("LL", record("SD", "referred", "7"));
+  list->setFieldText(fid::Layer, "3");
+  foreign->getLines().add(list);
+  CNormalSekisanData* target = sheet("ST", "target");
+  const std::size_t sheets = complex_->getCodeMap().count();
+  complex_->_convList(target, foreign.get());
+  std::vector<CNormalSekisanNodeData*> nodes = nodesOf(target);
+  ASSERT_EQ(nodes.size(), 1u);
+  ASSERT_NE(nodes[0]->getSubSheet(), nullptr);
+  EXPECT_EQ(nodes[0]->getSubSheet()->getFieldText(fid::Meisyou), "referred");
+  EXPECT_EQ(nodes[0]->getFieldText(fid::Layer), "3");
+  EXPECT_EQ(complex_->getCodeMap().count(), sheets + 1);  // no list sheet of its own
+}
+
 // ------------------------------------------------------------- the refresh
 
 TEST_F(ContainerTest, ANodeRowRefreshedFromARecordLinksANewSavedSheet) {
