@@ -85,6 +85,16 @@ std::string identity(const void* object) {
   return buffer;
 }
 
+// Visits the breakdown lines of a list, each with its number among them
+// (other rows are stepped over and not counted).
+template <class Visit>
+void forEachBreakdownLine(const CDataList& rows, Visit visit) {
+  int n = 0;
+  forEachLine(rows, [&](CDataItem& row) {
+    if (auto* line = dynamic_cast<CLineData*>(&row)) visit(line, ++n);
+  });
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ one item
@@ -210,12 +220,8 @@ std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::importLine(CSekisan
 // ---------------------------------------------------------- lines and rows
 
 void CSekisanDataComplex::convertRows(CSekisanData* sheet, CTankahyouData* unitSheet) {
-  if (sheet == nullptr || unitSheet == nullptr || !unitSheet->getRows().hasItems()) return;
-  int n = 0;
-  forEachLine(unitSheet->getRows(), [&](CDataItem& row) {
-    auto* line = dynamic_cast<CLineData*>(&row);
-    if (line == nullptr) return;
-    ++n;
+  if (sheet == nullptr || unitSheet == nullptr) return;
+  forEachBreakdownLine(unitSheet->getRows(), [&](CLineData* line, int n) {
     std::shared_ptr<CNormalSekisanNodeData> node = importLine(sheet, line, n);
     if (!node) return;
     CSekisanData* linked = nullptr;
@@ -234,12 +240,8 @@ void CSekisanDataComplex::convertRows(CSekisanData* sheet, CTankahyouData* unitS
 }
 
 void CSekisanDataComplex::_convList(CSekisanData* sheet, CSekisanData* foreign) {
-  if (sheet == nullptr || foreign == nullptr || !foreign->getLines().hasItems()) return;
-  int n = 0;
-  forEachLine(foreign->getLines(), [&](CDataItem& row) {
-    auto* line = dynamic_cast<CLineData*>(&row);
-    if (line == nullptr) return;
-    ++n;
+  if (sheet == nullptr || foreign == nullptr) return;
+  forEachBreakdownLine(foreign->getLines(), [&](CLineData* line, int n) {
     const std::uint8_t kind = line->getKind();
     std::shared_ptr<CNormalSekisanNodeData> node;
     CSekisanData* converted = nullptr;
