@@ -312,6 +312,23 @@ TEST_F(ContainerTest, DiscardingTheOnlyLinkDeletesTheSheetWithItsLines) {
   EXPECT_TRUE(has(log_, "sheet delete S:" + cCode));
 }
 
+TEST_F(ContainerTest, ReleasingASheetNothingLinks) {
+  CNormalSekisanData* kept = sheet("ST", "kept");
+  CNormalSekisanData* gone = sheet("ST", "gone");
+  std::shared_ptr<CNormalSekisanNodeData> line = node(gone, "SD");
+  const std::string goneCode = code(gone);
+  EXPECT_FALSE(complex_->releaseSheet(nullptr, true));
+  EXPECT_TRUE(complex_->releaseSheet(kept, false));
+  ASSERT_EQ(dust_->getLines().count(), 1u);
+  EXPECT_EQ(nodesOf(dust_)[0]->getSubSheet(), kept);
+  EXPECT_TRUE(complex_->releaseSheet(kept, true));  // linked now: nothing happens
+  EXPECT_TRUE(complex_->isRegistered(kept));
+  log_.clear();
+  EXPECT_TRUE(complex_->releaseSheet(gone, true));
+  EXPECT_EQ(complex_->findSheet(goneCode), nullptr);
+  EXPECT_EQ(log_, (std::vector<std::string>{"node delete " + logName(*line), "sheet delete S:" + goneCode}));
+}
+
 TEST_F(ContainerTest, LinkingReleasesThePreviousSheetAndRefusesACycle) {
   CNormalSekisanData* a = sheet("ST", "a");
   CNormalSekisanData* b = sheet("ST", "b");
