@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dataitems/CLineData.h"
+#include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/TextUtils.h"
@@ -121,6 +122,10 @@ std::unique_ptr<CDataItem> CDataList::updateCurrent(std::unique_ptr<CDataItem> i
   if (row->getDataType() == CLineData::kDataType) {
     if (auto* line = dynamic_cast<CLineData*>(row)) return line->setReference(std::move(item));
   } else if (row->getDataType() == kLineNodeDataType) {
+    if (auto* node = dynamic_cast<IEstimateLineNode*>(row)) {
+      const std::shared_ptr<CDataItem> keep = currentShared();
+      return node->refreshFrom(std::move(item));
+    }
     return item;
   }
   row->takeCellValues(*item);
@@ -137,6 +142,10 @@ void CDataList::updateCurrent(const CDataItem* item) {
       return;
     }
   } else if (row->getDataType() == kLineNodeDataType) {
+    if (auto* node = dynamic_cast<IEstimateLineNode*>(row)) {
+      const std::shared_ptr<CDataItem> keep = currentShared();
+      node->refreshFrom(*item);
+    }
     return;
   }
   row->takeCellValues(*item);

@@ -64,12 +64,14 @@ class CDataList {
   bool remove(const std::shared_ptr<CDataItem>& item);
   // Refreshes the row at the cursor from an item handed over. A breakdown
   // line (CLineData) links it and takes it over; a line-node row (data
-  // type 14) is left unchanged; any other row takes the item's cell
+  // type 14) refreshes itself (IEstimateLineNode::refreshFrom; other rows
+  // of that type stay unchanged); any other row takes the item's cell
   // values. Returns the item when the row did not take it (null when it
   // did, or when the line copied and freed it).
   std::unique_ptr<CDataItem> updateCurrent(std::unique_ptr<CDataItem> item);
   // The same for an item that stays the caller's (a sheet owned
-  // elsewhere): a breakdown line links a clone of it.
+  // elsewhere): a breakdown line links a clone of it, a line node never
+  // frees it.
   void updateCurrent(const CDataItem* item);
   // Ascending integer RowIndex (trimmed; 0 when no integer), then
   // renumbered. The cursor keeps its position number.

@@ -1,5 +1,7 @@
 #include "dataitems/EstimateLinks.h"
 
+#include "dataitems/CDataItem.h"
+
 namespace {
 
 std::shared_ptr<IEstimateFlagSumService>& flagSumService() {
@@ -14,3 +16,7 @@ void setEstimateFlagSumService(std::shared_ptr<IEstimateFlagSumService> service)
 }
 
 std::shared_ptr<IEstimateFlagSumService> getEstimateFlagSumService() { return flagSumService(); }
+
+std::unique_ptr<CDataItem> IEstimateLineNode::refreshFrom(std::unique_ptr<CDataItem> item) { return item; }
+
+void IEstimateLineNode::refreshFrom(const CDataItem&) {}

@@ -19,13 +19,18 @@ class IEstimateSheet {
 };
 
 // A line node of an estimate sheet (data type 14). The list decorator's
-// input-form writes go to the sheet the node links; the item list leaves a
-// node row unchanged on a refresh.
+// input-form writes go to the sheet the node links; the item list hands a
+// node row's refresh to the node.
 class IEstimateLineNode {
  public:
   virtual ~IEstimateLineNode() = default;
   // The sheet the node links; null when it links none.
   virtual CDataItem* linkedSheet() const = 0;
+  // Refreshes the node from an item handed over; returns the item when the
+  // node did not take it. Here: the node stays as it is.
+  virtual std::unique_ptr<CDataItem> refreshFrom(std::unique_ptr<CDataItem> item);
+  // The same for an item that stays the caller's.
+  virtual void refreshFrom(const CDataItem& item);
 };
 
 // The root of a trace tree: the paths from flagged line nodes up to a

@@ -15,6 +15,7 @@
 #include "estimate/CNormalSekisanDataImp.h"
 #include "estimate/CSekisanNodeData.h"
 #include "estimate/EstimateRecords.h"
+#include "estimate/EstimateWalks.h"
 #include "foundation/CException.h"
 #include "foundation/CScriptException.h"
 #include "foundation/OnScopeExit.h"
@@ -24,6 +25,9 @@
 #include "platform/eventloop.h"
 #include "platform/numtext.h"
 
+using estimate_walks::forEachLine;
+using estimate_walks::forEachLineNode;
+
 namespace {
 
 constexpr double kTolerance = 1e-7;
@@ -31,21 +35,6 @@ constexpr double kTolerance = 1e-7;
 const char kFixedGUIDatas[] = "FixedGUIDatas";
 
 const CNormalSekisanData& sheetOf(const CDataObject& src) { return dynamic_cast<const CNormalSekisanData&>(src); }
-
-// Visits every line (or every line node) in list order, by position, each
-// with a share held: a line a visit lets go lives until the visit ends.
-template <class Visit>
-void forEachLine(const CDataList& lines, Visit visit) {
-  for (std::size_t i = 0; i < lines.count(); ++i)
-    if (const std::shared_ptr<CDataItem> line = lines.sharedAt(i)) visit(*line);
-}
-
-template <class Visit>
-void forEachLineNode(const CDataList& lines, Visit visit) {
-  forEachLine(lines, [&](CDataItem& line) {
-    if (auto* node = dynamic_cast<CSekisanNodeData*>(&line)) visit(*node);
-  });
-}
 
 }  // namespace
 

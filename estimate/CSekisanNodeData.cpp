@@ -15,13 +15,17 @@
 #include "dataitems/KindCodes.h"
 #include "estimate/CNormalSekisanDataImp.h"
 #include "estimate/CSekisanData.h"
+#include "estimate/CSekisanDataComplex.h"
 #include "estimate/EstimateRecords.h"
+#include "estimate/EstimateWalks.h"
 #include "foundation/CException.h"
 #include "foundation/CScriptException.h"
 #include "foundation/OnScopeExit.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
+
+using estimate_walks::shareOf;
 
 namespace {
 
@@ -87,13 +91,18 @@ void copyShowingFailures(Copy copy) {
   }
 }
 
-std::shared_ptr<CDataItem> shareOf(CDataItem* item) {
-  return item != nullptr ? item->weak_from_this().lock() : nullptr;
-}
-
 }  // namespace
 
 CDataItem* CSekisanNodeData::linkedSheet() const { return getLinkedSheet(); }
+
+std::unique_ptr<CDataItem> CSekisanNodeData::refreshFrom(std::unique_ptr<CDataItem> item) {
+  CSekisanDataComplex* complex = getSekisanDataComplex();
+  return complex != nullptr ? complex->refreshNode(*this, std::move(item)) : std::move(item);
+}
+
+void CSekisanNodeData::refreshFrom(const CDataItem& item) {
+  if (CSekisanDataComplex* complex = getSekisanDataComplex()) complex->refreshNode(*this, item);
+}
 
 // ------------------------------------------------------------ construction
 

@@ -30,6 +30,11 @@ class CSekisanNodeData : public CLinkageInterface, public IEstimateLineNode {
   CSekisanNodeData(const CSekisanNodeData& source) : CLinkageInterface(source) {}
 
   CDataItem* linkedSheet() const override;
+  // Through the installed container (CSekisanDataComplex::refreshNode): the
+  // node links to the item's registered sheet and is saved. Without one the
+  // node stays as it is (the item handed back).
+  std::unique_ptr<CDataItem> refreshFrom(std::unique_ptr<CDataItem> item) override;
+  void refreshFrom(const CDataItem& item) override;
 
   virtual void unlinkChecked() = 0;
   virtual void unlinkNode() = 0;

@@ -452,4 +452,29 @@ TEST_F(DataList, UpdateCurrentByRowKind) {
   EXPECT_NE(list.updateCurrent(std::move(another)), nullptr);
 }
 
+// A line node that takes refreshes itself: both forms reach it, the row
+// is held while it works, and what it hands back goes to the caller.
+TEST_F(DataList, UpdateCurrentHandsALineNodeRowToTheNode) {
+  struct RefreshingNode : dataitems_test::FakeLineNode {
+    std::vector<std::string> seen;
+    std::unique_ptr<CDataItem> refreshFrom(std::unique_ptr<CDataItem> item) override {
+      seen.push_back("owned " + item->getFieldText(fid::Meisyou));
+      return nullptr;
+    }
+    void refreshFrom(const CDataItem& item) override { seen.push_back("kept " + item.getFieldText(fid::Meisyou)); }
+  };
+  CDataList list;
+  auto node = std::make_shared<RefreshingNode>();
+  list.add(node);
+  list.seek(0);
+  auto item = std::make_unique<CStdData>(1);
+  item->setFieldText(fid::Meisyou, "a");
+  EXPECT_EQ(list.updateCurrent(std::move(item)), nullptr);
+  CStdData kept(1);
+  kept.setFieldText(fid::Meisyou, "b");
+  list.updateCurrent(&kept);
+  EXPECT_EQ(node->seen, (std::vector<std::string>{"owned a", "kept b"}));
+  EXPECT_EQ(node->getFieldText(fid::Meisyou), "");
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
 #include "estimate/CSekisanData.h"
+#include "estimate/CSekisanDataComplex.h"
 #include "estimate/CSekisanNodeData.h"
 #include "foundation/CRoundDecorator.h"
 #include "macro/CScript.h"
@@ -30,8 +31,10 @@ namespace estimate_test {
 // value: item state (splits, force edit, calculation level, work list),
 // change marking, the rounding lookup, the macro language (variables,
 // registry, skip and silent flags, message switch, data-function hosts),
-// the data stack. Estimate statics added later are reset here too.
+// the data stack, the installed estimate container. Estimate statics added
+// later are reset here too.
 inline void resetProcessState() {
+  setSekisanDataComplex(nullptr);
   resetItemStateForTest();
   CDataObject::resetForTest();
   CRoundDecorator::resetForTest();

@@ -1,0 +1,643 @@
+#include "estimate/CSekisanDataComplex.h"
+
+#include <exception>
+#include <functional>
+
+#include "Src/DBModuleV2/UniqueHash.h"
+#include "dataitems/CSplitData.h"
+#include "dataitems/DataItemFunctions.h"
+#include "dataitems/FieldIDs.h"
+#include "dataitems/ItemState.h"
+#include "estimate/CSekisanData.h"
+#include "estimate/CSekisanNodeData.h"
+#include "estimate/EstimateWalks.h"
+#include "foundation/CException.h"
+#include "platform/cp932.h"
+#include "platform/errors.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+
+using estimate_walks::forEachLineNode;
+using estimate_walks::inSplit;
+using estimate_walks::shareOf;
+
+namespace {
+
+CSekisanDataComplex*& installed() {
+  static CSekisanDataComplex* complex = nullptr;
+  return complex;
+}
+
+constexpr int kSplits[] = {0, 1};
+
+const char kCreateFailed[] = "データの作成失敗";
+const char kNodeFailed[] = "積算ノードデータの作成に失敗しました。";
+const char kNodeFailedCaption[] = "積算ノードデータの作成失敗";
+const char kSaveFailed[] = "積算データの保存に失敗しました。";
+
+void warn(const std::string& caption, const std::string& text) {
+  plat::showMessage(caption, text, plat::MsgIcon::Warning);
+}
+
+// How a failed save names what it was writing.
+std::string describe(const CDataItem& item) {
+  std::string text = "[" + plat::cp932::trim(item.getFieldText(fid::DataCode)) + "] " + item.getFieldText(fid::Meisyou);
+  const std::string hash = plat::cp932::trim(item.getFieldText(fid::Hash));
+  if (!hash.empty()) text += " Hash " + hash;
+  if (item.getDataType() == CSplitData::kDataType) text += " Split " + item.getFieldText(fid::Split);
+  return text;
+}
+
+RunTimeException saveFailure(const CDataItem& item, const std::string& cause) {
+  return RunTimeException(kSaveFailed + std::string("\r\n") + describe(item) + "\r\n" + cause,
+                          "CSekisanDataComplex::save");
+}
+
+}  // namespace
+
+CSekisanDataComplex* getSekisanDataComplex() { return installed(); }
+
+void setSekisanDataComplex(CSekisanDataComplex* complex) { installed() = complex; }
+
+CSekisanDataComplex::CSekisanDataComplex() = default;
+
+CSekisanDataComplex::~CSekisanDataComplex() {
+  if (installed() == this) installed() = nullptr;
+}
+
+// ------------------------------------------------------------------ lookups
+
+bool CSekisanDataComplex::isRegistered(const CDataItem* sheet) const {
+  return codes_.contains(dynamic_cast<const CSekisanData*>(sheet));
+}
+
+std::string CSekisanDataComplex::getConstructionName() const {
+  return construction_ != nullptr ? construction_->getFieldText(fid::Name) : std::string();
+}
+
+std::string CSekisanDataComplex::getMode() const {
+  return construction_ != nullptr ? plat::cp932::trim(construction_->getFieldText(fid::Mode)) : std::string();
+}
+
+CSekisanData* CSekisanDataComplex::fixedSheet(const char* code, CNormalSekisanData* (CSekisanDataComplex::*make)()) {
+  if (CSekisanData* sheet = codes_.find(code)) return sheet;
+  CNormalSekisanData* made = (this->*make)();
+  if (made != nullptr) writeSheet(made);
+  return made;
+}
+
+CSekisanData* CSekisanDataComplex::getTopNode() {
+  return fixedSheet(CSekisanDataCodeMap::kTopNodeCode, &CSekisanDataComplex::createTopNode);
+}
+
+CSekisanData* CSekisanDataComplex::getDustBox() {
+  return fixedSheet(CSekisanDataCodeMap::kDustBoxCode, &CSekisanDataComplex::createDustBox);
+}
+
+// --------------------------------------------------------------- new sheets
+
+std::unique_ptr<CNormalSekisanData> CSekisanDataComplex::newSheet() const {
+  std::unique_ptr<CNormalSekisanData> sheet = makeSheet();
+  sheet->setNotifier(notifier_);
+  return sheet;
+}
+
+void CSekisanDataComplex::stampHeader(CDataItem& sheet) const {
+  sheet.setFieldText(fid::TanaLCode, tanaLCode_);
+  sheet.setFieldText(fid::TanaSCode, tanaSCode_);
+  sheet.setFieldText(fid::ProductID, productID_);
+}
+
+CNormalSekisanData* CSekisanDataComplex::registerNew(std::unique_ptr<CNormalSekisanData> sheet) {
+  CNormalSekisanData* made = sheet.get();
+  return codes_.add(std::move(sheet)) ? made : nullptr;
+}
+
+CNormalSekisanData* CSekisanDataComplex::createFixedSheet(const char* code, const std::string& name, const char* kind,
+                                                          const char* failure, const char* caption) {
+  try {
+    std::unique_ptr<CNormalSekisanData> sheet = newSheet();
+    stampHeader(*sheet);
+    sheet->setFieldText(fid::DataCode, code);
+    sheet->setFieldText(fid::Meisyou, name);
+    sheet->setFieldText(fid::Kikaku, std::string());
+    sheet->setFieldText(fid::Attribute, kind);
+    sheet->setFieldText(fid::MarkupFlag, "0");
+    sheet->setFieldText(fid::FixedFlag, "1");
+    for (int id : {fid::UserMarkupFlag, fid::UserFixedFlag, fid::WorksFlag, fid::RowIndex, fid::Layer})
+      sheet->setFieldText(id, "0");
+    for (int n : kSplits)
+      inSplit(n, [&] {
+        for (int id : {fid::Suuryou, fid::Rate, fid::TaniSuuryou}) sheet->setFieldText(id, "1");
+        for (int id : {fid::ExtFlag, fid::UserExtFlag}) sheet->setFieldText(id, "0");
+      });
+    return registerNew(std::move(sheet));
+  } catch (const std::exception&) {
+  } catch (const CException&) {
+  }
+  warn(caption, failure);
+  return nullptr;
+}
+
+CNormalSekisanData* CSekisanDataComplex::createTopNode() {
+  return createFixedSheet(CSekisanDataCodeMap::kTopNodeCode, getConstructionName(), "TP",
+                          "トップノードデータの作成に失敗しました。", "トップノードデータの作成失敗");
+}
+
+CNormalSekisanData* CSekisanDataComplex::createDustBox() {
+  return createFixedSheet(CSekisanDataCodeMap::kDustBoxCode, "ゴミ箱", "DB", "ゴミ箱データの作成に失敗しました。",
+                          "ゴミ箱データの作成失敗");
+}
+
+CNormalSekisanData* CSekisanDataComplex::createLineData() {
+  const std::string code = codes_.nextFreeCode();
+  if (code.empty()) {
+    warn(kCreateFailed, "工事一件が保有する行データが保有最大数[ " + plat::intToStr(codes_.getHighestCode() + 1) +
+                            "点 ]に達しました。これ以上のデータは作成できません。");
+    return nullptr;
+  }
+  try {
+    std::unique_ptr<CNormalSekisanData> sheet = newSheet();
+    CForceEdit force;
+    stampHeader(*sheet);
+    sheet->setFieldText(fid::DataCode, code);
+    for (int id : {fid::Attribute, fid::RefProductID, fid::RefGroupCodeL, fid::RefGroupCodeM, fid::RefGroupCodeS,
+                   fid::RefDataCode, fid::Meisyou, fid::Kikaku, fid::Tani})
+      sheet->setFieldText(id, std::string());
+    sheet->setFieldText(fid::Layer, "1");
+    for (int id : {fid::MarkupFlag, fid::FixedFlag, fid::WorksFlag, fid::UserMarkupFlag, fid::UserFixedFlag,
+                   fid::RowIndex, fid::RptIndex})
+      sheet->setFieldText(id, "0");
+    for (int n : kSplits)
+      inSplit(n, [&] {
+        for (int id : {fid::ExtFlag, fid::UserExtFlag}) sheet->setFieldText(id, "0");
+      });
+    return registerNew(std::move(sheet));
+  } catch (const std::exception&) {
+  } catch (const CException&) {
+  }
+  warn(kCreateFailed, "行データの作成に失敗しました。");
+  return nullptr;
+}
+
+CNormalSekisanData* CSekisanDataComplex::copyLineData(const CSekisanData* sheet) {
+  if (sheet == nullptr) return nullptr;
+  const std::string code = codes_.nextFreeCode();
+  if (code.empty()) return nullptr;
+  std::unique_ptr<CNormalSekisanData> copy = makeSheetCopy(sheet);
+  if (!copy) return nullptr;
+  copy->getLines().clear();
+  copy->setNotifier(notifier_);
+  CForceEdit force;
+  stampHeader(*copy);
+  copy->setFieldText(fid::DataCode, code);
+  return registerNew(std::move(copy));
+}
+
+CNormalSekisanData* CSekisanDataComplex::createListData() {
+  CNormalSekisanData* sheet = createLineData();
+  if (sheet == nullptr) return nullptr;
+  sheet->setFieldText(fid::Attribute, "LL");
+  for (int n : kSplits)
+    inSplit(n, [&] {
+      for (int id : {fid::Rate, fid::TaniSuuryou}) sheet->setFieldText(id, "1");
+    });
+  CRoundDecorator quantity = sheet->getQuantityRounding();
+  quantity.setType(1);
+  sheet->setQuantityRounding(quantity);
+  CRoundDecorator amount = sheet->getAmountRounding();
+  amount.setType(2);
+  sheet->setAmountRounding(amount);
+  return sheet;
+}
+
+// ---------------------------------------------------------------- new nodes
+
+std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::placeNewNode(std::shared_ptr<CNormalSekisanNodeData> node,
+                                                                          CSekisanData* sheet, int position,
+                                                                          Placing placing) {
+  const bool sorted = placing != Placing::AtEndWithFlags;
+  auto takeBack = [&] {
+    unregisterFlags(node.get());
+    if (sheet != nullptr && sheet->getLines().remove(node) && sorted) sheet->getLines().renumberRowIndex();
+  };
+  try {
+    CForceEdit force;
+    node->setNotifier(notifier_);
+    for (int id : {fid::TanaLCode, fid::TanaSCode, fid::ProductID, fid::DataCode})
+      node->setFieldText(id, sheet != nullptr ? sheet->getFieldText(id) : std::string());
+    node->setFieldText(fid::RowIndex, plat::intToStr(position));
+    if (sheet != nullptr) {
+      sheet->getLines().add(node);
+      if (sorted) sheet->getLines().sortByRowIndex();
+    }
+    assignNodeHash(*node, position);
+    if (placing == Placing::Sorted) {
+      for (int n : kSplits)
+        inSplit(n, [&] {
+          for (int id : {fid::Rate, fid::TaniSuuryou}) node->setFieldText(id, "1");
+          for (int id : {fid::ExtFlag, fid::UserExtFlag}) node->setFieldText(id, "0");
+        });
+    } else {
+      updateFlags(node.get());
+    }
+    return node;
+  } catch (const std::exception&) {
+  } catch (const CException&) {
+  } catch (...) {
+    takeBack();
+    throw;
+  }
+  // A node that cannot be made whole (no free Hash, a refused write) is
+  // taken back out: none, with the box.
+  takeBack();
+  warn(kNodeFailedCaption, kNodeFailed);
+  return nullptr;
+}
+
+std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::createNode(CSekisanData* sheet, int position) {
+  std::shared_ptr<CNormalSekisanNodeData> node = makeNode();
+  {
+    CForceEdit force;
+    node->setFieldText(fid::Layer, "0");
+    node->setFieldText(fid::RowIndex, "0");
+  }
+  return placeNewNode(std::move(node), sheet, position, Placing::Sorted);
+}
+
+std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::createNodeFrom(CSekisanData* sheet, int position,
+                                                                            const CSekisanNodeData* source) {
+  if (sheet == nullptr) return nullptr;
+  std::shared_ptr<CNormalSekisanNodeData> node = makeNodeCopy(source);
+  if (!node) return nullptr;
+  return placeNewNode(std::move(node), sheet, position, Placing::SortedWithFlags);
+}
+
+std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::appendNode(CSekisanData* sheet,
+                                                                        const CSekisanNodeData* source) {
+  if (sheet == nullptr) return nullptr;
+  std::shared_ptr<CNormalSekisanNodeData> node;
+  if (source != nullptr) {
+    node = makeNodeCopy(source);
+    if (!node) return nullptr;
+  } else {
+    node = makeNode();
+    CForceEdit force;
+    node->setFieldText(fid::Layer, "0");
+    node->setFieldText(fid::RowIndex, "0");
+  }
+  const int position = static_cast<int>(sheet->getLines().count()) + 1;
+  return placeNewNode(std::move(node), sheet, position, Placing::AtEndWithFlags);
+}
+
+void CSekisanDataComplex::assignNodeHash(CSekisanNodeData& node, int position) {
+  CSekisanData* sheet = dynamic_cast<CSekisanData*>(node.getParent());
+  if (sheet == nullptr) sheet = codes_.find(node.getFieldText(fid::DataCode));
+  if (sheet == nullptr) return;
+  const std::string hash =
+      VantrelDBModuleV2::createUniqueHash(sheet->getLines(), node.getFieldText(fid::Attribute), position);
+  CForceEdit force;
+  node.setFieldText(fid::Hash, hash);
+}
+
+// ------------------------------------------------------- removing, linking
+
+bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node, bool discard) {
+  if (node == nullptr) return false;
+  const std::shared_ptr<CDataItem> keepNode = shareOf(node);
+  const std::shared_ptr<CDataItem> keepSheet = shareOf(sheet);
+  CSekisanData* linked = node->getSubSheet();
+  if (linked != nullptr) {
+    const std::shared_ptr<CDataItem> keepLinked = shareOf(linked);
+    node->unlinkChecked();
+    if (linked->linkingCount() < 1) {
+      if (discard) {
+        removeNodeLines(linked, discard);
+        deleteSheet(linked);
+      } else if (CSekisanData* dust = getDustBox()) {
+        const int position = static_cast<int>(dust->getLines().count()) + 1;
+        if (std::shared_ptr<CNormalSekisanNodeData> copy = createNodeFrom(dust, position, node)) {
+          copy->linkSheet(linked);
+          saveNode(copy.get());
+        }
+      }
+    }
+  }
+  deleteNode(node);
+  if (sheet == nullptr) return true;
+  CDataList& lines = sheet->getLines();
+  lines.remove(keepNode);
+  lines.renumberRowIndex();
+  return true;
+}
+
+void CSekisanDataComplex::removeNodeLines(CSekisanData* sheet, bool discard) {
+  if (sheet == nullptr) return;
+  const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+  CDataList& lines = sheet->getLines();
+  std::size_t i = 0;
+  while (i < lines.count()) {
+    const std::shared_ptr<CDataItem> line = lines.sharedAt(i);
+    auto* node = dynamic_cast<CSekisanNodeData*>(line.get());
+    if (node != nullptr) {
+      try {
+        removeNode(sheet, node, discard);
+      } catch (const std::exception&) {
+        // That line stays; the walk goes on past it.
+      } catch (const CException&) {
+      }
+    }
+    // A line taken out leaves the next one at the same position.
+    if (i < lines.count() && lines.at(i) == line.get()) ++i;
+  }
+}
+
+void CSekisanDataComplex::disposeSheet(CSekisanData* sheet, bool discard) {
+  if (sheet == nullptr) return;
+  // The two fixed sheets are no line of anything.
+  const std::string code = plat::cp932::trim(sheet->getFieldText(fid::DataCode));
+  if ((code == CSekisanDataCodeMap::kTopNodeCode || code == CSekisanDataCodeMap::kDustBoxCode) &&
+      codes_.find(code) == sheet)
+    return;
+  const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+  if (discard) {
+    deleteRecord(modules_.sheet, *sheet);
+    codes_.remove(sheet);
+    return;
+  }
+  CSekisanData* dust = getDustBox();
+  if (dust == nullptr) return;
+  if (std::shared_ptr<CNormalSekisanNodeData> node =
+          createNode(dust, static_cast<int>(dust->getLines().count()) + 1))
+    node->linkSheet(sheet);
+}
+
+bool CSekisanDataComplex::releaseSheet(CSekisanData* sheet, bool discard) {
+  if (sheet == nullptr) return false;
+  if (sheet->linkingCount() < 1) {
+    const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+    if (discard) removeNodeLines(sheet, discard);
+    disposeSheet(sheet, discard);
+  }
+  return true;
+}
+
+void CSekisanDataComplex::linkNode(CSekisanNodeData* node, CSekisanData* sheet) {
+  if (node == nullptr) return;
+  CSekisanData* previous = node->getSubSheet();
+  const std::shared_ptr<CDataItem> keep = shareOf(previous);
+  // Moves the node from the previous sheet's list to the new one's; a
+  // cycle is refused before anything changes.
+  node->linkSheet(sheet);
+  if (previous != sheet) releaseSheet(previous, true);
+}
+
+void CSekisanDataComplex::deleteRecord(Module* module, CDataItem& item) {
+  if (module != nullptr) module->deleteItem(item);
+}
+
+void CSekisanDataComplex::deleteNode(CSekisanNodeData* node) {
+  if (node == nullptr) return;
+  unregisterFlags(node);
+  deleteRecord(modules_.node, *node);
+}
+
+void CSekisanDataComplex::deleteSheet(CSekisanData* sheet) {
+  if (sheet == nullptr) return;
+  const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+  forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
+    node.unlinkChecked();
+    deleteNode(&node);
+  });
+  sheet->getLines().deleteAll();
+  deleteRecord(modules_.sheet, *sheet);
+  codes_.remove(sheet);
+}
+
+// ---------------------------------------------------------------- deep copy
+
+CNormalSekisanData* CSekisanDataComplex::copySheetTree(const CSekisanData* sheet, int options) {
+  std::set<const CDataItem*> path;
+  return copySheetTreeOnce(sheet, options, path);
+}
+
+CNormalSekisanData* CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* sheet, int options,
+                                                           std::set<const CDataItem*>& path) {
+  if (sheet == nullptr) return nullptr;
+  CNormalSekisanData* copy = copyLineData(sheet);
+  if (copy == nullptr) return nullptr;
+  const bool keepCaption = (options & kKeepIndexCaption) != 0;
+  if (!keepCaption) {
+    CForceEdit force;
+    copy->setFieldText(fid::IndexCaption, std::string());
+  }
+  // A tree that links back into itself is copied down to the sheet that
+  // closes the loop, whose node stays unlinked.
+  path.insert(sheet);
+  forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& source) {
+    std::shared_ptr<CNormalSekisanNodeData> node = appendNode(copy, &source);
+    if (!node) return;
+    if (!keepCaption) node->setFieldText(fid::IndexCaption, std::string());
+    const CSekisanData* sub = source.getSubSheet();
+    if (sub == nullptr || path.count(sub) != 0) return;
+    if (CNormalSekisanData* subCopy = copySheetTreeOnce(sub, options, path)) node->linkSheet(subCopy);
+  });
+  path.erase(sheet);
+  return copy;
+}
+
+// ------------------------------------------------------------------- saving
+
+bool CSekisanDataComplex::canSave() const {
+  return saveSwitch_ != 0 && modules_.sheet != nullptr && modules_.node != nullptr && modules_.split != nullptr &&
+         modules_.sheet2 != nullptr && modules_.node2 != nullptr && modules_.nodeSplit != nullptr;
+}
+
+// The transaction of the outermost save: started on the sheet module, the
+// six modules' own transaction steps off while the writes run; closed by
+// commit(), or rolled back when the bracket ends without it. Flags of what
+// was written are reset only after the commit.
+class CSekisanDataComplex::SaveBracket {
+ public:
+  explicit SaveBracket(CSekisanDataComplex& complex) : c_(complex), outer_(complex.saveDepth_ == 0) {
+    if (outer_) {
+      c_.saved_.clear();
+      c_.treeWritten_.clear();
+      c_.modules_.sheet->startTransaction();
+      setNoTransaction(true);
+    }
+    ++c_.saveDepth_;
+  }
+  ~SaveBracket() {
+    --c_.saveDepth_;
+    if (!outer_ || closed_) return;
+    setNoTransaction(false);
+    rollback();
+    c_.saved_.clear();
+  }
+  SaveBracket(const SaveBracket&) = delete;
+  SaveBracket& operator=(const SaveBracket&) = delete;
+
+  void commit() {
+    if (!outer_) return;
+    closed_ = true;
+    setNoTransaction(false);
+    try {
+      c_.modules_.sheet->commitRetaining();
+    } catch (...) {
+      rollback();
+      c_.saved_.clear();
+      throw;
+    }
+    const std::vector<CItemRef> saved = std::move(c_.saved_);
+    c_.saved_.clear();
+    for (const CItemRef& ref : saved)
+      if (CDataItem* item = ref.get()) item->resetModified();
+  }
+
+ private:
+  void setNoTransaction(bool on) {
+    const Modules& m = c_.modules_;
+    for (Module* module : {m.sheet, m.node, m.split, m.sheet2, m.node2, m.nodeSplit})
+      if (module != nullptr) module->setNoTransaction(on);
+  }
+  void rollback() {
+    try {
+      c_.modules_.sheet->rollback();
+    } catch (CException& e) {
+      e.show();
+    } catch (const std::exception& e) {
+      plat::showPlatformException(e);
+    }
+  }
+
+  CSekisanDataComplex& c_;
+  const bool outer_;
+  bool closed_ = false;
+};
+
+void CSekisanDataComplex::writeItem(Module* module, CDataItem& item) {
+  try {
+    module->writeItem(item, true);
+  } catch (CException& e) {
+    throw saveFailure(item, e.getMessage());
+  } catch (const std::exception& e) {
+    throw saveFailure(item, plat::exceptionMessage(e));
+  }
+  if (module->lastWriteFailed()) throw saveFailure(item, module->lastWriteError());
+}
+
+void CSekisanDataComplex::writeSplitOf(CDataItem& owner, int index, bool node, bool onlyModified) {
+  auto* item = dynamic_cast<CAbstractSekisanData*>(&owner);
+  CSplitData* split = item != nullptr ? item->fetchSplit(index) : nullptr;
+  if (split == nullptr || (onlyModified && !split->isModified())) return;
+  writeItem(modules_.split, *split);
+  if (node) writeItem(modules_.nodeSplit, *split);
+}
+
+void CSekisanDataComplex::writeNodeLine(CSekisanNodeData& node) {
+  if (node.isAnyModified()) {
+    writeItem(modules_.node, node);
+    writeItem(modules_.node2, node);
+  }
+  for (int n : kSplits) writeSplitOf(node, n, true, true);
+  saved_.emplace_back(&node);
+}
+
+void CSekisanDataComplex::writeSheetLines(CSekisanData& sheet, bool tree) {
+  if (sheet.isAnyModified()) {
+    writeItem(modules_.sheet, sheet);
+    writeItem(modules_.sheet2, sheet);
+  }
+  for (int n : kSplits) writeSplitOf(sheet, n, false, true);
+  saved_.emplace_back(&sheet);
+  if (!tree) sheet.getLines().renumberRowIndex();
+  forEachLineNode(sheet.getLines(), [&](CSekisanNodeData& node) {
+    writeNodeLine(node);
+    if (tree) writeSheetTree(node.getSubSheet());
+  });
+}
+
+void CSekisanDataComplex::writeSheet(CSekisanData* sheet) {
+  if (sheet == nullptr || !canSave()) return;
+  const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+  SaveBracket bracket(*this);
+  writeSheetLines(*sheet, false);
+  bracket.commit();
+}
+
+void CSekisanDataComplex::writeSheetTree(CSekisanData* sheet) {
+  if (sheet == nullptr || !canSave()) return;
+  const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+  SaveBracket bracket(*this);
+  // A sheet that two nodes link to, or a tree linking back into itself, is
+  // written once.
+  if (treeWritten_.insert(sheet).second) writeSheetLines(*sheet, true);
+  bracket.commit();
+}
+
+void CSekisanDataComplex::saveSheet(CDataItem* item) {
+  if (item != nullptr && item->getDataType() == CNormalSekisanData::kDataType)
+    writeSheet(dynamic_cast<CSekisanData*>(item));
+}
+
+void CSekisanDataComplex::saveSheetTree(CDataItem* item) {
+  if (item != nullptr && item->getDataType() == CNormalSekisanData::kDataType)
+    writeSheetTree(dynamic_cast<CSekisanData*>(item));
+}
+
+void CSekisanDataComplex::saveNode(CSekisanNodeData* node) {
+  if (node == nullptr || !canSave()) return;
+  const std::shared_ptr<CDataItem> keep = shareOf(node);
+  SaveBracket bracket(*this);
+  if (node->isAnyModified()) {
+    writeItem(modules_.node, *node);
+    writeItem(modules_.node2, *node);
+    for (int n : kSplits) writeSplitOf(*node, n, true, false);
+    saved_.emplace_back(node);
+  }
+  bracket.commit();
+}
+
+// --------------------------------------------------------------- flag lists
+
+void CSekisanDataComplex::registerFlags(CSekisanNodeData* node) {
+  if (node == nullptr) return;
+  for (const std::string& key : CSekisanFlagListMap::keys())
+    if (DataItemFunctions::matchesFlagKey(node, key)) flags_.add(key, node);
+}
+
+void CSekisanDataComplex::updateFlags(CSekisanNodeData* node) {
+  if (node == nullptr) return;
+  for (const std::string& key : CSekisanFlagListMap::keys()) {
+    if (DataItemFunctions::matchesFlagKey(node, key))
+      flags_.add(key, node);
+    else
+      flags_.remove(key, node);
+  }
+}
+
+void CSekisanDataComplex::unregisterFlags(CSekisanNodeData* node) {
+  if (node == nullptr) return;
+  for (const std::string& key : CSekisanFlagListMap::keys()) flags_.remove(key, node);
+}
+
+void CSekisanDataComplex::registerNodeTree(CSekisanNodeData* node) {
+  if (node == nullptr) return;
+  registerFlags(node);
+  std::set<const CDataItem*> seen;
+  registerSheetNodesOnce(node->getSubSheet(), seen);
+}
+
+void CSekisanDataComplex::registerSheetNodes(CSekisanData* sheet) {
+  std::set<const CDataItem*> seen;
+  registerSheetNodesOnce(sheet, seen);
+}
+
+void CSekisanDataComplex::registerSheetNodesOnce(CSekisanData* sheet, std::set<const CDataItem*>& seen) {
+  if (sheet == nullptr || !seen.insert(sheet).second) return;
+  forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
+    registerFlags(&node);
+    registerSheetNodesOnce(node.getSubSheet(), seen);
+  });
+}

@@ -1,0 +1,263 @@
+#pragma once
+// The estimate of one construction: every sheet under its code, the line
+// nodes that link sheets into a tree, the top node and the dust box, the
+// nodes of each flag key, and the six table modules through which sheets,
+// nodes and their splits are saved. It creates sheets and nodes with their
+// defaults, takes nodes out into the dust box or discards them with their
+// sheets, copies whole sheet trees, converts foreign items (unit-price
+// sheets with their breakdown lines, foreign estimate sheets, single items)
+// into registered sheets and node lines, and saves inside one transaction.
+//
+// The host builds and fills it (construction record, change notifier,
+// texts, save switch, modules) and installs it process-wide; the item
+// list's refresh of a line-node row and the flagged sums reach it there.
+//
+// Ownership: the code registry holds the sheets (see CSekisanDataCodeMap),
+// a sheet's line list its nodes, the flag lists no share of anything. The
+// record, the notifier and the modules are the host's.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Src/DBModuleV2/CDatabaseModule.h"
+#include "estimate/CSekisanDataCodeMap.h"
+#include "estimate/CSekisanFlagListMap.h"
+
+class CDataItem;
+class CLineData;
+class CNormalSekisanData;
+class CNormalSekisanNodeData;
+class CSekisanData;
+class CSekisanNodeData;
+class CTankahyouData;
+class TModel;
+
+class CSekisanDataComplex {
+ public:
+  using Module = VantrelDBModuleV2::CDatabaseModule;
+
+  // Not owned. A save needs all six.
+  struct Modules {
+    Module* sheet = nullptr;      // writes and deletes sheets; its transaction carries every save
+    Module* node = nullptr;       // writes and deletes line nodes
+    Module* split = nullptr;      // writes the splits of sheets and of nodes
+    Module* sheet2 = nullptr;     // writes sheets
+    Module* node2 = nullptr;      // writes line nodes
+    Module* nodeSplit = nullptr;  // writes the splits of nodes
+  };
+
+  // copySheetTree's option: the copies keep their IndexCaption.
+  static constexpr int kKeepIndexCaption = 16;
+
+  CSekisanDataComplex();
+  // Leaves the process-wide place when it is installed there.
+  ~CSekisanDataComplex();
+  CSekisanDataComplex(const CSekisanDataComplex&) = delete;
+  CSekisanDataComplex& operator=(const CSekisanDataComplex&) = delete;
+
+  // ---- filled by the host
+  // Name gives the top node's Meisyou; Mode, trimmed, the import rules.
+  void setConstructionRecord(CDataItem* record) { construction_ = record; }
+  CDataItem* getConstructionRecord() const { return construction_; }
+  // Handed to every sheet and node the container creates.
+  void setNotifier(TModel* notifier) { notifier_ = notifier; }
+  // TanaLCode, TanaSCode and ProductID of every new or copied sheet.
+  void setTanaLCode(const std::string& code) { tanaLCode_ = code; }
+  void setTanaSCode(const std::string& code) { tanaSCode_ = code; }
+  void setProductID(const std::string& id) { productID_ = id; }
+  // The import's texts: RefProductID and RefLocateCode of split 0 in mode
+  // "D", and RefLocateCode of an imported line's node.
+  void setSplit0RefProductID(const std::string& id) { split0RefProductID_ = id; }
+  void setSplit0RefLocateCode(const std::string& code) { split0RefLocateCode_ = code; }
+  void setNodeLocateCode(const std::string& code) { nodeLocateCode_ = code; }
+  // 0: saves write nothing.
+  void setSaveSwitch(std::uint8_t on) { saveSwitch_ = on; }
+  std::uint8_t getSaveSwitch() const { return saveSwitch_; }
+  void setModules(const Modules& modules) { modules_ = modules; }
+  const Modules& getModules() const { return modules_; }
+
+  // ---- the registries
+  CSekisanDataCodeMap& getCodeMap() { return codes_; }
+  CSekisanFlagListMap& getFlagLists() { return flags_; }
+  CSekisanData* findSheet(const std::string& code) { return codes_.find(code); }
+  bool isRegistered(const CDataItem* sheet) const;
+  // Name of the construction record; empty without one.
+  std::string getConstructionName() const;
+  // Mode of the construction record, trimmed; empty without one.
+  std::string getMode() const;
+
+  // The sheet of "00000000" or "99999999"; created and written when it is
+  // not registered (null when that fails).
+  CSekisanData* getTopNode();
+  CSekisanData* getDustBox();
+
+  // ---- new sheets, registered; null on failure (with its box)
+  CNormalSekisanData* createTopNode();
+  CNormalSekisanData* createDustBox();
+  // The next free code; at the limit the limit box and null.
+  CNormalSekisanData* createLineData();
+  // A copy under the next free code, without lines (two sheets never share
+  // nodes); at the limit null, silently.
+  CNormalSekisanData* copyLineData(const CSekisanData* sheet);
+  // A line sheet of kind "LL", rate and unit quantity 1 in both splits.
+  CNormalSekisanData* createListData();
+
+  // ---- new line nodes; null on failure (with its box). The sheet's line
+  // list holds the node; the caller gets a share too.
+  // Placed by RowIndex (the list sorted and renumbered); without a sheet a
+  // node of no sheet.
+  std::shared_ptr<CNormalSekisanNodeData> createNode(CSekisanData* sheet, int position);
+  // A copy of the source placed by RowIndex; flags kept up.
+  std::shared_ptr<CNormalSekisanNodeData> createNodeFrom(CSekisanData* sheet, int position,
+                                                         const CSekisanNodeData* source);
+  // A copy of the source (a new node without one) appended at the end;
+  // flags kept up.
+  std::shared_ptr<CNormalSekisanNodeData> appendNode(CSekisanData* sheet, const CSekisanNodeData* source);
+  // Hash := a text no line of the node's sheet holds (its parent, else the
+  // sheet registered under its DataCode); no sheet: unchanged.
+  void assignNodeHash(CSekisanNodeData& node, int position);
+
+  // ---- taking out, linking, deleting. Discard 1 deletes what loses its
+  // last link; 0 keeps it as a line of the dust box.
+  // Takes a node out of its sheet (renumbered); a sheet that loses its last
+  // link goes as the discard flag says. False only without a node. The
+  // node lives on only in the caller's hands.
+  bool removeNode(CSekisanData* sheet, CSekisanNodeData* node, bool discard);
+  // For a sheet no node links to: discarded with its node lines, or made a
+  // line of the dust box. False only without a sheet.
+  bool releaseSheet(CSekisanData* sheet, bool discard);
+  // removeNode for every node line; a line whose removal fails is stepped
+  // past.
+  void removeNodeLines(CSekisanData* sheet, bool discard);
+  // Discard: its record and its registration go; else a new dust-box line
+  // links to it.
+  void disposeSheet(CSekisanData* sheet, bool discard);
+  // Links the node to the sheet (null: unlinked) and releases the sheet it
+  // linked before, discarding it once nothing links to it. A link that
+  // would close a cycle raises RunTimeException before anything changes.
+  void linkNode(CSekisanNodeData* node, CSekisanData* sheet);
+  // Records out of the database (nothing without the module): the sheet's
+  // node lines unlinked and deleted, the lines dropped, the sheet's record,
+  // and the registration unless a node still links to it.
+  void deleteSheet(CSekisanData* sheet);
+  // Out of the flag lists, then its record.
+  void deleteNode(CSekisanNodeData* node);
+
+  // A deep copy: the sheet and every sheet below under new codes, node
+  // lines appended afresh and linked to the copies below (an unlinked node
+  // stays unlinked); IndexCaption emptied unless kKeepIndexCaption is set.
+  CNormalSekisanData* copySheetTree(const CSekisanData* sheet, int options);
+
+  // ---- import
+  // The registered sheet a line node is to link to, made from an item
+  // handed over: an estimate sheet is deep-copied, anything else converted
+  // (with its rows), and the item is freed.
+  CSekisanData* convertData(std::unique_ptr<CDataItem> item);
+  // The same for an item that stays the caller's: a registered sheet is
+  // the answer itself, another sheet is deep-copied, anything else is
+  // converted from a clone.
+  CSekisanData* convertData(const CDataItem* item);
+  // The sheet made from the item a breakdown line refers to (with its
+  // lines or rows); the item stays.
+  CNormalSekisanData* convertListItem(CDataItem* item);
+  // A new registered sheet made from one foreign item (no lines).
+  CNormalSekisanData* convertItem(CDataItem* item);
+  // Node lines of the sheet made from the breakdown lines of a unit-price
+  // sheet (other rows stepped over).
+  void convertRows(CSekisanData* sheet, CTankahyouData* unitSheet);
+  // Node lines of the sheet made from the breakdown lines of a foreign
+  // estimate sheet. A line that fails raises RunTimeException naming the
+  // line's number (breakdown lines counted); what was made stays.
+  void _convList(CSekisanData* sheet, CSekisanData* foreign);
+  // One node line made from one breakdown line, at the position.
+  std::shared_ptr<CNormalSekisanNodeData> importLine(CSekisanData* sheet, CLineData* line, int position);
+
+  // ---- refreshing a line node from an item: the item's sheet (convertData)
+  // is linked (linkNode), then saved (saveSheetTree of a sheet the
+  // conversion made, saveSheet of a registered one), then the node
+  // (saveNode). The owning form consumes the item (null back).
+  std::unique_ptr<CDataItem> refreshNode(CSekisanNodeData& node, std::unique_ptr<CDataItem> item);
+  void refreshNode(CSekisanNodeData& node, const CDataItem& item);
+
+  // ---- saving. Nothing while the save switch is 0 or a module is
+  // missing. The outermost save is one transaction on the sheet module
+  // (start, the six modules out of their own transaction steps, writes,
+  // commit retaining); modified flags are reset after the commit. A write
+  // that fails ends the save: rolled back, nothing marked saved, and a
+  // RunTimeException naming the item.
+  // Only a sheet (data type 6) is saved.
+  void saveSheet(CDataItem* item);
+  void saveSheetTree(CDataItem* item);
+  // The node and both its splits when it is modified.
+  void saveNode(CSekisanNodeData* node);
+  // The sheet when modified, its modified splits, its lines renumbered,
+  // then its modified node lines and their modified splits.
+  void writeSheet(CSekisanData* sheet);
+  // As writeSheet without the renumbering, each node followed by the tree
+  // of the sheet it links to (every sheet once).
+  void writeSheetTree(CSekisanData* sheet);
+
+  // ---- flag lists, keys in the order of CSekisanFlagListMap::keys()
+  void registerFlags(CSekisanNodeData* node);
+  void updateFlags(CSekisanNodeData* node);
+  void unregisterFlags(CSekisanNodeData* node);
+  // The node, then the tree of the sheet it links to (every sheet once).
+  void registerNodeTree(CSekisanNodeData* node);
+  void registerSheetNodes(CSekisanData* sheet);
+
+ private:
+  class SaveBracket;
+
+  bool canSave() const;
+  // A new sheet with the notifier and the three header codes.
+  std::unique_ptr<CNormalSekisanData> newSheet() const;
+  void stampHeader(CDataItem& sheet) const;
+  CNormalSekisanData* registerNew(std::unique_ptr<CNormalSekisanData> sheet);
+  CNormalSekisanData* createFixedSheet(const char* code, const std::string& name, const char* kind,
+                                       const char* failure, const char* caption);
+  // The registered sheet of the code, else made and written.
+  CSekisanData* fixedSheet(const char* code, CNormalSekisanData* (CSekisanDataComplex::*make)());
+  // How a node creator ends.
+  enum class Placing { Sorted, SortedWithFlags, AtEndWithFlags };
+  // The end of every node creator, under force edit: the sheet's codes,
+  // the position, the node on the sheet's list, its hash, then the
+  // defaults (createNode's) or its flags. A failure takes the half-made node
+  // back out (and shows the box for a standard exception).
+  std::shared_ptr<CNormalSekisanNodeData> placeNewNode(std::shared_ptr<CNormalSekisanNodeData> node, CSekisanData* sheet,
+                                                       int position, Placing placing);
+  void writeSheetLines(CSekisanData& sheet, bool tree);
+  void writeNodeLine(CSekisanNodeData& node);
+  void writeItem(Module* module, CDataItem& item);
+  void writeSplitOf(CDataItem& owner, int index, bool node, bool onlyModified);
+  void deleteRecord(Module* module, CDataItem& item);
+  CNormalSekisanData* copySheetTreeOnce(const CSekisanData* sheet, int options, std::set<const CDataItem*>& path);
+  void registerSheetNodesOnce(CSekisanData* sheet, std::set<const CDataItem*>& seen);
+  // Links the refreshed node and saves as refreshNode says.
+  void linkRefreshed(CSekisanNodeData& node, CSekisanData* sheet, bool made);
+
+  CSekisanDataCodeMap codes_;
+  CDataItem* construction_ = nullptr;
+  TModel* notifier_ = nullptr;
+  CSekisanFlagListMap flags_;
+  std::string tanaLCode_;
+  std::string tanaSCode_;
+  std::string split0RefProductID_;
+  std::string nodeLocateCode_;
+  std::string split0RefLocateCode_;
+  std::uint8_t saveSwitch_ = 0;
+  Modules modules_;
+  std::string productID_;
+
+  // The save in progress: its depth (only the outermost brackets), the
+  // items whose flags its commit resets, the sheets a tree save wrote.
+  int saveDepth_ = 0;
+  std::vector<CItemRef> saved_;
+  std::set<const CDataItem*> treeWritten_;
+};
+
+// The container the host installed; null when none.
+CSekisanDataComplex* getSekisanDataComplex();
+// Installs a container (null: none); it is not owned.
+void setSekisanDataComplex(CSekisanDataComplex* complex);
