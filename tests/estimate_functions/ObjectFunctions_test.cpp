@@ -1,5 +1,6 @@
 // parent, edit and rec_edit on the host object and the items below it;
-// send into the condition settings of the current row.
+// send into the condition settings of the current row; an estimate sheet's
+// calculation reaching its rows through cell and kingaku.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -237,6 +238,27 @@ TEST_F(ObjectFunctions, SendWritesTheCurrentRowsConditionSettings) {
   Script::setDataFunctionDecorators(nullptr);
   EXPECT_EQ(outcomeOf("send[\"Width\":5]"),
             runtimeError(where, 1, std::string(kFatal) + "\n\nDataListDecorator is not found."));
+}
+
+TEST_F(ObjectFunctions, AnEstimateSheetsCalculationReachesItsRowsThroughTheFunctions) {
+  auto sheet = makeTestSheet("S", "LL", "1");
+  // The sheet's own macro writes the second row's price before the rows run.
+  sheet->setText("cell[2:\"E\"] = 500");
+  const char* quantities[] = {"2", "3", "1"};
+  const char* prices[] = {"100", "0", "0"};
+  std::vector<std::shared_ptr<CNormalSekisanNodeData>> nodes;
+  for (int i = 0; i < 3; ++i) {
+    nodes.push_back(placeNode(*sheet, "SD", i + 1));
+    set(*nodes.back(), Suuryou, quantities[i]);
+    set(*nodes.back(), Tanka, prices[i]);
+  }
+  // The last row's price is what the rows above it amount to.
+  nodes[2]->setFieldSource(Tanka, "kingaku[\"!\"]");
+  sheet->evaluate();
+  EXPECT_EQ(nodes[1]->getFieldText(Kingaku), "1500");
+  EXPECT_EQ(nodes[2]->getFieldText(Tanka), "1700");
+  EXPECT_EQ(sheet->getFieldText(Total), "3400");
+  EXPECT_TRUE(box_->shown().empty());
 }
 
 }  // namespace
