@@ -11,6 +11,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/cp932.h"
 #include "platform/datetime.h"
+#include "platform/folderlock.h"
 #include "platform/ui.h"
 #include "platform/msgbox.h"
 #include "platform/namedmutex.h"
@@ -101,6 +102,8 @@ void CMainController::formActivate() {
   if (options_.autoMode) {
     if (paths_.loadAutoTarget()) {
       executeInstall();
+      view_.closeWindow();
+    } else if (options_.headless) {
       view_.closeWindow();
     }
     return;
@@ -279,6 +282,23 @@ void CMainController::installTo(const std::string& target) {
 }
 
 void CMainController::runInstall(const std::string& target) {
+  // One writer per installation, whoever runs the other tool and wherever
+  // its lock files live: the installation folder itself stays locked from
+  // the kit-log check to the kit-log record.
+  plat::FolderLock lock(resolveBinFolder(target));
+  if (!lock.owned() && (lock.state() == plat::FolderLock::State::Busy || fp::directoryExists(target))) {
+    const std::string text =
+        lock.state() == plat::FolderLock::State::Busy
+            ? target + "\r\nには、ほかのデータ更新ツールがインストールしています。\r\n"
+                       "しばらく待ってから、もう一度実行してください。"
+            : target + "\r\nをロックできないため、インストールできません。";
+    if (options_.autoMode)
+      recordAutoFailure(target, text, target);
+    else
+      plat::showMessage(kInstallCaption, text, plat::MsgIcon::Warning);
+    return;
+  }
+
   auto log = CInstallerKitLog::getInstance(target);
   log->load();
 
@@ -370,12 +390,7 @@ void CMainController::removeVersionMarker(const std::string& target) {
   for (const auto& [group, list] : core_.otherGroups())
     if (cp::toLowerAscii(group) == "triskversion" && list && list->count() > 0) name = list->text(0);
   if (name.empty()) return;
-  const std::size_t chars = cp::charCount(name);
-  if (chars > 11) {
-    std::size_t skip = chars - 11, at = 0;
-    while (skip-- > 0) at += cp::charLen(name, at);
-    name = name.substr(at);
-  }
+  name = cp::lastChars(name, 11);
   // Only a plain name inside the marker folder is ever deleted.
   if (name == "." || name == ".." || cp::findChar(name, '/') != std::string::npos) return;
   const std::string file =

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
+#include "app/control/CMainController.h"
+#include "app/control/CVantrelExePathManager.h"
 #include "app/control/CaughtException.h"
 #include "dataitems/CDataObject.h"
 #include "dataitems/CFieldCaption.h"
@@ -79,6 +81,25 @@ void prepareStartFolder(bool readOnly) {
   const std::string start = resolveBinFolder(folder);
   if (::chdir(fp::toOsPath(start).c_str()) != 0)
     throw plat::EInOutError(start + ": cannot make it the current folder");
+}
+
+std::string headlessRefusal() {
+  constexpr const char* kNoDisplay = "画面がありません（DISPLAY も WAYLAND_DISPLAY も設定されていません）。";
+  if (!CMainController::noticeProgramRunning())
+    return std::string(kNoDisplay) +
+           "このツールのウィンドウには画面が必要です。画面なしで動くのは、データキット通知プログラムが"
+           "インストール先を指定した自動モードだけです。";
+  DBTools::CCheckList target;
+  bool named = false;
+  try {
+    named = CVantrelExePathManager(target).loadAutoTarget();
+  } catch (...) {
+  }
+  if (!named)
+    return std::string(kNoDisplay) +
+           "自動モードですが、インストール先の指定（DBInstallPath.txt）がないため、ウィンドウを開いて待つことに"
+           "なります。それには画面が必要です。";
+  return {};
 }
 
 int runStartup(const StartupHooks& hooks) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Src/DBModuleV2/CInstallerKitLog.h"
@@ -8,6 +9,7 @@
 #include "app/control/CVantrelExePathManager.h"
 #include "foundation/CIniFile.h"
 #include "platform/errors.h"
+#include "platform/folderlock.h"
 #include "platform/msgbox.h"
 #include "platform/program.h"
 #include "platform/stringlist.h"
@@ -182,6 +184,46 @@ TEST_F(Controller, ConfirmationNoInstallsNothingYesInstallsAndLogsTheKit) {
             std::vector<std::string>{"\"" + target + "\",\"LastTimeIns\""});
 }
 
+TEST_F(Controller, InstallShowsItsProgressAndInstallsTheKindsInOrder) {
+  RecordingBusy busy;
+  auto c = make();
+  c->formActivate();
+  for (int k = KindCount - 1; k >= 0; --k) kitDatabase(k, "db" + std::to_string(k));
+  cond.kinds[Report].setText(0, "[済]　db4");  // only installed items: skipped
+  c->executeInstall();
+  const std::vector<std::string> texts = {"コンピュータの環境とインストールデータを調査中......",
+                                          "データベースの準備中......",
+                                          "基礎単価データベースをインストール中......",
+                                          "工事工種データベースをインストール中......",
+                                          "積算基準データベースをインストール中......",
+                                          "諸経費データベースをインストール中......",
+                                          "施工パッケージデータベースをインストール中......",
+                                          "その他ファイルをインストール中......"};
+  EXPECT_EQ(busy.texts(), texts);
+  ASSERT_EQ(busy.dialogs.size(), 2u);
+  EXPECT_TRUE(busy.dialogs[0].locks);
+  EXPECT_TRUE(busy.dialogs[1].locks);
+  std::vector<std::string> kinds;
+  for (const auto& call : core.calls)
+    if (call.rfind("installKind ", 0) == 0) kinds.push_back(call.substr(12));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"KisoTanka", "KoujiKousyu", "Tankahyou", "Syokeihi", "SekouPackage"}));
+  EXPECT_EQ(cond.pages, (std::vector<std::string>{"database", "kind0", "kind1", "kind2", "kind3", "kind5"}));
+}
+
+// Nobody can answer a window without a display: there the automatic mode
+// without the notice program's target closes instead of waiting.
+TEST_F(Controller, AutomaticModeWithoutATargetStaysOpenOnlyWhereSomeoneSeesIt) {
+  for (bool headless : {false, true}) {
+    FakeMainView window;
+    CMainController c(window, cond, core,
+                      CMainController::Options{root.file("tool/Bin"), true, std::make_shared<AutoModeMessageBox>(), headless});
+    c.formActivate();
+    EXPECT_EQ(window.closed, headless ? 1 : 0) << headless;
+    EXPECT_EQ(window.targetList.count(), 1) << "the searched targets";
+  }
+  EXPECT_FALSE(installed("KisoTanka"));
+}
+
 TEST_F(Controller, DuplicateKitQuestionEachAnswer) {
   struct Case {
     MsgResult answer;
@@ -302,6 +344,46 @@ TEST_F(Controller, AutomaticModeRecordsAFailedPreparation) {
   EXPECT_EQ(ini.readString(sec, "Message1"),
             "インストールを実行できませんでした。;;x&crlfにある『Vantrel』の環境設定が行われていません。");
   EXPECT_EQ(autoBox->show({"", "q", MsgIcon::Question, MsgButtons::YesNoCancel}), MsgResult::No);
+}
+
+// Another run holds the installation: nothing is prepared, installed or
+// logged there; the user is told, the automatic mode gets an error entry.
+TEST_F(Controller, BusyInstallationInstallsNothing) {
+  const std::string busy = "には、ほかのデータ更新ツールがインストールしています。";
+  plat::FolderLock other(target);
+  ASSERT_TRUE(other.owned());
+  kitDatabase(KisoTanka, "a.NSD");
+  auto c = make();
+  c->formActivate();
+  box->clear();
+  c->executeInstall();
+  ASSERT_EQ(box->shown().size(), 2u);
+  EXPECT_EQ(box->shown()[1].caption, "インストールの実行");
+  EXPECT_EQ(box->shown()[1].text.rfind(target + "\r\n" + busy, 0), 0u) << box->shown()[1].text;
+  EXPECT_EQ(std::count_if(core.calls.begin(), core.calls.end(),
+                          [](const std::string& call) { return call.rfind("prepareTarget", 0) == 0; }),
+            0);
+  EXPECT_FALSE(installed("KisoTanka"));
+  EXPECT_FALSE(std::filesystem::exists(target + "/Brellmark.Log"));
+
+  auto autoBox = std::make_shared<AutoModeMessageBox>();
+  std::filesystem::create_directories(CVantrelExePathManager::folder());
+  vt_test::writeFile(CVantrelExePathManager::folder() + "DBInstallPath.txt", "\"" + target + "\"\r\n");
+  auto automatic = make(true, autoBox);
+  automatic->formActivate();
+  CIniFile ini(root.file("inst/dravolin/TriskErrorList.ini"));
+  ini.load();
+  const std::string sec = "テストキット(01)";
+  EXPECT_EQ(ini.readString(sec, "FileName1"), "≪エラー≫　" + target);
+  EXPECT_EQ(ini.readString(sec, "Message1").rfind("インストールを実行できませんでした。;;" + target + "&crlf" + busy, 0), 0u)
+      << ini.readString(sec, "Message1");
+  EXPECT_FALSE(installed("KisoTanka"));
+  EXPECT_FALSE(std::filesystem::exists(target + "/Brellmark.Log"));
+
+  other.release();
+  box->clear();
+  c->executeInstall();
+  EXPECT_TRUE(installed("KisoTanka"));
 }
 
 TEST_F(Controller, HandAddedTargetsAndKitFolderChoice) {
