@@ -1,5 +1,6 @@
 // Flagged sums: the paths from flagged line nodes up to a target sheet,
 // merged into one trace tree and folded back into a rounded amount.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,13 +46,15 @@ class FlagSum : public estimate_test::EstimateTest {
     CForceEdit force;
     item.setAmountRounding(own);
   }
-  static CRound cutToWhole() {
-    CRound cut;
-    cut.setMethod(CRound::kCut);
-    cut.setPositionMode(CRound::kDecimalPosition);
-    cut.setDigits(1);
-    return cut;
+  // A rule by decimal position: digits - 1 decimals.
+  static CRound decimals(std::uint8_t method, unsigned digits) {
+    CRound rule;
+    rule.setMethod(method);
+    rule.setPositionMode(CRound::kDecimalPosition);
+    rule.setDigits(digits);
+    return rule;
   }
+  static CRound cutToWhole() { return decimals(CRound::kCut, 1); }
 
   // The flagged sum of the nodes through the registered service.
   double sum(const std::vector<NodePtr>& nodes, const std::string& mode = "") {
@@ -195,13 +198,7 @@ TEST_F(FlagSum, AmountsAndRoundings) {
     SheetPtr sa = makeTestSheet("SA", "SD", c.sheetUnit);
     if (std::string(c.sheetUnit) == "0") roundAmounts(*sa, cutToWhole());
     NodePtr a = via(*target_, *sa, "1", c.nodeKind);
-    if (std::string(c.kingaku) == "10.75") {
-      CRound halfUp;
-      halfUp.setMethod(CRound::kHalfUp);
-      halfUp.setPositionMode(CRound::kDecimalPosition);
-      halfUp.setDigits(2);
-      roundAmounts(*a, halfUp);
-    }
+    if (std::string(c.kingaku) == "10.75") roundAmounts(*a, decimals(CRound::kHalfUp, 2));
     NodePtr f = flagged(*sa, c.kingaku);
     EXPECT_DOUBLE_EQ(sum({f}, c.modeArgument), c.expected);
     a->unlink();
