@@ -19,17 +19,6 @@ namespace {
 
 constexpr const char* kParseLocation = "CScriptFunctionCellMObject::analysisValue()";
 
-const CFieldLabelMap& labels() {
-  static const CFieldLabelMap map;
-  return map;
-}
-
-std::unique_ptr<CScriptObject> numberHolding(const std::string& text) {
-  auto number = std::make_unique<Script::CScriptNumberObject>();
-  number->setValue(text);
-  return number;
-}
-
 // The value of a cell as its field types it: the amount fields are
 // numbers, the reference script is the parsed macro (NULL when it holds
 // nothing), everything else a string.

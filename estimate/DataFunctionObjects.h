@@ -99,34 +99,50 @@ class CKingakuFunction : public Script::CScriptFunctionKingakuObject {
   Script::CScriptObject* exec() override;
 };
 
-// The functions on the host object, the row list's databases and the
-// estimate tree. Until they read and write (they need the estimate sheets,
-// line nodes and the item accessor) a call yields the held result and a
-// write writes nothing; the assignment rule already holds.
+// parent[label] reads a field of the host's current object: NUMBER for the
+// labels Tanka, Suuryou, TaniSuuryou, Kingaku and Rate, STRING otherwise;
+// "VR" and "MR" its roundings. parent[label] = v writes the field through
+// the object's own edit guards; parent["GUI" : name] = v writes the entry
+// of that name in the object's input-form data (nothing when it has no
+// such entry). edit and rec_edit do the same on objects of their own;
+// rec_edit's entry write also reaches every item below its object (a
+// sheet's rows, the items breakdown lines refer to, the sheets nodes link).
 class CParentFunction : public CWritingFunction<Script::CScriptFunctionParentObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  void execWrite() override {}
+  Script::CScriptObject* exec() override;
+  void execWrite() override;
 };
 
 class CEditFunction : public CWritingFunction<Script::CScriptFunctionEditObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  void execWrite() override {}
+  Script::CScriptObject* exec() override;
+  void execWrite() override;
 };
 
 class CRecEditFunction : public CWritingFunction<Script::CScriptFunctionRecEditObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  void execWrite() override {}
+  Script::CScriptObject* exec() override;
+  void execWrite() override;
 };
 
+// send[index or name : value] writes the value into a control of the
+// current row's condition settings (the input form of the sheet a node
+// links or the item a breakdown line refers to) and prints its console
+// line; the call gives the held result. "$DebugLevel" words: "__NULL_CHECK"
+// refuses NULL arguments, "__SEND_CHECK" reports a control not written.
 class CSendFunction : public CWritingFunction<Script::CScriptFunctionSendObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  void execWrite() override {}
+  Script::CScriptObject* exec() override;
+  void execWrite() override;
 };
 
+// The functions on the row list's databases and the estimate tree. Until
+// they act (they need the estimate container) a call yields the held
+// result.
 class CUpdateFunction : public Script::CScriptFunctionUpdateObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;

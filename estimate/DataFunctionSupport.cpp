@@ -4,6 +4,9 @@
 #include <climits>
 
 #include "dataitems/CDataListDecorator.h"
+#include "dataitems/CFieldLabelMap.h"
+#include "macro/CScriptVariables.h"
+#include "macro/ScriptValues.h"
 #include "foundation/CScriptException.h"
 #include "platform/numtext.h"
 
@@ -11,6 +14,21 @@ namespace EstimateDataFunctions::detail {
 
 using Script::CScriptFunctionObject;
 using Script::CScriptObject;
+
+const CFieldLabelMap& labels() {
+  static const CFieldLabelMap map;
+  return map;
+}
+
+std::unique_ptr<CScriptObject> numberHolding(const std::string& text) {
+  auto number = std::make_unique<Script::CScriptNumberObject>();
+  number->setValue(text);
+  return number;
+}
+
+bool debugLevelHas(const char* word) {
+  return Script::getSystemVariableText("$DebugLevel").find(word) != std::string::npos;
+}
 
 void raiseRuntime(const CScriptObject& function, const std::string& message, const std::string& location) {
   throw ScriptRuntimeErrorException(message, function.getLine(), location);

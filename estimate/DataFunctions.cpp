@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "dataitems/EstimateLinks.h"
+#include "estimate/CSekisanDataTreeTraser.h"
 #include "estimate/DataFunctionObjects.h"
 #include "macro/CScriptPrototype.h"
 #include "platform/cp932.h"
@@ -41,12 +43,14 @@ DataFunctionConsole& consoleSink() {
 
 void installEstimateDataFunctions() {
   Script::CScriptPrototype::addExtraTable(kDataFunctions);
-  // The flagged-sum service (tracer and summer of the estimate tree) is
-  // registered here too, with setEstimateFlagSumService, once the tracer
-  // exists; uninstalling then registers none.
+  // The tracer and summer behind the data items' flagged sums.
+  setEstimateFlagSumService(makeEstimateFlagSumService());
 }
 
-void uninstallEstimateDataFunctions() { Script::CScriptPrototype::removeExtraTable(kDataFunctions); }
+void uninstallEstimateDataFunctions() {
+  Script::CScriptPrototype::removeExtraTable(kDataFunctions);
+  setEstimateFlagSumService(nullptr);
+}
 
 bool areEstimateDataFunctionsInstalled() { return Script::CScriptPrototype::hasExtraTable(kDataFunctions); }
 

@@ -10,11 +10,13 @@
 #include <string>
 
 // Registers the working data functions in the keyword registry, in the one
-// built now and in every later build. Start-up calls it once the macro
+// built now and in every later build, and the estimate's flagged-sum service
+// (setEstimateFlagSumService). Start-up calls it once the macro
 // engine runs and the macro runner is installed; calling it again changes
 // nothing.
 void installEstimateDataFunctions();
-// Puts the registry's plain prototypes back. Start-up calls it before the
+// Puts the registry's plain prototypes back and registers no flagged-sum
+// service. Start-up calls it before the
 // macro engine is finalised.
 void uninstallEstimateDataFunctions();
 bool areEstimateDataFunctionsInstalled();

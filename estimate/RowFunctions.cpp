@@ -1,9 +1,18 @@
 // parent, edit, rec_edit, send, update, reconnect and rsum: their classes and
-// assignment rules (see DataFunctionObjects.h).
+// assignment rules (see DataFunctionObjects.h); send's write.
+#include <climits>
+#include <cstdint>
+
+#include "dataitems/CDataListDecorator.h"
 #include "estimate/DataFunctionObjects.h"
+#include "estimate/DataFunctions.h"
+#include "estimate/private/DataFunctionSupport.h"
+#include "foundation/CException.h"
+#include "platform/numtext.h"
 
 namespace EstimateDataFunctions {
 
+using namespace detail;
 using Script::CScriptObject;
 
 std::unique_ptr<CScriptObject> CParentFunction::clone() const { return std::make_unique<CParentFunction>(*this); }
@@ -18,6 +27,62 @@ std::unique_ptr<CScriptObject> CRSumFunction::clone() const { return std::make_u
 
 void CRSumFunction::write(CScriptObject* value) {
   replaceResult(value != nullptr ? value->clone() : std::make_unique<Script::CScriptNullObject>());
+}
+
+}  // namespace EstimateDataFunctions
+
+namespace EstimateDataFunctions {
+
+namespace {
+
+constexpr const char* kSendWhere = "CScriptFunctionSendObject::execWrite()";
+
+// A NUMBER, a STRING or a variable; NULL (or nothing) too unless
+// "__NULL_CHECK" is in force.
+bool isSendable(std::uint8_t kind) {
+  if (kind == Script::kindNumber || kind == Script::kindString || kind == Script::kindVariable) return true;
+  return (kind == Script::kindNull || kind == Script::kindMissing) && !debugLevelHas("__NULL_CHECK");
+}
+
+}  // namespace
+
+CScriptObject* CSendFunction::exec() {
+  execWrite();
+  return getResult();
+}
+
+void CSendFunction::execWrite() {
+  CDataListDecorator* decorator = getDataListDecorator();
+  if (decorator == nullptr) raiseRuntime(*this, std::string(kFatal) + "\n\nDataListDecorator is not found.", kSendWhere);
+  SavedPosition saved(*decorator);
+  createArgumentList();
+  if (getCount() != 2) raiseRuntime(*this, kArgumentCount, kSendWhere);
+  const ArgumentValue control = runArgument(*this, 0);
+  if (!isSendable(control.kind)) raiseRuntime(*this, kNotValue, kSendWhere);
+  const ArgumentValue value = runArgument(*this, 1);
+  if (!isSendable(value.kind)) raiseRuntime(*this, kNotValue, kSendWhere);
+
+  int index = -1;
+  std::string name;
+  if (control.kind == Script::kindNumber) {
+    const std::int64_t number = plat::tryStrToInt(control.text).value_or(-1);
+    if (number >= 0 && number <= INT_MAX) index = static_cast<int>(number);
+  } else {
+    name = control.text;
+  }
+  try {
+    const bool written = name.empty() ? decorator->sendGUIValueAt(index, value.text)
+                                      : decorator->sendGUIValue(name, value.text);
+    if (!written && debugLevelHas("__SEND_CHECK"))
+      raiseRuntime(*this,
+                   name.empty() ? "指定インデックスに該当する条件項目が条件設定の中にありません"
+                                : "指定変数が条件設定の中にありません",
+                   kSendWhere);
+  } catch (const GUIListIndexException&) {
+    if (debugLevelHas("__SEND_CHECK"))
+      raiseRuntime(*this, "インデックスが条件設定リストの範囲を超えています", kSendWhere);
+  }
+  writeDataFunctionConsole("send[].exec() は実行されました:send[" + valueText() + "]");
 }
 
 }  // namespace EstimateDataFunctions

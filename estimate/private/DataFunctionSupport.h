@@ -2,12 +2,14 @@
 // What the data functions share: their error texts, argument runs, the
 // saved list position and the row a cell function's arguments choose.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "macro/CScriptListInterface.h"
 
 class CDataItem;
 class CDataListDecorator;
+class CFieldLabelMap;
 
 namespace EstimateDataFunctions::detail {
 
@@ -15,6 +17,13 @@ inline constexpr const char* kFatal = "致命的な問題が発生しました";
 inline constexpr const char* kArgumentCount = "関数への引数の数が合いません";
 inline constexpr const char* kNotValue = "数値又は文字列以外での演算を行おうとしました";
 inline constexpr const char* kSyntaxError = "以下の箇所に文法ミスがあります";
+
+// The column labels and field names the data functions read.
+const CFieldLabelMap& labels();
+// A NUMBER holding the text as it is.
+std::unique_ptr<Script::CScriptObject> numberHolding(const std::string& text);
+// Whether "$DebugLevel" holds the word anywhere; read at each use.
+bool debugLevelHas(const char* word);
 
 [[noreturn]] void raiseRuntime(const Script::CScriptObject& function, const std::string& message,
                                const std::string& location);

@@ -1,6 +1,7 @@
 #pragma once
 // The host of the estimate tests: the macro language started with the
-// data items' runner installed and the message boxes recorded, one reset of
+// data items' runner and the estimate's data functions (with the flagged-sum
+// service) installed and the message boxes recorded, one reset of
 // every process-wide state the estimate data touches, and builders that do
 // what the estimate container does (a sheet with its code, kind and unit
 // quantity; a node placed on a sheet; a link), plus direct access to a
@@ -18,6 +19,7 @@
 #include "dataitems/ItemState.h"
 #include "estimate/CSekisanData.h"
 #include "estimate/CSekisanDataComplex.h"
+#include "estimate/DataFunctions.h"
 #include "estimate/CSekisanNodeData.h"
 #include "foundation/CRoundDecorator.h"
 #include "macro/CScript.h"
@@ -31,10 +33,12 @@ namespace estimate_test {
 // value: item state (splits, force edit, calculation level, work list),
 // change marking, the rounding lookup, the macro language (variables,
 // registry, skip and silent flags, message switch, data-function hosts),
-// the data stack, the installed estimate container. Estimate statics added
-// later are reset here too.
+// the data stack, the installed estimate container, the estimate's data
+// functions and flagged-sum service. Estimate statics added later are reset
+// here too.
 inline void resetProcessState() {
   setSekisanDataComplex(nullptr);
+  uninstallEstimateDataFunctions();
   resetItemStateForTest();
   CDataObject::resetForTest();
   CRoundDecorator::resetForTest();
@@ -48,8 +52,10 @@ class EstimateTest : public ::testing::Test {
     resetProcessState();
     initializeScriptEngine();
     installMacroScriptRunner();
+    installEstimateDataFunctions();
   }
   void TearDown() override {
+    uninstallEstimateDataFunctions();
     finalizeScriptEngine();
     resetProcessState();
   }

@@ -1,4 +1,5 @@
-// cell, vcell, cellm and kingaku on the rows of a unit-price sheet.
+// cell, vcell, cellm and kingaku on the rows of a unit-price sheet and on
+// the line nodes of an estimate sheet.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,8 @@
 #include "dataitems/CTankahyouData.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
+#include "estimate/CSekisanData.h"
+#include "estimate/CSekisanNodeData.h"
 #include "macro/CScriptDataFunctions.h"
 #include "tests/estimate_functions/function_fixture.h"
 
@@ -21,10 +24,14 @@ CRoundDecorator rounding(const char* text) {
   return r;
 }
 
-// Three rows on a unit-price sheet that is the macro host. The first
-// rounds quantities to one decimal and amounts to whole numbers; the
-// others do not round.
-class CellFunctions : public DataFunctionTest {
+// The rows' host: a unit-price sheet with standard records, or an estimate
+// sheet with line nodes.
+enum class RowHost { UnitPriceSheet, EstimateSheet };
+
+// Three rows on a sheet that is the macro host. The first rounds
+// quantities to one decimal and amounts to whole numbers; the others do
+// not round.
+class CellFunctions : public DataFunctionTest, public testing::WithParamInterface<RowHost> {
  protected:
   struct RowValues {
     const char* meisyou;
@@ -41,20 +48,32 @@ class CellFunctions : public DataFunctionTest {
 
   void SetUp() override {
     DataFunctionTest::SetUp();
+    if (GetParam() == RowHost::EstimateSheet) estimateSheet_ = makeSheet();
     fillRows();
-    setScriptDataListDecorator(&sheet_.getDecorator());
+    setScriptDataListDecorator(&decorator());
+  }
+  void TearDown() override {
+    estimateSheet_.reset();
+    DataFunctionTest::TearDown();
+  }
+
+  CDataList& rows() { return estimateSheet_ ? estimateSheet_->getLines() : sheet_.getRows(); }
+  CDataListDecorator& decorator() { return estimateSheet_ ? estimateSheet_->getDecorator() : sheet_.getDecorator(); }
+  std::shared_ptr<CDataItem> newRow() {
+    if (estimateSheet_) return makeNode();
+    return std::make_shared<CStdData>();
   }
 
   // The three rows afresh, the first one current.
   void fillRows() {
-    sheet_.getRows().clearAndDeleteAll();
-    const RowValues rows[] = {
+    rows().clearAndDeleteAll();
+    const RowValues values[] = {
         {"杭打ち", "X", "SD", "1.26", "12.345", "1234.5", "m1", "1", "3", ""},
         {"ＡＢ１", "Y ", "ST", "2", "１２．５", "250.4", "m2", "2", "4", "[1 + 2]"},
         {"c", "Z", "SD", "3", "7", "1,000", "m1", "3", "2", ":1"},
     };
-    for (const RowValues& v : rows) {
-      auto row = std::make_shared<CStdData>();
+    for (const RowValues& v : values) {
+      std::shared_ptr<CDataItem> row = newRow();
       row->setFieldText(fid::Meisyou, v.meisyou);
       row->setFieldText(fid::DataType, v.dataType);
       row->setFieldText(fid::Attribute, v.attribute);
@@ -67,17 +86,24 @@ class CellFunctions : public DataFunctionTest {
       row->setFieldText(fid::MarkupFlag, v.markup);
       row->setFieldText(fid::ExtFlag, v.ext);
       row->setFieldSource(fid::RefScript, v.refScript);
-      sheet_.getRows().add(row);
+      rows().add(row);
     }
     row(0)->setQuantityRounding(rounding("R32423"));
     row(0)->setAmountRounding(rounding("R32413"));
-    sheet_.getDecorator().setRow(0);
+    decorator().setRow(0);
   }
 
-  CDataItem* row(int i) { return sheet_.getRows().at(static_cast<std::size_t>(i)); }
+  CDataItem* row(int i) { return rows().at(static_cast<std::size_t>(i)); }
 
   CTankahyouData sheet_;
+  std::shared_ptr<CNormalSekisanData> estimateSheet_;
 };
+
+INSTANTIATE_TEST_SUITE_P(Rows, CellFunctions, testing::Values(RowHost::UnitPriceSheet, RowHost::EstimateSheet),
+                         [](const testing::TestParamInfo<RowHost>& info) {
+                           return info.param == RowHost::UnitPriceSheet ? "OfAUnitPriceSheet"
+                                                                        : "OfAnEstimateSheet";
+                         });
 
 struct ReadCase {
   const char* macro;
@@ -88,7 +114,7 @@ void expectReads(std::initializer_list<ReadCase> cases) {
   for (const ReadCase& c : cases) EXPECT_EQ(outcomeOf(c.macro), c.expected) << c.macro;
 }
 
-TEST_F(CellFunctions, ReadsAreTypedByTheirField) {
+TEST_P(CellFunctions, ReadsAreTypedByTheirField) {
   expectReads({
       {"cell[\"F\"]", number("1235")},           // Kingaku, by the amount rounding
       {"cell[\"Kingaku\"]", number("1235")},
@@ -117,7 +143,7 @@ TEST_F(CellFunctions, ReadsAreTypedByTheirField) {
   });
 }
 
-TEST_F(CellFunctions, RowsByNumberAndByCode) {
+TEST_P(CellFunctions, RowsByNumberAndByCode) {
   expectReads({
       {"cell[3:\"D\"]", number("3")},
       {"cell[1+1:\"A\"]", string("ＡＢ１")},
@@ -135,12 +161,12 @@ TEST_F(CellFunctions, RowsByNumberAndByCode) {
       {"vcell[0:\"E\"]", number("")},
   });
   // The current row is the decorator's; reads leave the list's cursor.
-  sheet_.getDecorator().setRow(1);
+  decorator().setRow(1);
   EXPECT_EQ(outcomeOf("cell[\"A\"] + cell[3:\"A\"] + cell[\"A\"]"), string("ＡＢ１cＡＢ１"));
-  EXPECT_EQ(sheet_.getDecorator().currentItem(), row(1));
+  EXPECT_EQ(decorator().currentItem(), row(1));
 }
 
-TEST_F(CellFunctions, ErrorsCarryTheirLocationAndLine) {
+TEST_P(CellFunctions, ErrorsCarryTheirLocationAndLine) {
   const std::string cell = "CScriptFunctionCellObject::exec()";
   const std::string vcell = "CScriptFunctionVCellObject::exec()";
   const std::string cellm = "CScriptFunctionCellMObject::exec()";
@@ -171,7 +197,7 @@ TEST_F(CellFunctions, ErrorsCarryTheirLocationAndLine) {
     EXPECT_EQ(outcomeOf(macro), (Outcome{"syntax at CScriptLex::nextToken() line 1", "以下の箇所に文法ミスがあります"}))
         << macro;
   // Every error path puts the list's cursor back.
-  EXPECT_EQ(sheet_.getDecorator().currentItem(), row(0));
+  EXPECT_EQ(decorator().currentItem(), row(0));
 
   Script::setDataFunctionDecorators(nullptr);
   expectReads({
@@ -185,7 +211,7 @@ TEST_F(CellFunctions, ErrorsCarryTheirLocationAndLine) {
   });
 }
 
-TEST_F(CellFunctions, WritesGoWhereTheArgumentsPoint) {
+TEST_P(CellFunctions, WritesGoWhereTheArgumentsPoint) {
   struct Case {
     const char* macro;
     int row;
@@ -212,14 +238,14 @@ TEST_F(CellFunctions, WritesGoWhereTheArgumentsPoint) {
     if (c.source) {
       EXPECT_EQ(row(c.row)->getFieldSource(c.field), c.source) << c.macro;
     }
-    EXPECT_EQ(sheet_.getDecorator().currentItem(), row(0)) << c.macro;
+    EXPECT_EQ(decorator().currentItem(), row(0)) << c.macro;
   }
   fillRows();
   // The rounding labels set the row's roundings.
   EXPECT_EQ(outcomeOf("cell[2:\"MR\"] = \"R32413\" : cell[2:\"F\"]"), number("250"));
 }
 
-TEST_F(CellFunctions, RefusedWriteChangesNothingAndRaisesNothing) {
+TEST_P(CellFunctions, RefusedWriteChangesNothingAndRaisesNothing) {
   // In job mode "M" a macro may not write an "SD" row's price.
   CScript::instance().exec("$JobMode = \"M\"");
   EXPECT_FALSE(raised(outcomeOf("cell[\"E\"] = 1000 : vcell[3:\"E\"] = 1000 : cellm[\"X\":\"E\"] = \"1\"")));
@@ -231,18 +257,26 @@ TEST_F(CellFunctions, RefusedWriteChangesNothingAndRaisesNothing) {
   EXPECT_EQ(row(1)->getFieldText(fid::Tanka), "1000");
   EXPECT_EQ(row(0)->getFieldText(fid::Meisyou), "new");
   // A one-argument write asks for the kind of the current row.
-  sheet_.getDecorator().setRow(1);
+  decorator().setRow(1);
   outcomeOf("cell[\"E\"] = 5");
   EXPECT_EQ(row(1)->getFieldText(fid::Tanka), "5");
   // Outside split 1 only split fields may be written.
   setActiveSplit(0);
   outcomeOf("cell[3:\"A\"] = \"split0\" : cell[3:\"D\"] = 4");
   EXPECT_EQ(row(2)->getFieldText(fid::Meisyou), "c");
-  EXPECT_EQ(row(2)->getFieldText(fid::Suuryou), "4");
+  if (auto* node = dynamic_cast<CAbstractSekisanData*>(row(2))) {
+    // A line node reads nothing from the blank split, and its split 1
+    // keeps its value.
+    EXPECT_EQ(node->getFieldText(fid::Suuryou), "");
+    setActiveSplit(1);
+    EXPECT_EQ(node->getFieldText(fid::Suuryou), "3");
+  } else {
+    EXPECT_EQ(row(2)->getFieldText(fid::Suuryou), "4");
+  }
 }
 
-TEST_F(CellFunctions, KingakuSumsWhatEverySelectorChooses) {
-  sheet_.getDecorator().setRow(2);
+TEST_P(CellFunctions, KingakuSumsWhatEverySelectorChooses) {
+  decorator().setRow(2);
   expectReads({
       {"kingaku[\"*\"]", number("2484.9")},
       {"kingaku[\"!\"]", number("1484.9")},          // the rows above the current one
@@ -263,14 +297,14 @@ TEST_F(CellFunctions, KingakuSumsWhatEverySelectorChooses) {
       {"kingaku[\"\"]", number("0")},
       {"kingaku[\"=M\":\"\":\"#ST\"]", number("2484.9")},
   });
-  EXPECT_EQ(sheet_.getDecorator().currentItem(), row(2));
-  sheet_.getDecorator().setRow(0);
+  EXPECT_EQ(decorator().currentItem(), row(2));
+  decorator().setRow(0);
   EXPECT_EQ(outcomeOf("kingaku[\"!\"]"), number("0"));
   // Assigning to kingaku does nothing.
   EXPECT_EQ(outcomeOf("kingaku[\"*\"] = 5 : kingaku[\"*\"]"), number("2484.9"));
 }
 
-TEST_F(CellFunctions, SheetCalculationReachesItsRowsThroughTheFunctions) {
+TEST_F(DataFunctionTest, AUnitPriceSheetsCalculationReachesItsRowsThroughTheFunctions) {
   CTankahyouData sheet;
   sheet.setFieldText(fid::TaniSuuryou, "1");
   // The sheet's own macro writes the second row's price before the rows run.

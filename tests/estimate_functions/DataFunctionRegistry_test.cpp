@@ -153,6 +153,9 @@ TEST_F(DataFunctionTest, AssignmentRulesPerFunction) {
   sheet.getRows().add(row);
   setScriptDataListDecorator(&sheet.getDecorator());
   sheet.getDecorator().setRow(0);
+  setScriptParentObject(row.get());
+  Script::CScriptFunctionEditObject::setEditObject(row.get());
+  Script::CScriptFunctionRecEditObject::setEditObject(row.get());
 
   struct Case {
     const char* key;
@@ -161,8 +164,8 @@ TEST_F(DataFunctionTest, AssignmentRulesPerFunction) {
     const char* source;   // and its expression
   } cases[] = {
       {"cell", true, "7", ""},      {"vcell", true, "7", ""},      {"cellm", true, "before", "7"},
-      {"kingaku", false, "before", ""}, {"parent", true, "before", ""}, {"edit", true, "before", ""},
-      {"rec_edit", true, "before", ""}, {"send", true, "before", ""},   {"rsum", true, "before", ""},
+      {"kingaku", false, "before", ""}, {"parent", true, "7", ""},     {"edit", true, "7", ""},
+      {"rec_edit", true, "7", ""},      {"send", true, "before", ""},   {"rsum", true, "before", ""},
       {"update", false, "before", ""},  {"reconnect", false, "before", ""},
   };
   for (const Case& c : cases) {
@@ -181,7 +184,12 @@ TEST_F(DataFunctionTest, AssignmentRulesPerFunction) {
     EXPECT_EQ(function->getResult(), before);
     EXPECT_EQ(function->getResult()->getKind(), Script::kindNull);
 
-    function->write(&value);
+    // send wants a control and a value: its write raises the count error
+    // after the copy was kept.
+    if (std::string(c.key) == "send")
+      EXPECT_THROW(function->write(&value), ScriptRuntimeErrorException);
+    else
+      function->write(&value);
     CScriptObject* after = function->getResult();
     ASSERT_TRUE(after);
     EXPECT_NE(after, &value);
