@@ -11,6 +11,8 @@ std::shared_ptr<CScriptPrototype>& instanceSlot() {
   return instance;
 }
 
+std::uint64_t generationCounter = 0;
+
 bool isPlainWord(const std::string& name) {
   if (name.empty()) return false;
   auto letter = [](unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
@@ -44,11 +46,17 @@ std::shared_ptr<CScriptPrototype> CScriptPrototype::getInstance() {
   return slot;
 }
 
-void CScriptPrototype::reset() { instanceSlot().reset(); }
+void CScriptPrototype::reset() {
+  instanceSlot().reset();
+  ++generationCounter;
+}
+
+std::uint64_t CScriptPrototype::generation() { return generationCounter; }
 
 void CScriptPrototype::registerPrototype(const std::string& key, std::unique_ptr<CScriptObject> object) {
   if (!object) return;
   prototypes_[stx::ansistring_symbol(key)] = std::move(object);
+  ++generationCounter;
 }
 
 void CScriptPrototype::registerPrototypes(std::span<const PrototypeEntry> table) {

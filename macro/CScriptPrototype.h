@@ -42,6 +42,11 @@ class CScriptPrototype {
   // builds it afresh.
   static void reset();
 
+  // Changes whenever what a text parses into may change: a build, a reset,
+  // a prototype registered or restored, a table added or removed. Caches of
+  // parsed texts key on it.
+  static std::uint64_t generation();
+
   // A new object for a token (type and text as the lexer gives them), or
   // none for a symbol run that is no key.
   std::unique_ptr<CScriptObject> create(std::uint8_t tokenType, const std::string& text, std::int32_t line);
