@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 
 #include "app/QtText.h"
 #include "app/TBusyDialogForm.h"
@@ -68,6 +70,16 @@ plat::MsgResult QtMessageBox::show(const plat::MessageRequest& req) {
 }
 
 void setServicesMainWindow(QWidget* mainWindow) { mainWindowRef() = mainWindow; }
+
+bool installQtTranslation() {
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return false;
+  }
+  return true;
+}
 
 void installQtServices(QWidget* mainWindow, std::shared_ptr<plat::IMessageBox> box) {
   setServicesMainWindow(mainWindow);

@@ -15,3 +15,7 @@ class QtMessageBox : public plat::IMessageBox {
 // `box` replaces the Qt message box (the automatic mode's).
 void installQtServices(QWidget* mainWindow, std::shared_ptr<plat::IMessageBox> box = {});
 void setServicesMainWindow(QWidget* mainWindow);
+// Qt's own Japanese texts for the standard buttons and dialogs (Qt's
+// "qtbase" catalogue); false when it is not installed and they stay
+// English.
+bool installQtTranslation();

@@ -13,7 +13,6 @@ TDBPropertyForm::TDBPropertyForm(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QString::fromUtf8("データベースのプロパティ"));
   auto* box = new QGroupBox(QString::fromUtf8("プロパティ"), this);
   box->setObjectName("GroupBox1");
-  box->setEnabled(false);
   grid_ = new QTableWidget(6, 2, box);
   grid_->setObjectName("PropertyGrid");
   grid_->horizontalHeader()->hide();
@@ -23,6 +22,15 @@ TDBPropertyForm::TDBPropertyForm(QWidget* owner) : QDialog(owner) {
   grid_->setColumnWidth(1, 250);
   for (int r = 0; r < 6; ++r)
     for (int c = 0; c < 2; ++c) grid_->setItem(r, c, new QTableWidgetItem());
+  // Display only, and as large as its rows and columns: nothing to edit,
+  // select or focus, and nothing hidden behind a scroll bar.
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::NoSelection);
+  grid_->setFocusPolicy(Qt::NoFocus);
+  grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  const int frame = 2 * grid_->frameWidth();
+  grid_->setFixedSize(grid_->horizontalHeader()->length() + frame, grid_->verticalHeader()->length() + frame);
   auto* inner = new QVBoxLayout(box);
   inner->addWidget(grid_);
   close_ = new QPushButton(QString::fromUtf8("閉じる"), this);
@@ -32,7 +40,7 @@ TDBPropertyForm::TDBPropertyForm(QWidget* owner) : QDialog(owner) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(box);
   layout->addSpacing(close_->sizeHint().height() + 8);
-  setFixedSize(400, 260);
+  layout->setSizeConstraint(QLayout::SetFixedSize);  // a fixed border around its content
 }
 
 void TDBPropertyForm::setItem(const CDataItem& entry) {

@@ -1,5 +1,6 @@
 // The tool's entry: start-up with the Qt window.
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/QtServices.h"
@@ -8,19 +9,37 @@
 #include "app/control/AutoModeMessageBox.h"
 #include "app/control/Startup.h"
 #include "app/core/CoreAdapter.h"
+#include "platform/cp932.h"
 #include "platform/program.h"
 
+namespace {
+bool envSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
-  // Without a display the window is drawn offscreen (the automatic mode run
-  // by the notice program needs no one to look at it).
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+  // Without a display (and no platform chosen by the caller) only the
+  // automatic mode with its target runs, drawn offscreen; anything else
+  // would wait for a person who sees nothing, holding the tool's lock.
+  const bool headless = !envSet("DISPLAY") && !envSet("WAYLAND_DISPLAY") && !envSet("QT_QPA_PLATFORM");
+  if (headless) {
+    const std::string refusal = headlessRefusal();
+    if (!refusal.empty()) {
+      std::fprintf(stderr, "Brellmark: %s\n", plat::cp932::toUtf8Lossy(refusal).c_str());
+      return 2;
+    }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
   QApplication app(argc, argv);
+  installQtTranslation();
 
   // The automatic mode shows no box at all, start-up's included.
   CMainController::Options options;
   options.programFolder = plat::programFolder();
   options.autoMode = CMainController::noticeProgramRunning();
+  options.headless = headless;
   std::shared_ptr<plat::IMessageBox> box;
   if (options.autoMode) {
     options.autoBox = std::make_shared<AutoModeMessageBox>();
@@ -31,7 +50,8 @@ int main(int argc, char** argv) {
   StartupHooks hooks;
   hooks.defaultTitle = fromQ(QApplication::applicationName());
   hooks.runMainWindow = [&] {
-    QApplication::setApplicationDisplayName(QString::fromUtf8("VantrelVer.2 データ更新ツール"));
+    // The main window carries the tool's title itself: an application
+    // display name would be appended to every box's caption on X11.
     TMainForm form(
         [&](IConditionsView& conditions) { return makeInstallerCore(conditions, options.programFolder); },
         options);

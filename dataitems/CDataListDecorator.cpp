@@ -311,5 +311,6 @@ double CDataListDecorator::sumKingakuOfKey(const std::string& key) {
   if (key == "=E3") return sumKingakuExt(3);
   if (key[0] == '#') return sumKingakuByAttribute(key.substr(1));
   if (key[0] == '%') return sumKingakuByMaterial(key.substr(1));
-  return valueTextNumber(getCellOfDataType(key, "Kingaku"));
+  // A plain decimal number: a grouped "1,000" or any other text counts 0.
+  return plat::tryStrToFloat(plat::cp932::trim(getCellOfDataType(key, "Kingaku"))).value_or(0.0);
 }

@@ -99,7 +99,9 @@ class CDataListDecorator {
   // The sum a "kingaku" key selects: "*" all, "!" the rows above the
   // current one, "=M", "=S", "=E", "=E1".."=E3" the flagged rows,
   // "#" + Attribute code, "%" + Material; any other key the Kingaku of
-  // the row of that DataType; 0 for the empty key.
+  // the row of that DataType read as a plain decimal number (0 for a text
+  // with thousands separators or no number, and for no such row); 0 for
+  // the empty key.
   double sumKingakuOfKey(const std::string& key);
 
   // ---- input form of the current row's target: the sheet a line node

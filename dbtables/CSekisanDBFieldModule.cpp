@@ -98,9 +98,10 @@ const TableDef& CSekisanDBFieldModule::tableDef() {
   return def;
 }
 
-std::string CSekisanDBFieldModule::switchToFileOf(CDataItem& item) {
+std::string CSekisanDBFieldModule::switchToFileOf(CDataItem& item, bool writing) {
   const std::string path = makePath(item);
   if (path.empty()) {
+    if (!writing) return std::string();
     runWriteSteps([&] {
       throw OtherFileException("フィールドデータベースの名前またはフォルダが不正です。\r\n[ " +
                                    item.getFieldText(fid::Name) + " ]",
@@ -114,19 +115,19 @@ std::string CSekisanDBFieldModule::switchToFileOf(CDataItem& item) {
 }
 
 void CSekisanDBFieldModule::appendData(CDataItem& item) {
-  if (!switchToFileOf(item).empty()) CTableModule::appendData(item);
+  if (!switchToFileOf(item, true).empty()) CTableModule::appendData(item);
 }
 
 void CSekisanDBFieldModule::modifyData(CDataItem& item) {
-  if (!switchToFileOf(item).empty()) rewriteData(item);
+  if (!switchToFileOf(item, true).empty()) rewriteData(item);
 }
 
 void CSekisanDBFieldModule::deleteData(CDataItem& item) {
-  if (!switchToFileOf(item).empty()) CTableModule::deleteData(item);
+  if (!switchToFileOf(item, true).empty()) CTableModule::deleteData(item);
 }
 
 void CSekisanDBFieldModule::writeData(CDataItem& item, bool overwrite) {
-  if (switchToFileOf(item).empty()) return;
+  if (switchToFileOf(item, true).empty()) return;
   runSelectMulti();
   if (!eof()) {
     if (overwrite) rewriteData(item);
@@ -136,7 +137,7 @@ void CSekisanDBFieldModule::writeData(CDataItem& item, bool overwrite) {
 }
 
 bool CSekisanDBFieldModule::existData(CDataItem& item) {
-  if (switchToFileOf(item).empty()) return false;
+  if (switchToFileOf(item, false).empty()) return false;
   selectMulti();
   return !eof();
 }

@@ -44,7 +44,8 @@ class CSekisanDBFieldModule : public CTableModuleOf<CSekisanDBFieldModule>, publ
   // The writes and existData act only when the record's file exists; they
   // switch the connection to it first (a failed login passes to the
   // caller). modifyData rewrites the record in one transaction. A refused
-  // path is shown and noted as a failed write.
+  // path is shown and noted as a failed write; existData, a read, just
+  // answers false for it.
   void appendData(CDataItem& item) override;
   void modifyData(CDataItem& item) override;
   void deleteData(CDataItem& item) override;
@@ -64,8 +65,9 @@ class CSekisanDBFieldModule : public CTableModuleOf<CSekisanDBFieldModule>, publ
   void setFields(CDataItem& item) override;
 
  private:
-  // The record's file when it exists, switched to; empty otherwise.
-  std::string switchToFileOf(CDataItem& item);
+  // The record's file when it exists, switched to; empty otherwise. A
+  // refused path goes through the write steps as a failure when `writing`.
+  std::string switchToFileOf(CDataItem& item, bool writing);
 };
 
 }  // namespace VantrelDBModuleV2

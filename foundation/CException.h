@@ -18,6 +18,9 @@ class CException {
   std::string getMessage() const { return message_; }
   std::string getTitle() const { return title_; }
   std::string getLocation() const { return location_; }
+  // For a handler that passes the exception on in words the user knows
+  // (a name of ours replaced by the one the user sees).
+  void setMessage(std::string message) { message_ = std::move(message); }
 
   // The text display() shows: message and location under their labels.
   std::string displayText() const;

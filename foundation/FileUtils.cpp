@@ -216,9 +216,14 @@ bool moveDirToDustBox(const std::string& path, const std::string& caller) {
 }
 
 bool copyFile(const std::string& source, const std::string& destination, const std::string& caller) {
+  return copyFileReportingAs(source, destination, destination, caller);
+}
+
+bool copyFileReportingAs(const std::string& source, const std::string& work, const std::string& destination,
+                         const std::string& caller) {
   if (!plat::path::fileExists(source)) return false;
   std::optional<fs::path> src = osPath(source);
-  std::optional<fs::path> dst = osPath(destination);
+  std::optional<fs::path> dst = osPath(work);
   if (src && dst && copyFileReplacing(*src, *dst)) return true;
   reportFailure(caller, "copyFile", source + " から\r\n" + destination + " への\r\n" + "コピーに失敗しました。");
   return false;

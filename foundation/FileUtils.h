@@ -25,6 +25,11 @@ bool moveDirToDustBox(const std::string& path, const std::string& caller);
 // the source is no file.
 bool copyFile(const std::string& source, const std::string& destination,
               const std::string& caller);
+// The same into `work`, a temporary name the caller later gives the name
+// `destination`; a failure is reported naming `destination`, the file the
+// user knows.
+bool copyFileReportingAs(const std::string& source, const std::string& work, const std::string& destination,
+                         const std::string& caller);
 
 // Copies a folder with its contents so that `destination` becomes the copy.
 // When something of that name exists already, the copy is made beside it

@@ -7,6 +7,15 @@ CScriptDataFunctionObject::CScriptDataFunctionObject(const char* keyword) { CScr
 namespace {
 // The hosts handed over by the estimate data; not owned.
 CDataObject* parentObject = nullptr;
+VantrelDBModuleV2::CDBAccess* updateAccess = nullptr;
+bool updateBoxShown = false;
+bool reconnectBoxShown = false;
+
+bool claim(bool& shown) {
+  if (shown) return false;
+  shown = true;
+  return true;
+}
 }  // namespace
 
 #define VT_DEFINE_DATA_FUNCTION_BODY(Name, keyword)                                                 \
@@ -29,12 +38,27 @@ VT_DEFINE_DATA_FUNCTION(CScriptFunctionUpdateObject, "update")
 VT_DEFINE_DATA_FUNCTION(CScriptFunctionSendObject, "send")
 VT_DEFINE_DATA_FUNCTION(CScriptFunctionReconnectObject, "reconnect")
 VT_DEFINE_DATA_FUNCTION(CScriptFunctionRSumObject, "rsum")
-VT_DEFINE_DATA_FUNCTION_BODY(CScriptFunctionEditObject, "edit")
-VT_DEFINE_DATA_FUNCTION_BODY(CScriptFunctionRecEditObject, "rec_edit")
 VT_DEFINE_DATA_FUNCTION_BODY(CScriptFunctionParentObject, "parent")
 
+#define VT_DEFINE_OBJECT_DATA_FUNCTION(Name, keyword)                                    \
+  VT_DEFINE_DATA_FUNCTION_BODY(Name, keyword)                                            \
+  namespace {                                                                            \
+  CDataObject* objectOf##Name = nullptr;                                                 \
+  }                                                                                      \
+  CDataObject* Name::setEditObject(CDataObject* object) { return objectOf##Name = object; } \
+  CDataObject* Name::getEditObject() { return objectOf##Name; }
+
+VT_DEFINE_OBJECT_DATA_FUNCTION(CScriptFunctionEditObject, "edit")
+VT_DEFINE_OBJECT_DATA_FUNCTION(CScriptFunctionRecEditObject, "rec_edit")
+
+#undef VT_DEFINE_OBJECT_DATA_FUNCTION
 #undef VT_DEFINE_DATA_FUNCTION
 #undef VT_DEFINE_DATA_FUNCTION_BODY
+
+void CScriptFunctionUpdateObject::setDBAccess(VantrelDBModuleV2::CDBAccess* access) { updateAccess = access; }
+VantrelDBModuleV2::CDBAccess* CScriptFunctionUpdateObject::getDBAccess() { return updateAccess; }
+bool CScriptFunctionUpdateObject::claimDebugBox() { return claim(updateBoxShown); }
+bool CScriptFunctionReconnectObject::claimDebugBox() { return claim(reconnectBoxShown); }
 
 CDataObject* CScriptFunctionParentObject::setParentObject(CDataObject* object) {
   parentObject = object;
@@ -56,6 +80,11 @@ void setDataFunctionDecorators(CDataListDecorator* decorator) {
 void resetDataFunctionHosts() {
   setDataFunctionDecorators(nullptr);
   CScriptFunctionParentObject::setParentObject(nullptr);
+  CScriptFunctionEditObject::setEditObject(nullptr);
+  CScriptFunctionRecEditObject::setEditObject(nullptr);
+  CScriptFunctionUpdateObject::setDBAccess(nullptr);
+  updateBoxShown = false;
+  reconnectBoxShown = false;
 }
 
 }  // namespace Script

@@ -1,13 +1,19 @@
 #pragma once
 // The data functions of the estimate data: their keywords, result objects
-// and the process-wide host objects they work on. What they read and write
-// comes with the estimate data; until then a call yields NULL.
+// and the process-wide host objects they work on. These classes are the
+// registry's own prototypes, whose call yields NULL; the estimate data
+// registers subclasses under the same keywords that read and write rows
+// (see CScriptPrototype::addExtraTable). The host objects stay here, so the
+// host interface reaches them whichever prototypes are registered.
 #include <memory>
 
 #include "macro/CScriptListInterface.h"
 
 class CDataListDecorator;
 class CDataObject;
+namespace VantrelDBModuleV2 {
+class CDBAccess;
+}
 
 namespace Script {
 
@@ -19,38 +25,51 @@ class CScriptDataFunctionObject : public CScriptFunctionObject {
   void hook() override {}
 };
 
-#define VT_DECLARE_DATA_FUNCTION(Name)                                \
-  class Name : public CScriptDataFunctionObject {                     \
-   public:                                                            \
-    Name();                                                           \
-    Name(const Name& other) = default;                                \
-    std::unique_ptr<CScriptObject> clone() const override;            \
-    static void setDataListDecorator(CDataListDecorator* decorator);  \
-    static CDataListDecorator* getDataListDecorator();                \
-  };
-
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionCellObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionVCellObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionCellMObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionKingakuObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionUpdateObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionSendObject)
-VT_DECLARE_DATA_FUNCTION(CScriptFunctionReconnectObject)
-
-#undef VT_DECLARE_DATA_FUNCTION
-
-#define VT_DECLARE_PLAIN_DATA_FUNCTION(Name)               \
+// A data function's class: prototype constructor, copy, clone and the
+// static members given after its name.
+#define VT_DECLARE_DATA_FUNCTION(Name, ...)                \
   class Name : public CScriptDataFunctionObject {          \
    public:                                                 \
     Name();                                                \
     Name(const Name& other) = default;                     \
     std::unique_ptr<CScriptObject> clone() const override; \
+    __VA_ARGS__                                            \
   };
 
-VT_DECLARE_PLAIN_DATA_FUNCTION(CScriptFunctionEditObject)
-VT_DECLARE_PLAIN_DATA_FUNCTION(CScriptFunctionRecEditObject)
+// The process-wide decorator of a function that reaches rows.
+#define VT_DATA_FUNCTION_DECORATOR                                  \
+  static void setDataListDecorator(CDataListDecorator* decorator); \
+  static CDataListDecorator* getDataListDecorator();
 
-#undef VT_DECLARE_PLAIN_DATA_FUNCTION
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionCellObject, VT_DATA_FUNCTION_DECORATOR)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionVCellObject, VT_DATA_FUNCTION_DECORATOR)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionCellMObject, VT_DATA_FUNCTION_DECORATOR)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionKingakuObject, VT_DATA_FUNCTION_DECORATOR)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionSendObject, VT_DATA_FUNCTION_DECORATOR)
+
+// "update" reads items through the database item accessor (none at start,
+// not owned). Its "simulation mode" debug box and reconnect's split debug
+// box show once per process each: claimDebugBox is true the first time
+// only.
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionUpdateObject, VT_DATA_FUNCTION_DECORATOR
+                         static void setDBAccess(VantrelDBModuleV2::CDBAccess* access);
+                         static VantrelDBModuleV2::CDBAccess* getDBAccess();
+                         static bool claimDebugBox();)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionReconnectObject, VT_DATA_FUNCTION_DECORATOR
+                         static bool claimDebugBox();)
+
+// "edit" and "rec_edit" each work on an object of their own (none at
+// start, may be none, not owned).
+#define VT_DATA_FUNCTION_EDIT_OBJECT                       \
+  static CDataObject* setEditObject(CDataObject* object); \
+  static CDataObject* getEditObject();
+
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionEditObject, VT_DATA_FUNCTION_EDIT_OBJECT)
+VT_DECLARE_DATA_FUNCTION(CScriptFunctionRecEditObject, VT_DATA_FUNCTION_EDIT_OBJECT)
+
+#undef VT_DATA_FUNCTION_EDIT_OBJECT
+#undef VT_DATA_FUNCTION_DECORATOR
+#undef VT_DECLARE_DATA_FUNCTION
 
 // "rsum" also holds two option texts, empty at first.
 class CScriptFunctionRSumObject : public CScriptDataFunctionObject {
@@ -81,7 +100,9 @@ class CScriptFunctionParentObject : public CScriptDataFunctionObject {
 // Hands the decorator to every data function that reaches rows through one
 // (cell, cellm, vcell, send, kingaku, update, rsum, reconnect).
 void setDataFunctionDecorators(CDataListDecorator* decorator);
-// Test isolation: every data function's host object back to none.
+// Test isolation: every data function's host object (decorators, the
+// objects of parent, edit and rec_edit, update's accessor) back to none and
+// both once-per-process debug boxes due again.
 void resetDataFunctionHosts();
 
 }  // namespace Script

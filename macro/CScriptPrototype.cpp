@@ -1,5 +1,9 @@
 #include "macro/CScriptPrototype.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "macro/CScriptLex.h"
 
 namespace Script {
@@ -11,7 +15,19 @@ std::shared_ptr<CScriptPrototype>& instanceSlot() {
   return instance;
 }
 
+std::vector<std::span<const PrototypeEntry>>& extraTables() {
+  static std::vector<std::span<const PrototypeEntry>> tables;
+  return tables;
+}
+
 std::uint64_t generationCounter = 0;
+
+auto findTable(std::span<const PrototypeEntry> table) {
+  auto& tables = extraTables();
+  return std::find_if(tables.begin(), tables.end(), [&](std::span<const PrototypeEntry> t) {
+    return t.data() == table.data() && t.size() == table.size();
+  });
+}
 
 bool isPlainWord(const std::string& name) {
   if (name.empty()) return false;
@@ -38,6 +54,7 @@ CScriptPrototype::CScriptPrototype() {
   registerPrototypes(valuePrototypes());
   registerPrototypes(operatorPrototypes());
   registerPrototypes(functionPrototypes());
+  for (std::span<const PrototypeEntry> table : extraTables()) registerPrototypes(table);
 }
 
 std::shared_ptr<CScriptPrototype> CScriptPrototype::getInstance() {
@@ -52,6 +69,44 @@ void CScriptPrototype::reset() {
 }
 
 std::uint64_t CScriptPrototype::generation() { return generationCounter; }
+
+void CScriptPrototype::addExtraTable(std::span<const PrototypeEntry> table) {
+  if (hasExtraTable(table)) return;
+  extraTables().push_back(table);
+  ++generationCounter;
+  if (const std::shared_ptr<CScriptPrototype>& live = instanceSlot()) live->registerPrototypes(table);
+}
+
+void CScriptPrototype::removeExtraTable(std::span<const PrototypeEntry> table) {
+  auto it = findTable(table);
+  if (it == extraTables().end()) return;
+  extraTables().erase(it);
+  ++generationCounter;
+  if (const std::shared_ptr<CScriptPrototype>& live = instanceSlot())
+    for (const PrototypeEntry& entry : table) live->restoreKey(entry.key);
+}
+
+bool CScriptPrototype::hasExtraTable(std::span<const PrototypeEntry> table) {
+  return findTable(table) != extraTables().end();
+}
+
+void CScriptPrototype::restoreKey(const std::string& key) {
+  const PrototypeEntry* last = nullptr;
+  auto scan = [&](std::span<const PrototypeEntry> table) {
+    for (const PrototypeEntry& entry : table)
+      if (std::strcmp(entry.key, key.c_str()) == 0) last = &entry;
+  };
+  scan(valuePrototypes());
+  scan(operatorPrototypes());
+  scan(functionPrototypes());
+  for (std::span<const PrototypeEntry> table : extraTables()) scan(table);
+  if (last != nullptr) {
+    registerPrototype(key, last->make());
+    return;
+  }
+  if (auto symbol = stx::ansistring_symbol::lookup(key)) prototypes_.erase(*symbol);
+  ++generationCounter;
+}
 
 void CScriptPrototype::registerPrototype(const std::string& key, std::unique_ptr<CScriptObject> object) {
   if (!object) return;

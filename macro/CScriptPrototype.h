@@ -5,8 +5,9 @@
 //
 // The registry is filled from tables of entries (key, factory), in table
 // order: the values, the operators and the built-in functions (see
-// ScriptBuiltins.cpp). A later table entry with a key already present
-// replaces the earlier prototype.
+// ScriptBuiltins.cpp), then the tables that higher layers added (the
+// estimate data's data functions), in the order they were added. A later
+// table entry with a key already present replaces the earlier prototype.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -42,6 +43,15 @@ class CScriptPrototype {
   // builds it afresh.
   static void reset();
 
+  // Tables added by a higher layer stay for the process (a reset keeps
+  // them): every build applies them after the built-in tables. Adding
+  // applies the table to a registry already built; removing puts back, in
+  // the registry built, what the remaining tables give each of its keys.
+  // The table's storage must outlive its use; adding it twice adds it once.
+  static void addExtraTable(std::span<const PrototypeEntry> table);
+  static void removeExtraTable(std::span<const PrototypeEntry> table);
+  static bool hasExtraTable(std::span<const PrototypeEntry> table);
+
   // Changes whenever what a text parses into may change: a build, a reset,
   // a prototype registered or restored, a table added or removed. Caches of
   // parsed texts key on it.
@@ -67,6 +77,9 @@ class CScriptPrototype {
 
  private:
   CScriptPrototype();
+  // The key's prototype as the built-in and extra tables give it; the key
+  // goes when no table has it.
+  void restoreKey(const std::string& key);
   std::map<stx::ansistring_symbol, std::unique_ptr<CScriptObject>> prototypes_;
 };
 

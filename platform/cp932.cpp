@@ -127,6 +127,20 @@ std::string cutAtCharBoundary(std::string_view s, std::size_t maxBytes) {
   return std::string(s.substr(0, i));
 }
 
+std::string firstChars(std::string_view s, std::size_t count) {
+  std::size_t i = 0;
+  for (; i < s.size() && count > 0; --count) i += charLen(s, i);
+  return std::string(s.substr(0, i));
+}
+
+std::string lastChars(std::string_view s, std::size_t count) {
+  const std::size_t chars = charCount(s);
+  if (chars <= count) return std::string(s);
+  std::size_t i = 0;
+  for (std::size_t skip = chars - count; skip > 0; --skip) i += charLen(s, i);
+  return std::string(s.substr(i));
+}
+
 namespace {
 
 struct IconvCloser {

@@ -70,6 +70,10 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
 // At most `maxBytes` bytes, never cutting a double-byte character in two.
 std::string cutAtCharBoundary(std::string_view s, std::size_t maxBytes);
+// The first / last `count` characters (a double-byte character counts
+// once); the whole text when it is shorter.
+std::string firstChars(std::string_view s, std::size_t count);
+std::string lastChars(std::string_view s, std::size_t count);
 
 // Conversions at the edges (terminal, GUI, OS file names). Throw
 // plat::EConvertError on a sequence that does not convert.

@@ -1,17 +1,29 @@
 #include "platform/processes.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace plat {
 
 namespace {
+// A process can exit while its files are read: the read then fails (ESRCH),
+// which a file stream would raise as an exception. Plain reads keep what came.
 std::string readSmall(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
   std::string s;
-  if (in) s.assign(std::istreambuf_iterator<char>(in), {});
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return s;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) s.append(buf, static_cast<size_t>(n));
+    else if (n < 0 && errno == EINTR) continue;
+    else break;
+  }
+  ::close(fd);
   return s;
 }
 }  // namespace

@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libglib2.0-dev firebird-dev
-          firebird3.0-server-core firebird3.0-utils qt6-base-dev fonts-ipafont-gothic util-linux)
+          firebird3.0-server-core firebird3.0-utils qt6-base-dev qt6-translations-l10n
+          fonts-ipafont-gothic util-linux)
 if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
 missing=()
 for p in "${PACKAGES[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
@@ -37,8 +38,8 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "Starting the window on the sample kit ($work/Data); the sample installation is $target."
   "$work/Brellmark" || true
 else
+  # Without a display the tool runs only the automatic mode, drawn offscreen.
   echo "No display: automatic mode into $target"
-  export QT_QPA_PLATFORM=offscreen
   # The notice program names the target and holds its mutex while the tool runs.
   mkdir -p -m 700 "$TMPDIR/vantrel-$(id -u)/Vantrel"
   printf '"%s"\r\n' "$target" > "$TMPDIR/vantrel-$(id -u)/Vantrel/DBInstallPath.txt"

@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
 #include "Src/DBModuleV2/CDBSandBox.h"
 #include "Src/DBModuleV2/CFileListV2.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
 #include "dataitems/FieldIDs.h"
 #include "foundation/CException.h"
 #include "foundation/CSysLogger.h"
@@ -59,12 +62,17 @@ long long sortKeyOf(const CDataItem& record) {
 }
 
 // RowIndex as a number for the next free row: commas dropped, the fraction
-// cut, no number 0.
-long long rowNumberOf(const CDataItem& record) {
+// cut; none for a text that is no number or none a 64-bit integer holds.
+std::optional<long long> rowNumberOf(const CDataItem& record) {
   std::string text = record.getFieldText(fid::RowIndex);
   text.erase(std::remove(text.begin(), text.end(), ','), text.end());
-  const std::optional<double> value = plat::tryStrToFloat(plat::cp932::trim(text));
-  return value ? static_cast<long long>(*value) : 0;
+  text = plat::cp932::trim(text);
+  long long whole = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), whole);
+  if (error == std::errc() && end == text.data() + text.size()) return whole;  // exact, also past 2^53
+  const std::optional<double> value = plat::tryStrToFloat(text);
+  if (!value || !(*value >= -0x1p63 && *value < 0x1p63)) return std::nullopt;
+  return static_cast<long long>(*value);
 }
 
 std::unique_ptr<CStdData> decodeLine(const std::string& line) {
@@ -203,11 +211,12 @@ void CDBFileList::sortRecords() {
   cursor_ = 0;
 }
 
-int CDBFileList::nextFreeRowIndex() const {
+long long CDBFileList::nextFreeRowIndex() const {
   if (records_.size() == 9999) return -1;
   long long largest = 0;
-  for (const auto& r : records_) largest = std::max(largest, rowNumberOf(*r));
-  return static_cast<int>(largest + 1);
+  for (const auto& r : records_)
+    if (const std::optional<long long> n = rowNumberOf(*r)) largest = std::max(largest, *n);
+  return largest == std::numeric_limits<long long>::max() ? -1 : largest + 1;
 }
 
 void CDBFileList::checkRowIndex(CStdData& record) {
@@ -215,7 +224,7 @@ void CDBFileList::checkRowIndex(CStdData& record) {
   const auto first = byRowIndex_.find(rowIndex);  // the first listed record of that text
   if (first == byRowIndex_.end()) return;
   if (records_[first->second]->getFieldText(fid::FileName) == record.getFieldText(fid::FileName)) return;
-  const int number = nextFreeRowIndex();
+  const long long number = nextFreeRowIndex();
   record.setFieldText(fid::RowIndex, std::to_string(number));
   CSysLogger::getInstance()->add("行番号重複のため[ " + record.getFieldText(fid::Name) + " ]は " +
                                  std::to_string(number) + " 行目に移動しました。");
@@ -241,6 +250,7 @@ void CDBFileList::scan() {
   fromCache_ = false;
   clearRecords();
   skipped_.clear();
+  unknownVersion_.clear();
   opened_ = 0;
   cacheLines_.clear();
 
@@ -293,7 +303,7 @@ void CDBFileList::scan() {
   keptFolder_ = folder_;
   keptKind_ = kind_;
   keptDepth_ = depth_;
-  reportSkipped();
+  reportLeftInPlace();
 }
 
 void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::int64_t size,
@@ -314,13 +324,14 @@ void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::in
 
   if (readers.empty()) readers = readers_->createReaders(kind_, connecter_, library_);
   CStdData record;
-  if (readNewFile(record, path, readers)) {
-    record.setFieldText(fid::FileName, path);
+  std::string opened = path;
+  if (readNewFile(record, path, opened, readers)) {
+    record.setFieldText(fid::FileName, opened);
     checkRowIndex(record);
     // Opening a database touches its file: keep the date and size it has
     // now, so that the next scan meets it unchanged.
     TFileInfo after;
-    const bool known = readFileInfo(path, after);
+    const bool known = readFileInfo(opened, after);
     record.setFieldText(kFileDateField, known ? std::to_string(after.dosTime) : dateText);
     record.setFieldText(kFileSizeField, known ? std::to_string(after.size) : sizeText);
     addRecord(std::make_unique<CStdData>(std::move(record)));
@@ -328,7 +339,7 @@ void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::in
   runProgress();
 }
 
-bool CDBFileList::readNewFile(CStdData& record, const std::string& path,
+bool CDBFileList::readNewFile(CStdData& record, const std::string& path, std::string& opened,
                               std::vector<std::unique_ptr<CDatabaseModule>>& readers) {
   CDatabaseModule& sys = *readers.front();
   auto finish = [&sys] {
@@ -347,10 +358,13 @@ bool CDBFileList::readNewFile(CStdData& record, const std::string& path,
   };
   try {
     bool listedRow = false;
+    bool switching = false;
     try {
       sys.logout();
       ++opened_;
+      switching = true;
       sys.changeDBFile(path);
+      opened = sys.getDBFileName();
       sys.runSelectMulti();
       if (!sys.eof()) {
         record.clear();
@@ -361,10 +375,12 @@ bool CDBFileList::readNewFile(CStdData& record, const std::string& path,
           if (!more.eof()) more.getCurrentData(record);
           more.commit();
         }
-        if (kind_ == kFieldDB || kind_ == kNTN) record.setFieldText(fid::ProductID, path);
+        if (kind_ == kFieldDB || kind_ == kNTN) record.setFieldText(fid::ProductID, opened);
         listedRow = true;
       }
     } catch (...) {
+      // The login may have trimmed a blank-padded name before it failed.
+      if (switching && !sys.getDBFileName().empty()) opened = sys.getDBFileName();
       finish();
       throw;
     }
@@ -372,28 +388,56 @@ bool CDBFileList::readNewFile(CStdData& record, const std::string& path,
     return listedRow;
   } catch (IBExeInfoMissmatch&) {
     return false;  // made for a newer program: left alone
+  } catch (SQLVersionNotFoundException& e) {
+    unknownVersion_.emplace_back(opened, e.version());  // a version the tool does not know: left alone
   } catch (SQLSequenceNotFoundException&) {
     throw;  // the library is at fault, not the file
   } catch (CException& e) {
     if (classifyOpenFailure(e) == DBOpenFailure::Damaged)
-      CDBSandBox::getInstance()->move(path);
+      CDBSandBox::getInstance()->move(opened);
     else
-      skipped_.push_back(path);
+      skipped_.push_back(opened);
   } catch (const std::exception&) {
-    skipped_.push_back(path);
+    skipped_.push_back(opened);
   }
   runProgress();
   return false;
 }
 
-void CDBFileList::reportSkipped() const {
-  if (skipped_.empty()) return;
-  std::string text = "次のデータベースファイルを開けなかったため、一覧に加えていません。\r\n"
-                     "ファイルはそのまま残してあります。\r\n";
+namespace {
+// Files reported as left in place, by reason and path, in this run.
+std::unordered_set<std::string>& reportedFiles() {
+  static std::unordered_set<std::string> reported;
+  return reported;
+}
+bool firstReport(const char* reason, const std::string& path) {
+  return reportedFiles().insert(std::string(reason) + '\n' + path).second;
+}
+}  // namespace
+
+void CDBFileList::reportLeftInPlace() const {
+  std::string locked, unknown;
   for (const std::string& path : skipped_) {
+    if (!firstReport("open", path)) continue;
     CSysLogger::getInstance()->add("データベースファイルを開けませんでした[ " + path + " ]");
-    text += "\r\n" + path;
+    locked += "\r\n" + path;
   }
+  for (const auto& [path, version] : unknownVersion_) {
+    if (!firstReport("version", path)) continue;
+    CSysLogger::getInstance()->add("DBVersionに対応するSQLがないため開きませんでした[ " + path + " ]（DBVersion：" +
+                                   version + "）");
+    unknown += "\r\n" + path + "（DBVersion：" + version + "）";
+  }
+  if (locked.empty() && unknown.empty()) return;
+  std::string text;
+  if (!locked.empty())
+    text = "次のデータベースファイルを開けなかったため、一覧に加えていません。\r\n"
+           "ファイルはそのまま残してあります。\r\n" + locked;
+  if (!unknown.empty())
+    text += (text.empty() ? "" : "\r\n\r\n") +
+            std::string("次のデータベースファイルはDBVersionに対応するSQLシーケンスライブラリがないため、"
+                        "一覧に加えていません。\r\nファイルはそのまま残してあります。\r\n") +
+            unknown;
   plat::showMessage("CDBFileList::scan", text, plat::MsgIcon::Warning);
 }
 
@@ -482,7 +526,10 @@ bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exi
 
 void CDBFileList::deleteCache() {
   const std::string path = getCachePath();
-  if (plat::path::fileExists(path)) std::filesystem::remove(plat::path::toOsPath(path));
+  if (!plat::path::fileExists(path)) return;
+  std::error_code ec;
+  std::filesystem::remove(plat::path::toOsPath(path), ec);
+  if (ec) throw plat::EInOutError(path + " を削除できません。");
 }
 
 }  // namespace VantrelDBModuleV2

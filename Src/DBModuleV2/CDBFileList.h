@@ -8,8 +8,10 @@
 // A scan opens each file the cache does not name (or whose date or size no
 // longer match it). A file the engine calls damaged or no database goes to
 // the sandbox; a file that cannot be opened for another reason (engine,
-// account, rights, a lock held elsewhere) stays where it is, is not listed
-// and is reported once, at the end of the scan.
+// account, rights, a lock held elsewhere), or whose DBVersion the statement
+// library does not know, stays where it is and is not listed. Such files
+// are reported at the end of the scan, each once per run of the program
+// (the installer rescans a folder many times).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,8 +79,9 @@ class CDBFileList : public CAbstractDBFileList {
 
   // Rebuilds the list. Raises plat::EInOutError for a kind without
   // extension, and SQLSequenceNotFoundException when the statement library
-  // lacks a statement the reading needs (the tool is at fault, not the
-  // file): then nothing is moved and the cache is not written.
+  // lacks a statement the reading needs for a version it knows (the tool is
+  // at fault, not the file): then nothing is moved and the cache is not
+  // written.
   void scan();
 
   bool isEmpty() const { return records_.empty(); }
@@ -101,6 +104,7 @@ class CDBFileList : public CAbstractDBFileList {
   void saveCache();
   // True when the marker matched and a record line was read.
   bool loadCache();
+  // plat::EInOutError when the file stays.
   void deleteCache();
   static std::string encodeCacheLine(const CDataItem& record);
   // The record of a line; null when its file no longer exists.
@@ -109,6 +113,9 @@ class CDBFileList : public CAbstractDBFileList {
   // ---- what the last scan did
   // Files left in place because they could not be opened (environment).
   const std::vector<std::string>& getSkippedFiles() const { return skipped_; }
+  // Files left in place because the statement library has no statements
+  // for their DBVersion: (path, version).
+  const std::vector<std::pair<std::string, std::string>>& getUnknownVersionFiles() const { return unknownVersion_; }
   // Database files the last scan opened.
   int getOpenedCount() const { return opened_; }
 
@@ -119,15 +126,18 @@ class CDBFileList : public CAbstractDBFileList {
   std::int64_t cacheFileTime() const;
   void handleFile(const std::string& path, std::int64_t date, std::int64_t size,
                   std::vector<std::unique_ptr<CDatabaseModule>>& readers);
-  bool readNewFile(CStdData& record, const std::string& path,
+  // `opened` becomes the name the file has after the login (which trims a
+  // blank-padded name).
+  bool readNewFile(CStdData& record, const std::string& path, std::string& opened,
                    std::vector<std::unique_ptr<CDatabaseModule>>& readers);
   void addRecord(std::unique_ptr<CStdData> record);
   void dropRecord(std::size_t index);
   void reindex();
   void checkRowIndex(CStdData& record);
-  int nextFreeRowIndex() const;
+  // -1 when no row number is free.
+  long long nextFreeRowIndex() const;
   void sortRecords();
-  void reportSkipped() const;
+  void reportLeftInPlace() const;
   void clearRecords();
   void runProgress() const {
     if (progress_) progress_();
@@ -144,6 +154,7 @@ class CDBFileList : public CAbstractDBFileList {
   CDBFileAndCodeMap codeMap_;
   std::function<void()> progress_;
   std::vector<std::string> skipped_;
+  std::vector<std::pair<std::string, std::string>> unknownVersion_;
   int opened_ = 0;
   std::vector<std::string> cacheLines_;  // as read or last written
   // Place of each record by FileName, and of the first record of each

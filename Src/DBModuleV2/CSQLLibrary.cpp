@@ -279,10 +279,10 @@ std::string CSQLLibrary::getSQL(const std::string& name, const std::string& vers
   const std::string wanted = version.empty() ? std::string(kDefaultDBVersion) : version;
   const auto it = versions_.find(wanted);
   if (it == versions_.end()) {
-    throw SQLSequenceNotFoundException("指定されたDBバージョン [" + wanted +
-                                           "] に対応するSQLシーケンスライブラリ\r\n" + name +
-                                           "\r\nがありません。",
-                                       "CSQLLibrary::getSQL");
+    throw SQLVersionNotFoundException(wanted,
+                                      "指定されたDBバージョン [" + wanted + "] に対応するSQLシーケンスライブラリ\r\n" +
+                                          name + "\r\nがありません。",
+                                      "CSQLLibrary::getSQL");
   }
   return it->second->getSQL(name);
 }

@@ -19,6 +19,21 @@
 #include <memory>
 #include <string>
 
+#include "foundation/CException.h"
+
+// The library holds no statements at all for the database version asked
+// for: a database of a version this tool does not know (the file's matter),
+// unlike a statement missing from a version it knows (the tool's fault).
+class SQLVersionNotFoundException : public SQLSequenceNotFoundException {
+ public:
+  SQLVersionNotFoundException(std::string version, std::string message, std::string location)
+      : SQLSequenceNotFoundException(std::move(message), std::move(location)), version_(std::move(version)) {}
+  const std::string& version() const { return version_; }
+
+ private:
+  std::string version_;
+};
+
 // Statements of one database version.
 class CSQLLibraryMap {
  public:
@@ -74,7 +89,8 @@ class CSQLLibrary {
   static void resetInstanceForTest();
 
   // The statement of the name for the version ("" means "2.00").
-  // SQLSequenceNotFoundException when the version or the name is unknown.
+  // SQLVersionNotFoundException when the version is unknown,
+  // SQLSequenceNotFoundException when the name is.
   std::string getSQL(const std::string& name, const std::string& version) const;
 
   const std::string& getFolder() const { return folder_; }

@@ -5,7 +5,9 @@
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
 #include "dbtables/CAbstractDBModuleManager.h"
+#include "foundation/CException.h"
 #include "foundation/FileUtils.h"
+#include "platform/cp932.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -87,6 +89,26 @@ void stamp(CAbstractDBModuleManager& manager, const std::string& copy, const std
   }
 }
 
+// The copy's temporary name is ours: a failure met while the copy is open
+// passes on naming the file the copy becomes.
+template <class F>
+void underFinalName(const std::string& copy, const std::string& destination, F&& work) {
+  const auto rename = [&](const std::string& text) {
+    const std::string full = plat::cp932::replaceAll(text, copy, destination);
+    return plat::cp932::replaceAll(full, fp::fileName(copy), fp::fileName(destination));
+  };
+  try {
+    work();
+  } catch (CException& e) {
+    e.setMessage(rename(e.getMessage()));
+    throw;
+  } catch (const plat::EPlatformError& e) {
+    const std::string text = rename(e.what());
+    if (text == e.what()) throw;
+    throw plat::EInOutError(text);
+  }
+}
+
 }  // namespace
 
 bool setWorkFolder(const std::string& folder) {
@@ -137,7 +159,7 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
       if (!path.empty()) install::removeTree(path);
     }
   } removeCopy{copy};
-  if (!copyFile(source, copy, "DatabaseFunctions::importDatabase"))
+  if (!copyFileReportingAs(source, copy, destination, "DatabaseFunctions::importDatabase"))
     throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination));
   setOwnerWritable(copy);
 
@@ -149,8 +171,10 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   setupDatabaseModule(*holder);
   holder->setFileName(copy);
   Logout release{*holder};
-  holder->login();
-  stamp(manager, copy, name, newID, rowIndex);
+  underFinalName(copy, destination, [&] {
+    holder->login();
+    stamp(manager, copy, name, newID, rowIndex);
+  });
 
   if (!replacing.empty() && fp::fileExists(replacing) && !moveFileToDustBox(replacing, ""))
     throw plat::EInOutError("インストール済みのデータベースを「ごみ箱」へ移動できません。\r\nファイル名：" + replacing);

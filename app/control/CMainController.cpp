@@ -102,6 +102,8 @@ void CMainController::formActivate() {
     if (paths_.loadAutoTarget()) {
       executeInstall();
       view_.closeWindow();
+    } else if (options_.headless) {
+      view_.closeWindow();
     }
     return;
   }
@@ -370,12 +372,7 @@ void CMainController::removeVersionMarker(const std::string& target) {
   for (const auto& [group, list] : core_.otherGroups())
     if (cp::toLowerAscii(group) == "triskversion" && list && list->count() > 0) name = list->text(0);
   if (name.empty()) return;
-  const std::size_t chars = cp::charCount(name);
-  if (chars > 11) {
-    std::size_t skip = chars - 11, at = 0;
-    while (skip-- > 0) at += cp::charLen(name, at);
-    name = name.substr(at);
-  }
+  name = cp::lastChars(name, 11);
   // Only a plain name inside the marker folder is ever deleted.
   if (name == "." || name == ".." || cp::findChar(name, '/') != std::string::npos) return;
   const std::string file =

@@ -18,6 +18,8 @@ class CMainController {
     bool autoMode = false;
     // The automatic mode's message box (texts kept for the error list).
     std::shared_ptr<AutoModeMessageBox> autoBox;
+    // Nobody sees the window: it never stays open waiting for a person.
+    bool headless = false;
   };
 
   CMainController(IMainView& view, IConditionsView& conditions, IInstallerCore& core, Options options);

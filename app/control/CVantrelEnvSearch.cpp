@@ -35,7 +35,7 @@ void CVantrelEnvSearch::searchAll() {
     const std::string os = fp::toOsPath(mount).native();
     if (::lstat(os.c_str(), &st) != 0) continue;
     if (busy_) busy_->setMessage("Vantrelのインストール場所を検索\r\n" +
-                                 cp::trim(cp::cutAtCharBoundary(mount, 64)) + "...");
+                                 cp::trim(cp::firstChars(mount, 64)) + "...");
     walk(os, exe, static_cast<unsigned long>(st.st_dev));
   }
 }
@@ -79,7 +79,7 @@ void CVantrelEnvSearch::walk(const std::string& os, const std::string& exe, unsi
     return;
   }
   if (busy_)
-    busy_->setMessage("Vantrelのインストール場所を検索\r\n" + cp::trim(cp::cutAtCharBoundary(folder, 64)) + "...");
+    busy_->setMessage("Vantrelのインストール場所を検索\r\n" + cp::trim(cp::firstChars(folder, 64)) + "...");
   DIR* dir = ::opendir(os.c_str());
   if (!dir) return;
   struct Closer {

@@ -6,10 +6,13 @@
 #include <memory>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
+#include "app/control/CMainController.h"
+#include "app/control/CVantrelExePathManager.h"
 #include "app/control/CaughtException.h"
 #include "dataitems/CDataObject.h"
 #include "dataitems/CFieldCaption.h"
 #include "dataitems/CMacroScriptRunner.h"
+#include "estimate/DataFunctions.h"
 #include "foundation/CSysConfig.h"
 #include "macro/CScript.h"
 #include "macro/CScriptObject.h"
@@ -80,6 +83,25 @@ void prepareStartFolder(bool readOnly) {
     throw plat::EInOutError(start + ": cannot make it the current folder");
 }
 
+std::string headlessRefusal() {
+  constexpr const char* kNoDisplay = "画面がありません（DISPLAY も WAYLAND_DISPLAY も設定されていません）。";
+  if (!CMainController::noticeProgramRunning())
+    return std::string(kNoDisplay) +
+           "このツールのウィンドウには画面が必要です。画面なしで動くのは、データキット通知プログラムが"
+           "インストール先を指定した自動モードだけです。";
+  DBTools::CCheckList target;
+  bool named = false;
+  try {
+    named = CVantrelExePathManager(target).loadAutoTarget();
+  } catch (...) {
+  }
+  if (!named)
+    return std::string(kNoDisplay) +
+           "自動モードですが、インストール先の指定（DBInstallPath.txt）がないため、ウィンドウを開いて待つことに"
+           "なります。それには画面が必要です。";
+  return {};
+}
+
 int runStartup(const StartupHooks& hooks) {
   // Held until the process ends.
   static std::unique_ptr<plat::NamedMutex> single;
@@ -98,6 +120,7 @@ int runStartup(const StartupHooks& hooks) {
   initializeFieldRegistry();
   initializeScriptEngine();
   installMacroScriptRunner();
+  installEstimateDataFunctions();
   int result = 0;
   if (checkDatabaseEngine(hooks.defaultTitle, hooks.procRoot)) {
     try {
@@ -109,6 +132,7 @@ int runStartup(const StartupHooks& hooks) {
       result = 0;
     }
   }
+  uninstallEstimateDataFunctions();
   finalizeFieldRegistry();
   CDataObject::setScriptRunner(nullptr);
   finalizeScriptEngine();

@@ -33,6 +33,12 @@ bool checkDatabaseEngine(const std::string& title, const std::string& procRoot =
 // current folder (the program folder, "Bin" standing for its parent).
 void prepareStartFolder(bool readOnly);
 
+// Without a display nobody sees the window or answers a box: only the
+// automatic mode with the notice program's target may run then. Why the
+// tool must not start (CP932, one line saying a display is needed), or
+// empty when it may.
+std::string headlessRefusal();
+
 struct StartupHooks {
   std::string defaultTitle;              // the caption before the window titles the tool
   std::function<void()> runMainWindow;   // title, main window, message loop

@@ -9,11 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 
 #include "app/QtServices.h"
 #include "app/QtText.h"
@@ -60,6 +64,53 @@ class Forms : public ::testing::Test {
   }
   // Top-left corner in the coordinates of `in`.
   static QPoint at(QWidget* in, const char* name) { return find<QWidget>(in, name)->mapTo(in, QPoint(0, 0)); }
+
+  // A button text without the mnemonic Qt adds ("はい(&Y)", "&Yes").
+  static QString plain(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\(&.\\)")));
+    return text.remove(QLatin1Char('&'));
+  }
+  // What a modal box or dialog showed.
+  struct Modal {
+    QString name, title, text;
+    QStringList buttons;  // plain, sorted
+  };
+  // Runs `work`; every modal box or dialog that opens meanwhile is
+  // recorded, saved as form-png/<pngs[n]> where one is given, and answered
+  // by the button of the plain text answers[n] (rejected when there is
+  // none), so that one opened by a fault never blocks the test.
+  static std::vector<Modal> answeringModals(const std::function<void()>& work, const std::vector<QString>& answers = {},
+                                            const std::vector<const char*>& pngs = {}) {
+    std::vector<Modal> seen;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      const std::size_t n = seen.size();
+      Modal m{dialog->objectName(), dialog->windowTitle(), {}, {}};
+      QAbstractButton* answer = nullptr;
+      if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        m.text = box->text();
+        for (QAbstractButton* b : box->buttons()) {
+          m.buttons << plain(b->text());
+          if (n < answers.size() && plain(b->text()) == answers[n]) answer = b;
+        }
+        m.buttons.sort();
+      }
+      if (n < pngs.size() && pngs[n]) {
+        EXPECT_TRUE(dialog->grab().save(QString("form-png/") + pngs[n])) << pngs[n];
+      }
+      seen.push_back(m);
+      if (answer)
+        answer->click();
+      else
+        dialog->reject();
+    });
+    watch.start();
+    work();
+    return seen;
+  }
 };
 
 // A core that does what the real one does to the lists, nothing else.
@@ -246,11 +297,20 @@ TEST_F(Forms, ConditionDialogControlsOrderAndListRules) {
   EXPECT_EQ(QApplication::clipboard()->text(), u("≪エラー≫　a.NSD\r\n≪エラー≫　b.NSD\r\n"));
   QTest::keyClick(find<QWidget>(&form, "SkipListBox"), Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(QApplication::clipboard()->text(), QString());
-  // Properties without a selection do nothing.
+  // Properties open nothing without a selection or without a catalogue
+  // entry; the dialog with one.
   form.showDatabasePage();
   form.showKindPage(Report);
   form.kindList(Report).select(-1);
-  form.showProperty();
+  EXPECT_TRUE(answeringModals([&] { form.showProperty(); }).empty());
+  form.kindList(Report).select(0);
+  EXPECT_TRUE(answeringModals([&] { form.showProperty(); }).empty());
+  CStdData entry;
+  entry.setFieldText(fid::Name, "r4");
+  form.kindList(Report).select(form.kindList(Report).add("r4.NRP", &entry));
+  const auto opened = answeringModals([&] { form.showProperty(); });
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].name, "DBPropertyForm");
   form.mainPages()->setCurrentIndex(0);
   save(&form, "InstallFilesListForm.png");
   form.showDatabasePage();
@@ -277,8 +337,49 @@ TEST_F(Forms, PropertyDialog) {
   EXPECT_EQ(form.grid()->columnWidth(0), 120);
   EXPECT_EQ(form.grid()->columnWidth(1), 250);
   save(&form, "DBPropertyForm.png");
+  // Every row and both columns lie wholly in the grid's visible area.
+  const QRect visible = form.grid()->viewport()->rect();
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 2; ++c)
+      EXPECT_TRUE(visible.contains(form.grid()->visualRect(form.grid()->model()->index(r, c))))
+          << r << "," << c << " outside " << visible.width() << "x" << visible.height();
   auto* close = find<QPushButton>(&form, "CloseBtn");
   EXPECT_EQ(close->x(), form.width() / 2 - close->width() / 2);
+}
+
+// Qt's own buttons read in Japanese, as the duplicate-kit question names
+// them: "[はい]", "[いいえ]", "[キャンセル]".
+TEST_F(Forms, StandardButtonsReadInJapanese) {
+  ASSERT_TRUE(installQtTranslation()) << "Qt's Japanese catalogue (package qt6-translations-l10n)";
+  vt_test::TempDir root;
+  vt_test::ScopedEnv tmp("TMPDIR", root.path());
+  std::filesystem::create_directories(root.file("inst"));
+  vt_test::writeFile(root.file("inst/Pelmora2.exe"), "");
+  vt_test::writeFile(root.file("inst/Brellmark.Log"),
+                     cp932Of("\"基礎単価データ 2024年版\",2024/01/02,00000001,01,123456,01\r\n"));
+  TMainForm form(
+      [&](IConditionsView& c) {
+        auto made = std::make_unique<ListCore>(c);
+        made->searchRoot = root.file("inst");
+        return made;
+      },
+      CMainController::Options{root.file("tool"), false, {}});
+  installQtServices(&form);
+  form.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  ASSERT_EQ(form.targets().count(), 1);
+
+  const auto shown = answeringModals([&] { form.controller().executeInstall(); }, {u("はい"), u("キャンセル")},
+                                     {"MessageBox-confirm.png", "MessageBox-duplicate.png"});
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].title, u("インストールの実行"));
+  EXPECT_EQ(shown[0].buttons, QStringList({u("いいえ"), u("はい")}));
+  EXPECT_EQ(shown[1].title, u("Brellmarkの重複"));
+  EXPECT_TRUE(shown[1].text.startsWith(u("本更新キットはすでに適用済みです。"))) << shown[1].text.toStdString();
+  EXPECT_EQ(shown[1].buttons, QStringList({u("いいえ"), u("はい"), u("キャンセル")}));
+  form.close();
+  plat::resetMessageBox();
 }
 
 TEST_F(Forms, BusyDialogAnimatesAndLocksItsOwner) {

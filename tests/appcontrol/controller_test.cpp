@@ -182,6 +182,46 @@ TEST_F(Controller, ConfirmationNoInstallsNothingYesInstallsAndLogsTheKit) {
             std::vector<std::string>{"\"" + target + "\",\"LastTimeIns\""});
 }
 
+TEST_F(Controller, InstallShowsItsProgressAndInstallsTheKindsInOrder) {
+  RecordingBusy busy;
+  auto c = make();
+  c->formActivate();
+  for (int k = KindCount - 1; k >= 0; --k) kitDatabase(k, "db" + std::to_string(k));
+  cond.kinds[Report].setText(0, "[済]　db4");  // only installed items: skipped
+  c->executeInstall();
+  const std::vector<std::string> texts = {"コンピュータの環境とインストールデータを調査中......",
+                                          "データベースの準備中......",
+                                          "基礎単価データベースをインストール中......",
+                                          "工事工種データベースをインストール中......",
+                                          "積算基準データベースをインストール中......",
+                                          "諸経費データベースをインストール中......",
+                                          "施工パッケージデータベースをインストール中......",
+                                          "その他ファイルをインストール中......"};
+  EXPECT_EQ(busy.texts(), texts);
+  ASSERT_EQ(busy.dialogs.size(), 2u);
+  EXPECT_TRUE(busy.dialogs[0].locks);
+  EXPECT_TRUE(busy.dialogs[1].locks);
+  std::vector<std::string> kinds;
+  for (const auto& call : core.calls)
+    if (call.rfind("installKind ", 0) == 0) kinds.push_back(call.substr(12));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"KisoTanka", "KoujiKousyu", "Tankahyou", "Syokeihi", "SekouPackage"}));
+  EXPECT_EQ(cond.pages, (std::vector<std::string>{"database", "kind0", "kind1", "kind2", "kind3", "kind5"}));
+}
+
+// Nobody can answer a window without a display: there the automatic mode
+// without the notice program's target closes instead of waiting.
+TEST_F(Controller, AutomaticModeWithoutATargetStaysOpenOnlyWhereSomeoneSeesIt) {
+  for (bool headless : {false, true}) {
+    FakeMainView window;
+    CMainController c(window, cond, core,
+                      CMainController::Options{root.file("tool/Bin"), true, std::make_shared<AutoModeMessageBox>(), headless});
+    c.formActivate();
+    EXPECT_EQ(window.closed, headless ? 1 : 0) << headless;
+    EXPECT_EQ(window.targetList.count(), 1) << "the searched targets";
+  }
+  EXPECT_FALSE(installed("KisoTanka"));
+}
+
 TEST_F(Controller, DuplicateKitQuestionEachAnswer) {
   struct Case {
     MsgResult answer;

@@ -1,12 +1,50 @@
 #pragma once
 // Recording stand-ins for the window, the condition dialog and the core.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/control/InstallerCore.h"
 #include "app/control/Views.h"
 #include "platform/msgbox.h"
+#include "platform/ui.h"
+
+// Records the progress dialogs the logic opens: whether each locks the main
+// window, and every text set on it, in order.
+struct RecordingBusy {
+  struct Dialog {
+    bool locks = false;
+    std::vector<std::string> texts;
+  };
+  std::vector<Dialog> dialogs;
+
+  RecordingBusy() {
+    plat::setBusyFactory([this](bool lock) -> std::unique_ptr<plat::IBusyIndicator> {
+      dialogs.push_back({lock, {}});
+      return std::make_unique<Recorder>(*this, dialogs.size() - 1);
+    });
+  }
+  ~RecordingBusy() { plat::setBusyFactory({}); }
+  RecordingBusy(const RecordingBusy&) = delete;
+  RecordingBusy& operator=(const RecordingBusy&) = delete;
+
+  // Every text of every dialog, in order.
+  std::vector<std::string> texts() const {
+    std::vector<std::string> out;
+    for (const auto& d : dialogs) out.insert(out.end(), d.texts.begin(), d.texts.end());
+    return out;
+  }
+
+ private:
+  struct Recorder : plat::IBusyIndicator {
+    RecordingBusy& owner;
+    std::size_t index;
+    Recorder(RecordingBusy& o, std::size_t i) : owner(o), index(i) {}
+    void setMessage(const std::string& text) override { owner.dialogs[index].texts.push_back(text); }
+    void show() override {}
+  };
+};
 
 struct FakeMainView : IMainView {
   DBTools::CCheckList targetList;

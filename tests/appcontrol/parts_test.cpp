@@ -12,14 +12,17 @@
 #include "app/control/CVantrelExePathManager.h"
 #include "app/control/CaughtException.h"
 #include "app/control/Startup.h"
+#include "estimate/DataFunctions.h"
 #include "foundation/CException.h"
 #include "foundation/CIniFile.h"
 #include "platform/drives.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/program.h"
 #include "platform/stringlist.h"
+#include "tests/appcontrol/fakes.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -91,6 +94,33 @@ TEST_F(Search, RelativeAndDriveLetterPathsAreTriedOnEveryFixedMount) {
   s.clear();
   s.searchAll();
   EXPECT_EQ(found.count(), 2);
+}
+
+// The drive-wide search shows its progress without locking the window; a
+// folder is shown by its first 64 characters, a double-byte one counting
+// once.
+TEST_F(Search, ProgressNamesEachFolderByItsFirst64Characters) {
+  std::string deep;
+  for (int i = 0; i < 60; ++i) deep += "表";
+  ASSERT_TRUE(plat::path::forceDirectories(a.file(deep)));  // a CP932 name
+  vt_test::writeFile(a.file(deep + "/Pelmora2.exe"), "");
+  const std::string shown = a.path() + "/";
+  ASSERT_LT(shown.size(), 64u);
+  std::string cut = shown;
+  for (std::size_t n = shown.size(); n < 64; ++n) cut += "表";
+  RecordingBusy busy;
+  DBTools::CCheckList found;
+  CVantrelEnvSearch s(found);
+  s.setExeGeneration(1);
+  s.searchAll();
+  ASSERT_EQ(busy.dialogs.size(), 1u);
+  EXPECT_FALSE(busy.dialogs[0].locks);
+  const auto& texts = busy.dialogs[0].texts;
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "Vantrelのインストール場所を検索......");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Vantrelのインストール場所を検索\r\n" + a.path() + "..."), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Vantrelのインストール場所を検索\r\n" + cut + "..."), texts.end());
+  EXPECT_EQ(textsOf(found), std::vector<std::string>{a.file(deep)});
 }
 
 TEST_F(Search, AtTheRootOfAMountTheFolderIsTheMountItself) {
@@ -262,6 +292,7 @@ TEST(Startup, SecondInstanceIsRefusedAndTheOuterHandlerEndsWithZero) {
   hooks.runMainWindow = [&] {
     ++ran;
     EXPECT_EQ(fs::current_path(), fs::path(prog.path()));  // "bin" stands for its parent
+    EXPECT_TRUE(areEstimateDataFunctionsInstalled());
     // A second start while this one runs.
     StartupHooks second;
     second.defaultTitle = "tool";
@@ -270,6 +301,7 @@ TEST(Startup, SecondInstanceIsRefusedAndTheOuterHandlerEndsWithZero) {
   };
   EXPECT_EQ(runStartup(hooks), 0);
   EXPECT_EQ(ran, 1);
+  EXPECT_FALSE(areEstimateDataFunctionsInstalled());
   EXPECT_EQ(fs::current_path(), cwd);
   ASSERT_EQ(box->shown().size(), 2u);
   EXPECT_EQ(box->shown()[0].text,

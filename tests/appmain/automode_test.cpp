@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef VT_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "foundation/CIniFile.h"
@@ -64,9 +72,54 @@ class AutoMode : public ::testing::Test {
     err = vt_test::readFile(root.file("stderr.txt"));
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
+
+  // The notice program's start: it holds its mutex and has named the target.
+  void expectInstalledWithoutABox();
 };
 
-TEST_F(AutoMode, InstallsTheKitWithoutABoxAndEnds) {
+// A start as it meets a machine without a display: no platform chosen.
+struct NoDisplay {
+  vt_test::ScopedEnv qpa{"QT_QPA_PLATFORM", std::nullopt};
+  vt_test::ScopedEnv x11{"DISPLAY", std::nullopt};
+  vt_test::ScopedEnv wayland{"WAYLAND_DISPLAY", std::nullopt};
+};
+
+TEST_F(AutoMode, InstallsTheKitWithoutABoxAndEnds) { expectInstalledWithoutABox(); }
+
+TEST_F(AutoMode, WithoutADisplayTheNoticeProgramsStartInstalls) {
+  NoDisplay none;
+  expectInstalledWithoutABox();
+}
+
+// Without a display anything but the automatic mode with its target ends at
+// once with one line, before it takes the tool's lock.
+TEST_F(AutoMode, WithoutADisplayEveryOtherStartEndsAtOnce) {
+  NoDisplay none;
+  plat::NamedMutex running("PelmoraVantrel");  // a start that took the lock would say so
+  ASSERT_TRUE(running.owned());
+  const std::string lists = root.file("tmp/vantrel-" + std::to_string(::getuid()) + "/Vantrel/DBInstallPath.txt");
+  struct Case {
+    const char* what;
+    bool notice;
+  } cases[] = {{"a normal start", false}, {"the automatic mode without a target file", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<plat::NamedMutex> notice;
+    if (c.notice) {
+      notice = std::make_unique<plat::NamedMutex>("MorvelinAutoNotice");
+      fs::remove(lists);
+    }
+    std::string err;
+    EXPECT_EQ(runTool(err), 2) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("Brellmark: ", 0), 0u) << err;
+    EXPECT_NE(err.find("DISPLAY"), std::string::npos) << err;
+    EXPECT_NE(err.find(plat::cp932::toUtf8("画面が必要です")), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(target + "/Brellmark.Log"));
+  }
+}
+
+void AutoMode::expectInstalledWithoutABox() {
   plat::NamedMutex notice("MorvelinAutoNotice");
   ASSERT_TRUE(notice.owned());
   std::string err;
@@ -97,6 +150,131 @@ TEST_F(AutoMode, ASecondStartWhileTheFirstRunsEnds) {
   EXPECT_EQ(runTool(err), 0);
   EXPECT_NE(err.find(plat::cp932::toUtf8("『Vantrel』に関連するプログラムが起動中です。")), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(target + "/Brellmark.Log"));
+}
+
+// ---- under a real X server -------------------------------------------------------
+
+// A child process, stopped and reaped when the object dies.
+struct Child {
+  pid_t pid = -1;
+  int stop = SIGKILL;  // the X server cleans up its socket on SIGTERM
+  ~Child() {
+    if (pid <= 0) return;
+    ::kill(pid, stop);
+    ::waitpid(pid, nullptr, 0);
+  }
+  bool running() const { return pid > 0 && ::waitpid(pid, nullptr, WNOHANG) == 0; }
+};
+
+std::string onPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t at = 0; at <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+    const std::string candidate = dirs.substr(at, end - at) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return {};
+}
+
+#ifdef VT_HAVE_XCB
+// The titles (_NET_WM_NAME) of the mapped top-level windows.
+std::vector<std::string> visibleTitles(xcb_connection_t* c) {
+  auto atom = [&](const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+  };
+  const xcb_atom_t netWmName = atom("_NET_WM_NAME"), utf8 = atom("UTF8_STRING");
+  const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  std::vector<std::string> titles;
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, rootWindow), nullptr);
+  if (!tree) return titles;
+  const xcb_window_t* children = xcb_query_tree_children(tree);
+  for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+    const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    if (!mapped) continue;
+    xcb_get_property_reply_t* name =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, children[i], netWmName, utf8, 0, 1024), nullptr);
+    if (name && xcb_get_property_value_length(name) > 0)
+      titles.emplace_back(static_cast<const char*>(xcb_get_property_value(name)), xcb_get_property_value_length(name));
+    std::free(name);
+  }
+  std::free(tree);
+  return titles;
+}
+#endif
+
+// Under X11 a box's title, as the window system shows it, is its caption
+// alone: here the outermost handler's box for the missing settings file.
+TEST(UnderX11, ABoxIsTitledByItsCaptionAlone) {
+#ifndef VT_HAVE_XCB
+  GTEST_SKIP() << "built without libxcb";
+#else
+  const std::string xvfb = onPath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (package xvfb)";
+  vt_test::TempDir root;
+  fs::create_directories(root.file("run"));
+  fs::permissions(root.file("run"), fs::perms::owner_all, fs::perm_options::replace);
+  vt_test::ScopedEnv run("XDG_RUNTIME_DIR", root.file("run"));
+  vt_test::ScopedEnv tmp("TMPDIR", root.path());
+  fs::copy_file(VT_PROGRAM, root.file("Brellmark"));  // no "Brellmark.ini" beside it
+
+  // The server picks a free display and writes its number to the pipe.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  Child server;
+  server.stop = SIGTERM;
+  server.pid = ::fork();
+  if (server.pid == 0) {
+    ::close(ready[0]);
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, 2);
+    const std::string fd = std::to_string(ready[1]);
+    ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  std::string number;
+  for (pollfd p{ready[0], POLLIN, 0}; ::poll(&p, 1, 30000) > 0;) {
+    char ch = 0;
+    if (::read(ready[0], &ch, 1) != 1 || ch == '\n') break;
+    number += ch;
+  }
+  ::close(ready[0]);
+  ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+  const std::string display = ":" + number;
+
+  vt_test::ScopedEnv x11("DISPLAY", display);
+  vt_test::ScopedEnv qpa("QT_QPA_PLATFORM", std::nullopt);
+  vt_test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+  Child tool;
+  tool.pid = ::fork();
+  if (tool.pid == 0) {
+    const int log = ::open(root.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(log, 2);
+    const std::string program = root.file("Brellmark");
+    ::execl(program.c_str(), "Brellmark", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+
+  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+  ASSERT_EQ(xcb_connection_has_error(c), 0);
+  std::vector<std::string> titles;
+  for (int tries = 0; tries < 1200 && titles.empty() && tool.running(); ++tries) {
+    ::usleep(50000);
+    titles = visibleTitles(c);
+  }
+  xcb_disconnect(c);
+  EXPECT_EQ(titles, std::vector<std::string>{plat::cp932::toUtf8("C++例外")})
+      << vt_test::readFile(root.file("stderr.txt"));
+#endif
 }
 
 }  // namespace

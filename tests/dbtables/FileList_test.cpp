@@ -2,10 +2,14 @@
 // renumbering, the cache, the sandbox and the files it must leave alone.
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
+
+#include <filesystem>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "Src/DBModuleV2/CDBFileList.h"
@@ -31,6 +35,29 @@ using namespace tables_test;
 
 namespace {
 
+// Takes the calling thread's effective capabilities away for its life, so
+// that permission bits hold for root too; other threads keep theirs.
+class WithoutPrivileges {
+ public:
+  WithoutPrivileges() {
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct none[2] = {saved_[0], saved_[1]};
+    none[0].effective = none[1].effective = 0;
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    syscall(SYS_capset, &header_, none);
+  }
+  ~WithoutPrivileges() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutPrivileges(const WithoutPrivileges&) = delete;
+  WithoutPrivileges& operator=(const WithoutPrivileges&) = delete;
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+};
+
 // An installation's database root (root/Database) and sandbox
 // (root/SandBox) in the open configuration.
 class KindFolder : public ::testing::Test {
@@ -46,13 +73,18 @@ class KindFolder : public ::testing::Test {
 
   std::string kindFolder(const Kind& kind) const { return dir_.file(std::string("Database/") + kind.name); }
 
+  // A list of the kind folder on a connecter of its own, as a manager holds it.
+  std::unique_ptr<CDBFileList> makeList(const Kind& kind) const {
+    auto l = std::make_unique<CDBFileList>();
+    l->setConnecter(CDBConnecter::create());
+    l->setSQLLibrary(shippedLibrary());
+    l->setReaders(scanReaders());
+    l->setKind(kind.code);
+    l->setFolder(kindFolder(kind));
+    return l;
+  }
   CDBFileList& list(const Kind& kind) {
-    list_ = std::make_unique<CDBFileList>();
-    list_->setConnecter(CDBConnecter::create());
-    list_->setSQLLibrary(shippedLibrary());
-    list_->setReaders(scanReaders());
-    list_->setKind(kind.code);
-    list_->setFolder(kindFolder(kind));
+    list_ = makeList(kind);
     return *list_;
   }
 
@@ -155,8 +187,6 @@ TEST_F(KindFolder, AFileHeldByAnotherProcessStaysInPlaceAndIsReportedOnce) {
   ASSERT_EQ(read(ready[0], &x, 1), 1);
   CDBFileList& l = list(kind);
   l.scan();
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
 
   EXPECT_EQ(column(l, fid::Name), std::vector<std::string>{"free"});
   EXPECT_TRUE(plat::path::fileExists(held));
@@ -164,6 +194,13 @@ TEST_F(KindFolder, AFileHeldByAnotherProcessStaysInPlaceAndIsReportedOnce) {
   EXPECT_EQ(l.getSkippedFiles(), std::vector<std::string>{held});
   ASSERT_EQ(box_->shown().size(), 1u);
   EXPECT_TRUE(plat::cp932::contains(box_->shown()[0].text, held));
+  // Rescans of this run, by this list or another manager's, report it no more.
+  l.scan();
+  makeList(kind)->scan();
+  EXPECT_EQ(l.getSkippedFiles(), std::vector<std::string>{held});
+  EXPECT_EQ(box_->shown().size(), 1u);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 
   l.scan();  // free again: listed now
   EXPECT_EQ(column(l, fid::Name), (std::vector<std::string>{"free", "held"}));
@@ -180,6 +217,126 @@ TEST_F(KindFolder, AStatementMissingFromTheLibraryStopsTheScanAndMovesNothing) {
   EXPECT_THROW(l.scan(), SQLSequenceNotFoundException);
   CSQLLibrary::resetInstanceForTest();
   EXPECT_TRUE(plat::path::fileExists(path));
+  EXPECT_FALSE(plat::path::fileExists(l.getCachePath()));
+}
+
+// A DBVersion the library has no statements for is the file's matter: the
+// file stays, unlisted, reported once, and every other file is read.
+TEST_F(KindFolder, ADatabaseOfAnUnknownVersionStaysInPlaceAndTheScanGoesOn) {
+  const Kind& kind = kitKinds()[2];
+  const std::string folder = kindFolder(kind);
+  const std::string odd = folder + "/a." + getDBExtension(kind.code);
+  plat::path::forceDirectories(folder);
+  dbtest::createDatabase(odd, kind.name);
+  dbtest::SysRow row;
+  row.dbVersion = "2.10";
+  row.attribute = kind.attribute;
+  row.productID = "P-odd";
+  row.name = "odd";
+  dbtest::insertSysInformation(odd, row);
+  makeKindDatabase(folder, kind, "b", "P-b", "1");
+  CDBFileList& l = list(kind);
+  ASSERT_NO_THROW(l.scan());
+  EXPECT_EQ(column(l, fid::Name), std::vector<std::string>{"b"});
+  EXPECT_TRUE(plat::path::fileExists(odd));
+  EXPECT_FALSE(plat::path::directoryExists(dir_.file("SandBox")));
+  EXPECT_EQ(l.getUnknownVersionFiles(), (std::vector<std::pair<std::string, std::string>>{{odd, "2.10"}}));
+  EXPECT_TRUE(l.getSkippedFiles().empty());
+  EXPECT_EQ(plat::loadLinesFromFile(l.getCachePath()).size(), 2u);
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_TRUE(plat::cp932::contains(box_->shown()[0].text, odd + "（DBVersion：2.10）")) << box_->shown()[0].text;
+  l.scan();
+  makeList(kind)->scan();
+  EXPECT_EQ(column(l, fid::Name), std::vector<std::string>{"b"});
+  EXPECT_EQ(box_->shown().size(), 1u);
+}
+
+// Row numbers are 64-bit: the duplicate of the largest 32-bit number moves
+// past it, and a cached row number that no 64-bit integer holds counts as
+// none.
+TEST_F(KindFolder, RowNumbersPastThe32BitRangeAndUnusableCachedTexts) {
+  const Kind& kind = kitKinds()[3];
+  const std::string folder = kindFolder(kind);
+  makeKindDatabase(folder, kind, "a", "P-a", "2147483647");
+  makeKindDatabase(folder, kind, "b", "P-b", "2147483647");
+  list(kind).scan();
+  EXPECT_EQ(column(*list_, fid::RowIndex), (std::vector<std::string>{"2147483647", "2147483648"}));
+  EXPECT_EQ(CSysLogger::getInstance()->lines(),
+            std::vector<std::string>{"行番号重複のため[ b ]は 2147483648 行目に移動しました。"});
+
+  // a's cached row number as given; c, new, shares b's row "7".
+  struct Case {
+    const char* cached;
+    const char* next;
+  } cases[] = {{"3000000000", "3000000001"}, {"9007199254740993", "9007199254740994"},
+               {"9223372036854775807", "-1"},  {"99999999999999999999", "8"},
+               {"1e300", "8"},                 {"abc", "8"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cached);
+    const std::string sub = folder + "/case" + std::to_string(n++);
+    makeKindDatabase(sub, kind, "a", "P-a", "1");
+    makeKindDatabase(sub, kind, "b", "P-b", "7");
+    CDBFileList& l = list(kind);
+    l.setFolder(sub);
+    l.scan();
+    auto lines = plat::loadLinesFromFile(l.getCachePath());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      auto record = CDBFileList::decodeCacheLine(lines[i]);
+      ASSERT_NE(record, nullptr);
+      if (record->getFieldText(fid::Name) == "a") record->setFieldText(fid::RowIndex, c.cached);
+      lines[i] = CDBFileList::encodeCacheLine(*record);
+    }
+    plat::saveLinesToFile(l.getCachePath(), lines);
+    makeKindDatabase(sub, kind, "c", "P-c", "7");
+    CDBFileList& again = list(kind);
+    again.setFolder(sub);
+    again.scan();
+    ASSERT_NE(again.find(fid::Name, "c"), nullptr);
+    EXPECT_EQ(again.getCurrent()->getFieldText(fid::RowIndex), c.next);
+  }
+}
+
+// The login trims a blank-padded file name ("b .NSD" becomes "b.NSD"): the
+// list knows the file by the name it has now.
+TEST_F(KindFolder, ABlankPaddedFileIsListedUnderItsTrimmedName) {
+  for (const Kind* kind : {&kitKinds()[0], &fieldDBKind()}) {
+    SCOPED_TRACE(kind->name);
+    const std::string folder = kindFolder(*kind);
+    const std::string padded = makeKindDatabase(folder, *kind, "b ", "P-b", "1");
+    const std::string trimmed = folder + "/b." + getDBExtension(kind->code);
+    const std::string code = kind->code == kFieldDB ? trimmed : "P-b";
+    CDBFileList& l = list(*kind);
+    l.scan();
+    EXPECT_FALSE(plat::path::fileExists(padded));
+    ASSERT_TRUE(plat::path::fileExists(trimmed));
+    EXPECT_EQ(column(l, fid::FileName), std::vector<std::string>{trimmed});
+    EXPECT_EQ(l.getFileOfCode(code), trimmed);
+    EXPECT_EQ(column(l, kFileSizeField), std::vector<std::string>{std::to_string(vt_test::readFile(trimmed).size())});
+    CDBFileList& again = list(*kind);
+    again.scan();
+    EXPECT_EQ(again.getOpenedCount(), 0) << "the cache names the file as it is now";
+    EXPECT_EQ(again.getFileOfCode(code), trimmed);
+  }
+}
+
+TEST_F(KindFolder, ACacheThatCannotBeDeletedIsAFileError) {
+  const Kind& kind = kitKinds()[4];
+  const std::string folder = kindFolder(kind);
+  makeKindDatabase(folder, kind, "a", "P-a", "1");
+  CDBFileList& l = list(kind);
+  l.scan();
+  ASSERT_TRUE(plat::path::fileExists(l.getCachePath()));
+  namespace fs = std::filesystem;
+  fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  {
+    WithoutPrivileges plain;
+    EXPECT_THROW(l.deleteCache(), plat::EInOutError);
+  }
+  fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_TRUE(plat::path::fileExists(l.getCachePath()));
+  l.deleteCache();
   EXPECT_FALSE(plat::path::fileExists(l.getCachePath()));
 }
 

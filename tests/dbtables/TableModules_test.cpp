@@ -234,6 +234,9 @@ TEST_F(OpenDatabase, FieldRecordIsWrittenInItsOwnFileAndReadWithItsPath) {
 
   CStdData outside = item;
   outside.setFieldText(fid::Name, "../../escape");
+  EXPECT_FALSE(module.existData(outside));  // a read: no box, no failed write
+  EXPECT_FALSE(module.lastWriteFailed());
+  EXPECT_TRUE(box_->shown().empty());
   module.appendData(outside);
   EXPECT_TRUE(module.lastWriteFailed());
   EXPECT_EQ(box_->shown().size(), 1u);

@@ -302,11 +302,35 @@ TEST_F(DatabaseInstall, CopyThatBreaksOffKeepsTheInstalledDatabase) {
   loadKit();
   install(2);
   EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　broken.NSD"});
-  ASSERT_FALSE(box_->shown().empty());
+  ASSERT_EQ(box_->shown().size(), 2u);
+  // The file helper's box names the kit file and the installed name, never
+  // the temporary one the copy is made under.
+  EXPECT_EQ(box_->shown()[0].caption, "DatabaseFunctions::importDatabase->copyFile");
+  EXPECT_EQ(box_->shown()[0].text, kitPath + " から\r\n" + installed + " への\r\nコピーに失敗しました。");
   EXPECT_EQ(box_->shown().back().text.rfind("データベースのコピーに失敗しました。", 0), 0u) << box_->shown().back().text;
   EXPECT_EQ(sys(installed, "ProductID"), db.productID);
   EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Chache.nch", "Installed.Log", fp::fileName(installed)}));
   EXPECT_TRUE(installertest::trashedNames().empty());
+}
+
+// The engine names the file it could not open: the copy's temporary name
+// never reaches the reason, the installed name does.
+TEST_F(DatabaseInstall, AKitFileThatIsNoDatabaseFailsUnderTheInstalledName) {
+  kitfixture::Database db;
+  const std::string kitPath = kit_.addDatabase(db);
+  vt_test::writeFile(kitPath, std::string(8192, 'x'));
+  loadKit();
+  importer_.setAutoMode(true);
+  install(0);
+  ASSERT_EQ(errors_.count(), 1);
+  ASSERT_EQ(reasons_.count(), 1);
+  const std::string reason = reasons_.at(0);
+  const std::string folder = fp::includeTrailingDelimiter(kindFolder());
+  const std::string destination = folder + db.name + ".NSD";
+  EXPECT_NE(reason.find(destination), std::string::npos) << reason;
+  for (std::size_t at = reason.find(folder); at != std::string::npos; at = reason.find(folder, at + 1))
+    EXPECT_EQ(reason.compare(at, destination.size(), destination), 0) << reason;
+  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
 }
 
 TEST_F(DatabaseInstall, LoginFailureOfTheCopyIsAnErrorAndTheCopyIsRemoved) {

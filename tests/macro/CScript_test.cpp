@@ -337,8 +337,30 @@ TEST_F(MacroTest, HostObjectsReachTheDataFunctions) {
   setScriptParentObject(parent);
   EXPECT_EQ(CScriptFunctionParentObject::getParentObject(), parent);
   EXPECT_EQ(CScriptFunctionParentObject::setParentObject(nullptr), nullptr);
+  // edit and rec_edit hold an object each; update an accessor; update's and
+  // reconnect's debug boxes are due once each.
+  auto* edited = reinterpret_cast<CDataObject*>(0x30);
+  auto* recEdited = reinterpret_cast<CDataObject*>(0x40);
+  auto* access = reinterpret_cast<VantrelDBModuleV2::CDBAccess*>(0x50);
+  EXPECT_EQ(CScriptFunctionEditObject::setEditObject(edited), edited);
+  EXPECT_EQ(CScriptFunctionRecEditObject::setEditObject(recEdited), recEdited);
+  EXPECT_EQ(CScriptFunctionEditObject::getEditObject(), edited);
+  EXPECT_EQ(CScriptFunctionRecEditObject::getEditObject(), recEdited);
+  CScriptFunctionUpdateObject::setDBAccess(access);
+  EXPECT_EQ(CScriptFunctionUpdateObject::getDBAccess(), access);
+  EXPECT_TRUE(CScriptFunctionUpdateObject::claimDebugBox());
+  EXPECT_FALSE(CScriptFunctionUpdateObject::claimDebugBox());
+  EXPECT_TRUE(CScriptFunctionReconnectObject::claimDebugBox());
+  EXPECT_FALSE(CScriptFunctionReconnectObject::claimDebugBox());
+  setScriptParentObject(parent);
   resetScriptEngineForTest();
   EXPECT_EQ(CScriptFunctionCellObject::getDataListDecorator(), nullptr);
+  EXPECT_EQ(CScriptFunctionParentObject::getParentObject(), nullptr);
+  EXPECT_EQ(CScriptFunctionEditObject::getEditObject(), nullptr);
+  EXPECT_EQ(CScriptFunctionRecEditObject::getEditObject(), nullptr);
+  EXPECT_EQ(CScriptFunctionUpdateObject::getDBAccess(), nullptr);
+  EXPECT_TRUE(CScriptFunctionUpdateObject::claimDebugBox());
+  EXPECT_TRUE(CScriptFunctionReconnectObject::claimDebugBox());
   initializeScriptEngine();
 }
 

@@ -158,6 +158,64 @@ TEST_F(MacroTest, RegistryResetDropsUserKeys) {
   EXPECT_EQ(CScriptPrototype::getInstance()->size(), std::size(kKeys));
 }
 
+// A table a higher layer adds: a rebuild keeps it, and removing it puts
+// the built-in prototypes back; the generation follows every change of
+// what a text parses into.
+TEST_F(MacroTest, ExtraTablesStayOverRebuildsAndLeaveCleanly) {
+  static const PrototypeEntry table[] = {{"max", makePrototype<CScriptFunctionAbsObject>},
+                                         {"area", makePrototype<CScriptFunctionAbsObject>}};
+  struct Remove {
+    ~Remove() { CScriptPrototype::removeExtraTable(table); }
+  } removeAtEnd;
+  auto registry = CScriptPrototype::getInstance();
+  auto isAbs = [](const char* key) {
+    return dynamic_cast<CScriptFunctionAbsObject*>(CScriptPrototype::getInstance()->find(key)) != nullptr;
+  };
+  std::uint64_t generation = CScriptPrototype::generation();
+  auto changed = [&generation] {
+    const bool differs = CScriptPrototype::generation() != generation;
+    generation = CScriptPrototype::generation();
+    return differs;
+  };
+
+  registry->find("max");
+  registry->create(ctWord, "max", 1);
+  CScript::instance().execToText("max[1:2]");
+  EXPECT_FALSE(changed());  // finding, creating and running change nothing
+
+  CScriptPrototype::addExtraTable(table);  // applies to the registry built
+  EXPECT_TRUE(changed());
+  EXPECT_TRUE(CScriptPrototype::hasExtraTable(table));
+  EXPECT_TRUE(isAbs("max"));
+  EXPECT_TRUE(isAbs("area"));
+  EXPECT_EQ(registry->size(), std::size(kKeys) + 1);
+  CScriptPrototype::addExtraTable(table);  // once only
+  EXPECT_EQ(CScript::instance().execToText("max[-3] + area[-4]"), "7");
+
+  CScriptPrototype::reset();
+  EXPECT_TRUE(changed());
+  EXPECT_TRUE(isAbs("max"));  // the rebuild applies it after the built-in tables
+  EXPECT_EQ(CScriptPrototype::getInstance()->size(), std::size(kKeys) + 1);
+  EXPECT_EQ(CScript::instance().execToText("max[-3]"), "3");
+  CScript::instance().exec("procedure[\"twice\":\"r\":{x}:[r = x * 2]]");
+  EXPECT_TRUE(changed());
+
+  CScriptPrototype::removeExtraTable(table);
+  EXPECT_TRUE(changed());
+  EXPECT_FALSE(CScriptPrototype::hasExtraTable(table));
+  EXPECT_TRUE(dynamic_cast<CScriptFunctionMaxObject*>(CScriptPrototype::getInstance()->find("max")));
+  EXPECT_EQ(CScriptPrototype::getInstance()->find("area"), nullptr);
+  EXPECT_NE(CScriptPrototype::getInstance()->find("twice"), nullptr);  // user functions stay
+  EXPECT_EQ(CScript::instance().execToText("max[-3]"), "-3");
+  CScriptPrototype::removeExtraTable(table);
+  EXPECT_FALSE(changed());
+
+  // Added while no registry is built: the next build has it.
+  CScriptPrototype::reset();
+  CScriptPrototype::addExtraTable(table);
+  EXPECT_TRUE(isAbs("max"));
+}
+
 TEST_F(MacroTest, EqualTextsInternToOneSymbol) {
   stx::ansistring_symbol a(std::string("rate"));
   stx::ansistring_symbol b(std::string("ra") + "te");

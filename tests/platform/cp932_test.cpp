@@ -32,6 +32,25 @@ TEST(Cp932, TrimAndCut) {
   EXPECT_EQ(cutAtCharBoundary("ab表", 4), "ab表");
 }
 
+TEST(Cp932, FirstAndLastCharactersCountDoubleByteCharactersOnce) {
+  struct Case {
+    std::string text;
+    std::size_t count;
+    std::string first, last;
+  } cases[] = {
+      {"ab表ソc", 3, "ab表", "表ソc"},
+      {"表ソ", 1, "表", "ソ"},
+      {"表ソ", 5, "表ソ", "表ソ"},
+      {"abc", 0, "", ""},
+      {"", 2, "", ""},
+      {std::string("a") + "\x95", 1, "a", "\x95"},  // a lone lead byte is one character
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(firstChars(c.text, c.count), c.first) << c.text << " " << c.count;
+    EXPECT_EQ(lastChars(c.text, c.count), c.last) << c.text << " " << c.count;
+  }
+}
+
 TEST(Cp932, Utf8RoundTripAndFailure) {
   EXPECT_EQ(toUtf8("表"), std::string("\xe8\xa1\xa8"));
   EXPECT_EQ(fromUtf8("\xe8\xa1\xa8"), "表");

@@ -1,0 +1,92 @@
+#include "estimate/private/DataFunctionSupport.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "dataitems/CDataListDecorator.h"
+#include "foundation/CScriptException.h"
+#include "platform/numtext.h"
+
+namespace EstimateDataFunctions::detail {
+
+using Script::CScriptFunctionObject;
+using Script::CScriptObject;
+
+void raiseRuntime(const CScriptObject& function, const std::string& message, const std::string& location) {
+  throw ScriptRuntimeErrorException(message, function.getLine(), location);
+}
+
+ArgumentValue runArgument(CScriptFunctionObject& function, std::size_t index) {
+  CScriptObject* argument = function.getElement(index);
+  ArgumentValue value;
+  if (argument == nullptr) return value;
+  argument->exec();
+  if (CScriptObject* result = argument->getResult()) {
+    value.kind = result->getKind();
+    value.text = result->getValue();
+  }
+  return value;
+}
+
+SavedPosition::SavedPosition(CDataListDecorator& decorator) : decorator_(decorator) { decorator_.pushPosition(); }
+SavedPosition::~SavedPosition() { decorator_.popPosition(); }
+
+namespace {
+
+// A 1-based row number as a 0-based index: the text as an integer, 1 when
+// it is none; indexes out of int's range stay outside every list.
+int rowIndexOf(const std::string& numberText) {
+  const std::int64_t number = plat::tryStrToInt(numberText).value_or(1);
+  return static_cast<int>(std::clamp<std::int64_t>(number - 1, -1, INT_MAX));
+}
+
+}  // namespace
+
+CellAddress readCellAddress(CScriptFunctionObject& function, const std::string& location) {
+  function.createArgumentList();
+  const std::size_t count = function.getCount();
+  if (count < 1 || count > 2) raiseRuntime(function, kArgumentCount, location);
+  CellAddress address;
+  if (count == 2) {
+    const ArgumentValue row = runArgument(function, 0);
+    if (row.kind == Script::kindNumber) {
+      address.by = CellAddress::Row::Number;
+      address.index = rowIndexOf(row.text);
+    } else if (row.kind == Script::kindString) {
+      address.by = CellAddress::Row::DataType;
+      address.code = row.text;
+    } else {
+      raiseRuntime(function, kNotValue, location);
+    }
+  }
+  const ArgumentValue label = runArgument(function, count - 1);
+  if (label.kind != Script::kindString) raiseRuntime(function, kNotValue, location);
+  address.label = label.text;
+  return address;
+}
+
+std::string readCellText(CDataListDecorator& decorator, const CellAddress& address, CellRead read) {
+  const bool roundings = read == CellRead::WithRoundings;
+  switch (address.by) {
+    case CellAddress::Row::Number:
+      return roundings ? decorator.getCellAt(address.index, address.label)
+                       : decorator.readCellAt(address.index, address.label);
+    case CellAddress::Row::DataType:
+      return roundings ? decorator.getCellOfDataType(address.code, address.label)
+                       : decorator.readCellOfDataType(address.code, address.label);
+    case CellAddress::Row::Current:
+      break;
+  }
+  return roundings ? decorator.getCell(address.label) : decorator.readCell(address.label);
+}
+
+CDataItem* rowAt(CDataListDecorator& decorator, const CellAddress& address) {
+  switch (address.by) {
+    case CellAddress::Row::Number: return decorator.itemAt(address.index);
+    case CellAddress::Row::DataType: return decorator.findItemByLabel("DataType", address.code);
+    case CellAddress::Row::Current: break;
+  }
+  return decorator.currentItem();
+}
+
+}  // namespace EstimateDataFunctions::detail
