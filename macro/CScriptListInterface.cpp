@@ -80,7 +80,9 @@ CScriptObject* CScriptListInterface::execElements(const char* location) {
     elements_[i]->exec();
     if (i + 1 == elements_.size()) {
       CScriptObject* last = elements_[i]->getResult();
-      setResult(last ? last->clone() : std::make_unique<CScriptNullObject>());
+      CScriptObject* held = heldResult();
+      if (!last || !held || !takeValueInPlace(*held, *last))
+        setResult(last ? last->clone() : std::make_unique<CScriptNullObject>());
     }
   }
   return heldResult();

@@ -1,7 +1,5 @@
 #include "macro/CScriptVariables.h"
 
-#include <typeinfo>
-
 #include "foundation/CException.h"
 #include "foundation/CScriptException.h"
 #include "macro/CScript.h"
@@ -46,15 +44,7 @@ bool CScriptVariableMap::exists(const std::string& name) { return getShared(name
 bool CScriptVariableMap::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
   auto it = entries_.find(name);
   if (it == entries_.end() || it->second.use_count() != 1) return false;
-  CScriptObject& stored = *it->second;
-  if (&stored == &value || typeid(stored) != typeid(value)) return false;
-  // Exactly the classes whose copy is their contents and a fresh result.
-  const std::type_info& type = typeid(value);
-  if (type != typeid(CScriptNumberObject) && type != typeid(CScriptStringObject) && type != typeid(CScriptBoolObject))
-    return false;
-  if (stored.getLeft() || stored.getRight() || value.getLeft() || value.getRight()) return false;
-  stored.takeValueOf(value);
-  return true;
+  return takeValueInPlace(*it->second, value);
 }
 
 void CScriptVariableMap::clearAll() { entries_.clear(); }

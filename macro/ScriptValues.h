@@ -71,6 +71,12 @@ class CScriptTerminalObject : public CScriptObject {
   std::string getFormula() override { return std::string(); }
 };
 
+// Gives `target` the contents of `value` in place when both are the same
+// plain value class (number, string, truth value, whose copy is exactly
+// their contents) without operands: what replacing target by a clone of
+// value would give. False (nothing done) otherwise.
+bool takeValueInPlace(CScriptObject& target, const CScriptObject& value);
+
 // New value objects with the given text.
 std::unique_ptr<CScriptObject> makeNumber(double value);
 std::unique_ptr<CScriptObject> makeString(const std::string& text);
