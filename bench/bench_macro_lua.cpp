@@ -1,11 +1,12 @@
 // The same three programs in the macro language and in Lua 5.4: a counting
 // loop with arithmetic, a recursive user function and building a long text.
 // Every run parses its text again, in both languages. After the timings the
-// program prints how many times slower the macro language is.
+// program prints how many times slower the macro language is (CPU time, in
+// rounds: minimum and median).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -69,13 +70,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("macro/") + p.name).c_str(), runMacro, p);
     benchmark::RegisterBenchmark((std::string("lua/") + p.name).c_str(), runLua, p);
   }
+  const int rounds = benchfig::roundsFromArgs(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchfig::FigureReporter reporter(benchfig::FigureReporter::Clock::Cpu);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const Program& p : kPrograms) {
-    const double m = reporter.time(std::string("macro/") + p.name), l = reporter.time(std::string("lua/") + p.name);
-    if (m > 0 && l > 0) std::printf("%-10s macro / lua = %.1f\n", p.name, m / l);
-  }
+  std::vector<benchfig::Ratio> ratios;
+  for (const Program& p : kPrograms)
+    ratios.push_back({std::string(p.name) + ": macro / lua", std::string("macro/") + p.name,
+                      std::string("lua/") + p.name});
+  benchfig::runRatios(reporter, ratios, rounds);
   finalizeScriptEngine();
   benchmark::Shutdown();
   return 0;

@@ -1,10 +1,14 @@
 // Text rounding cost per call on a mix of amount, quantity and unit-price
-// texts under the rules the estimate uses most.
+// texts under the rules the estimate uses most, against the floor of reading
+// the same texts with strtod and writing the numbers with snprintf.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_figures.h"
 #include "foundation/CRound.h"
 
 namespace {
@@ -57,6 +61,22 @@ void BM_RoundTextHalfUpTwoDecimals(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTextHalfUpTwoDecimals);
 
+// Reading each text as a number and writing one number text: what any
+// rounding of a number text has to do at least.
+void BM_StrtodSnprintf(benchmark::State& state) {
+  const auto& in = texts();
+  std::size_t i = 0;
+  char buf[64];
+  for (auto _ : state) {
+    const double v = std::strtod(in[i].c_str(), nullptr);
+    const int n = std::snprintf(buf, sizeof buf, "%.15g", v);
+    benchmark::DoNotOptimize(std::string(buf, static_cast<std::size_t>(n)));
+    if (++i == in.size()) i = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StrtodSnprintf);
+
 void BM_RoundValue(benchmark::State& state) {
   CRound rule;
   rule.fromText("32430");
@@ -70,4 +90,17 @@ BENCHMARK(BM_RoundValue);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const int rounds = benchfig::roundsFromArgs(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchfig::FigureReporter reporter;
+  benchfig::runRatios(reporter,
+                      {{"roundText mix / strtod+snprintf", "BM_RoundTextMix", "BM_StrtodSnprintf", 1.0},
+                       {"roundText half-up 2 decimals / strtod+snprintf", "BM_RoundTextHalfUpTwoDecimals",
+                        "BM_StrtodSnprintf", 1.0}},
+                      rounds);
+  benchfig::runOnce(reporter, {"BM_RoundValue"});
+  benchmark::Shutdown();
+  return 0;
+}

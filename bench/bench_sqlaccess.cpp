@@ -2,7 +2,8 @@
 // parameterised inserts and a 10,000-row select, each done once through
 // CSQLAccess (named parameters, columns by name, texts throughout) and once
 // through the client's own API with the same texts, on a connection opened
-// beforehand. The ratio of the two is printed at the end.
+// beforehand. Both read every row's texts into strings they keep from row to
+// row. The ratios of the two are printed at the end.
 #include <benchmark/benchmark.h>
 #include <ibase.h>
 
@@ -253,11 +254,14 @@ void BM_Select_Bare(benchmark::State& state) {
     check(b.st);
     std::size_t bytes = 0;
     int rows = 0;
+    std::string row[5];
     while (isc_dsql_fetch(b.st, &stmt, 3, out) == 0) {
-      std::string row[5];
       for (int c = 0; c < 5; ++c) {
         const XSQLVAR& v = out->sqlvar[c];
-        if (nulls[c] < 0) continue;
+        if (nulls[c] < 0) {
+          row[c].clear();
+          continue;
+        }
         if ((v.sqltype & ~1) == SQL_VARYING) {
           unsigned short n;
           std::memcpy(&n, v.sqldata, 2);
@@ -306,28 +310,23 @@ void BM_Select_CSQLAccess(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-BENCHMARK(BM_Insert_Bare)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Insert_CSQLAccess)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Select_Bare)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Select_CSQLAccess)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// Keeps each run's time per iteration to print the ratios.
+BENCHMARK(BM_Insert_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Insert_CSQLAccess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Select_Bare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Select_CSQLAccess)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = benchfig::roundsFromArgs(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   env();
   benchfig::FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* work : {"Insert", "Select"}) {
-    const double bare = reporter.time(std::string("BM_") + work + "_Bare");
-    const double layer = reporter.time(std::string("BM_") + work + "_CSQLAccess");
-    if (bare <= 0 || layer <= 0) continue;
-    std::printf("%s: CSQLAccess / bare client = %.3f (overhead %+.1f%%)\n", work, layer / bare,
-                (layer / bare - 1.0) * 100.0);
-  }
+  benchfig::runRatios(reporter,
+                      {{"Insert: CSQLAccess / bare client", "BM_Insert_CSQLAccess", "BM_Insert_Bare", 0},
+                       {"Select: CSQLAccess / bare client", "BM_Select_CSQLAccess", "BM_Select_Bare", 1.03}},
+                      rounds);
   benchmark::Shutdown();
   fb::shutdown();
   return 0;

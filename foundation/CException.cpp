@@ -1,5 +1,6 @@
 #include "foundation/CException.h"
 
+#include "foundation/TextUtils.h"
 #include "platform/msgbox.h"
 
 std::string CException::displayText() const {

@@ -1,5 +1,6 @@
 #include "foundation/CRound.h"
 
+#include <charconv>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -12,75 +13,174 @@
 namespace {
 
 // A non-negative decimal held as its significant digits: value =
-// 0.<digits> x 10^point. No leading or trailing zeros in digits; no digits
-// means zero. Moving the point is exact, which binary scaling is not.
+// 0.<d[0..n)> x 10^point, no leading or trailing zeros, n == 0 for zero.
+// Rounding moves the point on the digits themselves, which binary scaling
+// cannot do exactly. 15 digits and a carry fit.
 struct Decimal {
-  std::string digits;
+  char d[20];
+  int n = 0;
   long point = 0;
 };
 
+constexpr int kExactDigits = 15;  // every decimal of this many digits survives a double
+// Magnitudes beyond these are read by value: there the double's range and
+// its own digits (subnormals, the largest double) decide.
+constexpr long kPlainPointLimit = 300;
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Plain or exponent form without sign: "12.5", ".0456", "1200.0", "1.5E-6".
-// Only texts this unit made itself come here; anything else is a fault.
-Decimal parseDecimal(std::string_view s) {
-  Decimal d;
+enum class Reading { Exact, ByValue, NotANumber };
+
+// Reads a number text with its ',' separators ignored wherever they stand,
+// under the strict grammar of plat::strToFloat: optional sign, digits with
+// at most one point, optional exponent. Exact when the digits fit and the
+// magnitude is ordinary; ByValue asks for the one conversion through double.
+Reading readDigits(std::string_view text, Decimal& x, bool& negative) {
+  const std::size_t size = text.size();
   std::size_t i = 0;
-  long intDigits = 0;
-  bool any = false;
-  for (; i < s.size() && isDigit(s[i]); ++i, ++intDigits, any = true) d.digits += s[i];
-  if (i < s.size() && s[i] == '.')
-    for (++i; i < s.size() && isDigit(s[i]); ++i, any = true) d.digits += s[i];
-  long exp = 0;
-  if (any && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+  auto peek = [&]() -> char {
+    while (i < size && text[i] == ',') ++i;
+    return i < size ? text[i] : '\0';
+  };
+  char c = peek();
+  negative = c == '-';
+  if (c == '+' || c == '-') {
     ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
-    std::size_t start = i;
-    for (; i < s.size() && isDigit(s[i]) && i - start < 6; ++i) exp = exp * 10 + (s[i] - '0');
-    if (i == start) any = false;
-    if (neg) exp = -exp;
+    c = peek();
   }
-  if (!any || i != s.size()) throw plat::EConvertError("'" + std::string(s) + "' is not a valid number");
-  d.point = intDigits + exp;
-  std::size_t lead = d.digits.find_first_not_of('0');
-  if (lead == std::string::npos) return Decimal{};
-  d.digits.erase(0, lead);
-  d.point -= static_cast<long>(lead);
-  d.digits.erase(d.digits.find_last_not_of('0') + 1);
-  return d;
-}
-
-// The general number format's plain texts ("0.012", "1200", "0"), but in
-// fixed notation at every magnitude.
-std::string writeDecimal(const Decimal& d) {
-  if (d.digits.empty()) return "0";
-  const long size = static_cast<long>(d.digits.size());
-  if (d.point <= 0) return "0." + std::string(static_cast<std::size_t>(-d.point), '0') + d.digits;
-  if (d.point >= size) return d.digits + std::string(static_cast<std::size_t>(d.point - size), '0');
-  return d.digits.substr(0, d.point) + "." + d.digits.substr(d.point);
-}
-
-// Text x 10^k.
-std::string shift(std::string_view text, long k) {
-  Decimal d = parseDecimal(text);
-  if (!d.digits.empty()) d.point += k;
-  return writeDecimal(d);
-}
-
-// |value| with 15 significant digits in fixed notation.
-std::string magnitudeText(double value) { return writeDecimal(parseDecimal(plat::floatToStr(std::fabs(value)))); }
-
-// Digits only, no sign: "999" -> "1000".
-std::string increment(std::string digits) {
-  for (std::size_t i = digits.size(); i-- > 0;) {
-    if (digits[i] != '9') {
-      ++digits[i];
-      return digits;
+  bool any = false, fraction = false, wide = false;
+  long intCount = 0, position = 0, firstSignificant = -1;
+  x.n = 0;
+  int stored = 0;
+  for (;; c = peek()) {
+    if (isDigit(c)) {
+      any = true;
+      if (!fraction) ++intCount;
+      if (firstSignificant < 0 && c != '0') firstSignificant = position;
+      if (firstSignificant >= 0) {
+        if (stored < kExactDigits) {
+          x.d[stored++] = c;
+          if (c != '0') x.n = stored;
+        } else if (c != '0') {
+          wide = true;
+        }
+      }
+      ++position;
+    } else if (c == '.' && !fraction) {
+      fraction = true;
+    } else {
+      break;
     }
-    digits[i] = '0';
+    ++i;
   }
-  return "1" + digits;
+  if (!any) return Reading::NotANumber;
+  long exp = 0;
+  if (c == 'e' || c == 'E') {
+    ++i;
+    c = peek();
+    const bool negExp = c == '-';
+    if (c == '+' || c == '-') {
+      ++i;
+      c = peek();
+    }
+    if (!isDigit(c)) return Reading::NotANumber;
+    for (; isDigit(c); ++i, c = peek())
+      if (exp < 100000) exp = exp * 10 + (c - '0');
+    if (negExp) exp = -exp;
+  }
+  if (peek() != '\0' || i != size) return Reading::NotANumber;
+  if (x.n == 0) {
+    negative = false;  // "-0" is zero
+    x.point = 0;
+    return Reading::Exact;
+  }
+  x.point = intCount - firstSignificant + exp;
+  if (wide || x.point > kPlainPointLimit || x.point < -kPlainPointLimit) return Reading::ByValue;
+  return Reading::Exact;
+}
+
+// |value| with 15 significant digits.
+Decimal decimalOf(double value) {
+  Decimal x;
+  if (value == 0) return x;
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                               kExactDigits - 1);
+  // d.dddddddddddddde[+-]xx
+  const char* p = buf;
+  for (; p < r.ptr && *p != 'e'; ++p)
+    if (isDigit(*p)) x.d[x.n++] = *p;
+  while (x.n > 0 && x.d[x.n - 1] == '0') --x.n;
+  long exp = 0;
+  std::from_chars(p + (p[1] == '+' ? 2 : 1), r.ptr, exp);
+  x.point = exp + 1;
+  return x;
+}
+
+// Drops every digit behind the first `keep` ones (none when keep <= 0) and
+// raises what is kept by one unit of its last place when the method says so.
+void roundAt(Decimal& x, long keep, std::uint8_t method, unsigned threshold) {
+  if (x.n == 0 || keep >= x.n) return;  // nothing behind the point
+  // What is dropped is not zero: the digits end on a non-zero one.
+  const char first = keep >= 0 ? x.d[keep] : '0';
+  bool up = false;
+  switch (method) {
+    case CRound::kUp:
+      up = true;
+      break;
+    case CRound::kHalfUp:
+      up = first > '4';
+      break;
+    case CRound::kAboveThreshold:
+      up = first > static_cast<char>('0' + threshold);
+      break;
+    default:
+      break;
+  }
+  const long unitPlace = x.point - keep;  // 10^unitPlace is the last kept digit's unit
+  x.n = keep > 0 ? static_cast<int>(keep) : 0;
+  if (up) {
+    int i = x.n;
+    while (i > 0 && x.d[i - 1] == '9') --i;
+    if (i == 0) {  // 999 -> 1000, or nothing kept -> one unit
+      x.point = unitPlace + x.n + 1;
+      x.d[0] = '1';
+      x.n = 1;
+      return;
+    }
+    ++x.d[i - 1];
+    x.n = i;
+    return;
+  }
+  while (x.n > 0 && x.d[x.n - 1] == '0') --x.n;
+}
+
+// Fixed notation at every magnitude: the general number format's plain
+// texts ("0.012", "1200", "0") with at least `minFraction` decimals and
+// `minDigits` digit characters (zeros added behind), "-" ahead when
+// negative, and with `group` the integer digits in threes.
+std::string writeFixed(const Decimal& x, bool negative, long minFraction, long minDigits, bool group) {
+  const long n = x.n;
+  const long intDigits = (n == 0 || x.point <= 0) ? 1 : x.point;
+  long frac = n == 0 ? 0 : (x.point <= 0 ? n - x.point : (n > x.point ? n - x.point : 0));
+  if (frac < minFraction) frac = minFraction;
+  if (intDigits + frac < minDigits) frac = minDigits - intDigits;
+  const long commas = group ? (intDigits - 1) / 3 : 0;
+  std::string out(static_cast<std::size_t>((negative ? 1 : 0) + intDigits + commas + (frac > 0 ? frac + 1 : 0)), '0');
+  char* p = out.data();
+  if (negative) *p++ = '-';
+  // Digit of index k (0-based from the first significant one), '0' outside.
+  auto digit = [&](long k) { return k >= 0 && k < n ? x.d[k] : '0'; };
+  const long intStart = x.point > 0 ? 0 : n;  // below 1 the integer part is "0"
+  for (long i = 0; i < intDigits; ++i) {
+    if (group && i > 0 && (intDigits - i) % 3 == 0) *p++ = ',';
+    *p++ = digit(intStart + i);
+  }
+  if (frac > 0) {
+    *p++ = '.';
+    for (long j = 0; j < frac; ++j) *p++ = digit(x.point + j);
+  }
+  return out;
 }
 
 // Characters a number text may hold; an exponent form is a number too.
@@ -94,7 +194,8 @@ bool hasNumberCharacters(std::string_view s) {
   return points <= 1;
 }
 
-// "1234567.8" -> "1,234,567.8"; a sign stops the grouping.
+// "1234567.8" -> "1,234,567.8"; a sign stops the grouping. For texts kept
+// as they were written.
 std::string groupThousands(const std::string& text) {
   const std::string s = removeCommas(text);
   if (!hasNumberCharacters(s)) return text;
@@ -116,95 +217,38 @@ unsigned digitValue(std::string_view ch) {
 
 }  // namespace
 
-// "<integer part>.0", the integer part raised by one when the method says so.
-std::string CRound::roundAtPoint(std::string text) const {
-  std::size_t dot = text.find('.');
-  if (dot == std::string::npos) {
-    dot = text.size();
-    text += ".0";
-  }
-  std::string intPart = dot == 0 ? std::string("0") : text.substr(0, dot);
-  const std::string_view fraction = std::string_view(text).substr(dot + 1);
-  bool up = false;
-  switch (method_) {
-    case kUp:
-      up = fraction.find_first_not_of('0') != std::string_view::npos;
-      break;
-    case kHalfUp:
-      up = !fraction.empty() && fraction[0] > '4';
-      break;
-    case kAboveThreshold:
-      up = !fraction.empty() && fraction[0] > static_cast<char>('0' + threshold_);
-      break;
-    default:
-      break;
-  }
-  if (up) intPart = increment(intPart);
-  return intPart + ".0";
-}
-
-std::string CRound::roundSignificant(const std::string& text, double value) const {
-  const long n = digits_;
-  if (n == 0) return text;
-  std::string t = magnitudeText(value);
-  if (t.find('.') == std::string::npos) t += ".0";
-  t.erase(0, t.find_first_not_of('0'));  // "0.0456" -> ".0456"
-  const long c = static_cast<long>(t.find('.')) + 1;
-  long f = n;
-  if (c == 1) {
-    // Below 1: the zeros that open the fraction are not significant.
-    const std::size_t first = t.find_first_not_of('0', 1);
-    if (first != std::string::npos) f += static_cast<long>(first) - 1;
-  }
-  t = shift(roundAtPoint(shift(t, f - c + 1)), c - f - 1);
-  long have = 0;
-  for (char ch : t)
-    if (isDigit(ch)) ++have;
-  if (have < n) {
-    if (t.find('.') == std::string::npos) t += '.';
-    t.append(static_cast<std::size_t>(n - have), '0');
-  }
-  return value < 0 ? "-" + t : t;
-}
-
-std::string CRound::roundPosition(double value) const {
-  const long n = digits_;
-  const long k = positionMode_ == kIntegerPosition ? n : -(n > 1 ? n - 1 : 0);
-  std::string t = shift(roundAtPoint(shift(magnitudeText(value), -k)), k);
-  if (k < 0) {
-    std::size_t dot = t.find('.');
-    if (dot == std::string::npos) {
-      dot = t.size();
-      t += '.';
-    }
-    const std::size_t decimals = t.size() - dot - 1;
-    if (decimals < static_cast<std::size_t>(-k)) t.append(static_cast<std::size_t>(-k) - decimals, '0');
-  }
-  return value < 0 ? "-" + t : t;
-}
-
 std::string CRound::roundText(const std::string& text) const {
   if (method_ == kNone) return text;
   try {
     const bool grouped = text.find(',') != std::string::npos;
-    std::string s = removeCommas(text);
-    if (!hasNumberCharacters(s)) return std::string();
-    const std::optional<double> value = plat::tryStrToFloat(s);
-    if (!value) return std::string();
-    std::string out;
-    switch (positionMode_) {
-      case kSignificant:
-        out = roundSignificant(s, *value);
+    Decimal x;
+    bool negative = false;
+    switch (readDigits(text, x, negative)) {
+      case Reading::NotANumber:
+        return std::string();
+      case Reading::ByValue: {
+        const std::optional<double> value = plat::tryStrToFloat(removeCommas(text));
+        if (!value) return std::string();
+        x = decimalOf(*value);
+        negative = *value < 0;
         break;
-      case kIntegerPosition:
-      case kDecimalPosition:
-        out = roundPosition(*value);
-        break;
-      default:
-        out = std::move(s);
+      }
+      case Reading::Exact:
         break;
     }
-    return grouped ? groupThousands(out) : out;
+    const long n = digits_;
+    if (positionMode_ == kSignificant && n > 0) {
+      roundAt(x, n, method_, threshold_);
+      return writeFixed(x, negative, 0, n, grouped);
+    }
+    if (positionMode_ == kIntegerPosition || positionMode_ == kDecimalPosition) {
+      // A whole multiple of 10^k; k < 0 keeps -k decimals.
+      const long k = positionMode_ == kIntegerPosition ? n : -(n > 1 ? n - 1 : 0);
+      roundAt(x, x.point - k, method_, threshold_);
+      return writeFixed(x, negative, k < 0 ? -k : 0, 0, grouped);
+    }
+    // Kept as written: significant digits 0, or a mode we do not know.
+    return grouped ? groupThousands(removeCommas(text)) : text;
   } catch (const std::exception&) {
     return std::string();
   }

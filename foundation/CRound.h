@@ -6,9 +6,10 @@
 // point back.
 //
 // Numbers and their texts:
-// - A number text is read by value (platform/numtext.h, at most 15
-//   significant digits), so "+5", "005", ".5" and exponent forms such as
-//   "1.5E-6" or "2e20" round like the plain decimal they stand for.
+// - A number text is read as the number it stands for, to 15 significant
+//   digits (a longer one, or one beyond the ordinary magnitudes, by value as
+//   platform/numtext.h reads it), so "+5", "005", ".5" and exponent forms
+//   such as "1.5E-6" or "2e20" round like the plain decimal they stand for.
 // - The point is moved on the decimal digits themselves, never by binary
 //   multiplication, so 1.005 half-up to two decimals is 1.01 and nothing
 //   drifts at a .5 boundary.
@@ -86,10 +87,6 @@ class CRound {
   void fromText(std::string_view text);
 
  private:
-  std::string roundSignificant(const std::string& text, double value) const;
-  std::string roundPosition(double value) const;
-  std::string roundAtPoint(std::string text) const;
-
   std::uint8_t method_ = kNone;
   std::uint32_t digits_ = 1;
   std::uint32_t threshold_ = 4;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,7 +95,8 @@ bool copyData(int in, int out, const struct stat& st) {
 
 // Copies a regular file to a path that must not exist yet.
 bool copyToNewFile(const fs::path& src, const fs::path& dst) {
-  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not waiting for a writer: a pipe is refused below, not read.
+  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.get() < 0) return false;
   struct stat st;
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -114,13 +116,16 @@ bool copyFileReplacing(const fs::path& src, const fs::path& dst) {
   if (!folder.empty()) fs::create_directories(folder, ec);
   if (fs::is_directory(dst, ec)) return false;
 
-  std::string tmpl = (folder.empty() ? fs::path(".vtcopy-XXXXXX") : folder / ".vtcopy-XXXXXX").string();
-  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+  const std::string name = std::string(kCopyWorkPrefix) + "XXXXXX";
+  std::string tmpl = (folder.empty() ? fs::path(name) : folder / name).string();
+  Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.get() < 0) return false;
   struct stat st;
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   Fd out(::mkostemp(tmpl.data(), O_CLOEXEC));
   if (out.get() < 0) return false;
+  // Held while the copy is made: a temporary nobody locks is litter.
+  ::flock(out.get(), LOCK_EX | LOCK_NB);
   bool ok = copyData(in.get(), out.get(), st);
   ok = out.close() && ok;
   if (ok) ok = ::rename(tmpl.c_str(), dst.c_str()) == 0;
@@ -215,18 +220,20 @@ bool moveDirToDustBox(const std::string& path, const std::string& caller) {
   return false;
 }
 
-bool copyFile(const std::string& source, const std::string& destination, const std::string& caller) {
-  return copyFileReportingAs(source, destination, destination, caller);
-}
-
-bool copyFileReportingAs(const std::string& source, const std::string& work, const std::string& destination,
-                         const std::string& caller) {
+bool copyFile(const std::string& source, const std::string& destination, const std::string& caller,
+              const std::string& shownDestination) {
   if (!plat::path::fileExists(source)) return false;
   std::optional<fs::path> src = osPath(source);
-  std::optional<fs::path> dst = osPath(work);
+  std::optional<fs::path> dst = osPath(destination);
   if (src && dst && copyFileReplacing(*src, *dst)) return true;
-  reportFailure(caller, "copyFile", source + " から\r\n" + destination + " への\r\n" + "コピーに失敗しました。");
+  reportFailure(caller, "copyFile",
+                source + " から\r\n" + (shownDestination.empty() ? destination : shownDestination) + " への\r\n" +
+                    "コピーに失敗しました。");
   return false;
+}
+
+bool isProgramWorkName(const std::string& name) {
+  return name.rfind(kInstallWorkPrefix, 0) == 0 || name.rfind(kCopyWorkPrefix, 0) == 0;
 }
 
 bool copyDir(const std::string& source, const std::string& destination, const std::string& caller) {
@@ -248,6 +255,12 @@ bool renameFile(const std::string& source, const std::string& destination, const
   reportFailure(caller, "renameFile",
                 source + " から\r\n" + destination + " への\r\n" + "ファイル名変更に失敗しました。");
   return false;
+}
+
+bool renameItem(const std::string& source, const std::string& destination) {
+  std::optional<fs::path> src = osPath(source);
+  std::optional<fs::path> dst = osPath(destination);
+  return src && dst && !dst->empty() && renameNoReplace(*src, *dst);
 }
 
 bool setOwnerWritable(const std::string& path) {

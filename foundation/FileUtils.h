@@ -22,14 +22,10 @@ bool moveDirToDustBox(const std::string& path, const std::string& caller);
 // Copies a file over `destination` (an existing file there is replaced only
 // once the copy is complete). Missing folders of the destination are created.
 // The copy keeps the source's last-write time. False without a message when
-// the source is no file.
+// the source is no file. The failure box names `shownDestination` when given
+// (the place the user knows, where the copy is made under a work name).
 bool copyFile(const std::string& source, const std::string& destination,
-              const std::string& caller);
-// The same into `work`, a temporary name the caller later gives the name
-// `destination`; a failure is reported naming `destination`, the file the
-// user knows.
-bool copyFileReportingAs(const std::string& source, const std::string& work, const std::string& destination,
-                         const std::string& caller);
+              const std::string& caller, const std::string& shownDestination = "");
 
 // Copies a folder with its contents so that `destination` becomes the copy.
 // When something of that name exists already, the copy is made beside it
@@ -44,6 +40,11 @@ bool copyDir(const std::string& source, const std::string& destination,
 // existing item at `destination`: that is a failure.
 bool renameFile(const std::string& source, const std::string& destination,
                 const std::string& caller);
+
+// Renames a file, folder or symbolic link (itself) within its filesystem,
+// never over an existing item; no message. The single step in which an item
+// changes its name.
+bool renameItem(const std::string& source, const std::string& destination);
 
 // Adds the owner's write permission to a file that lacks it (a copy from
 // read-only media); group and others get nothing. True when the file is
@@ -64,6 +65,13 @@ std::string makeUniqueFileCopyName(const std::string& name, const std::string& f
 // The same for a folder name (no extension), free when no folder of that
 // name exists in `parent`.
 std::string makeUniqueFolderCopyName(const std::string& name, const std::string& parent);
+
+// Names the program gives its own work files and folders while it copies
+// and installs (".vtinst-..." and ".vtcopy-..."): no file list, kit scan or
+// installer ever takes them for data.
+inline constexpr char kInstallWorkPrefix[] = ".vtinst-";
+inline constexpr char kCopyWorkPrefix[] = ".vtcopy-";
+bool isProgramWorkName(const std::string& name);
 
 // Linux has no drive letters: true when the path lies on a fixed drive (a
 // local disk, tmpfs or overlay mount that is not removable media); callers

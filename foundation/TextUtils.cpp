@@ -90,6 +90,23 @@ std::string replaceAll(std::string_view text, std::string_view what, std::string
   return plat::cp932::replaceAll(text, what, with);
 }
 
+namespace {
+constexpr bool isControlByte(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+}  // namespace
+
+bool hasControlChar(std::string_view text) {
+  for (char c : text)
+    if (isControlByte(c)) return true;
+  return false;
+}
+
+std::string toOneLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (isControlByte(c)) c = ' ';
+  return out;
+}
+
 std::string removeCommas(std::string_view text) {
   // 0x2C is never a trail byte (those are >= 0x40), so a byte scan is safe.
   std::string out;

@@ -22,6 +22,13 @@ std::string toHalfWidth(std::string_view text);
 // empty pattern leaves the text unchanged.
 std::string replaceAll(std::string_view text, std::string_view what, std::string_view with);
 
+// True when the text holds a control character: a byte below 0x20 or 0x7F
+// (neither is ever a trail byte).
+bool hasControlChar(std::string_view text);
+// The text with every control character replaced by a blank: a value that
+// must stay on its one line of a log or list file.
+std::string toOneLine(std::string_view text);
+
 // The text without any "," (thousands separators before a number is read).
 std::string removeCommas(std::string_view text);
 

@@ -185,13 +185,13 @@ std::string convert(const char* to, const char* from, std::string_view in, bool 
   return out;
 }
 
+}  // namespace
+
 bool isAscii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return false;
   return true;
 }
-
-}  // namespace
 
 std::string toUtf8(std::string_view s) {
   if (isAscii(s)) return std::string(s);

@@ -63,6 +63,9 @@ std::string trim(std::string_view s);
 std::string trimLeft(std::string_view s);
 std::string trimRight(std::string_view s);
 
+// No byte above 0x7F: the text is the same in CP932 and UTF-8.
+bool isAscii(std::string_view s);
+
 // ASCII-only case folding; bytes of double-byte characters are untouched.
 std::string toUpperAscii(std::string_view s);
 std::string toLowerAscii(std::string_view s);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "platform/cp932.h"
 #include "platform/errors.h"
+#include "platform/folderlock.h"
 #include "platform/paths.h"
 
 namespace plat {
@@ -54,8 +54,6 @@ pid_t temporaryOwner(const std::string& name, const std::string& prefix) {
   const long long pid = std::atoll(rest.c_str());
   return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
 }
-
-bool processAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 // A save killed before its rename leaves its temporary behind: remove those
 // of this file that no live save owns. A live save holds the lock; one

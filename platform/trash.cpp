@@ -68,8 +68,9 @@ std::string claimInfo(const fs::path& info, const std::string& base, const fs::p
 
 // The trash standard's fallback for a file whose own filesystem has no
 // usable trash: the item goes to the home trash by copy, record, delete.
-// The original is deleted only once its copy is complete.
-bool homeTrash(const fs::path& original, std::string* error) {
+// The original is deleted only once its copy is complete. `recorded` is the
+// place the record names; without `mayCopy` only a rename is tried.
+bool homeTrash(const fs::path& original, const fs::path& recorded, bool mayCopy, std::string* error) {
   std::error_code ec;
   const fs::path trash = fs::path(g_get_user_data_dir()) / "Trash";
   const fs::path files = trash / "files";
@@ -81,7 +82,7 @@ bool homeTrash(const fs::path& original, std::string* error) {
     return false;
   }
   const fs::path absolute = fs::absolute(original, ec);
-  const std::string name = claimInfo(info, original.filename().string(), absolute);
+  const std::string name = claimInfo(info, recorded.filename().string(), fs::absolute(recorded, ec));
   if (name.empty()) {
     setError(error, "cannot record the item in the home trash");
     return false;
@@ -94,6 +95,7 @@ bool homeTrash(const fs::path& original, std::string* error) {
     return false;
   };
   if (::rename(absolute.c_str(), copy.c_str()) == 0) return true;
+  if (!mayCopy) return undo("not on the home trash's filesystem");
   const fs::file_status st = fs::symlink_status(absolute, ec);
   if (ec) return undo("cannot read the item");
   if (fs::is_directory(st))
@@ -131,7 +133,20 @@ bool moveToTrash(std::string_view path, std::string* error) {
   if (gioTrash(os, error)) return true;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(os, ec))) return false;
-  return homeTrash(os, error);
+  return homeTrash(os, os, true, error);
+}
+
+bool moveToTrash(std::string_view path, std::string_view recordedPath, std::string* error) {
+  fs::path os, recorded;
+  try {
+    os = plat::path::toOsPath(path);
+    recorded = plat::path::toOsPath(recordedPath);
+  } catch (const EConvertError& e) {
+    setError(error, e.what());
+    return false;
+  }
+  if (!os.empty() && !recorded.empty() && homeTrash(os, recorded, false, error)) return true;
+  return moveToTrash(path, error);
 }
 
 bool setUserFoldersForTest(const std::string& home, const std::string& dataHome) {

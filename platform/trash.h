@@ -15,6 +15,12 @@ namespace plat::trash {
 // convert, ...); then the item is untouched and `error` (when given)
 // receives GIO's reason as UTF-8.
 bool moveToTrash(std::string_view path, std::string* error = nullptr);
+// The same for an item that was moved aside from `recordedPath` (an
+// installed file parked in a work folder): the trash records that place,
+// so that restoring puts it back there. Where the item's filesystem is the
+// home trash's, it is renamed into the home trash with that record;
+// elsewhere it goes as moveToTrash takes it (recorded where it lies).
+bool moveToTrash(std::string_view path, std::string_view recordedPath, std::string* error = nullptr);
 
 // Test-only: makes GIO take `home` as the home folder and `dataHome` as the
 // user data folder (the trash is dataHome + "/Trash"). GIO reads both once per

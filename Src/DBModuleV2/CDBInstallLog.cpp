@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/FileUtils.h"
+#include "foundation/TextUtils.h"
 #include "Src/DBModuleV2/LogFileSupport.h"
 #include "platform/cp932.h"
 #include "platform/datetime.h"
@@ -29,8 +30,11 @@ CDBInstallLog::CDBInstallLog(const std::string& folder)
 void CDBInstallLog::load() {
   records_.clear();
   cursor_ = 0;
-  logfile::readLines(logPath_, "CDBInstallLog::load",
-                     [this](const std::string& line) { records_.push_back(convToStruct(line)); });
+  logfile::readLines(logPath_, "CDBInstallLog::load", [this](const std::string& line) {
+    ST_LogData d = convToStruct(line);
+    logfile::checkDate(d.installDate, "CDBInstallLog::load");
+    records_.push_back(std::move(d));
+  });
   sort();
 }
 
@@ -54,7 +58,10 @@ void CDBInstallLog::sort() {
       [](const Entry& a, const Entry& b) { return a.second.installInfo > b.second.installInfo; });
   logfile::sortRuns(
       keyed, [](const Entry& a, const Entry& b) { return a.second.installInfo == b.second.installInfo; },
-      [](const Entry& a, const Entry& b) { return a.second.productID > b.second.productID; });
+      [](const Entry& a, const Entry& b) {
+        if (a.second.productID != b.second.productID) return a.second.productID > b.second.productID;
+        return a.second.name < b.second.name;
+      });
 
   for (std::size_t i = 0; i < keyed.size(); ++i) records_[i] = std::move(keyed[i].second);
   cursor_ = 0;
@@ -72,6 +79,13 @@ void CDBInstallLog::update(const ST_LogData& data) {
 }
 
 void CDBInstallLog::add(const ST_LogData& data) { records_.push_back(data); }
+
+void CDBInstallLog::put(const ST_LogData& data) {
+  if (find(data.name))
+    update(data);
+  else
+    add(data);
+}
 
 CDBInstallLog::ST_LogData CDBInstallLog::getCurrent() const {
   if (isEnd()) throw plat::EInvalidOperation("CDBInstallLog::getCurrent");
@@ -92,8 +106,8 @@ CDBInstallLog::ST_LogData CDBInstallLog::convToStruct(const std::string& line) {
 }
 
 std::string CDBInstallLog::toText(const ST_LogData& data) {
-  return plat::commaTextJoin(
-      {data.installDate, data.buildDate, data.productID, data.name, data.installInfo, data.overWrite ? "TRUE" : "FALSE"});
+  return plat::commaTextJoin({toOneLine(data.installDate), toOneLine(data.buildDate), toOneLine(data.productID),
+                              toOneLine(data.name), toOneLine(data.installInfo), data.overWrite ? "TRUE" : "FALSE"});
 }
 
 }  // namespace VantrelDBModuleV2

@@ -27,18 +27,20 @@ class CDBInstallLog {
   explicit CDBInstallLog(const std::string& folder);
 
   // Replaces the records by those of the file (none when it is missing) and
-  // sorts them. A faulty line is reported in a warning box and left out. An
-  // unreadable file raises plat::EInOutError; a record whose install date is
-  // no date raises plat::EConvertError from the sort.
+  // sorts them. A faulty line (not six values, or an install date that is no
+  // date) is reported in a warning box and left out; the next save drops it.
+  // An unreadable file raises plat::EInOutError.
   void load();
   // Writes every record, in order, when the log is on a fixed drive and its
   // folder exists; otherwise does nothing. The old file stays whole when the
   // write fails (plat::EInOutError).
   void save() const;
   // Latest day first; within one day greatest InstallInfo first; within
-  // one InstallInfo greatest ProductID first (byte-wise). Records equal in a
-  // pass keep their order. The cursor goes back to the first record.
-  // plat::EConvertError (records unchanged) when an install date is no date.
+  // one InstallInfo greatest ProductID first, then smallest Name (byte-wise),
+  // so that the order never depends on the order the records came in (a log
+  // saved after every install equals one saved once at the end). The cursor
+  // goes back to the first record. plat::EConvertError (records unchanged)
+  // when an install date is no date.
   void sort();
 
   // Cursor to the first record of that Name (exact); false leaves it at the
@@ -49,6 +51,9 @@ class CDBInstallLog {
   // Appends; the cursor keeps its position (at the end it then stands on the
   // new record).
   void add(const ST_LogData& data);
+  // The installer's record of one database: replaces the record of its Name
+  // (find, update) or appends it.
+  void put(const ST_LogData& data);
 
   void first() { cursor_ = 0; }
   void next() {
@@ -62,6 +67,8 @@ class CDBInstallLog {
   // One line -> record; plat::EInOutError("CDBInstallLog::convToStruct")
   // unless the line holds exactly six values.
   static ST_LogData convToStruct(const std::string& line);
+  // One line whatever the values hold: a control character (a line break
+  // among them) is written as a blank.
   static std::string toText(const ST_LogData& data);
 
   const std::string& getLogPath() const { return logPath_; }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "foundation/FileUtils.h"
 #include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -92,6 +93,7 @@ void CFileList::listFolder(const std::string& folder, int level, const std::stri
     } catch (const plat::EPlatformError&) {
       continue;  // a name with no CP932 form is no database of ours
     }
+    if (isProgramWorkName(name)) continue;  // an install's work, never a database
     std::error_code typeError;
     found.push_back({name, it->is_directory(typeError)});
   }

@@ -1,7 +1,8 @@
 #pragma once
 // The plain lister under the database file lists: walks a folder tree to a
 // fixed depth and reports every file with a given extension (compared
-// without regard to case) that lies at exactly that depth. Entries of a
+// without regard to case) that lies at exactly that depth. The program's
+// own work files and folders (isProgramWorkName) are passed over. Entries of a
 // folder are taken in name order, so a listing is the same on every run.
 #include <cstdint>
 #include <memory>

@@ -58,6 +58,7 @@ void CInstallerKitLog::load() {
   std::unordered_map<std::string, std::size_t> byName;
   logfile::readLines(logPath_, "CInstallerKitLog::load", [&](const std::string& line) {
     ST_LogData d = convToStruct(line);
+    logfile::checkDate(d.installTime, "CInstallerKitLog::load");
     auto [at, fresh] = byName.try_emplace(d.kitName, records_.size());
     if (fresh)
       records_.push_back(std::move(d));
@@ -137,8 +138,8 @@ CInstallerKitLog::ST_LogData CInstallerKitLog::convToStruct(const std::string& l
 }
 
 std::string CInstallerKitLog::toText(const ST_LogData& data) {
-  return plat::commaTextJoin(
-      {data.kitName, data.installTime, data.kitIdPart4, data.kitIdPart1, data.kitIdPart2, data.kitIdPart3});
+  return plat::commaTextJoin({toOneLine(data.kitName), toOneLine(data.installTime), toOneLine(data.kitIdPart4),
+                              toOneLine(data.kitIdPart1), toOneLine(data.kitIdPart2), toOneLine(data.kitIdPart3)});
 }
 
 }  // namespace VantrelDBModuleV2

@@ -31,9 +31,10 @@ class CInstallerKitLog {
 
   // Replaces the records by those of the file (none when it is missing),
   // entering each line with add (a later line of a kit name replaces the
-  // earlier one in its place), then sorts. A faulty line is reported in a
-  // warning box and left out. An unreadable file raises plat::EInOutError;
-  // a record whose install moment is no date raises plat::EConvertError.
+  // earlier one in its place), then sorts. A faulty line (five or six values
+  // needed, and an install moment that is a date) is reported in a warning
+  // box and left out; the next save drops it. An unreadable file raises
+  // plat::EInOutError.
   void load();
   // Writes every record, in order, when the log is on a fixed drive and its
   // folder exists; otherwise does nothing. The old file stays whole when the
@@ -65,6 +66,8 @@ class CInstallerKitLog {
   // One line -> record; five values give an empty sixth text; any other
   // count raises plat::EInOutError("CInstallerKitLog::convToStruct").
   static ST_LogData convToStruct(const std::string& line);
+  // One line whatever the texts hold: a control character (a line break
+  // among them) is written as a blank.
   static std::string toText(const ST_LogData& data);
   // The sort's name key of a kit name.
   static std::string nameKey(const std::string& kitName);

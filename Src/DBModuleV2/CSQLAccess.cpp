@@ -170,39 +170,60 @@ void CSQLAccess::setParamById(int id, const std::string& text) {
 
 // ---- columns ------------------------------------------------------------------
 
-const fb::Column* CSQLAccess::findColumn(std::string_view name) const {
-  if (!statement_->prepared()) return nullptr;
-  const std::size_t n = statement_->columnCount();
-  // Rows are read column by column under the same few names: remember where
-  // each name was found, for as long as this preparation lasts.
-  if (placesPreparation_ != statement_->preparation()) {
-    columnPlaces_.clear();
-    placesPreparation_ = statement_->preparation();
+void CSQLAccess::syncColumnPlaces() const {
+  if (placesPreparation_ == statement_->preparation()) return;
+  columnPlaces_.clear();
+  nextPlace_ = 0;
+  columnTexts_.assign(statement_->columnCount(), std::string());
+  placesPreparation_ = statement_->preparation();
+}
+
+std::size_t CSQLAccess::findColumn(std::string_view name) const {
+  if (!statement_->prepared()) return kNoColumn;
+  syncColumnPlaces();
+  // Rows are read column by column under the same few names: each name is
+  // looked up once per preparation, and the names come back in the order
+  // they were first asked for, so the search starts behind the last one.
+  const std::size_t known = columnPlaces_.size();
+  for (std::size_t k = 0; k < known; ++k) {
+    const std::size_t at = nextPlace_ + k < known ? nextPlace_ + k : nextPlace_ + k - known;
+    if (columnPlaces_[at].first == name) {
+      nextPlace_ = at + 1 < known ? at + 1 : 0;
+      return columnPlaces_[at].second;
+    }
   }
-  for (const auto& [known, index] : columnPlaces_)
-    if (known == name) return index < n ? &statement_->column(index) : nullptr;
-  std::size_t found = n;
+  const std::size_t n = statement_->columnCount();
+  std::size_t found = kNoColumn;
   for (std::size_t i = 0; i < n; ++i) {
     if (sameName(statement_->column(i).name(), name)) {
       found = i;
       break;
     }
   }
-  if (columnPlaces_.size() < kMaxColumnPlaces) columnPlaces_.emplace_back(std::string(name), found);
-  return found < n ? &statement_->column(found) : nullptr;
+  if (known < kMaxColumnPlaces) columnPlaces_.emplace_back(std::string(name), found);
+  return found;
 }
 
-bool CSQLAccess::hasField(const std::string& name) const { return findColumn(name) != nullptr; }
-
-std::string CSQLAccess::getFieldByName(const std::string& name) const {
-  const fb::Column* c = findColumn(name);
-  return c ? c->asText() : std::string();
+const std::string& CSQLAccess::readColumn(std::size_t index) const {
+  const fb::Column& column = statement_->column(index);  // the layer's error when out of range
+  syncColumnPlaces();
+  std::string& text = columnTexts_[index];
+  column.readText(text);
+  return text;
 }
 
-std::string CSQLAccess::getFieldById(int id) const {
+bool CSQLAccess::hasField(std::string_view name) const { return findColumn(name) != kNoColumn; }
+
+const std::string& CSQLAccess::getFieldByName(std::string_view name) const {
+  static const std::string none;
+  const std::size_t index = findColumn(name);
+  return index == kNoColumn ? none : readColumn(index);
+}
+
+const std::string& CSQLAccess::getFieldById(int id) const {
+  static const std::string none;
   const std::string name = CFieldCaption::getInstance()->getName(id);
-  if (name.empty()) return std::string();
-  return getFieldByName(name);
+  return name.empty() ? none : getFieldByName(name);
 }
 
 void CSQLAccess::firstField() {
@@ -210,9 +231,9 @@ void CSQLAccess::firstField() {
   fieldCursor_ = 0;
 }
 
-std::string CSQLAccess::getFieldName() const { return statement_->column(fieldCursor_).name(); }
+const std::string& CSQLAccess::getFieldName() const { return statement_->column(fieldCursor_).name(); }
 
-std::string CSQLAccess::getFieldValue() const { return statement_->column(fieldCursor_).asText(); }
+const std::string& CSQLAccess::getFieldValue() const { return readColumn(fieldCursor_); }
 
 // ---- transactions -------------------------------------------------------------
 

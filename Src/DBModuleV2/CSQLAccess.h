@@ -77,15 +77,18 @@ class CSQLAccess {
   void setParamById(int id, const std::string& text);
 
   // ---- columns of the current row
-  bool hasField(const std::string& name) const;
+  bool hasField(std::string_view name) const;
   // The column's value as text; empty when the result has no such column.
-  std::string getFieldByName(const std::string& name) const;
-  std::string getFieldById(int id) const;
+  // The text is held in the column's own buffer, which every read of that
+  // column refills (rows are read without allocating): copy it to keep it
+  // past the next read of the column or the next preparation.
+  const std::string& getFieldByName(std::string_view name) const;
+  const std::string& getFieldById(int id) const;
   // Column walk in result order.
   void firstField();
   bool isFieldEnd() const { return fieldCursor_ >= fieldCount_; }
-  std::string getFieldName() const;
-  std::string getFieldValue() const;
+  const std::string& getFieldName() const;
+  const std::string& getFieldValue() const;
   void nextField() { ++fieldCursor_; }
 
   // ---- the connection's default transaction; nothing while the
@@ -110,7 +113,10 @@ class CSQLAccess {
   bool transactionsAllowed() const;
   CDBConnecter* liveConnecter() const;
   fb::Param* findParam(std::string_view name);
-  const fb::Column* findColumn(std::string_view name) const;
+  static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+  void syncColumnPlaces() const;
+  std::size_t findColumn(std::string_view name) const;  // kNoColumn when absent
+  const std::string& readColumn(std::size_t index) const;
 
   CDBConnecter* connecter_ = nullptr;
   std::weak_ptr<const void> connecterAlive_;
@@ -120,11 +126,13 @@ class CSQLAccess {
   bool noTransaction_ = false;
   std::size_t fieldCount_ = 0;
   std::size_t fieldCursor_ = 0;
-  // Column index by the name it was asked for (columnCount() when absent);
-  // valid for one preparation only: the same text prepared on another
-  // database may give the columns in another order.
+  // Column index by the name it was asked for (kNoColumn when absent),
+  // and a text buffer per column; valid for one preparation only: the same
+  // text prepared on another database may give the columns in another order.
   static constexpr std::size_t kMaxColumnPlaces = 64;
   mutable std::vector<std::pair<std::string, std::size_t>> columnPlaces_;
+  mutable std::size_t nextPlace_ = 0;  // rows are read in the same name order
+  mutable std::vector<std::string> columnTexts_;
   mutable std::uint64_t placesPreparation_ = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "platform/cp932.h"
+#include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 #include "platform/paths.h"
@@ -13,6 +15,14 @@ namespace VantrelDBModuleV2::logfile {
 std::vector<std::string> readAllLines(const std::string& path) {
   if (!plat::path::fileExists(path)) return {};
   return plat::loadLinesFromFile(path);
+}
+
+void checkDate(const std::string& text, const char* location) {
+  try {
+    plat::DateTime::parse(text);
+  } catch (const plat::EConvertError&) {
+    throw plat::EInOutError(location);
+  }
 }
 
 bool isBlankLine(const std::string& line) { return plat::cp932::trim(line).empty(); }

@@ -19,6 +19,11 @@ void readLines(const std::string& path, const char* caption, Parse&& parse);
 // drive and its folder exists.
 void writeLines(const std::string& path, bool onFixedDrive, const std::vector<std::string>& lines);
 
+// A record's date text that the sort cannot read makes its line faulty:
+// plat::EInOutError (the location) instead of a conversion error that would
+// refuse the whole log.
+void checkDate(const std::string& text, const char* location);
+
 // Log lines that did not parse are reported through this.
 void reportBadLine(const std::string& path, const char* caption, std::size_t lineNumber);
 std::vector<std::string> readAllLines(const std::string& path);

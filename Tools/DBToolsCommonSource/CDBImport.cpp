@@ -1,5 +1,7 @@
 #include "Tools/DBToolsCommonSource/CDBImport.h"
 
+#include <optional>
+
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "Src/DBModuleV2/CDBInstallLog.h"
 #include "Src/DBModuleV2/CSQLLibrary.h"
@@ -185,6 +187,9 @@ bool CDBImport::createModuleManagers() {
     for (std::size_t k = 0; k < kKinds.size(); ++k) {
       const std::string folder = destinationFolder(kKinds[k].name);
       if (!fp::directoryExists(folder)) fp::forceDirectories(folder);
+      // Before the scan: a database an earlier run left parked goes back
+      // under its name, so that the scan lists it.
+      recoverKindFolder(folder);
       connecters_[k] = CDBConnecter::create();
       DatabaseFunctions::setupDatabaseModule(*connecters_[k]);
       managers_[k] = kindManager(static_cast<int>(k), connecters_[k], library_);
@@ -231,6 +236,23 @@ bool CDBImport::findInstalledByProductID(CAbstractDBModuleManager& manager, cons
 
 // ---- install ----
 
+// The work an earlier run left in the kind folder (killed, or a failure
+// after a commit): each database whose commit was done gets its
+// "Installed.Log" record from the plan, the rest is rolled back.
+void CDBImport::recoverKindFolder(const std::string& folder) {
+  std::optional<CDBInstallLog> log;
+  install::WorkFolder::recoverFolder(folder, [&](const install::WorkFolder::Plan& plan) {
+    if (plan.record.empty()) return;
+    if (!log) {
+      log.emplace(folder);
+      log->load();
+    }
+    log->put(CDBInstallLog::convToStruct(plan.record));
+    log->sort();
+    log->save();
+  });
+}
+
 void CDBImport::reportFailure(const std::string& text, bool& reasonGiven) {
   if (autoMode_) {
     if (reasonList_) reasonList_->add(text);
@@ -257,8 +279,11 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
     bool reasonGiven = false;
     try {
       const std::string source = entry->getFieldText(fid::FileName);
+      if (const std::string* problem = catalogue_.problemOf(entry)) throw plat::EInOutError(*problem);
       if (!fp::fileExists(source))
-        throw plat::EInOutError("インストール元のデータベースが見つかりません。\r\nファイル名：" + source);
+        throw plat::EInOutError((install::present(source) ? "インストール元のデータベースが通常のファイルではありません。"
+                                                          : "インストール元のデータベースが見つかりません。") +
+                                std::string("\r\nファイル名：") + source);
       CStdData work(*entry);
       bool proceed = mode_ == kNewProductID;
       CStdData installed;
@@ -285,18 +310,18 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
       } else {
         if (!fp::forceDirectories(folder))
           throw plat::EInOutError("インストール先フォルダの作成に失敗しました。\r\nインストール先フォルダ：" + folder);
-        std::string oldID, newID;
-        DatabaseFunctions::importDatabase(folder, work, *manager, oldID, newID, -1, replacing);
-        if (oldID != newID) changes_->add(oldID, newID);
+        // The record follows the file: the import saves it right after the
+        // copy has taken its name (its ProductID is the copy's).
         CExtDatas sysData;
         sysData.setText(entry->getFieldText(fid::SysData));
-        CDBInstallLog::ST_LogData record{plat::DateTime::today().toDateText(), entry->getFieldText(fid::BuildDate),
-                                         newID, entry->getFieldText(fid::Name), sysData.getValue("InstallInfo"),
-                                         mode_ == kReplaceIfNewer || mode_ == kReplace};
-        if (log.find(record.name))
-          log.update(record);
-        else
-          log.add(record);
+        DatabaseFunctions::LogEntry logged{
+            log,
+            {plat::DateTime::today().toDateText(), entry->getFieldText(fid::BuildDate), "",
+             entry->getFieldText(fid::Name), sysData.getValue("InstallInfo"),
+             mode_ == kReplaceIfNewer || mode_ == kReplace}};
+        std::string oldID, newID;
+        DatabaseFunctions::importDatabase(folder, work, *manager, oldID, newID, -1, replacing, &logged);
+        if (oldID != newID) changes_->add(oldID, newID);
       }
     } catch (CException& e) {
       ok = false;

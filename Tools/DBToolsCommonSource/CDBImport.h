@@ -5,6 +5,18 @@
 // library, one module manager per kind) and installs the checked kit
 // databases of one kind at a time under the product-ID rule, recording the
 // changed ProductIDs and the kind folder's "Installed.Log".
+//
+// Crash consistency (the rules are install::WorkFolder's, private/
+// InstallSupport.h): each database is copied and stamped in a work folder
+// of the kind folder, the database it replaces parked there, the copy
+// renamed to its final name (the commit), the parked one moved to the
+// recycle bin and the database's "Installed.Log" record saved at once, so
+// the log never lags the folder by more than the database in flight.
+// prepareTarget recovers every kind folder before its scan: work folders
+// of killed runs are rolled back (a parked database returns under its
+// name) or, when their commit was done, finished (the log record from the
+// plan, the parked database to the recycle bin). A later change of this
+// road (fewer rescans, one attachment) keeps that order and those rules.
 #include <array>
 #include <memory>
 #include <string>
@@ -100,6 +112,7 @@ class CDBImport {
 
  private:
   void checkDirsCore(const std::string& folder);
+  void recoverKindFolder(const std::string& folder);
   // The failure of one item: shown, or its text for the reason list.
   void reportFailure(const std::string& text, bool& reasonGiven);
   static int kindIndex(const std::string& kindName);

@@ -5,6 +5,7 @@
 
 #include "foundation/ProjectConstants.h"
 #include "foundation/Scrambler.h"
+#include "foundation/TextUtils.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -37,7 +38,7 @@ bool CDBInformationFile::read() {
   if (std::size_t nul = scrambled.find('\0'); nul != std::string::npos) scrambled.resize(nul);
   const std::string plain = unscrambleText(scrambled, ProjectConstants::kKitInformationKey);
   kitID_ = plain.substr(0, std::min(kKitIDLength, plain.size()));
-  kitName_ = plain.size() > kKitIDLength ? plain.substr(kKitIDLength) : std::string();
+  kitName_ = plain.size() > kKitIDLength ? toOneLine(std::string_view(plain).substr(kKitIDLength)) : std::string();
   const bool ok = header.size() == 3 && checkHeader(header);
   if (ok) splitID();
   return ok;

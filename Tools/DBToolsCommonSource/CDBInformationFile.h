@@ -2,7 +2,9 @@
 // The kit's identity file "Information.file": a three-byte header whose first
 // two bytes are the format tag 0x00 0x78, then the scrambled text (to the
 // end of the file or a zero byte). The plain text is the 18-character kit id
-// followed by the kit name.
+// followed by the kit name. The kit name goes into the kit log, the error
+// list and the window: it is read as one line (a control character, such as
+// a line break, becomes a blank).
 #include <string>
 
 namespace DBTools {

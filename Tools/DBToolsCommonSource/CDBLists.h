@@ -18,8 +18,11 @@ class CDBLists {
   CDBLists& operator=(const CDBLists&) = delete;
 
   // Lists the file when its manifest names it; FileName then holds the full
-  // path. The database-list cache and files without a matching manifest are
-  // passed over. A manifest that cannot be read raises plat::EInOutError.
+  // path. The database-list cache, the program's work files and files
+  // without a manifest or with one naming another file are passed over. A
+  // file whose manifest is there but cannot be read is listed all the same,
+  // with its problem (problemOf): the install makes it an error entry, so a
+  // kit is never recorded as applied without it.
   void examineFile(const std::string& path);
   // The manifest's record copied into the item; true when it was read.
   static bool readSystemInfo(const std::string& path, CStdData& item);
@@ -33,11 +36,14 @@ class CDBLists {
   // The entry at the cursor, null at the end.
   CStdData* current() const;
   std::size_t size() const { return entries_.size(); }
+  // Why an entry cannot be installed (its failure text); null when it can.
+  const std::string* problemOf(const CStdData* entry) const;
 
  private:
   std::multimap<std::string, std::unique_ptr<CStdData>> entries_;
   std::multimap<std::string, std::unique_ptr<CStdData>>::const_iterator cursor_ = entries_.end();
   std::string filter_;
+  std::map<const CStdData*, std::string> problems_;
 };
 
 }  // namespace DBTools

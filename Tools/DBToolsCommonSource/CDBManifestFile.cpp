@@ -1,9 +1,11 @@
 #include "Tools/DBToolsCommonSource/CDBManifestFile.h"
 
+#include "Tools/DBToolsCommonSource/private/InstallSupport.h"
 #include "dataitems/FieldIDs.h"
 #include "foundation/ProjectConstants.h"
 #include "foundation/Scrambler.h"
 #include "platform/cp932.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/stringlist.h"
 
@@ -21,7 +23,8 @@ std::string CDBManifestFile::manifestName(const std::string& databasePath) {
 }
 
 bool CDBManifestFile::read() {
-  if (path_.empty() || !plat::path::fileExists(path_)) return false;
+  if (path_.empty() || !install::present(path_)) return false;
+  if (!plat::path::fileExists(path_)) throw plat::EInOutError(path_ + ": 通常のファイルではありません");
   std::string scrambled;
   for (const std::string& line : plat::loadLinesFromFile(path_)) scrambled += line;
   const std::vector<std::string> values =

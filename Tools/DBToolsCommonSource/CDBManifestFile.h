@@ -18,7 +18,8 @@ class CDBManifestFile {
   // (no manifest) for a path that already holds "_tmft".
   std::string manifestName(const std::string& databasePath);
   // False (entry untouched) when there is no manifest; raises
-  // plat::EInOutError when the manifest cannot be read. The values fill, in
+  // plat::EInOutError when the manifest cannot be read (a folder, a pipe or
+  // anything else that is no regular file among them; never waits). The values fill, in
   // order: FileName, DBVersion, ExeVersion, Attribute, BuildDate,
   // InstallDate, ProductID, RowIndex, Name, SysInformation, SysData.
   bool read();

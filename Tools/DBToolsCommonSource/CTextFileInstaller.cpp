@@ -1,6 +1,9 @@
 #include "Tools/DBToolsCommonSource/CTextFileInstaller.h"
 
+#include <set>
+
 #include "Tools/DBToolsCommonSource/CChangedProductIDList.h"
+#include "Tools/DBToolsCommonSource/InstallSteps.h"
 #include "Tools/DBToolsCommonSource/private/InstallSupport.h"
 #include "foundation/CIniFile.h"
 #include "foundation/FileUtils.h"
@@ -17,14 +20,6 @@ namespace fp = plat::path;
 namespace {
 
 constexpr char kInstallFailed[] = "インストールに失敗しました。;;";
-
-// Removes the new copy unless it was put in place.
-struct TemporaryCopy {
-  std::string path;
-  ~TemporaryCopy() {
-    if (!path.empty()) install::removeTree(path);
-  }
-};
 
 }  // namespace
 
@@ -64,6 +59,7 @@ void CTextFileInstaller::fail(const std::string& text) {
 
 void CTextFileInstaller::installFiles() {
   if (!list_) return;
+  recoverDestinations();
   for (int i = 0; i < list_->count(); ++i) {
     failure_.clear();
     plat::processMessages();
@@ -87,6 +83,21 @@ void CTextFileInstaller::installFiles() {
   }
 }
 
+// Before anything is installed: the work an earlier run left in the
+// folders this group installs into is rolled back or finished (see
+// install::WorkFolder), so that a half-made item is made again whole.
+void CTextFileInstaller::recoverDestinations() {
+  if (!install::isSafeRelativePath(resourceDir_)) return;
+  std::set<std::string> folders;
+  for (int i = 0; i < list_->count(); ++i) {
+    std::string relative = list_->text(i);
+    if (relative.rfind(kInstalledMark, 0) == 0) relative.erase(0, std::string(kInstalledMark).size());
+    if (install::isSafeRelativePath(relative)) folders.insert(fp::parent(fp::join(target_, resourceDir_, relative)));
+  }
+  for (const std::string& folder : folders)
+    if (fp::directoryExists(folder)) install::WorkFolder::recoverFolder(folder, nullptr);
+}
+
 CTextFileInstaller::Outcome CTextFileInstaller::installOne(const std::string& relative) {
   source_ = fp::join(groupFolder_, relative);
   destination_.clear();
@@ -95,14 +106,14 @@ CTextFileInstaller::Outcome CTextFileInstaller::installOne(const std::string& re
     return Outcome::Failed;
   }
   if (!fp::fileExists(source_)) {
-    fail("インストール元のファイルが見つかりません。;;ファイル名：" + source_);
+    fail((install::present(source_) ? "インストール元のファイルが通常のファイルではありません。;;ファイル名："
+                                    : "インストール元のファイルが見つかりません。;;ファイル名：") +
+         source_);
     return Outcome::Failed;
   }
   destination_ = fp::join(target_, resourceDir_, relative);
   if ((fp::fileExists(destination_) || fp::directoryExists(destination_)) && decideExisting()) return Outcome::Skipped;
-  if (!copyFile()) return Outcome::Failed;
-  if (!copySubDir()) return Outcome::Failed;
-  return Outcome::Installed;
+  return copyFile() ? Outcome::Installed : Outcome::Failed;
 }
 
 bool CTextFileInstaller::decideExisting() {
@@ -123,6 +134,11 @@ bool CTextFileInstaller::decideExisting() {
   }
 }
 
+// The item is made whole in a work folder beside its destination (the
+// file copied and rewritten, its sub-folder copied), then put in place:
+// the sub-folder first, the file last; the file's rename is the commit of
+// the item. The replaced file and sub-folder go to the recycle bin after
+// it (see install::WorkFolder for the order and the recovery rules).
 bool CTextFileInstaller::copyFile() {
   try {
     const bool replacing = fp::fileExists(destination_);
@@ -135,28 +151,55 @@ bool CTextFileInstaller::copyFile() {
       fail("インストール先フォルダの作成に失敗しました。;;インストール先フォルダ：" + folder);
       return false;
     }
-    // The new copy is made and stamped beside the installed file; the old
-    // one leaves only when the new one is complete.
-    TemporaryCopy copy{install::temporarySibling(destination_)};
-    if (!::copyFile(source_, copy.path, "")) {
+    install::WorkFolder work(folder);
+    if (!::copyFile(source_, work.newFile(), "")) {
       fail("ファイルのコピーに失敗しました。;;コピー元ファイル名：" + source_ + "\r\nコピー先ファイル名：" + destination_);
       return false;
     }
-    setOwnerWritable(copy.path);
-    if (!rewriteProductIDs(copy.path)) {
+    setOwnerWritable(work.newFile());
+    if (!rewriteProductIDs(work.newFile())) {
       fail("製品IDの書き換えに失敗しました。;;ファイル名：" + destination_);
       return false;
     }
-    if (!writeNameKey(copy.path, fp::fileName(destination_))) return false;
-    if (replacing && !moveFileToDustBox(destination_, "")) {
+    if (!writeNameKey(work.newFile(), fp::fileName(destination_))) return false;
+    install::reachStep("file.copied");
+    SubDir sub;
+    if (!prepareSubDir(work, sub)) return false;
+
+    work.writePlan({fp::fileName(destination_), sub.name, ""});
+    install::reachStep("file.planned");
+    if (!sub.name.empty()) {
+      const std::string destDir = fp::join(folder, sub.name);
+      if (sub.replaces && !work.park(sub.name)) {
+        fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + destDir);
+        return false;
+      }
+      if (!work.placeDir()) {
+        fail("サブフォルダのコピーに失敗しました。;;コピー元フォルダ：" + sub.source + "\r\nコピー先フォルダ：" + destDir);
+        return false;
+      }
+      install::reachStep("file.dir-placed");
+    }
+    if (replacing && !work.park(fp::fileName(destination_))) {
       fail("インストール先のファイルの削除に失敗しました。;;ファイル名：" + destination_);
       return false;
     }
-    if (!install::renameTo(copy.path, destination_)) {
+    if (!work.commit()) {
       fail("ファイルのコピーに失敗しました。;;コピー元ファイル名：" + source_ + "\r\nコピー先ファイル名：" + destination_);
       return false;
     }
-    copy.path.clear();
+    install::reachStep("file.renamed");
+    std::string stays;
+    if (!work.trashParked(stays)) {
+      work.uncommit();
+      if (stays == sub.name)
+        fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + fp::join(folder, sub.name));
+      else
+        fail("インストール先のファイルの削除に失敗しました。;;ファイル名：" + destination_);
+      return false;
+    }
+    install::reachStep("file.trashed");
+    work.close();
     return true;
   } catch (const plat::EPlatformError& e) {
     fail(kInstallFailed + std::string(e.what()));
@@ -194,51 +237,49 @@ bool CTextFileInstaller::readSubDirName(std::string& name) const {
   }
 }
 
-bool CTextFileInstaller::copySubDir() {
+// Copies the sub-folder the kit file names into the work folder and
+// settles the name it takes: its own, or in mode 0 beside an installed one
+// a free copy name, written into the new file's key. Modes 1 and 2 replace
+// an installed folder of that name.
+bool CTextFileInstaller::prepareSubDir(install::WorkFolder& work, SubDir& sub) {
   if (subDirKey_.empty()) return true;
-  std::string sub;
-  if (!readSubDirName(sub)) {
+  std::string name;
+  if (!readSubDirName(name)) {
     fail("サブフォルダ名の読み込みに失敗しました。;;ファイル名：" + source_);
     return false;
   }
-  if (sub.empty()) return true;
-  if (!install::isSafeComponent(sub)) {
-    fail("サブフォルダ名が不正です。;;サブフォルダ名：" + sub);
+  if (name.empty()) return true;
+  if (!install::isAcceptedName(name)) {
+    fail("サブフォルダ名が不正です。;;サブフォルダ名：" + name);
     return false;
   }
-  const std::string sourceDir = fp::join(fp::parent(source_), sub);
-  if (!fp::directoryExists(sourceDir)) return true;
+  sub.source = fp::join(fp::parent(source_), name);
+  if (!fp::directoryExists(sub.source)) return true;
   const std::string parent = fp::parent(destination_);
-  std::string destDir = fp::join(parent, sub);
+  std::string destDir = fp::join(parent, name);
   auto copyFailed = [&] {
-    fail("サブフォルダのコピーに失敗しました。;;コピー元フォルダ：" + sourceDir + "\r\nコピー先フォルダ：" + destDir);
+    fail("サブフォルダのコピーに失敗しました。;;コピー元フォルダ：" + sub.source + "\r\nコピー先フォルダ：" + destDir);
     return false;
   };
-  const bool exists = fp::directoryExists(destDir) || fp::fileExists(destDir);
-  if (!exists) return copyDir(sourceDir, destDir, "") || copyFailed();
-
-  if (mode_ == kNewName) {
-    const std::string newName = makeUniqueFolderCopyName(sub, parent);
-    if (newName.empty()) return copyFailed();
-    destDir = fp::join(parent, newName);
-    if (!copyDir(sourceDir, destDir, "")) return copyFailed();
+  const bool exists = install::present(destDir);
+  if (exists && mode_ == kNewName) {
+    name = makeUniqueFolderCopyName(name, parent);
+    if (name.empty()) return copyFailed();
+    destDir = fp::join(parent, name);
     std::string section, key;
     install::splitSectionKey(subDirKey_, section, key);
-    if (!install::writeIniValue(destination_, section, key, newName)) {
+    if (!install::writeIniValue(work.newFile(), section, key, name)) {
       fail("設定の書き込みに失敗しました。;;ファイル名：" + destination_ + "\r\nキー：" + subDirKey_);
       return false;
     }
-    return true;
-  }
-  // Replaced as a whole: the new copy first, then the old one to the bin.
-  TemporaryCopy copy{install::temporarySibling(destDir)};
-  if (!copyDir(sourceDir, copy.path, "")) return copyFailed();
-  if (!moveDirToDustBox(destDir, "")) {
+  } else if (exists && !fp::directoryExists(destDir)) {
     fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + destDir);
     return false;
   }
-  if (!install::renameTo(copy.path, destDir)) return copyFailed();
-  copy.path.clear();
+  if (!copyDir(sub.source, work.newDir(), "")) return copyFailed();
+  install::reachStep("file.dir-copied");
+  sub.name = name;
+  sub.replaces = exists && mode_ != kNewName;
   return true;
 }
 

@@ -14,6 +14,9 @@
 namespace DBTools {
 
 class CChangedProductIDList;
+namespace install {
+class WorkFolder;
+}
 
 class CTextFileInstaller {
  public:
@@ -59,12 +62,20 @@ class CTextFileInstaller {
 
  private:
   enum class Outcome { Installed, Skipped, Failed };
+  // The sub-folder an item brings: where it comes from, the name it takes
+  // (empty: none) and whether it replaces an installed one.
+  struct SubDir {
+    std::string source;
+    std::string name;
+    bool replaces = false;
+  };
+  void recoverDestinations();
   Outcome installOne(const std::string& relative);
   // True for "skip"; in mode 0 moves the destination to a free copy name.
   bool decideExisting();
   bool copyFile();
   bool rewriteProductIDs(const std::string& file);
-  bool copySubDir();
+  bool prepareSubDir(install::WorkFolder& work, SubDir& sub);
   bool readSubDirName(std::string& name) const;
   bool writeNameKey(const std::string& file, const std::string& installedName);
   void listFolder(ICheckList& list, const std::string& folder, const std::string& prefix);

@@ -1,6 +1,7 @@
 #include "Tools/DBToolsCommonSource/DatabaseFunctions.h"
 
 #include "Src/DBModuleV2/CDBConnecter.h"
+#include "Tools/DBToolsCommonSource/InstallSteps.h"
 #include "Tools/DBToolsCommonSource/private/InstallSupport.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
@@ -15,6 +16,7 @@
 namespace DBTools::DatabaseFunctions {
 
 using VantrelDBModuleV2::CAbstractDBModuleManager;
+using VantrelDBModuleV2::CDBInstallLog;
 using VantrelDBModuleV2::CDatabaseModule;
 namespace fp = plat::path;
 
@@ -89,13 +91,14 @@ void stamp(CAbstractDBModuleManager& manager, const std::string& copy, const std
   }
 }
 
-// The copy's temporary name is ours: a failure met while the copy is open
-// passes on naming the file the copy becomes.
+// The copy's work name is ours: a failure met while the copy is open passes
+// on naming the file the copy becomes, in our spelling (the engine names the
+// file it opened as the system spells it).
 template <class F>
 void underFinalName(const std::string& copy, const std::string& destination, F&& work) {
   const auto rename = [&](const std::string& text) {
-    const std::string full = plat::cp932::replaceAll(text, copy, destination);
-    return plat::cp932::replaceAll(full, fp::fileName(copy), fp::fileName(destination));
+    const std::string ours = plat::cp932::replaceAll(text, copy, destination);
+    return plat::cp932::replaceAll(ours, fp::toOsPath(copy).native(), destination);
   };
   try {
     work();
@@ -134,53 +137,74 @@ std::string makeUniqueName(const std::string& name, CAbstractDBModuleManager& ma
 }
 
 void importDatabase(const std::string& folder, const CStdData& item, CAbstractDBModuleManager& manager,
-                    std::string& oldID, std::string& newID, int rowIndex, const std::string& replacing) {
-  const std::string name = makeUniqueName(item.getFieldText(fid::Name), manager);
+                    std::string& oldID, std::string& newID, int rowIndex, const std::string& replacing,
+                    LogEntry* logEntry) {
+  const std::string kitName = item.getFieldText(fid::Name);
   oldID = item.getFieldText(fid::ProductID);
   const std::string source = item.getFieldText(fid::FileName);
   const std::string extension = fp::extension(fp::fileName(source));
+  // The Name becomes a file name: it must stay one visible name inside the
+  // folder.
+  if (kitName.empty()) throw plat::EInOutError("データベース名がありません。\r\nコピー元：" + source);
+  if (!install::isAcceptedName(kitName + extension))
+    throw plat::EInOutError("データベース名をファイル名に使えません。\r\nデータベース名：" + kitName);
+  const std::string name = makeUniqueName(kitName, manager);
   const std::string destination = fp::join(folder, name + extension);
   if (name.empty()) throw plat::EInOutError("空いているデータベース名がありません。" + copyTexts(source, destination));
-  // The Name becomes a file name: it must stay one name inside the folder.
-  if (!install::isSafeComponent(name + extension))
+  if (!install::isAcceptedName(name + extension))
     throw plat::EInOutError("データベース名をファイル名に使えません。\r\nデータベース名：" + name);
   if (newID.empty()) newID = makeUniqueProductID(oldID, manager);
   if (newID.empty()) throw plat::EInOutError("空いている製品IDがありません。" + copyTexts(source, destination));
   if ((fp::fileExists(destination) || fp::directoryExists(destination)) && destination != replacing)
     throw plat::EInOutError("コピー先に同名のファイルがあります。データベースのコピーに失敗しました。" +
                             copyTexts(source, destination));
+  if (!replacing.empty() && fp::parent(replacing) != fp::parent(destination))
+    throw plat::EInOutError("インストール先フォルダの外のデータベースは置き換えられません。\r\nファイル名：" + replacing);
 
-  // The copy is made and stamped under a temporary name beside the
-  // installed files; it takes its name only when complete.
-  std::string copy = install::temporarySibling(destination);
-  struct RemoveCopy {
-    std::string& path;
-    ~RemoveCopy() {
-      if (!path.empty()) install::removeTree(path);
-    }
-  } removeCopy{copy};
-  if (!copyFileReportingAs(source, copy, destination, "DatabaseFunctions::importDatabase"))
+  install::WorkFolder work(folder);
+  if (!copyFile(source, work.newFile(), "DatabaseFunctions::importDatabase", destination))
     throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination));
-  setOwnerWritable(copy);
+  install::reachStep("db.copied");
+  setOwnerWritable(work.newFile());
 
   if (rowIndex == -1) rowIndex = manager.getFileList()->getCodeMap().count() + 1;
   // The copy stays attached until the file list has read it under its
   // final name: the engine opens and closes the file once for the whole
-  // import instead of once per step.
+  // import instead of once per step. (Declared after the work folder: it
+  // lets the file go before the work folder is settled.)
   auto holder = VantrelDBModuleV2::CDBConnecter::create();
   setupDatabaseModule(*holder);
-  holder->setFileName(copy);
+  holder->setFileName(work.newFile());
   Logout release{*holder};
-  underFinalName(copy, destination, [&] {
+  underFinalName(work.newFile(), destination, [&] {
     holder->login();
-    stamp(manager, copy, name, newID, rowIndex);
+    stamp(manager, work.newFile(), name, newID, rowIndex);
   });
+  install::reachStep("db.stamped");
 
-  if (!replacing.empty() && fp::fileExists(replacing) && !moveFileToDustBox(replacing, ""))
+  if (logEntry) logEntry->record.productID = newID;
+  work.writePlan({fp::fileName(destination), "", logEntry ? CDBInstallLog::toText(logEntry->record) : ""});
+  install::reachStep("db.planned");
+  if (!replacing.empty() && fp::fileExists(replacing)) {
+    if (!work.park(fp::fileName(replacing)))
+      throw plat::EInOutError("インストール済みのデータベースを移動できません。\r\nファイル名：" + replacing);
+    install::reachStep("db.parked");
+  }
+  if (!work.commit()) throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination));
+  install::reachStep("db.renamed");
+  std::string stays;
+  if (!work.trashParked(stays)) {
+    work.uncommit();
     throw plat::EInOutError("インストール済みのデータベースを「ごみ箱」へ移動できません。\r\nファイル名：" + replacing);
-  if (!install::renameTo(copy, destination))
-    throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination));
-  copy.clear();
+  }
+  install::reachStep("db.trashed");
+  if (logEntry) {
+    logEntry->log.put(logEntry->record);
+    logEntry->log.sort();
+    logEntry->log.save();
+    install::reachStep("db.logged");
+  }
+  work.close();
   manager.refreshFileList();
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "Src/DBModuleV2/CDBInstallLog.h"
+
 class CStdData;
 
 namespace VantrelDBModuleV2 {
@@ -34,16 +36,30 @@ std::string makeUniqueProductID(const std::string& id, VantrelDBModuleV2::CAbstr
 // empty when all are taken.
 std::string makeUniqueName(const std::string& name, VantrelDBModuleV2::CAbstractDBModuleManager& manager);
 
+// The install log an import records itself in: `record`, its ProductID set
+// to the one the copy gets, is entered into `log` (CDBInstallLog::put), and
+// the log sorted and saved, right after the copy has taken its name.
+struct LogEntry {
+  VantrelDBModuleV2::CDBInstallLog& log;
+  VantrelDBModuleV2::CDBInstallLog::ST_LogData record;
+};
+
 // Copies the kit database `item` (FileName, Name, ProductID) into `folder`
 // and stamps the copy. oldID receives the kit's ProductID; an empty newID
 // asks for a free one and receives it. rowIndex -1 asks for the next one.
-// `replacing` names the installed file this copy replaces (empty: none): it
-// goes to the recycle bin only once the new copy is complete and stamped.
-// Raises on failure (plat::EInOutError or the CException family); the
-// installed file, and everything else in the folder, stays as it was, and
-// a copy that was made is removed again.
+// `replacing` names the installed file (in `folder`) this copy replaces
+// (empty: none). The copy is made and stamped in a work folder, the
+// replaced file parked beside it, the copy renamed to its name (the
+// commit), the replaced file moved to the recycle bin and `logEntry`
+// (when given) saved, in that order (see install::WorkFolder): a kill at
+// any moment leaves what the next run's recovery rolls back or finishes.
+// Raises on failure (plat::EInOutError or the CException family); then the
+// installed file, and everything else in the folder, stays as it was.
+// The kit's Name must be a usable file name: not empty, not beginning with
+// ".", no path delimiter or control character.
 void importDatabase(const std::string& folder, const CStdData& item,
                     VantrelDBModuleV2::CAbstractDBModuleManager& manager, std::string& oldID,
-                    std::string& newID, int rowIndex, const std::string& replacing = "");
+                    std::string& newID, int rowIndex, const std::string& replacing = "",
+                    LogEntry* logEntry = nullptr);
 
 }  // namespace DBTools::DatabaseFunctions

@@ -1,19 +1,26 @@
 #include "Tools/DBToolsCommonSource/private/InstallSupport.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
+#include "Tools/DBToolsCommonSource/InstallSteps.h"
 #include "foundation/FileUtils.h"
+#include "foundation/TextUtils.h"
 #include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/stringlist.h"
+#include "platform/trash.h"
 
 namespace DBTools::install {
 
@@ -22,7 +29,7 @@ namespace fs = std::filesystem;
 
 bool isSafeComponent(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  if (name.find('\0') != std::string_view::npos) return false;
+  if (hasControlChar(name)) return false;
   return cp::findChar(name, '/') == std::string_view::npos && cp::findChar(name, '\\') == std::string_view::npos;
 }
 
@@ -37,16 +44,7 @@ bool isSafeRelativePath(std::string_view path) {
   }
 }
 
-std::string temporarySibling(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  const std::string folder = plat::path::parent(path);
-  for (;;) {
-    std::string name = ".vtinst-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
-                       plat::path::fileName(path);
-    std::string candidate = plat::path::join(folder, name);
-    if (!plat::path::fileExists(candidate) && !plat::path::directoryExists(candidate)) return candidate;
-  }
-}
+bool isAcceptedName(std::string_view name) { return isSafeComponent(name) && name.front() != '.'; }
 
 std::vector<Line> splitKeepingEnds(std::string_view bytes) {
   std::vector<Line> lines;
@@ -144,6 +142,168 @@ bool splitSectionKey(const std::string& text, std::string& section, std::string&
 
 namespace DBTools::install {
 
+namespace {
+
+constexpr char kNew[] = "new";
+constexpr char kDir[] = "dir";
+constexpr char kPlan[] = "plan";
+constexpr char kParked[] = "old";
+
+std::optional<fs::path> osPathOf(const std::string& path) {
+  try {
+    return plat::path::toOsPath(path);
+  } catch (const plat::EPlatformError&) {
+    return std::nullopt;
+  }
+}
+
+// The owner's process id of a work name ".vtinst-<pid>-<n>[-<anything>]",
+// and whether the name is exactly a work folder's (no third part); 0 when
+// the name is none of ours.
+long long workOwner(const std::string& name, bool& workFolder) {
+  const std::string prefix = kInstallWorkPrefix;
+  workFolder = false;
+  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  const std::string rest = name.substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 10 ||
+      rest.find_first_not_of("0123456789") != dash)
+    return 0;
+  const std::size_t end = rest.find_first_not_of("0123456789", dash + 1);
+  if (end == dash + 1) return 0;
+  workFolder = end == std::string::npos;
+  return std::atoll(rest.c_str());
+}
+
+// Seconds since the item last changed; 0 when unknown.
+long long ageOf(const fs::path& os) {
+  struct stat st;
+  if (::lstat(os.c_str(), &st) != 0) return 0;
+  return static_cast<long long>(std::time(nullptr)) - static_cast<long long>(st.st_mtime);
+}
+
+// Nobody works in it any more: its owner is this process (whose own work
+// folders are all closed by now) or gone; a free lock on a folder that has
+// not changed for a minute means the same (its number reused since).
+bool abandoned(long long owner, const fs::path& os) {
+  return owner == static_cast<long long>(::getpid()) || !plat::processAlive(owner) || ageOf(os) > 60;
+}
+
+// A parked item goes to the recycle bin recorded at its place in the
+// folder, where restoring it puts it back.
+bool trashParked(const std::string& work, const std::string& folder, const std::string& name) {
+  return plat::trash::moveToTrash(plat::path::join(work, kParked, name), plat::path::join(folder, name));
+}
+
+std::vector<std::string> parkedNames(const std::string& work) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  const auto os = osPathOf(plat::path::join(work, kParked));
+  if (!os) return names;
+  for (fs::directory_iterator it(*os, ec), end; !ec && it != end; it.increment(ec)) {
+    try {
+      names.push_back(plat::path::fromOsPath(it->path().filename()));
+    } catch (const plat::EPlatformError&) {
+      // Only names of our own parking (CP932 names) are ever there.
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool readPlan(const std::string& work, WorkFolder::Plan& plan) {
+  const std::string file = plat::path::join(work, kPlan);
+  if (!plat::path::fileExists(file)) return false;
+  for (const std::string& line : plat::loadLinesFromFile(file)) {
+    const std::vector<std::string> v = plat::commaTextSplit(line);
+    if (v.size() != 2) continue;
+    if (v[0] == "final") plan.finalName = v[1];
+    if (v[0] == "dir") plan.placedDir = v[1];
+    if (v[0] == "record") plan.record = v[1];
+  }
+  return !plan.finalName.empty();
+}
+
+// Puts every parked item back under its name, or into the recycle bin when
+// that name is taken; false when one stays parked.
+bool restoreParked(const std::string& work, const std::string& folder) {
+  bool all = true;
+  for (const std::string& name : parkedNames(work)) {
+    const std::string parked = plat::path::join(work, kParked, name);
+    const std::string home = plat::path::join(folder, name);
+    if (!present(home) && renameItem(parked, home)) continue;
+    if (!trashParked(work, folder, name)) all = false;
+  }
+  return all;
+}
+
+// Removes a settled work folder, its plan first: a removal cut off half
+// way leaves no plan beside a missing new file (which would read as a
+// commit), only items a rollback removes again.
+bool removeWork(const std::string& work) {
+  const std::string plan = plat::path::join(work, kPlan);
+  return (!present(plan) || removeTree(plan)) && removeTree(work);
+}
+
+// Rolls a work folder back, or finishes it when its commit was done, and
+// removes it; false when it has to stay (an item in it that cannot go).
+bool settle(const std::string& work, const std::string& folder,
+            const std::function<void(const WorkFolder::Plan&)>& committed) {
+  WorkFolder::Plan plan;
+  const bool planned = readPlan(work, plan);
+  const bool done = planned && !present(plat::path::join(work, kNew)) &&
+                    present(plat::path::join(folder, plan.finalName));
+  if (done) {
+    if (committed) committed(plan);
+    reachStep("recover.logged");
+    for (const std::string& name : parkedNames(work))
+      if (!trashParked(work, folder, name)) return false;
+  } else {
+    // A sub-folder placed before the commit goes back into the work folder
+    // (and with it), the installed one it replaced returns below.
+    const std::string dir = plat::path::join(work, kDir);
+    if (planned && !plan.placedDir.empty() && !present(dir))
+      renameItem(plat::path::join(folder, plan.placedDir), dir);
+    if (!restoreParked(work, folder)) return false;
+    reachStep("recover.restored");
+  }
+  return removeWork(work);
+}
+
+std::string counterName() {
+  static unsigned counter = 0;
+  return std::string(kInstallWorkPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+// The test hook and whether it has stopped the run.
+struct Steps {
+  StepHook hook;
+  bool interrupted = false;
+};
+Steps& steps() {
+  static Steps s;
+  return s;
+}
+
+}  // namespace
+
+void setStepHook(StepHook hook) {
+  steps().hook = std::move(hook);
+  steps().interrupted = false;
+}
+
+void reachStep(const char* step) {
+  if (!steps().hook) return;
+  try {
+    steps().hook(step);
+  } catch (const Interrupted&) {
+    steps().interrupted = true;
+    throw;
+  }
+}
+
+bool interrupted() { return steps().interrupted; }
+
 bool removeTree(const std::string& path) {
   try {
     std::error_code ec;
@@ -155,38 +315,145 @@ bool removeTree(const std::string& path) {
   }
 }
 
-bool renameTo(const std::string& from, const std::string& to) {
-  if (plat::path::fileExists(from)) return renameFile(from, to, "");
-  try {
-    std::error_code ec;
-    const fs::path dst = plat::path::toOsPath(to);
-    if (fs::exists(fs::symlink_status(dst, ec))) return false;
-    fs::rename(plat::path::toOsPath(from), dst, ec);
-    return !ec;
-  } catch (const plat::EPlatformError&) {
-    return false;
-  }
+bool present(const std::string& path) {
+  const auto os = osPathOf(path);
+  std::error_code ec;
+  return os && fs::exists(fs::symlink_status(*os, ec));
 }
 
 std::vector<DirEntry> listFolder(const std::string& folder) {
   std::vector<DirEntry> entries;
   std::error_code ec;
-  fs::path os;
-  try {
-    os = plat::path::toOsPath(folder);
-  } catch (const plat::EPlatformError&) {
-    return entries;
-  }
-  for (fs::directory_iterator it(os, ec), end; !ec && it != end; it.increment(ec)) {
+  const auto os = osPathOf(folder);
+  if (!os) return entries;
+  for (fs::directory_iterator it(*os, ec), end; !ec && it != end; it.increment(ec)) {
     try {
       DirEntry e{plat::path::fromOsPath(it->path().filename()), it->is_directory(ec)};
-      if (e.isFolder || it->is_regular_file(ec)) entries.push_back(std::move(e));
+      if (!isProgramWorkName(e.name)) entries.push_back(std::move(e));
     } catch (const plat::EPlatformError&) {
       // A name without a CP932 form cannot be installed by name.
     }
   }
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
   return entries;
+}
+
+// ---- WorkFolder ----
+
+WorkFolder::WorkFolder(const std::string& folder) : folder_(folder) {
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const std::string candidate = plat::path::join(folder, counterName());
+    const auto os = osPathOf(candidate);
+    if (!os) break;
+    if (::mkdir(os->c_str(), 0700) == 0) {
+      path_ = candidate;
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (path_.empty()) throw plat::EInOutError("作業フォルダを作成できません。\r\nフォルダ：" + folder);
+  lock_ = plat::FolderLock(path_);
+}
+
+WorkFolder::~WorkFolder() {
+  if (interrupted() || closed_ || committed_) return;
+  try {
+    settle(path_, folder_, nullptr);
+  } catch (...) {
+    // Left for the next run's recovery.
+  }
+}
+
+std::string WorkFolder::newFile() const { return plat::path::join(path_, kNew); }
+std::string WorkFolder::newDir() const { return plat::path::join(path_, kDir); }
+
+void WorkFolder::writePlan(const Plan& plan) {
+  plan_ = plan;
+  std::vector<std::string> lines{plat::commaTextJoin({"final", plan.finalName})};
+  if (!plan.placedDir.empty()) lines.push_back(plat::commaTextJoin({"dir", plan.placedDir}));
+  if (!plan.record.empty()) lines.push_back(plat::commaTextJoin({"record", plan.record}));
+  try {
+    plat::saveLinesToFile(plat::path::join(path_, kPlan), lines);
+  } catch (const plat::EInOutError&) {
+    // Its text names the work folder, which no user has seen.
+    throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
+  }
+}
+
+bool WorkFolder::park(const std::string& name) {
+  const std::string parked = plat::path::join(path_, kParked);
+  if (!plat::path::directoryExists(parked) && !plat::path::forceDirectories(parked)) return false;
+  return renameItem(plat::path::join(folder_, name), plat::path::join(parked, name));
+}
+
+bool WorkFolder::placeDir() { return renameItem(newDir(), plat::path::join(folder_, plan_.placedDir)); }
+
+bool WorkFolder::commit() {
+  committed_ = renameItem(newFile(), plat::path::join(folder_, plan_.finalName));
+  return committed_;
+}
+
+bool WorkFolder::trashParked(std::string& failed) {
+  for (const std::string& name : parkedNames(path_)) {
+    if (install::trashParked(path_, folder_, name)) continue;
+    failed = name;
+    return false;
+  }
+  return true;
+}
+
+bool WorkFolder::uncommit() {
+  if (committed_ && renameItem(plat::path::join(folder_, plan_.finalName), newFile())) committed_ = false;
+  return !committed_;
+}
+
+void WorkFolder::close() {
+  closed_ = true;
+  removeWork(path_);
+  lock_.release();
+}
+
+void WorkFolder::recoverFolder(const std::string& folder, const std::function<void(const Plan&)>& committed) {
+  const auto os = osPathOf(folder);
+  if (!os) return;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(*os, ec), end; !ec && it != end; it.increment(ec)) {
+    try {
+      std::string name = plat::path::fromOsPath(it->path().filename());
+      if (isProgramWorkName(name)) names.push_back(std::move(name));
+    } catch (const plat::EPlatformError&) {
+    }
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = plat::path::join(folder, name);
+    const auto itemOs = osPathOf(path);
+    if (!itemOs) continue;
+    bool workFolder = false;
+    const long long owner = workOwner(name, workFolder);
+    if (owner == 0) {
+      // A copy's temporary (".vtcopy-..."): its copier locks it while it
+      // writes.
+      const int fd = ::open(itemOs->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (fd < 0) continue;
+      struct stat st;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ageOf(*itemOs) > 60)
+        ::unlink(itemOs->c_str());
+      ::close(fd);
+      continue;
+    }
+    if (!workFolder || !plat::path::directoryExists(path)) {
+      // The temporary copies of older versions (".vtinst-<pid>-<n>-<name>")
+      // hold nothing that is not in the kit or in place.
+      if (abandoned(owner, *itemOs)) removeTree(path);
+      continue;
+    }
+    plat::FolderLock lock(path);
+    if (!lock.owned() || !abandoned(owner, *itemOs)) continue;
+    settle(path, folder, committed);
+    reachStep("recover.settled");
+  }
 }
 
 }  // namespace DBTools::install

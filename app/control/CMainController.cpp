@@ -11,6 +11,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/cp932.h"
 #include "platform/datetime.h"
+#include "platform/folderlock.h"
 #include "platform/ui.h"
 #include "platform/msgbox.h"
 #include "platform/namedmutex.h"
@@ -281,6 +282,23 @@ void CMainController::installTo(const std::string& target) {
 }
 
 void CMainController::runInstall(const std::string& target) {
+  // One writer per installation, whoever runs the other tool and wherever
+  // its lock files live: the installation folder itself stays locked from
+  // the kit-log check to the kit-log record.
+  plat::FolderLock lock(resolveBinFolder(target));
+  if (!lock.owned() && (lock.state() == plat::FolderLock::State::Busy || fp::directoryExists(target))) {
+    const std::string text =
+        lock.state() == plat::FolderLock::State::Busy
+            ? target + "\r\nには、ほかのデータ更新ツールがインストールしています。\r\n"
+                       "しばらく待ってから、もう一度実行してください。"
+            : target + "\r\nをロックできないため、インストールできません。";
+    if (options_.autoMode)
+      recordAutoFailure(target, text, target);
+    else
+      plat::showMessage(kInstallCaption, text, plat::MsgIcon::Warning);
+    return;
+  }
+
   auto log = CInstallerKitLog::getInstance(target);
   log->load();
 

@@ -1,9 +1,11 @@
 #include "app/control/CVantrelEnvSearch.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstring>
+#include <string_view>
 
 #include "app/control/CaughtException.h"
 #include "platform/cp932.h"
@@ -68,45 +70,109 @@ void CVantrelEnvSearch::searchFile(const std::string& folder, const std::string&
   walk(os, exe, 0);
 }
 
-// One folder level. device != 0 keeps the walk on one filesystem. A folder
-// that cannot be opened yields nothing; names without a CP932 form cannot be
-// an installation the program could use and are passed over.
-void CVantrelEnvSearch::walk(const std::string& os, const std::string& exe, unsigned long device) {
-  std::string folder;
+namespace {
+
+unsigned char upper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
+
+// Whether the entry's name, read as CP932, is the executable's, ASCII case
+// ignored. An ASCII name is its own CP932 form, and conversion never makes
+// a name longer, so only a longer non-ASCII name is converted.
+bool isExeName(std::string_view name, const std::string& exe) {
+  if (name.size() < exe.size()) return false;
+  if (cp::isAscii(name)) {
+    if (name.size() != exe.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      if (upper(static_cast<unsigned char>(name[i])) != upper(static_cast<unsigned char>(exe[i]))) return false;
+    return true;
+  }
   try {
-    folder = fp::fromOsPath(os);
+    return cp::equalsIgnoreCase(cp::fromUtf8(name), exe);
+  } catch (...) {
+    return false;
+  }
+}
+
+// A folder name without a CP932 form cannot lead to an installation the
+// program could use.
+bool hasCp932Form(std::string_view name) {
+  if (cp::isAscii(name)) return true;
+  try {
+    cp::fromUtf8(name);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+// device != 0 keeps the walk on one filesystem. A folder that cannot be
+// opened yields nothing.
+void CVantrelEnvSearch::walk(const std::string& os, const std::string& exe, unsigned long device) {
+  try {
+    fp::fromOsPath(os);
   } catch (...) {
     return;
   }
-  if (busy_)
-    busy_->setMessage("Vantrelのインストール場所を検索\r\n" + cp::trim(cp::firstChars(folder, 64)) + "...");
-  DIR* dir = ::opendir(os.c_str());
-  if (!dir) return;
+  const int fd = ::open(os.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string path = os;
+  plat::MessagePacer pacer;
+  walkOpen(fd, path, exe, device, pacer);
+}
+
+// One folder level, `fd` open on `path` (taken over). Subfolders open
+// relative to it, without following links; the entry type says what an
+// entry is, and only where the filesystem leaves it out is the entry looked
+// at. `path` grows by a name for each descent and is restored after it.
+void CVantrelEnvSearch::walkOpen(int fd, std::string& path, const std::string& exe, unsigned long device,
+                                 plat::MessagePacer& pacer) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
   struct Closer {
     DIR* d;
     ~Closer() { ::closedir(d); }
   } closer{dir};
+  const std::size_t base = path.size();
   try {
+    // Every folder is named (cheap: the text shows at the next paced pump).
+    if (busy_)
+      busy_->setMessage("Vantrelのインストール場所を検索\r\n" + cp::trim(cp::firstChars(fp::fromOsPath(path), 64)) +
+                        "...");
     while (dirent* ent = ::readdir(dir)) {
-      plat::processMessages();
+      if (pacer.due()) plat::processMessages();
       const char* name = ent->d_name;
-      if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-      const std::string child = (os == "/" ? os : os + "/") + name;
-      struct stat st {};
-      if (::lstat(child.c_str(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode)) {
-        if (device == 0 || static_cast<unsigned long>(st.st_dev) == device) walk(child, exe, device);
-      } else if (S_ISREG(st.st_mode) && !exe.empty()) {
-        std::string cpName;
-        try {
-          cpName = cp::fromUtf8(name);
-        } catch (...) {
-          continue;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      unsigned char type = ent->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+      }
+      if (type == DT_DIR) {
+        if (!hasCp932Form(name)) continue;
+        const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (child < 0) continue;
+        if (device != 0) {
+          struct stat st {};
+          if (::fstat(child, &st) != 0 || static_cast<unsigned long>(st.st_dev) != device) {
+            ::close(child);
+            continue;
+          }
         }
-        if (cp::equalsIgnoreCase(cpName, exe)) results_.add(folder);
+        if (path != "/") path += '/';
+        path += name;
+        walkOpen(child, path, exe, device, pacer);
+        path.resize(base);
+      } else if (type == DT_REG && !exe.empty() && isExeName(name, exe)) {
+        results_.add(fp::fromOsPath(path));
       }
     }
   } catch (...) {
+    path.resize(base);
     plat::showMessage("", "CVantrelEnvSearch::searchFile\r\n例外：" + classifyException().message);
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Tools/DBToolsCommonSource/InstallerViews.h"
+#include "platform/eventloop.h"
 #include "platform/ui.h"
 
 class CVantrelEnvSearch {
@@ -31,6 +32,8 @@ class CVantrelEnvSearch {
 
  private:
   void walk(const std::string& osFolder, const std::string& exeName, unsigned long device);
+  void walkOpen(int fd, std::string& osPath, const std::string& exeName, unsigned long device,
+                plat::MessagePacer& pacer);
 
   DBTools::ICheckList& results_;
   int generation_ = 0;

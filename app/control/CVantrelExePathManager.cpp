@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/control/CaughtException.h"
+#include "foundation/TextUtils.h"
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -53,7 +54,10 @@ bool CVantrelExePathManager::save() {
     if (!fp::fileExists(file)) fp::forceDirectories(folder());
     std::vector<std::string> lines;
     for (int i = 0; i < targets_.count(); ++i) {
-      std::string line = "\"" + targets_.text(i) + "\"";
+      // One line per folder: a folder whose name holds a line break is not
+      // remembered; quotes are doubled as comma text reads them.
+      if (hasControlChar(targets_.text(i))) continue;
+      std::string line = "\"" + replaceAll(targets_.text(i), "\"", "\"\"") + "\"";
       if (targets_.state(i) == DBTools::CheckState::Checked) line += std::string(",\"") + kLastMark + "\"";
       lines.push_back(line);
     }

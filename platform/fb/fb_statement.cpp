@@ -64,29 +64,42 @@ SqlType typeOf(short sqltype) {
   }
 }
 
-// Exact decimal text of value * 10^scale (scale <= 0), trailing zeros cut.
-std::string scaledText(std::int64_t value, int scale) {
+// Exact decimal text of value * 10^scale, trailing zeros of the fraction
+// cut, written into `out`.
+void writeScaled(std::string& out, std::int64_t value, int scale) {
   const bool neg = value < 0;
   // Magnitude as unsigned, safe for INT64_MIN.
-  const std::uint64_t mag = neg ? std::uint64_t(0) - static_cast<std::uint64_t>(value)
-                                : static_cast<std::uint64_t>(value);
-  std::string digits;
-  for (std::uint64_t m = mag; m > 0; m /= 10) digits.insert(digits.begin(), char('0' + m % 10));
-  if (digits.empty()) digits = "0";
-  std::string text;
+  std::uint64_t mag = neg ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag > 0);
+  out.clear();
+  if (neg) out += '-';
   if (scale >= 0) {
-    text = digits + std::string(static_cast<std::size_t>(scale), '0');
-    if (mag == 0) text = "0";
-  } else {
-    const auto frac = static_cast<std::size_t>(-scale);
-    if (digits.size() <= frac) digits.insert(0, frac - digits.size() + 1, '0');
-    std::string intPart = digits.substr(0, digits.size() - frac);
-    std::string fracPart = digits.substr(digits.size() - frac);
-    while (!fracPart.empty() && fracPart.back() == '0') fracPart.pop_back();
-    text = fracPart.empty() ? intPart : intPart + "." + fracPart;
+    out.append(p, end);
+    if (value != 0) out.append(static_cast<std::size_t>(scale), '0');
+    return;
   }
-  if (neg && mag != 0) text.insert(0, "-");
-  return text;
+  const auto frac = static_cast<std::size_t>(-scale);
+  const auto count = static_cast<std::size_t>(end - p);
+  // Fraction digit i (from the point); zeros stand ahead of short digits.
+  auto fractionDigit = [&](std::size_t i) {
+    const std::size_t fromEnd = frac - i;
+    return fromEnd <= count ? end[-static_cast<std::ptrdiff_t>(fromEnd)] : '0';
+  };
+  std::size_t kept = frac;
+  while (kept > 0 && fractionDigit(kept - 1) == '0') --kept;
+  if (count > frac)
+    out.append(p, end - frac);
+  else
+    out += '0';
+  if (kept == 0) return;
+  out += '.';
+  for (std::size_t i = 0; i < kept; ++i) out += fractionDigit(i);
 }
 
 std::string pad2(int v) {
@@ -590,66 +603,87 @@ bool Column::isNull() const {
 }
 
 std::string Column::asText() const {
-  if (isNull()) return {};
+  std::string text;
+  readText(text);
+  return text;
+}
+
+void Column::readText(std::string& out) const {
+  if (isNull()) {
+    out.clear();
+    return;
+  }
   const Statement::Impl& m = *owner_->impl_;
   const XSQLVAR& v = m.out->sqlvar[index_];
   const char* data = v.sqldata;
   switch (v.sqltype & ~1) {
-    case SQL_TEXT: return std::string(data, static_cast<std::size_t>(v.sqllen));
+    case SQL_TEXT:
+      out.assign(data, static_cast<std::size_t>(v.sqllen));
+      return;
     case SQL_VARYING: {
       unsigned short n = 0;
       std::memcpy(&n, data, 2);
-      return std::string(data + 2, n);
+      out.assign(data + 2, n);
+      return;
     }
     case SQL_SHORT: {
       ISC_SHORT x;
       std::memcpy(&x, data, sizeof x);
-      return scaledText(x, v.sqlscale);
+      writeScaled(out, x, v.sqlscale);
+      return;
     }
     case SQL_LONG: {
       ISC_LONG x;
       std::memcpy(&x, data, sizeof x);
-      return scaledText(x, v.sqlscale);
+      writeScaled(out, x, v.sqlscale);
+      return;
     }
     case SQL_INT64: {
       ISC_INT64 x;
       std::memcpy(&x, data, sizeof x);
-      return scaledText(x, v.sqlscale);
+      writeScaled(out, x, v.sqlscale);
+      return;
     }
     case SQL_FLOAT: {
       float x;
       std::memcpy(&x, data, sizeof x);
-      return plat::floatToStr(x);
+      out = plat::floatToStr(x);
+      return;
     }
     case SQL_DOUBLE:
     case SQL_D_FLOAT: {
       double x;
       std::memcpy(&x, data, sizeof x);
-      return plat::floatToStr(x);
+      out = plat::floatToStr(x);
+      return;
     }
     case SQL_TYPE_DATE: {
       ISC_DATE x;
       std::memcpy(&x, data, sizeof x);
       std::tm t{};
       isc_decode_sql_date(&x, &t);
-      return dateText(t);
+      out = dateText(t);
+      return;
     }
     case SQL_TYPE_TIME: {
       ISC_TIME x;
       std::memcpy(&x, data, sizeof x);
       std::tm t{};
       isc_decode_sql_time(&x, &t);
-      return timeText(t);
+      out = timeText(t);
+      return;
     }
     case SQL_TIMESTAMP: {
       ISC_TIMESTAMP x;
       std::memcpy(&x, data, sizeof x);
       std::tm t{};
       isc_decode_timestamp(&x, &t);
-      if (x.timestamp_time == 0) return dateText(t);
-      return dateText(t) + " " + timeText(t);
+      out = x.timestamp_time == 0 ? dateText(t) : dateText(t) + " " + timeText(t);
+      return;
     }
-    case SQL_BOOLEAN: return *reinterpret_cast<const unsigned char*>(data) ? "True" : "False";
+    case SQL_BOOLEAN:
+      out = *reinterpret_cast<const unsigned char*>(data) ? "True" : "False";
+      return;
     case SQL_BLOB: {
       Database* db = owner_->db_;
       Transaction& tr = db->defaultTransaction();
@@ -660,17 +694,17 @@ std::string Column::asText() const {
       ISC_STATUS_ARRAY st;
       isc_open_blob2(st, detail::Handles::of(*db), detail::Handles::of(tr), blob.ptr(), &id, 0, nullptr);
       detail::check(st);
-      std::string text;
+      out.clear();
       char buf[kBlobSegment];
       for (;;) {
         unsigned short got = 0;
         const ISC_STATUS rc = isc_get_segment(st, blob.ptr(), &got, sizeof buf, buf);
         if (rc == isc_segstr_eof) break;
         if (rc != 0 && rc != isc_segment) detail::check(st);
-        text.append(buf, got);
+        out.append(buf, got);
       }
       blob.close();
-      return text;
+      return;
     }
     default:
       throw EClientError("column " + name_ + " has a type the layer does not read");

@@ -100,6 +100,8 @@ class Column {
   // significant digits; DATE "yyyy/mm/dd", TIME "hh:nn:ss", TIMESTAMP
   // "yyyy/mm/dd hh:nn:ss" (date only at midnight); BLOBs read whole.
   std::string asText() const;
+  // asText into `out`, whose storage is reused: for reading many rows.
+  void readText(std::string& out) const;
   // 0 for NULL; dates as days since 1899-12-30; texts must be a number
   // (plat::EConvertError otherwise).
   double asNumber() const;

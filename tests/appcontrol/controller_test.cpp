@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Src/DBModuleV2/CInstallerKitLog.h"
@@ -8,6 +9,7 @@
 #include "app/control/CVantrelExePathManager.h"
 #include "foundation/CIniFile.h"
 #include "platform/errors.h"
+#include "platform/folderlock.h"
 #include "platform/msgbox.h"
 #include "platform/program.h"
 #include "platform/stringlist.h"
@@ -342,6 +344,46 @@ TEST_F(Controller, AutomaticModeRecordsAFailedPreparation) {
   EXPECT_EQ(ini.readString(sec, "Message1"),
             "インストールを実行できませんでした。;;x&crlfにある『Vantrel』の環境設定が行われていません。");
   EXPECT_EQ(autoBox->show({"", "q", MsgIcon::Question, MsgButtons::YesNoCancel}), MsgResult::No);
+}
+
+// Another run holds the installation: nothing is prepared, installed or
+// logged there; the user is told, the automatic mode gets an error entry.
+TEST_F(Controller, BusyInstallationInstallsNothing) {
+  const std::string busy = "には、ほかのデータ更新ツールがインストールしています。";
+  plat::FolderLock other(target);
+  ASSERT_TRUE(other.owned());
+  kitDatabase(KisoTanka, "a.NSD");
+  auto c = make();
+  c->formActivate();
+  box->clear();
+  c->executeInstall();
+  ASSERT_EQ(box->shown().size(), 2u);
+  EXPECT_EQ(box->shown()[1].caption, "インストールの実行");
+  EXPECT_EQ(box->shown()[1].text.rfind(target + "\r\n" + busy, 0), 0u) << box->shown()[1].text;
+  EXPECT_EQ(std::count_if(core.calls.begin(), core.calls.end(),
+                          [](const std::string& call) { return call.rfind("prepareTarget", 0) == 0; }),
+            0);
+  EXPECT_FALSE(installed("KisoTanka"));
+  EXPECT_FALSE(std::filesystem::exists(target + "/Brellmark.Log"));
+
+  auto autoBox = std::make_shared<AutoModeMessageBox>();
+  std::filesystem::create_directories(CVantrelExePathManager::folder());
+  vt_test::writeFile(CVantrelExePathManager::folder() + "DBInstallPath.txt", "\"" + target + "\"\r\n");
+  auto automatic = make(true, autoBox);
+  automatic->formActivate();
+  CIniFile ini(root.file("inst/dravolin/TriskErrorList.ini"));
+  ini.load();
+  const std::string sec = "テストキット(01)";
+  EXPECT_EQ(ini.readString(sec, "FileName1"), "≪エラー≫　" + target);
+  EXPECT_EQ(ini.readString(sec, "Message1").rfind("インストールを実行できませんでした。;;" + target + "&crlf" + busy, 0), 0u)
+      << ini.readString(sec, "Message1");
+  EXPECT_FALSE(installed("KisoTanka"));
+  EXPECT_FALSE(std::filesystem::exists(target + "/Brellmark.Log"));
+
+  other.release();
+  box->clear();
+  c->executeInstall();
+  EXPECT_TRUE(installed("KisoTanka"));
 }
 
 TEST_F(Controller, HandAddedTargetsAndKitFolderChoice) {

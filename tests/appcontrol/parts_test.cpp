@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <stdexcept>
 
@@ -18,10 +19,12 @@
 #include "platform/drives.h"
 #include "platform/engine.h"
 #include "platform/errors.h"
+#include "platform/eventloop.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/program.h"
 #include "platform/stringlist.h"
+#include "platform/ui.h"
 #include "tests/appcontrol/fakes.h"
 #include "tests/support/test_env.h"
 
@@ -130,6 +133,55 @@ TEST_F(Search, AtTheRootOfAMountTheFolderIsTheMountItself) {
   s.setExeGeneration(1);
   s.searchAll();
   EXPECT_EQ(textsOf(found), std::vector<std::string>{b.path()});
+}
+
+// Folder names are OS (UTF-8) bytes: one with a CP932 form is searched and
+// reported in CP932, one without is not entered.
+TEST_F(Search, FolderNamesWithoutACp932FormAreNotEntered) {
+  const std::string kanji = a.file("表計算");  // CP932 text
+  fs::create_directories(plat::path::toOsPath(kanji));
+  vt_test::writeFile(kanji + "/Pelmora2.exe", "");
+  // Raw OS names: an emoji has no CP932 form, "\xFF" is no UTF-8 either.
+  for (const char* os : {"\xF0\x9F\x98\x80/Pelmora2.exe", "bad\xFF/Pelmora2.exe", "\xF0\x9F\x98\x80-Pelmora2.exe"}) {
+    const fs::path p = fs::path(a.path()) / os;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p).put('x');
+  }
+  DBTools::CCheckList found;
+  CVantrelEnvSearch s(found);
+  s.setExeGeneration(1);
+  s.searchFile(a.path(), s.exeName());
+  EXPECT_EQ(textsOf(found), std::vector<std::string>{kanji});
+}
+
+// A long walk runs the message pump from its first entries on, but not per
+// entry, and shows the folder it is in.
+TEST_F(Search, MessagePumpRunsPacedWithTheFolderShown) {
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 50; ++j) touch(a.file("d" + std::to_string(i) + "/f" + std::to_string(j)));
+  int pumps = 0;
+  std::vector<std::string> messages;
+  struct Recorder : plat::IBusyIndicator {
+    std::vector<std::string>* messages;
+    void setMessage(const std::string& text) override { messages->push_back(text); }
+    void show() override {}
+  };
+  plat::setBusyFactory([&](bool) {
+    auto r = std::make_unique<Recorder>();
+    r->messages = &messages;
+    return r;
+  });
+  plat::setMessagePump([&] { ++pumps; });
+  DBTools::CCheckList found;
+  CVantrelEnvSearch s(found);
+  s.setExeGeneration(1);
+  s.searchAll();
+  plat::setMessagePump({});
+  plat::setBusyFactory({});
+  EXPECT_GE(pumps, 1);
+  EXPECT_LT(pumps, 200);  // 2,000 entries
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_NE(messages[1].find(a.path()), std::string::npos) << messages[1];
 }
 
 class Targets : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include "platform/namedmutex.h"
 #include "platform/stringlist.h"
 #include "tests/support/kit_fixture.h"
+#include "tests/appmain/tool_world.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -26,24 +27,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // A program folder with the tool, its settings and a kit; one installation
-// beside it; private folders for the locks and the target lists.
+// beside it.
 class AutoMode : public ::testing::Test {
  protected:
   vt_test::TempDir root;
+  appmain::ToolWorld world{root};
   std::string target;
-  std::unique_ptr<vt_test::ScopedEnv> run, tmp, qpa;
 
   void SetUp() override {
-    fs::create_directories(root.file("run"));
-    fs::permissions(root.file("run"), fs::perms::owner_all, fs::perm_options::replace);
-    run = std::make_unique<vt_test::ScopedEnv>("XDG_RUNTIME_DIR", root.file("run"));
-    tmp = std::make_unique<vt_test::ScopedEnv>("TMPDIR", root.file("tmp"));
-    qpa = std::make_unique<vt_test::ScopedEnv>("QT_QPA_PLATFORM", "offscreen");
-    fs::create_directories(root.file("tmp"));
-
-    kitfixture::Kit kit(root.file("Data"));
+    kitfixture::Kit kit(world.kitFolder());
     kit.writeInformation("VT202604RA00000001", "試験キット 2026年04月版(01)");
-    kitfixture::writeToolData(root.file("Data"));
+    kitfixture::writeToolData(world.kitFolder());
     kitfixture::Database nsd;
     nsd.productID = "T-NSD";
     nsd.name = "試験基礎単価";
@@ -56,25 +50,17 @@ class AutoMode : public ::testing::Test {
     kit.addOtherFile("Forms", "form.ini", "[Info]\r\nName=x\r\n");
     target = root.file("Vantrel");
     kitfixture::Installation installation(target);
-    kitfixture::writeSettings(root.file("Brellmark.ini"), {"DefaultVantrelV2Path=" + target},
+    kitfixture::writeSettings(world.settingsFile(), {"DefaultVantrelV2Path=" + target},
                               {{"Name=Forms", "Caption=様式", "ResourceDir=Forms"}});
-    fs::copy_file(VT_PROGRAM, root.file("Brellmark"));
-    const std::string lists = root.file("tmp/vantrel-" + std::to_string(::getuid()) + "/Vantrel");
-    fs::create_directories(lists);
-    plat::saveLinesToFile(lists + "/DBInstallPath.txt", {"\"" + target + "\""});
-    fs::create_directories(root.file("dravolin"));
+    world.setTarget(target);
   }
 
   // Runs the tool; its exit status, stderr in `err`.
-  int runTool(std::string& err) {
-    const std::string cmd = "timeout 120 " + root.file("Brellmark") + " 2>" + root.file("stderr.txt");
-    const int st = std::system(cmd.c_str());
-    err = vt_test::readFile(root.file("stderr.txt"));
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
+  int runTool(std::string& err) { return world.run(err); }
 
   // The notice program's start: it holds its mutex and has named the target.
   void expectInstalledWithoutABox();
+
 };
 
 // A start as it meets a machine without a display: no platform chosen.
@@ -137,7 +123,7 @@ void AutoMode::expectInstalledWithoutABox() {
   EXPECT_NE(installed.find("試験基礎単価"), std::string::npos) << plat::cp932::toUtf8Lossy(installed);
   EXPECT_NE(installed.find("試験諸経費"), std::string::npos) << plat::cp932::toUtf8Lossy(installed);
   EXPECT_TRUE(fs::exists(target + "/Forms/form.ini"));
-  CIniFile errors(root.file("dravolin/TriskErrorList.ini"));
+  CIniFile errors(world.errorList());
   errors.load();
   EXPECT_TRUE(errors.sectionNames().empty());
 }

@@ -338,3 +338,56 @@ TEST_F(SQLAccessLibrary, NamedStatementFollowsTheConnectedDatabasesVersion) {
 }
 
 }  // namespace
+
+// Row after row, each column read into the buffer it reused for the row
+// before: longer, shorter, NULL and numbers of every sign and scale come back
+// whole, whatever order the names are asked in.
+TEST_F(SQLAccess, RowsReadThroughReusedColumnBuffers) {
+  struct Row {
+    const char* v;  // nullptr: NULL
+    const char* n;
+    const char* i;
+  } rows[] = {
+      {"abcdefghij", "-1234567.89", "-2147483648"},
+      {"a", "0", "0"},
+      {nullptr, "-0.05", "7"},
+      {"表示表示表", "100", nullptr},
+      {"", "12.5", "2147483647"},
+      {"xy", nullptr, "-1"},
+  };
+  q_.setSQL("INSERT INTO Kinds (K, V, N, I) VALUES (:K, :V, :N, :I)");
+  q_.prepare();
+  int k = 0;
+  for (const Row& r : rows) {
+    q_.setParamByName("K", std::to_string(++k));
+    // An empty text binds NULL to a number; a NULL text needs the engine's NULL.
+    q_.setParamByName("N", r.n ? r.n : "");
+    q_.setParamByName("I", r.i ? r.i : "");
+    q_.setParamByName("V", r.v ? r.v : "");
+    q_.execSQL();
+  }
+  q_.commitRetaining();
+  dbtest::run(path_, "UPDATE Kinds SET V = NULL WHERE K = 3");
+
+  q_.close();
+  q_.setSQL("SELECT K, I, N, V FROM Kinds ORDER BY K");
+  q_.prepare();
+  q_.execSQL();
+  k = 0;
+  for (; !q_.eof(); q_.next(), ++k) {
+    const Row& r = rows[k];
+    // Alternate rows ask in another order, and one name twice.
+    if (k % 2 == 0) {
+      EXPECT_EQ(q_.getFieldByName("V"), r.v ? r.v : "") << k;
+      EXPECT_EQ(q_.getFieldByName("N"), r.n ? r.n : "") << k;
+      EXPECT_EQ(q_.getFieldByName("I"), r.i ? r.i : "") << k;
+    } else {
+      EXPECT_EQ(q_.getFieldByName("i"), r.i ? r.i : "") << k;
+      EXPECT_EQ(q_.getFieldByName("V"), r.v ? r.v : "") << k;
+      EXPECT_EQ(q_.getFieldByName("N"), r.n ? r.n : "") << k;
+      EXPECT_EQ(q_.getFieldByName("V"), r.v ? r.v : "") << k;
+    }
+    EXPECT_EQ(q_.getFieldByName("K"), std::to_string(k + 1));
+  }
+  EXPECT_EQ(k, 6);
+}

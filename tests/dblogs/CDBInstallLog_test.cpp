@@ -103,7 +103,7 @@ TEST_F(InstallLog, SortsByDayThenInstallInfoThenProductIdAcrossDays) {
   EXPECT_EQ(names, "dcbae");
 }
 
-TEST_F(InstallLog, UnreadableDateFailsTheSortAndLeavesRecords) {
+TEST_F(InstallLog, UnreadableDateFailsTheSortButIsAFaultyLineOnLoad) {
   CDBInstallLog log(dir_.path());
   log.add({"2024/05/01", "", "P1", "a", "", false});
   log.add({"yesterday", "", "P2", "b", "", false});
@@ -111,9 +111,50 @@ TEST_F(InstallLog, UnreadableDateFailsTheSortAndLeavesRecords) {
   EXPECT_EQ(all(log).size(), 2u);
   EXPECT_EQ(all(log)[0].name, "a");
 
-  vt_test::writeFile(logFile(), "2024/13/01,B,P,N,I,TRUE\r\n");
+  // A line whose date cannot be read never refuses the log: it is reported,
+  // skipped, and the next install's save drops it.
+  vt_test::writeFile(logFile(), "2024/13/01,B,P,N,I,TRUE\r\n2024/05/01,B,P2,Good,I,TRUE\r\n");
   CDBInstallLog bad(dir_.path());
-  EXPECT_THROW(bad.load(), plat::EConvertError);
+  plat::ScopedRecordingMessageBox box;
+  bad.load();
+  ASSERT_EQ(box->shown().size(), 1u);
+  EXPECT_EQ(box->shown()[0].text, logFile() + "\r\n1行目のデータに誤りがあります。");
+  bad.put({"2024/06/01", "B", "P3", "Later", "I", false});
+  bad.put({"2024/06/01", "B", "P3", "Later", "J", true});
+  bad.sort();
+  bad.save();
+  EXPECT_EQ(vt_test::readFile(logFile()), "2024/06/01,B,P3,Later,J,TRUE\r\n2024/05/01,B,P2,Good,I,TRUE\r\n");
+}
+
+TEST_F(InstallLog, ControlCharactersInValuesStayOnTheRecordsLine) {
+  CDBInstallLog log(dir_.path());
+  log.add({"2024/05/01", "B\r\n", "P\n1", "Na\rme", "i\x7Fnfo\t", true});
+  log.save();
+  EXPECT_EQ(vt_test::readFile(logFile()), "2024/05/01,\"B  \",\"P 1\",\"Na me\",\"i nfo \",TRUE\r\n");
+  CDBInstallLog again(dir_.path());
+  plat::ScopedRecordingMessageBox box;
+  again.load();
+  EXPECT_TRUE(box->shown().empty());
+  EXPECT_EQ(all(again), (std::vector<Rec>{{"2024/05/01", "B  ", "P 1", "Na me", "i nfo ", true}}));
+}
+
+// Records equal in day, InstallInfo and ProductID are ordered by Name: the
+// order never depends on the order they came in.
+TEST_F(InstallLog, SortEndsWithTheNameWhateverTheInsertOrder) {
+  CDBInstallLog one(dir_.path()), two(dir_.path());
+  const std::vector<Rec> recs = {{"2024/05/01", "", "P", "b", "I", false},
+                                 {"2024/05/01", "", "P", "a", "I", false},
+                                 {"2024/05/01", "", "Q", "c", "I", false}};
+  for (const Rec& r : recs) one.add(r);
+  for (auto it = recs.rbegin(); it != recs.rend(); ++it) {
+    two.add(*it);
+    two.sort();
+  }
+  one.sort();
+  EXPECT_EQ(all(one), all(two));
+  std::string names;
+  for (const Rec& r : all(one)) names += r.name;
+  EXPECT_EQ(names, "cab");
 }
 
 TEST_F(InstallLog, InstallerRoundKeepsOneLinePerName) {

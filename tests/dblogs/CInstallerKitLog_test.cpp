@@ -47,6 +47,17 @@ TEST_F(KitLog, WritesAndReadsTheLineFormat) {
             (std::vector<Rec>{{"2024年度 更新キット(01)", "2024/05/01 10:20:30", "20240501", "VT", "KS0001", "01"}}));
 }
 
+TEST_F(KitLog, LineBreaksInAKitNameStayOnTheRecordsLine) {
+  auto log = CInstallerKitLog::getInstance(dir_.path());
+  log->add({"Kit\r\nA", "2024/05/01", "1", "2", "3", "4"});
+  log->save();
+  EXPECT_EQ(vt_test::readFile(logFile()), "\"Kit  A\",2024/05/01,1,2,3,4\r\n");
+  plat::ScopedRecordingMessageBox box;
+  log->load();
+  EXPECT_TRUE(box->shown().empty());
+  EXPECT_EQ(all(*log), (std::vector<Rec>{{"Kit  A", "2024/05/01", "1", "2", "3", "4"}}));
+}
+
 TEST_F(KitLog, LoadAcceptsFiveValuesMergesNamesAndReportsFaultyLines) {
   vt_test::writeFile(logFile(),
                      "\"Kit 1\",2024/05/01,A,01,S,1\r\n"
@@ -54,11 +65,13 @@ TEST_F(KitLog, LoadAcceptsFiveValuesMergesNamesAndReportsFaultyLines) {
                      "\r\n"
                      "\"Kit 1\",2024/05/01,C,01,S,3\r\n"  // replaces line 1 in its place
                      "a,b,c,d\r\n"
-                     "a,b,c,d,e,f,g\r\n");
+                     "a,b,c,d,e,f,g\r\n"
+                     "\"Kit 3\",A,C,01,S,3\r\n");  // no date: faulty, never a refused log
   auto log = CInstallerKitLog::getInstance(dir_.path());
   plat::ScopedRecordingMessageBox box;
   log->load();
-  ASSERT_EQ(box->shown().size(), 2u);
+  ASSERT_EQ(box->shown().size(), 3u);
+  EXPECT_EQ(box->shown()[2].text, logFile() + "\r\n7行目のデータに誤りがあります。");
   EXPECT_EQ(box->shown()[0].caption, "CInstallerKitLog::load");
   EXPECT_EQ(box->shown()[0].text, logFile() + "\r\n5行目のデータに誤りがあります。");
   EXPECT_EQ(box->shown()[0].icon, plat::MsgIcon::Warning);

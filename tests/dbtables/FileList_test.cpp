@@ -433,7 +433,10 @@ TEST(FileListCache, RecordLinesRoundTripTheSeventeenFields) {
 
 TEST(FileLister, TakesFilesOfTheExtensionAtTheDepthInNameOrder) {
   vt_test::TempDir dir;
-  for (const char* f : {"b.NSD", "a.nsd", "c.NSK", "sub/d.NSD", "sub/deep/e.NSD", "sub2/deep/f.NSD"}) {
+  // The program's work files and folders are never listed.
+  for (const char* f : {"b.NSD", "a.nsd", "c.NSK", "sub/d.NSD", "sub/deep/e.NSD", "sub2/deep/f.NSD",
+                        ".vtinst-12-3-g.NSD", ".vtcopy-Ab12Cd.NSD", "sub/.vtinst-12-4.NSD/h.NSD",
+                        ".vtinst-12-5/deep/i.NSD"}) {
     plat::path::forceDirectories(plat::path::parent(dir.file(f)));
     vt_test::writeFile(dir.file(f), "x");
   }

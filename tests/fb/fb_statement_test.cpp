@@ -234,4 +234,36 @@ TEST_F(FbTest, NumberAndDateConversions) {
   EXPECT_EQ(sel.columnByName("ts").type(), fb::SqlType::Timestamp);
 }
 
+// Scaled integers read as exact decimals, trailing zeros of the fraction cut;
+// read into one reused text, each value replaces the last whole.
+TEST_F(FbTest, ScaledNumbersAsExactDecimalTexts) {
+  createDb();
+  const struct {
+    const char* cast;
+    const char* text;
+  } cases[] = {
+      {"CAST('-922337203685477.5808' AS NUMERIC(18,4))", "-922337203685477.5808"},
+      {"CAST('0' AS NUMERIC(18,4))", "0"},
+      {"CAST('-0.0001' AS NUMERIC(18,4))", "-0.0001"},
+      {"CAST('12.5000' AS NUMERIC(18,4))", "12.5"},
+      {"CAST('100' AS NUMERIC(9,2))", "100"},
+      {"CAST('0.05' AS NUMERIC(4,3))", "0.05"},
+      {"CAST('-32768' AS SMALLINT)", "-32768"},
+      {"CAST('9223372036854775807' AS BIGINT)", "9223372036854775807"},
+      {"CAST(NULL AS NUMERIC(18,4))", ""},
+  };
+  std::string sql = "SELECT ";
+  for (const auto& c : cases) sql += std::string(&c == cases ? "" : ", ") + c.cast;
+  fb::Statement sel(&db_);
+  sel.setSql(sql + " FROM RDB$DATABASE");
+  sel.execute();
+  ASSERT_FALSE(sel.eof());
+  std::string text = "a text longer than any of the values, to be replaced";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(sel.column(i).asText(), cases[i].text) << cases[i].cast;
+    sel.column(i).readText(text);
+    EXPECT_EQ(text, cases[i].text) << cases[i].cast;
+  }
+}
+
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "platform/errors.h"
 #include "platform/numtext.h"
@@ -347,4 +350,139 @@ TEST(CRound, OversizedMethodAndModeKeepFiveCharacters) {
   back.setPositionMode(kDec);
   EXPECT_EQ(r.roundText("12.349"), "12.34");
   EXPECT_EQ(back.roundText("12.349"), "12.34");
+}
+
+namespace {
+
+using u128 = unsigned __int128;
+
+u128 pow10(int k) {
+  u128 p = 1;
+  while (k-- > 0) p *= 10;
+  return p;
+}
+
+std::string digitsOf(u128 v) {
+  std::string s;
+  do {
+    s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  return s;
+}
+
+// N x 10^q in fixed notation without trailing zeros in the fraction.
+std::string plainText(u128 n, int q) {
+  if (n == 0) return "0";
+  std::string d = digitsOf(n);
+  if (q >= 0) return d + std::string(static_cast<std::size_t>(q), '0');
+  const auto decimals = static_cast<std::size_t>(-q);
+  if (d.size() <= decimals) d.insert(0, decimals - d.size() + 1, '0');
+  std::string text = d.substr(0, d.size() - decimals) + "." + d.substr(d.size() - decimals);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string grouped(const std::string& text) {
+  const std::size_t sign = text[0] == '-' ? 1 : 0;
+  const std::size_t end = std::min(text.find('.'), text.size());
+  std::string out = text.substr(0, sign);
+  for (std::size_t i = sign; i < end; ++i) {
+    if (i > sign && (end - i) % 3 == 0) out += ',';
+    out += text[i];
+  }
+  return out + text.substr(end);
+}
+
+// Exact decimal rounding of (-1)^negative x m x 10^e by integer arithmetic,
+// written the way the rule writes its results.
+std::string reference(const CRound& r, bool negative, std::uint64_t m, int e, bool group) {
+  const int n = static_cast<int>(r.getDigits());
+  int q;  // the result is a multiple of 10^q
+  if (r.getPositionMode() == CRound::kSignificant) {
+    q = m == 0 ? e : static_cast<int>(digitsOf(m).size()) + e - n;
+  } else {
+    q = r.getPositionMode() == CRound::kIntegerPosition ? n : -(n > 1 ? n - 1 : 0);
+  }
+  u128 result;
+  int scale;
+  if (q <= e || m == 0) {
+    result = m;
+    scale = e;
+  } else {
+    const int drop = q - e;  // digits dropped from m
+    const u128 quotient = drop > 38 ? 0 : m / pow10(drop);
+    const u128 rest = drop > 38 ? m : m % pow10(drop);
+    const int first = drop - 1 > 38 ? 0 : static_cast<int>((m / pow10(drop - 1)) % 10);
+    bool up = false;
+    const unsigned method = r.getMethod();
+    if (method == CRound::kUp) up = rest != 0;
+    if (method == CRound::kHalfUp) up = first >= 5;
+    if (method == CRound::kAboveThreshold) up = first > static_cast<int>(r.getThreshold());
+    result = quotient + (up ? 1 : 0);
+    scale = q;
+  }
+  std::string text = plainText(result, scale);
+  std::size_t dot = text.find('.');
+  const std::size_t decimals = dot == std::string::npos ? 0 : text.size() - dot - 1;
+  std::size_t wanted = decimals;
+  if (r.getPositionMode() == CRound::kDecimalPosition && n > 1) wanted = std::max<std::size_t>(decimals, n - 1);
+  if (r.getPositionMode() == CRound::kSignificant) {
+    const std::size_t have = text.size() - (dot == std::string::npos ? 0 : 1);
+    if (have < static_cast<std::size_t>(n)) wanted = decimals + (n - have);
+  }
+  if (wanted > decimals) {
+    if (dot == std::string::npos) text += '.';
+    text.append(wanted - decimals, '0');
+  }
+  if (negative && m != 0) text.insert(0, "-");
+  return group ? grouped(text) : text;
+}
+
+// m x 10^e spelt one of several ways that all read as the same number.
+std::string spell(std::mt19937_64& rng, bool negative, std::uint64_t m, int e, bool group) {
+  std::string digits = std::to_string(m);
+  std::string text;
+  switch (rng() % 3) {
+    case 0:  // exponent form, the point after the first digit
+      text = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "") +
+             (rng() % 2 ? "e" : "E") + std::to_string(e + static_cast<int>(digits.size()) - 1);
+      break;
+    case 1:  // plain, with zeros ahead and trailing zeros behind a point
+      text = std::string(rng() % 3, '0') + plainText(m, e);
+      if (text.find('.') != std::string::npos) text.append(rng() % 3, '0');
+      break;
+    default:
+      text = plainText(m, e);
+      break;
+  }
+  if (group) text = grouped(text);
+  if (negative) text.insert(0, "-");
+  else if (rng() % 4 == 0) text.insert(0, "+");
+  return text;
+}
+
+}  // namespace
+
+// Random numbers of up to 15 significant digits over a wide range of
+// magnitudes, random rules: the text rounding agrees with exact decimal
+// rounding done in integers.
+TEST(CRound, AgreesWithExactDecimalRounding) {
+  std::mt19937_64 rng(20240501);
+  for (int i = 0; i < 20000; ++i) {
+    const auto mode = static_cast<std::uint8_t>(rng() % 3);
+    // Significant digits 0 keeps the text as written (tested above).
+    const auto digits = static_cast<unsigned>(mode == kSig ? 1 + rng() % 9 : rng() % 10);
+    const CRound r = rule(static_cast<std::uint8_t>(1 + rng() % 5), digits, mode, static_cast<unsigned>(rng() % 10));
+    const int length = 1 + static_cast<int>(rng() % 15);
+    std::uint64_t m = 0;
+    for (int d = 0; d < length; ++d) m = m * 10 + rng() % 10;
+    if (rng() % 8 == 0) m = (m / 1000) * 1000 + 500;  // a tie behind the cut
+    const int e = static_cast<int>(rng() % 46) - 28;
+    const bool negative = rng() % 2 == 0, group = rng() % 6 == 0;
+    const std::string in = spell(rng, negative, m, e, group);
+    const bool hasCommas = in.find(',') != std::string::npos;  // short or exponent forms get none
+    ASSERT_EQ(r.roundText(in), reference(r, negative, m, e, hasCommas)) << "rule " << r.toText() << " input \"" << in << "\"";
+  }
 }

@@ -3,6 +3,7 @@
 #include "Tools/DBToolsCommonSource/CDBImport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include "dataitems/FieldIDs.h"
 #include "dbtables/DBManagers.h"
 #include "foundation/CSysConfig.h"
+#include "platform/cp932.h"
 #include "platform/datetime.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -30,18 +32,6 @@ namespace fp = plat::path;
 
 namespace {
 
-void resetProcessWide() {
-  CSysConfig::releaseInstance();
-  CSQLLibrary::resetInstanceForTest();
-  CKisoTankaDBManager::resetInstanceForTest();
-  CKoujiKousyuDBManager::resetInstanceForTest();
-  CTankahyouDBManager::resetInstanceForTest();
-  CSyokeihiDBManager::resetInstanceForTest();
-  CReportDBManager::resetInstanceForTest();
-  CSekouPackageDBManager::resetInstanceForTest();
-  CChangedProductIDList::getInstance()->clear();
-}
-
 std::vector<std::string> folderNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -54,20 +44,12 @@ std::vector<std::string> folderNames(const std::string& folder) {
 class DatabaseInstall : public testing::Test {
  protected:
   void SetUp() override {
-    resetProcessWide();
+    installertest::resetProcessWide();
     installertest::emptyTrash();
     kitfixture::writeToolData(data_);
-    importer_.setKisoTankaList(&lists_[0]);
-    importer_.setKoujiKousyuList(&lists_[1]);
-    importer_.setTankahyouList(&lists_[2]);
-    importer_.setSyokeihiList(&lists_[3]);
-    importer_.setReportList(&lists_[4]);
-    importer_.setSekouPackageList(&lists_[5]);
-    importer_.useErrorList(&errors_);
-    importer_.useReasonList(&reasons_);
-    importer_.useSkipList(&skips_);
+    installertest::attachLists(importer_, lists_, errors_, reasons_, skips_);
   }
-  void TearDown() override { resetProcessWide(); }
+  void TearDown() override { installertest::resetProcessWide(); }
 
   // Kit load as the main window does it.
   void loadKit() {
@@ -187,6 +169,13 @@ TEST_P(DatabaseRules, MarksListsLogTrashAndChanges) {
   EXPECT_EQ(logLines(), std::vector<std::string>{today_ + "," + kitDb.buildDate + "," + id + ",基礎A,\"R08 04\"," +
                                                  (c.mode == 0 ? "FALSE" : "TRUE")});
   EXPECT_EQ(installertest::trashedNames(), replaces ? std::vector<std::string>{"基礎A.NSD"} : std::vector<std::string>{});
+  if (replaces) {
+    // Recorded where it was installed, so that restoring puts it back there.
+    const fs::path info = fs::path(installertest::trashFiles()).parent_path() / "info" /
+                          (plat::cp932::toUtf8("基礎A.NSD") + ".trashinfo");
+    const std::string record = vt_test::readFile(fp::fromOsPath(info));
+    EXPECT_NE(record.find("/Vantrel/Database/KisoTanka/%E5%9F%BA%E7%A4%8EA.NSD\n"), std::string::npos) << record;
+  }
   if (beside) {
     EXPECT_EQ(sys(installedPath, "ProductID"), "P-1");
   }
@@ -258,6 +247,83 @@ TEST_F(DatabaseInstall, NameThatLeavesTheFolderIsAnErrorAndWritesNothingOutside)
   EXPECT_TRUE(box_->shown().empty());
 }
 
+// A Name that would not stay one visible file name in the kind folder is an
+// error entry and writes nothing; the good database beside it installs, and
+// a faulty line an earlier fault left in the log does not stop that.
+TEST_F(DatabaseInstall, HostileNamesAreErrorsAndWriteNothing) {
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"", "データベース名がありません。"},
+      {".", "データベース名をファイル名に使えません。"},
+      {"..", "データベース名をファイル名に使えません。"},
+      {"..abc", "データベース名をファイル名に使えません。"},
+      {".hidden", "データベース名をファイル名に使えません。"},
+      {"a\r\nb", "データベース名をファイル名に使えません。"},
+      {"tab\there", "データベース名をファイル名に使えません。"},
+      {"del\x7F", "データベース名をファイル名に使えません。"},
+      {"a/b", "データベース名をファイル名に使えません。"},
+      {"a\\b", "データベース名をファイル名に使えません。"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    kitfixture::Database db;
+    db.name = c.name;
+    db.productID = "H-" + std::to_string(n);
+    db.fileName = "h" + std::to_string(n++) + ".NSD";
+    kit_.addDatabase(db);
+  }
+  kitfixture::Database good;
+  good.productID = "G-1";
+  good.name = "正常";
+  good.fileName = "z.NSD";
+  kit_.addDatabase(good);
+  const std::string log = fp::join(kindFolder(), "Installed.Log");
+  fp::forceDirectories(kindFolder());
+  vt_test::writeFile(log, "A\r\n,2026/04/01,X,\"名\r\n前\",R08-04,TRUE\r\n");  // a Name's line break written unescaped
+  loadKit();
+  importer_.setAutoMode(true);
+  install(1);
+
+  ASSERT_EQ(errors_.count(), static_cast<int>(std::size(cases)));
+  ASSERT_EQ(reasons_.count(), errors_.count());
+  for (int i = 0; i < errors_.count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(errors_.at(i), "≪エラー≫　h" + std::to_string(i) + ".NSD");
+    EXPECT_NE(reasons_.at(i).find(cases[i].reason), std::string::npos) << reasons_.at(i);
+  }
+  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Chache.nch", "Installed.Log", "正常.NSD"}));
+  EXPECT_EQ(logLines(), std::vector<std::string>{today_ + ",2026/04/01,G-1,正常,R08-04,TRUE"});
+  EXPECT_EQ(box_->shown().size(), 3u);  // the log's three faulty lines, when it was read
+}
+
+// A kit database that is no regular file, or whose manifest cannot be read,
+// is an error entry: the kit is never recorded as applied without it.
+TEST_F(DatabaseInstall, KitDatabaseThatIsNoFileOrHasAnUnreadableManifestIsAnError) {
+  kitfixture::Database pipe;
+  pipe.productID = "F-1";
+  pipe.fileName = "pipe.NSD";
+  const std::string pipePath = kit_.addDatabase(pipe);
+  fs::remove(fp::toOsPath(pipePath));
+  ASSERT_EQ(::mkfifo(fp::toOsPath(pipePath).c_str(), 0600), 0);
+  kitfixture::Database unread;
+  unread.productID = "F-2";
+  unread.fileName = "unread.NSD";
+  const std::string unreadPath = kit_.addDatabase(unread);
+  fs::remove(fp::toOsPath(unreadPath + "_tmft"));
+  fs::create_directories(fp::toOsPath(unreadPath + "_tmft"));
+  loadKit();
+  ASSERT_EQ(lists_[0].count(), 2);
+  importer_.setAutoMode(true);
+  install(1);
+  EXPECT_EQ(errors_.lines(), (std::vector<std::string>{"≪エラー≫　pipe.NSD", "≪エラー≫　unread.NSD"}));
+  ASSERT_EQ(reasons_.count(), 2);
+  EXPECT_NE(reasons_.at(0).find("インストール元のデータベースが通常のファイルではありません。"), std::string::npos);
+  EXPECT_NE(reasons_.at(1).find("インストール元のデータベースの情報ファイルを読み込めません。"), std::string::npos);
+  for (const std::string& n : folderNames(kindFolder())) EXPECT_TRUE(n == "Chache.nch" || n == "Installed.Log") << n;
+}
+
 TEST_F(DatabaseInstall, VanishedKitFileIsAnErrorWithItsReason) {
   kitfixture::Database db;
   const std::string path = kit_.addDatabase(db);
@@ -308,6 +374,12 @@ TEST_F(DatabaseInstall, CopyThatBreaksOffKeepsTheInstalledDatabase) {
   EXPECT_EQ(box_->shown()[0].caption, "DatabaseFunctions::importDatabase->copyFile");
   EXPECT_EQ(box_->shown()[0].text, kitPath + " から\r\n" + installed + " への\r\nコピーに失敗しました。");
   EXPECT_EQ(box_->shown().back().text.rfind("データベースのコピーに失敗しました。", 0), 0u) << box_->shown().back().text;
+  // The copy's own box names the kit file and the final destination; the
+  // work name never reaches a text.
+  ASSERT_EQ(box_->shown().size(), 2u);
+  EXPECT_EQ(box_->shown()[0].caption, "DatabaseFunctions::importDatabase->copyFile");
+  EXPECT_EQ(box_->shown()[0].text, kitPath + " から\r\n" + installed + " への\r\nコピーに失敗しました。");
+  for (const auto& shown : box_->shown()) EXPECT_EQ(shown.text.find(".vtinst"), std::string::npos) << shown.text;
   EXPECT_EQ(sys(installed, "ProductID"), db.productID);
   EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Chache.nch", "Installed.Log", fp::fileName(installed)}));
   EXPECT_TRUE(installertest::trashedNames().empty());
@@ -346,10 +418,32 @@ TEST_F(DatabaseInstall, LoginFailureOfTheCopyIsAnErrorAndTheCopyIsRemoved) {
   EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
 }
 
+// The engine's text about a kit file that is no database names the place
+// the user knows, never the work folder the copy was opened in.
+TEST_F(DatabaseInstall, EngineFailureNamesTheDestinationNotTheWorkFolder) {
+  kitfixture::Database db;
+  db.fileName = "junk.NSD";
+  const std::string kitPath = kit_.addDatabase(db);
+  // A database of an on-disk structure this engine does not read: the
+  // engine's text names the file.
+  std::string bytes = vt_test::readFile(kitPath);
+  bytes[18] = 9;
+  bytes[19] = static_cast<char>(0x80);
+  vt_test::writeFile(kitPath, bytes);
+  loadKit();
+  importer_.setAutoMode(true);
+  install(0);
+  ASSERT_EQ(reasons_.count(), 1);
+  EXPECT_EQ(reasons_.at(0).find(".vtinst"), std::string::npos) << reasons_.at(0);
+  EXPECT_NE(reasons_.at(0).find(fp::join(kindFolder(), db.name + ".NSD")), std::string::npos)
+      << reasons_.at(0);
+  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
+}
+
 TEST_F(DatabaseInstall, EmptyOrForeignDatabasePathIsRefusedAndCreatesNothing) {
   for (const char* dbPath : {"", "   ", "C:\\Vantrel2", "Relative\\Data"}) {
     SCOPED_TRACE(dbPath);
-    resetProcessWide();
+    installertest::resetProcessWide();
     box_->clear();
     plat::saveLinesToFile(fp::join(target_.folder(), "SEKISAN.CFG"), {"[Database]", std::string("DBPath=") + dbPath});
     EXPECT_FALSE(importer_.prepareTarget(target_.folder()));

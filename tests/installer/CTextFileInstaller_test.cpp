@@ -25,10 +25,6 @@ namespace {
 
 constexpr long long kKitTime = 1'700'000'000;
 
-void setTime(const std::string& path, long long seconds) {
-  const struct timespec t[2] = {{seconds, 0}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, fp::toOsPath(path).c_str(), t, 0), 0) << path;
-}
 
 bool exists(const std::string& path) { return fp::fileExists(path) || fp::directoryExists(path); }
 
@@ -44,7 +40,7 @@ class OtherFiles : public testing::Test {
 
   std::string kitFile(const std::string& relative, const std::string& bytes) {
     std::string p = kit_.addOtherFile("Forms", relative, bytes);
-    setTime(p, kKitTime);
+    vt_test::setFileTime(p, kKitTime);
     return p;
   }
   std::string installed(const std::string& relative) const { return fp::join(target_, "Forms", relative); }
@@ -52,7 +48,7 @@ class OtherFiles : public testing::Test {
     std::string p = installed(relative);
     fp::forceDirectories(fp::parent(p));
     vt_test::writeFile(p, bytes);
-    setTime(p, time);
+    vt_test::setFileTime(p, time);
     return p;
   }
   // An installer over the group "Forms" with every listed file checked.
@@ -228,6 +224,35 @@ TEST_F(OtherFiles, UnsafeSubFolderNameIsAnErrorAndNothingLeavesTheTarget) {
   EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　" + src});
   EXPECT_EQ(reasons_.lines(), std::vector<std::string>{"サブフォルダ名が不正です。;;サブフォルダ名：../../evil"});
   EXPECT_EQ(list_.text(0), "f.ini");
+}
+
+// Sub-folder names the installer would make hidden, or that hold a control
+// character, are refused like those that leave the target.
+TEST_F(OtherFiles, HiddenOrControlSubFolderNamesAreErrors) {
+  for (const char* sub : {".hidden", "..x", "..", "a\x01b", "a\x7F"}) {
+    SCOPED_TRACE(sub);
+    list_.clear();
+    errors_.clear();
+    reasons_.clear();
+    const std::string src = kitFile("f.ini", std::string("[Info]\r\nSubDir=") + sub + "\r\n");
+    fp::forceDirectories(fp::join(kit_.otherDataFolder(), "Forms", sub));
+    makeInstaller(1, "", "Info,SubDir")->installFiles();
+    EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　" + src});
+    EXPECT_EQ(reasons_.lines(), std::vector<std::string>{std::string("サブフォルダ名が不正です。;;サブフォルダ名：") + sub});
+    EXPECT_FALSE(exists(installed("f.ini")));
+  }
+}
+
+// A kit file that is a pipe is listed and fails; it is never read.
+TEST_F(OtherFiles, KitFileThatIsNoRegularFileIsAnError) {
+  kitFile("a.txt", "a");
+  const std::string pipe = fp::join(kit_.otherDataFolder(), "Forms/pipe.txt");
+  ASSERT_EQ(::mkfifo(fp::toOsPath(pipe).c_str(), 0600), 0);
+  makeInstaller(1)->installFiles();
+  EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　" + pipe});
+  EXPECT_EQ(reasons_.lines(), std::vector<std::string>{"インストール元のファイルが通常のファイルではありません。;;ファイル名：" + pipe});
+  EXPECT_EQ(vt_test::readFile(installed("a.txt")), "a");
+  EXPECT_FALSE(exists(installed("pipe.txt")));
 }
 
 TEST_F(OtherFiles, VanishedKitFileIsAnError) {

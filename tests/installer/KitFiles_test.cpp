@@ -1,5 +1,8 @@
 // Tool settings, kit identity file, manifests and the kit catalogue.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "Tools/DBToolsCommonSource/CDBInformationFile.h"
 #include "Tools/DBToolsCommonSource/CDBLists.h"
@@ -77,6 +80,16 @@ TEST(InformationFile, ReadsIdNameAndIdParts) {
   EXPECT_EQ(info.getIDPart2(), "123456");
   EXPECT_EQ(info.getIDPart3(), "CD");
   EXPECT_EQ(info.getIDPart4(), "98765432");
+}
+
+// The kit name goes into logs and lists: a line break in it is a blank.
+TEST(InformationFile, KitNameIsReadAsOneLine) {
+  vt_test::TempDir dir;
+  kitfixture::Kit kit(dir.path());
+  kit.writeInformation("AB123456CD98765432", "更新キット\r\n2026\t04");
+  CDBInformationFile info(dir.path());
+  ASSERT_TRUE(info.read());
+  EXPECT_EQ(info.getKitName(), "更新キット  2026 04");
 }
 
 TEST(InformationFile, ShortTextTrailingZeroAndBadHeaders) {
@@ -183,6 +196,35 @@ TEST(KitCatalogue, ListsByExtensionInScanOrderAndLeavesStrangersOut) {
   lists.clear();
   EXPECT_TRUE(lists.eof());
   EXPECT_EQ(lists.current(), nullptr);
+}
+
+// A kit database whose manifest is there but cannot be read (a folder, a
+// pipe: never waited on) is listed with its problem, so that the install
+// fails it instead of leaving it out.
+TEST(KitCatalogue, UnreadableManifestIsListedWithItsProblem) {
+  vt_test::TempDir dir;
+  vt_test::writeFile(dir.file("Good.NSD"), "db");
+  kitfixture::Kit::writeManifest(dir.file("Good.NSD"), {"Good.NSD", "2.00", "2.0.0.0", "SD", "2026/04/01", "", "P-1"});
+  vt_test::writeFile(dir.file("Folder.NSD"), "db");
+  std::filesystem::create_directories(plat::path::toOsPath(dir.file("Folder.NSD_tmft")));
+  vt_test::writeFile(dir.file("Pipe.NSK"), "db");
+  ASSERT_EQ(::mkfifo(plat::path::toOsPath(dir.file("Pipe.NSK_tmft")).c_str(), 0600), 0);
+  vt_test::writeFile(dir.file(".vtinst-1-2-Work.NSD"), "db");
+  kitfixture::Kit::writeManifest(dir.file(".vtinst-1-2-Work.NSD"), {".vtinst-1-2-Work.NSD", "2.00"});
+
+  CDBLists lists;
+  for (const char* f : {"Good.NSD", "Folder.NSD", "Pipe.NSK", ".vtinst-1-2-Work.NSD"}) lists.examineFile(dir.file(f));
+  ASSERT_EQ(lists.size(), 3u);
+  std::vector<std::string> problems;
+  for (lists.first(); !lists.eof(); lists.next()) {
+    const std::string* p = lists.problemOf(lists.current());
+    problems.push_back(plat::path::fileName(lists.currentFile()) + (p ? ": " + p->substr(0, p->find("\r\n")) : ""));
+  }
+  EXPECT_EQ(problems, (std::vector<std::string>{"Good.NSD",
+                                                "Folder.NSD: インストール元のデータベースの情報ファイルを読み込めません。",
+                                                "Pipe.NSK: インストール元のデータベースの情報ファイルを読み込めません。"}));
+  lists.clear();
+  EXPECT_EQ(lists.size(), 0u);
 }
 
 }  // namespace

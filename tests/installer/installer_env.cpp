@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "Tools/DBToolsCommonSource/CChangedProductIDList.h"
+#include "dbtables/DBManagers.h"
+#include "foundation/CSysConfig.h"
 #include "platform/paths.h"
 #include "platform/trash.h"
 #include "tests/support/test_env.h"
@@ -44,6 +48,32 @@ std::vector<std::string> trashedNames() {
     names.push_back(plat::path::fromOsPath(it->path().filename()));
   std::sort(names.begin(), names.end());
   return names;
+}
+
+void resetProcessWide() {
+  using namespace VantrelDBModuleV2;
+  CSysConfig::releaseInstance();
+  CSQLLibrary::resetInstanceForTest();
+  CKisoTankaDBManager::resetInstanceForTest();
+  CKoujiKousyuDBManager::resetInstanceForTest();
+  CTankahyouDBManager::resetInstanceForTest();
+  CSyokeihiDBManager::resetInstanceForTest();
+  CReportDBManager::resetInstanceForTest();
+  CSekouPackageDBManager::resetInstanceForTest();
+  DBTools::CChangedProductIDList::getInstance()->clear();
+}
+
+void attachLists(DBTools::CDBImport& importer, DBTools::CCheckList (&kinds)[6], DBTools::CTextList& errors,
+                 DBTools::CTextList& reasons, DBTools::CTextList& skips) {
+  importer.setKisoTankaList(&kinds[0]);
+  importer.setKoujiKousyuList(&kinds[1]);
+  importer.setTankahyouList(&kinds[2]);
+  importer.setSyokeihiList(&kinds[3]);
+  importer.setReportList(&kinds[4]);
+  importer.setSekouPackageList(&kinds[5]);
+  importer.useErrorList(&errors);
+  importer.useReasonList(&reasons);
+  importer.useSkipList(&skips);
 }
 
 void emptyTrash() {

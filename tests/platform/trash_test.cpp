@@ -134,4 +134,22 @@ TEST_F(Trash, ItemOnAMountWithoutTrashGoesToTheHomeTrash) {
   EXPECT_EQ(count(info()), 2);
 }
 
+// An item moved aside from its place (a replaced file parked in a work
+// folder) is recorded at that place, under its own name; one on another
+// filesystem goes as any item does.
+TEST_F(Trash, ParkedItemIsRecordedAtItsPlace) {
+  const std::string parked = dir_.file(".work-1/old/基礎.NSD");
+  fs::create_directories(plat::path::toOsPath(dir_.file(".work-1/old")));
+  vt_test::writeFile(parked, "replaced");
+  std::string err;
+  ASSERT_TRUE(plat::trash::moveToTrash(parked, dir_.file("基礎.NSD"), &err)) << err;
+  EXPECT_FALSE(fs::exists(plat::path::toOsPath(parked)));
+  const std::string name = plat::cp932::toUtf8("基礎.NSD");
+  EXPECT_EQ(vt_test::readFile(plat::path::fromOsPath(files() / name)), "replaced");
+  const std::string infoText = vt_test::readFile(plat::path::fromOsPath(info() / (name + ".trashinfo")));
+  EXPECT_NE(infoText.find("\nPath=" + dir_.path() + "/%E5%9F%BA%E7%A4%8E.NSD\n"), std::string::npos) << infoText;
+  EXPECT_FALSE(plat::trash::moveToTrash(dir_.file("missing"), dir_.file("x")));
+  EXPECT_EQ(count(info()), 1);
+}
+
 }  // namespace

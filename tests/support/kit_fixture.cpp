@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -167,6 +169,70 @@ void writeSettings(const std::string& path, const std::vector<std::string>& sear
     lines.insert(lines.end(), groups[i].begin(), groups[i].end());
   }
   plat::saveLinesToFile(path, lines);
+}
+
+namespace {
+
+// A log line without its install date (the value at `dateAt`).
+std::string withoutDate(const std::string& line, std::size_t dateAt) {
+  std::vector<std::string> v = plat::commaTextSplit(line);
+  if (v.size() > dateAt) v[dateAt] = "<date>";
+  return plat::commaTextJoin(v);
+}
+
+void describe(const std::string& root, const std::string& relative, std::vector<std::string>& out) {
+  std::vector<std::pair<std::string, bool>> entries;
+  const std::string folder = relative.empty() ? root : fp::join(root, relative);
+  for (const auto& e : fs::directory_iterator(fp::toOsPath(folder)))
+    entries.emplace_back(fp::fromOsPath(e.path().filename()), e.is_directory() && !e.is_symlink());
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [name, isFolder] : entries) {
+    const std::string rel = relative.empty() ? name : relative + "/" + name;
+    const std::string path = fp::join(root, rel);
+    if (name[0] == '.') {
+      out.push_back("leftover " + rel);
+      continue;
+    }
+    if (isFolder) {
+      out.push_back("folder " + rel);
+      describe(root, rel, out);
+      continue;
+    }
+    std::string ext = fp::extension(name);
+    for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string kind;
+    for (const auto& [k, e] : extensions())
+      if (ext == "." + e) kind = k;
+    if (name == "Chache.nch" || name == "SEKISAN.CFG") {
+      out.push_back("file " + rel);
+    } else if (!kind.empty()) {
+      std::string line = "database " + rel + ":";
+      fb::Database fdb;
+      fdb.setName(path);
+      dbtest::setConnectionParams(fdb);
+      fdb.open();
+      for (const char* column : {"Name", "ProductID", "RowIndex", "BuildDate", "InstallDate", "SysInformation"})
+        line += std::string(" ") + column + "=" + dbtest::scalar(fdb, std::string("SELECT ") + column + " FROM SysInformation");
+      for (const char* column : {"Name", "ProductID", "RowIndex", "UpdateDate"})
+        line += std::string(" property.") + column + "=" +
+                dbtest::scalar(fdb, std::string("SELECT ") + column + " FROM " + propertyTable(kind));
+      fdb.close();
+      out.push_back(line);
+    } else if (name == "Installed.Log" || name == "Brellmark.Log") {
+      for (const std::string& l : plat::loadLinesFromFile(path))
+        out.push_back("log " + rel + ": " + withoutDate(l, name == "Installed.Log" ? 0 : 1));
+    } else {
+      out.push_back("file " + rel + ": " + vt_test::readFile(path));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> describeInstallation(const std::string& folder) {
+  std::vector<std::string> out;
+  describe(folder, "", out);
+  return out;
 }
 
 void setUpEngine(const std::string& lockFolder) {

@@ -83,6 +83,14 @@ void writeToolData(const std::string& folder);
 void writeSettings(const std::string& path, const std::vector<std::string>& searchLines,
                    const std::vector<std::vector<std::string>>& groups);
 
+// What an installation holds, as lines to compare two installations by
+// (in path order): every folder and file by its path below `folder`; a
+// database by its SysInformation and Property rows; "Installed.Log" and
+// "Brellmark.Log" by their lines without the install date; other files by
+// their bytes; the database-list cache and SEKISAN.CFG by name only. A name
+// beginning with "." (a leftover) shows as such.
+std::vector<std::string> describeInstallation(const std::string& folder);
+
 // For plain programs: the engine's lock folder and the embedded attach.
 void setUpEngine(const std::string& lockFolder);
 

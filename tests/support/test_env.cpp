@@ -1,5 +1,9 @@
 #include "tests/support/test_env.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +52,11 @@ std::string readFile(const std::string& path) {
   std::ifstream f(plat::path::toOsPath(path), std::ios::binary);
   if (!f) throw std::runtime_error("cannot read test file");
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void setFileTime(const std::string& path, long long seconds) {
+  const struct timespec t[2] = {{seconds, 0}, {seconds, 0}};
+  if (::utimensat(AT_FDCWD, plat::path::toOsPath(path).c_str(), t, 0) != 0) ADD_FAILURE() << "no time set: " << path;
 }
 
 }  // namespace vt_test

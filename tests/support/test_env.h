@@ -36,5 +36,8 @@ class ScopedEnv {
 // Writes/reads raw bytes of a file named in CP932.
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
+// Sets a file's access and last-write times to the second (a test failure
+// when it cannot).
+void setFileTime(const std::string& path, long long seconds);
 
 }  // namespace vt_test

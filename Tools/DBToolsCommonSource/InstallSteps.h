@@ -1,0 +1,39 @@
+#pragma once
+// Named points of the install road, each between two changes of the target,
+// where a test can stop a run as a kill would and check that the next run
+// ends as if nothing had happened. Without a hook nothing runs.
+//
+//   database  "db.copied"        the kit file copied into the work folder
+//             "db.stamped"       the copy's records rewritten
+//             "db.planned"       the commit's plan written
+//             "db.parked"        the installed database moved aside
+//             "db.renamed"       the copy under its final name (the commit)
+//             "db.trashed"       the database it replaced in the recycle bin
+//             "db.logged"        its "Installed.Log" record saved
+//   file      "file.copied"      the kit file copied and rewritten
+//             "file.dir-copied"  its sub-folder copied into the work folder
+//             "file.planned"     the commit's plan written
+//             "file.dir-placed"  the sub-folder under its final name
+//             "file.renamed"     the file under its final name (the commit)
+//             "file.trashed"     the items it replaced in the recycle bin
+//   recovery  "recover.logged"   a committed one's record saved again
+//             "recover.restored" a rolled-back one's items put back
+//             "recover.settled"  one abandoned work folder dealt with
+#include <functional>
+
+namespace DBTools::install {
+
+// Thrown by a hook to stop the run as a kill would: on the way out nothing
+// is undone or cleaned up (no rollback, work folders left as they are).
+struct Interrupted {};
+
+using StepHook = std::function<void(const char* step)>;
+// Installs the hook (empty: none) and forgets an earlier interruption.
+void setStepHook(StepHook hook);
+// Runs the hook; an Interrupted it throws passes on, and from then on the
+// run's clean-ups leave everything where it is.
+void reachStep(const char* step);
+// True once a hook has thrown Interrupted (until setStepHook).
+bool interrupted();
+
+}  // namespace DBTools::install

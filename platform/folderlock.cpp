@@ -1,0 +1,60 @@
+#include "platform/folderlock.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/paths.h"
+
+namespace plat {
+
+FolderLock::FolderLock(std::string_view folder) {
+  std::string os;
+  try {
+    os = path::toOsPath(folder).native();
+  } catch (...) {
+    return;  // no OS form: Failed
+  }
+  fd_ = ::open(os.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    state_ = State::Owned;
+    return;
+  }
+  state_ = errno == EWOULDBLOCK ? State::Busy : State::Failed;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+FolderLock::~FolderLock() { release(); }
+
+FolderLock::FolderLock(FolderLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::Failed)) {}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    fd_ = std::exchange(other.fd_, -1);
+    state_ = std::exchange(other.state_, State::Failed);
+  }
+  return *this;
+}
+
+void FolderLock::release() {
+  if (fd_ >= 0) {
+    ::close(fd_);  // closing the only descriptor drops the lock
+    fd_ = -1;
+  }
+  state_ = State::Failed;
+}
+
+bool processAlive(long long pid) {
+  if (pid <= 0 || pid > 0x7FFFFFFF) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace plat

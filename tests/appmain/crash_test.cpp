@@ -1,0 +1,213 @@
+// The program killed with SIGKILL at random moments of an automatic-mode
+// install, several times in a row, then run normally: the installation ends
+// as after one uninterrupted run (files, database rows, log lines apart from
+// dates, no leftovers) and nothing replaced is lost. Another run holding
+// the installation, whatever its environment, keeps the program out.
+//
+// The size is kept small for every build; a large run is asked for through
+// the environment:
+//   VT_CRASH_DATABASES  kit databases per kind (default 2)
+//   VT_CRASH_FILES      INI files with sub-folders (default 2)
+//   VT_CRASH_TRIALS     installations killed and recovered (default 1)
+//   VT_CRASH_KILLS      kills in a row per installation (default 3)
+//   VT_CRASH_SEED       the random seed (default: from the clock)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+#include "foundation/CIniFile.h"
+#include "platform/cp932.h"
+#include "platform/folderlock.h"
+#include "platform/namedmutex.h"
+#include "platform/stringlist.h"
+#include "tests/appmain/tool_world.h"
+#include "tests/support/kit_fixture.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long long kKitTime = 1'700'000'000;
+
+int setting(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+double seconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+
+std::vector<std::string> trashed(const std::string& home) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(home + "/.local/share/Trash/files", ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string utf8(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += plat::cp932::toUtf8Lossy(l) + "\n";
+  return out;
+}
+
+// Every kind: of each three kit databases the first replaces an older
+// installed one of its Name, the second is new, the third equals an
+// installed one (skipped); one KisoTanka database replaces an installed one
+// of its ProductID under another Name. Of the INI files every other one
+// replaces an older installed file and its sub-folder.
+class KilledRuns : public ::testing::Test {
+ protected:
+  vt_test::TempDir root;
+  appmain::ToolWorld world{root};
+  int databases = setting("VT_CRASH_DATABASES", 2);
+  int files = setting("VT_CRASH_FILES", 2);
+
+  void SetUp() override {
+    kitfixture::Kit kit(world.kitFolder());
+    kit.writeInformation("VT202604RA00000001", "試験キット 2026年04月版(01)");
+    kitfixture::writeToolData(world.kitFolder());
+    for (const std::string& kind : kitfixture::kinds())
+      for (int i = 0; i < databases; ++i) kit.addDatabase(database(kind, i, "2026/05/01"));
+    kit.addDatabase(database("KisoTanka", -1, "2026/05/01"));
+    for (int i = 0; i < files; ++i) {
+      const std::string n = std::to_string(i);
+      vt_test::setFileTime(kit.addOtherFile("Forms", "f" + n + ".ini", "[Info]\r\nSubDir=sub" + n + "\r\nv=new\r\n"), kKitTime);
+      for (int j = 0; j < 3; ++j)
+        vt_test::setFileTime(kit.addOtherFile("Forms", "sub" + n + "/p" + std::to_string(j) + ".txt", "new " + n), kKitTime);
+    }
+    kitfixture::writeSettings(world.settingsFile(), {},
+                              {{"Name=Forms", "Caption=様式", "ResourceDir=Forms", "NeedToCopySubDirName=Info,SubDir"}});
+  }
+
+  static kitfixture::Database database(const std::string& kind, int i, const std::string& build) {
+    kitfixture::Database d;
+    d.kind = kind;
+    d.productID = "P-" + kind + "-" + std::to_string(i);
+    d.name = i < 0 ? kind + "改" : kind + "データ" + std::to_string(i);
+    d.fileName = "k" + std::to_string(i + 1) + "." + kitfixture::extensionOf(kind);
+    d.buildDate = build;
+    return d;
+  }
+
+  void makeInstallation(const std::string& folder) const {
+    kitfixture::Installation inst(folder);
+    for (const std::string& kind : kitfixture::kinds())
+      for (int i = 0; i < databases; ++i) {
+        if (i % 3 == 0) inst.addDatabase(database(kind, i, "2026/01/01"));
+        if (i % 3 == 2) inst.addDatabase(database(kind, i, "2026/05/01"));
+      }
+    kitfixture::Database other = database("KisoTanka", -1, "2026/01/01");
+    other.name = "旧名の基礎単価";
+    inst.addDatabase(other);
+    for (int i = 0; i < files; i += 2) {
+      const std::string n = std::to_string(i);
+      const std::string forms = folder + "/Forms/";
+      fs::create_directories(forms + "sub" + n);
+      vt_test::writeFile(forms + "f" + n + ".ini", "[Info]\r\nSubDir=sub" + n + "\r\nv=old\r\n");
+      vt_test::writeFile(forms + "sub" + n + "/old.txt", "old " + n);
+      vt_test::setFileTime(forms + "f" + n + ".ini", kKitTime - 100);
+    }
+  }
+
+  // One uninterrupted run; it ends without error entries.
+  void runToTheEnd(const std::string& what) {
+    std::string err;
+    ASSERT_EQ(world.run(err), 1) << what << "\n" << err;
+    CIniFile errors(world.errorList());
+    errors.load();
+    EXPECT_TRUE(errors.sectionNames().empty()) << what << "\n" << vt_test::readFile(world.errorList());
+  }
+};
+
+TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
+  plat::NamedMutex notice("MorvelinAutoNotice");
+  ASSERT_TRUE(notice.owned());
+  const int trials = setting("VT_CRASH_TRIALS", 1);
+  const int kills = setting("VT_CRASH_KILLS", 3);
+  const unsigned seed = static_cast<unsigned>(setting("VT_CRASH_SEED", static_cast<int>(std::time(nullptr) & 0x7FFFFFFF)));
+  SCOPED_TRACE("VT_CRASH_SEED=" + std::to_string(seed));
+  std::mt19937 random(seed);
+
+  const std::string reference = root.file("reference");
+  makeInstallation(reference);
+  world.setTarget(reference);
+  world.setHome(root.file("home-reference"));
+  const double began = seconds();
+  runToTheEnd("uninterrupted run");
+  const double duration = seconds() - began;
+  const auto expected = kitfixture::describeInstallation(reference);
+  const auto expectedTrash = trashed(root.file("home-reference"));
+  ASSERT_FALSE(expectedTrash.empty());
+
+  int killedInFlight = 0;
+  int workLeft = 0;  // work folders the kills left, each for the next run
+  for (int t = 0; t < trials; ++t) {
+    SCOPED_TRACE("trial " + std::to_string(t));
+    const std::string trial = root.file("trial" + std::to_string(t));
+    const std::string home = root.file("home" + std::to_string(t));
+    makeInstallation(trial);
+    world.setTarget(trial);
+    world.setHome(home);
+    for (int k = 0; k < kills; ++k) {
+      // Anywhere from the start-up to the end of a whole run; a run after
+      // a kill has less left to do.
+      const double window = duration / (k + 1);
+      const auto delay = static_cast<useconds_t>(std::uniform_real_distribution<double>(0.0, window)(random) * 1e6);
+      const pid_t pid = world.start();
+      ASSERT_GT(pid, 0);
+      ::usleep(delay);
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ++killedInFlight;
+      }
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(trial, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(".vtinst-", 0) == 0) ++workLeft;
+    }
+    runToTheEnd("run after the kills");
+    const auto got = kitfixture::describeInstallation(trial);
+    EXPECT_EQ(got, expected) << "got:\n" << utf8(got) << "expected:\n" << utf8(expected);
+    EXPECT_EQ(trashed(home), expectedTrash);
+  }
+  std::printf("uninterrupted run %.2f s; %d of %d kills landed before the run ended; %d work folders left for the next run to recover\n",
+              duration, killedInFlight, trials * kills, workLeft);
+}
+
+// Two runs of one user whose environments differ (lock folders, temporary
+// folders, homes): the one that finds the installation held installs
+// nothing there and says so in its error list.
+TEST_F(KilledRuns, HeldInstallationIsLeftAloneWhateverTheEnvironment) {
+  plat::NamedMutex notice("MorvelinAutoNotice");
+  const std::string target = root.file("Vantrel");
+  makeInstallation(target);
+  const auto before = kitfixture::describeInstallation(target);
+  world.setTarget(target);
+  plat::FolderLock other(target);  // the other run, holding no named mutex of this world
+  ASSERT_TRUE(other.owned());
+  std::string err;
+  ASSERT_EQ(world.run(err), 1) << err;
+  CIniFile errors(world.errorList());
+  errors.load();
+  ASSERT_EQ(errors.sectionNames().size(), 1u) << vt_test::readFile(world.errorList());
+  const std::string section = errors.sectionNames()[0];
+  EXPECT_EQ(errors.readString(section, "FileName1"), "≪エラー≫　" + target);
+  EXPECT_NE(errors.readString(section, "Message1").find("ほかのデータ更新ツールがインストールしています。"),
+            std::string::npos)
+      << plat::cp932::toUtf8Lossy(errors.readString(section, "Message1"));
+  EXPECT_EQ(kitfixture::describeInstallation(target), before);
+}
+
+}  // namespace

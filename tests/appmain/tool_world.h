@@ -1,0 +1,98 @@
+#pragma once
+// The program run as a child process in a world of its own: a program
+// folder with the tool, its settings ("Brellmark.ini") and a kit ("Data"),
+// private folders for the locks, the target lists and the home (so the
+// recycle bin is the test's own), and the automatic mode's target file.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/stringlist.h"
+#include "tests/support/test_env.h"
+
+extern char** environ;
+
+namespace appmain {
+
+class ToolWorld {
+ public:
+  explicit ToolWorld(const vt_test::TempDir& root) : root_(root) {
+    namespace fs = std::filesystem;
+    fs::create_directories(root.file("run"));
+    fs::permissions(root.file("run"), fs::perms::owner_all, fs::perm_options::replace);
+    fs::create_directories(root.file("tmp"));
+    fs::create_directories(root.file("home"));
+    fs::create_directories(root.file("dravolin"));
+    env_.push_back(std::make_unique<vt_test::ScopedEnv>("XDG_RUNTIME_DIR", root.file("run")));
+    env_.push_back(std::make_unique<vt_test::ScopedEnv>("TMPDIR", root.file("tmp")));
+    env_.push_back(std::make_unique<vt_test::ScopedEnv>("QT_QPA_PLATFORM", "offscreen"));
+    setHome(root.file("home"));
+    fs::copy_file(VT_PROGRAM, root.file("Brellmark"));
+  }
+
+  std::string kitFolder() const { return root_.file("Data"); }
+  std::string settingsFile() const { return root_.file("Brellmark.ini"); }
+  std::string errorList() const { return root_.file("dravolin/TriskErrorList.ini"); }
+
+  // The home (and its recycle bin, home + "/.local/share/Trash") the
+  // program's next runs use.
+  void setHome(const std::string& home) {
+    std::filesystem::create_directories(home + "/.local/share");
+    home_.reset();  // the earlier value back first
+    dataHome_.reset();
+    home_ = std::make_unique<vt_test::ScopedEnv>("HOME", home);
+    dataHome_ = std::make_unique<vt_test::ScopedEnv>("XDG_DATA_HOME", home + "/.local/share");
+  }
+  // The installation the automatic mode installs into.
+  void setTarget(const std::string& target) {
+    const std::string lists = root_.file("tmp/vantrel-" + std::to_string(::getuid()) + "/Vantrel");
+    std::filesystem::create_directories(lists);
+    plat::saveLinesToFile(lists + "/DBInstallPath.txt", {"\"" + target + "\""});
+  }
+
+  // Starts the tool (its stderr to stderr.txt); its process id.
+  pid_t start() const {
+    const std::string program = root_.file("Brellmark");
+    const std::string err = root_.file("stderr.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+  // Runs the tool to its end (at most ten minutes); its exit status
+  // (-1 when it did not end by itself), stderr in `err`.
+  int run(std::string& err) const {
+    const pid_t pid = start();
+    if (pid < 0) return -1;
+    int status = 0;
+    for (int waited = 0; waited < 6000; ++waited) {
+      if (::waitpid(pid, &status, WNOHANG) == pid) {
+        err = vt_test::readFile(root_.file("stderr.txt"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      ::usleep(100'000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    err = vt_test::readFile(root_.file("stderr.txt")) + "\n(killed after ten minutes)";
+    return -1;
+  }
+
+ private:
+  const vt_test::TempDir& root_;
+  std::vector<std::unique_ptr<vt_test::ScopedEnv>> env_;
+  std::unique_ptr<vt_test::ScopedEnv> home_, dataHome_;
+};
+
+}  // namespace appmain

@@ -1,0 +1,340 @@
+// A run stopped at any step of the install road, as a kill would stop it,
+// then a normal run: the installation ends exactly as after one
+// uninterrupted run. Also the leftovers of older runs, a recycle bin that
+// refuses after the commit, and names and kit files the install refuses.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "Src/DBModuleV2/CDBInstallLog.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "Tools/DBToolsCommonSource/CChangedProductIDList.h"
+#include "Tools/DBToolsCommonSource/CDBImport.h"
+#include "Tools/DBToolsCommonSource/CTextFileInstaller.h"
+#include "Tools/DBToolsCommonSource/InstallSteps.h"
+#include "dataitems/FieldIDs.h"
+#include "dbtables/DBManagers.h"
+#include "foundation/CSysConfig.h"
+#include "platform/cp932.h"
+#include "platform/folderlock.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/stringlist.h"
+#include "tests/installer/installer_env.h"
+#include "tests/support/db_env.h"
+#include "tests/support/kit_fixture.h"
+#include "tests/support/test_env.h"
+
+using namespace DBTools;
+namespace fs = std::filesystem;
+namespace fp = plat::path;
+
+namespace {
+
+constexpr long long kKitTime = 1'700'000'000;
+
+
+std::string utf8(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += plat::cp932::toUtf8Lossy(l) + "\n";
+  return out;
+}
+
+// One kit over one installation, installed as the automatic mode does it
+// (databases: replace when newer, else skip; other files: replace when
+// newer), in a process state of its own for every run.
+class Install {
+ public:
+  Install(const std::string& data, const kitfixture::Kit& kit) : data_(data), kit_(kit) {}
+
+  // True when a step hook stopped the run.
+  bool run(const std::string& installation, int dbMode = CDBImport::kReplaceIfNewer,
+           int fileMode = CTextFileInstaller::kReplaceIfNewer) {
+    installertest::resetProcessWide();
+    errors_.clear();
+    reasons_.clear();
+    skips_.clear();
+    CDBImport importer(data_);
+    CCheckList lists[6];
+    installertest::attachLists(importer, lists, errors_, reasons_, skips_);
+    importer.setAutoMode(true);
+    importer.checkDirs(kit_.databaseFolder());
+    importer.fillKindLists();
+    importer.setAllChecked(true);
+    CCheckList files;
+    CTextFileInstaller forms("Forms", "様式");
+    forms.setKitFolder(kit_.otherDataFolder());
+    forms.setResourceDir("Forms");
+    forms.setCopySubDirKey("Info,SubDir");
+    forms.setListBox(&files);
+    forms.useErrorList(&errors_);
+    forms.useReasonList(&reasons_);
+    forms.useSkipList(&skips_);
+    forms.fillFileList();
+    setPendingChecked(files, true);
+    forms.setMode(fileMode);
+    forms.setTarget(installation);
+    importer.setImportMode(dbMode);
+    try {
+      if (!importer.prepareTarget(installation)) throw std::runtime_error("target not prepared");
+      for (const auto& kind : CDBImport::kKinds) {
+        ICheckList* list = importer.getKindList(kind.name);
+        if (hasPendingChecked(*list)) importer.installKind(*list, kind.name);
+      }
+      forms.installFiles();
+    } catch (const install::Interrupted&) {
+      return true;
+    }
+    return false;
+  }
+  const CTextList& errors() const { return errors_; }
+  const CTextList& reasons() const { return reasons_; }
+
+ private:
+  std::string data_;
+  const kitfixture::Kit& kit_;
+  CTextList errors_, reasons_, skips_;
+};
+
+kitfixture::Database db(const std::string& kind, const std::string& file, const std::string& id,
+                        const std::string& name, const std::string& build) {
+  kitfixture::Database d;
+  d.kind = kind;
+  d.fileName = file;
+  d.productID = id;
+  d.name = name;
+  d.buildDate = build;
+  return d;
+}
+
+// The kit: A replaces the installed A, B is new, C equals the installed C
+// (skipped), D replaces the installed 旧D of its ProductID under its own
+// Name, S is a new database of another kind; f.ini brings a new sub-folder,
+// g.ini replaces an older g.ini and its sub-folder, h.txt is plain.
+class Recovery : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    shared_ = new Shared;
+    Shared& s = *shared_;
+    kitfixture::writeToolData(s.data);
+    s.kit.addDatabase(db("KisoTanka", "a.NSD", "P-A", "A", "2026/05/01"));
+    s.kit.addDatabase(db("KisoTanka", "b.NSD", "P-B", "B", "2026/05/01"));
+    s.kit.addDatabase(db("KisoTanka", "c.NSD", "P-C", "C", "2026/01/01"));
+    s.kit.addDatabase(db("KisoTanka", "d.NSD", "P-D", "D", "2026/05/01"));
+    s.kit.addDatabase(db("Syokeihi", "s.NSK", "P-S", "S", "2026/05/01"));
+    for (const auto& [rel, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"f.ini", "[Info]\r\nSubDir=parts\r\n"},
+             {"parts/p1.txt", "p1"},
+             {"parts/p2.txt", "p2"},
+             {"parts/deep/p3.txt", "p3"},
+             {"g.ini", "[Info]\r\nSubDir=gparts\r\nv=2\r\n"},
+             {"gparts/n1.txt", "new 1"},
+             {"gparts/n2.txt", "new 2"},
+             {"h.txt", "h"}})
+      vt_test::setFileTime(s.kit.addOtherFile("Forms", rel, bytes), kKitTime);
+
+    installertest::emptyTrash();
+    const std::string reference = s.dir.file("reference");
+    makeInstallation(reference);
+    Install install(s.data, s.kit);
+    EXPECT_FALSE(install.run(reference));
+    EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
+    s.reference = kitfixture::describeInstallation(reference);
+    s.trashed = installertest::trashedNames();
+  }
+  static void TearDownTestSuite() {
+    delete shared_;
+    shared_ = nullptr;
+  }
+  void SetUp() override {
+    installertest::emptyTrash();
+    install::setStepHook(nullptr);
+  }
+  void TearDown() override {
+    install::setStepHook(nullptr);
+    installertest::resetProcessWide();
+  }
+
+  static void makeInstallation(const std::string& folder) {
+    kitfixture::Installation inst(folder);
+    inst.addDatabase(db("KisoTanka", "", "P-A", "A", "2026/01/01"));
+    inst.addDatabase(db("KisoTanka", "", "P-C", "C", "2026/01/01"));
+    inst.addDatabase(db("KisoTanka", "", "P-D", "旧D", "2026/01/01"));
+    for (const auto& [rel, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"Forms/g.ini", "[Info]\r\nSubDir=gparts\r\nv=1\r\n"}, {"Forms/gparts/o1.txt", "old 1"}}) {
+      fp::forceDirectories(fp::parent(fp::join(folder, rel)));
+      vt_test::writeFile(fp::join(folder, rel), bytes);
+      vt_test::setFileTime(fp::join(folder, rel), kKitTime - 100);
+    }
+  }
+
+  // A run stopped at the `hit`-th time it reaches `step`; `damage` runs
+  // first (a copy cut off half way).
+  bool runStoppedAt(const std::string& installation, const std::string& step, int hit,
+                    const std::function<void()>& damage = {}) {
+    int seen = 0;
+    install::setStepHook([&](const char* reached) {
+      if (step != reached || ++seen != hit) return;
+      if (damage) damage();
+      throw install::Interrupted{};
+    });
+    const bool stopped = Install(shared_->data, shared_->kit).run(installation);
+    install::setStepHook(nullptr);
+    return stopped;
+  }
+
+  struct Shared {
+    vt_test::TempDir dir;
+    std::string data = dir.file("Tool/Data");
+    kitfixture::Kit kit{dir.file("Kit")};
+    std::vector<std::string> reference;
+    std::vector<std::string> trashed;
+  };
+  static Shared* shared_;
+  vt_test::TempDir dir_;
+  plat::ScopedRecordingMessageBox box_;
+};
+Recovery::Shared* Recovery::shared_ = nullptr;
+
+// Removes one file from every sub-folder copy in progress under the folder.
+void cutSubFolderCopies(const std::string& folder) {
+  for (const auto& e : fs::recursive_directory_iterator(fp::toOsPath(folder)))
+    if (e.path().filename() == "dir" && e.path().parent_path().filename().string().rfind(".vtinst-", 0) == 0)
+      for (const auto& f : fs::recursive_directory_iterator(e.path()))
+        if (f.is_regular_file()) {
+          fs::remove(f.path());
+          return;
+        }
+}
+
+struct Stop {
+  const char* step;
+  int hit;
+  bool cutCopy = false;  // a sub-folder copy in progress loses a file first
+};
+// Each stop is one run stopped there; a normal run follows the last. The
+// stops of a case reach every phase in turn: each run first recovers what
+// the one before it left, and counts its steps over what is still to do.
+struct KillCase {
+  const char* name;
+  std::vector<Stop> stops;
+};
+
+class KillPoints : public Recovery, public testing::WithParamInterface<KillCase> {};
+
+TEST_P(KillPoints, NextRunEndsAsAnUninterruptedRun) {
+  const KillCase& c = GetParam();
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  for (const Stop& stop : c.stops) {
+    SCOPED_TRACE(std::string(stop.step) + " #" + std::to_string(stop.hit));
+    std::function<void()> damage;
+    if (stop.cutCopy) damage = [&] { cutSubFolderCopies(fp::join(trial, "Forms")); };
+    ASSERT_TRUE(runStoppedAt(trial, stop.step, stop.hit, damage)) << "the step was never reached";
+  }
+  Install install(shared_->data, shared_->kit);
+  ASSERT_FALSE(install.run(trial));
+  EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
+  const auto got = kitfixture::describeInstallation(trial);
+  EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
+  // Nothing replaced is lost: each went to the recycle bin once.
+  EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+}
+
+// In a run that installs everything, database steps count A (1), B (2),
+// D (3), S (4), parking only A (1) and D (2): A replaces a database of its
+// own Name, D one of another Name, B and S are new. File steps count f.ini
+// (1, a new sub-folder), g.ini (2, replacing a file and its sub-folder),
+// h.txt (3). Later runs count only what is left to do.
+INSTANTIATE_TEST_SUITE_P(
+    Steps, KillPoints,
+    testing::Values(
+        // A after its copy; B after its stamp; S after its plan; f.ini
+        // after its copy.
+        KillCase{"CopyStampPlan", {{"db.copied", 1}, {"db.stamped", 2}, {"db.planned", 3}, {"file.copied", 1}}},
+        // A parked (rolled back); B renamed (its log record from the
+        // plan); D, replacing another Name, before its log; f.ini's new
+        // sub-folder placed before the file.
+        KillCase{"ParkRenameBeforeLog",
+                 {{"db.parked", 1}, {"db.renamed", 2}, {"db.trashed", 1}, {"file.dir-placed", 1}}},
+        // D parked, then its rollback stopped half way; S renamed, then its
+        // finishing stopped after the log; g.ini renamed before its
+        // replaced file and sub-folder went to the recycle bin.
+        KillCase{"AgainWhileRecovering",
+                 {{"db.parked", 2}, {"recover.restored", 1}, {"db.renamed", 2}, {"recover.logged", 1}, {"file.renamed", 2}}},
+        // A after its log; B (new) before its log; g.ini's sub-folder copy
+        // cut off half way; g.ini after the recycle bin; h.txt after its plan.
+        KillCase{"LogsAndFiles",
+                 {{"db.logged", 1}, {"db.trashed", 1}, {"file.dir-copied", 2, true}, {"file.trashed", 1}, {"file.planned", 1}}},
+        // g.ini's replacing sub-folder placed, its file not; the run that
+        // rolls it back stopped after it; g.ini then renamed, the items it
+        // replaced still parked.
+        KillCase{"ReplacedSubFolderPlaced", {{"file.dir-placed", 2}, {"recover.settled", 1}, {"file.renamed", 1}}},
+        KillCase{"ThreeTimesAtOnePoint", {{"db.stamped", 2}, {"db.stamped", 1}, {"db.stamped", 1}}}),
+    [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+// Work of older versions and abandoned work folders go before the scan and
+// are never listed; a work folder of a live run elsewhere stays.
+TEST_F(Recovery, LeftoversAreRemovedBeforeTheScanAndNeverListed) {
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  const std::string folder = fp::join(trial, "Database/KisoTanka");
+  const std::string dead = "2147483000";  // no process has that id
+  kitfixture::makeDatabase(fp::join(folder, ".vtinst-" + dead + "-1-A.NSD"), db("KisoTanka", "", "P-X", "X", "2026/09/09"));
+  fs::create_directories(fp::toOsPath(fp::join(folder, ".vtinst-" + dead + "-2")));
+  vt_test::writeFile(fp::join(folder, ".vtinst-" + dead + "-2/new"), "half a copy");
+  vt_test::writeFile(fp::join(folder, ".vtcopy-Ab12Cd"), "half a copy");
+  vt_test::setFileTime(fp::join(folder, ".vtcopy-Ab12Cd"), kKitTime);
+  const std::string live = ".vtinst-" + std::to_string(::getppid()) + "-7";
+  fs::create_directories(fp::toOsPath(fp::join(folder, live)));
+  plat::FolderLock held(fp::join(folder, live));
+  ASSERT_TRUE(held.owned());
+
+  Install install(shared_->data, shared_->kit);
+  ASSERT_FALSE(install.run(trial));
+  EXPECT_EQ(install.errors().count(), 0);
+  std::vector<std::string> hidden;
+  for (const auto& e : fs::directory_iterator(fp::toOsPath(folder)))
+    if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
+  EXPECT_EQ(hidden, std::vector<std::string>{live});
+  fs::remove_all(fp::toOsPath(fp::join(folder, live)));
+  EXPECT_EQ(kitfixture::describeInstallation(trial), shared_->reference);
+}
+
+// A recycle bin that refuses after the rename takes the commit back: the
+// installed database and file stay whole, nothing is installed in their
+// place, and each item is an error.
+TEST_F(Recovery, RefusingRecycleBinTakesTheCommitBack) {
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  const auto before = kitfixture::describeInstallation(trial);
+  const std::string trash = fs::path(installertest::trashFiles()).parent_path().string();
+  fs::create_directories(fs::path(trash).parent_path());
+  vt_test::writeFile(trash, "not a folder");
+
+  Install install(shared_->data, shared_->kit);
+  ASSERT_FALSE(install.run(trial, CDBImport::kReplaceIfNewer, CTextFileInstaller::kReplace));
+  // A, D (databases), g.ini (file and sub-folder) fail; B, S, f.ini, h.txt install.
+  ASSERT_EQ(install.errors().count(), 3) << utf8({install.reasons().count() ? install.reasons().at(0) : ""});
+  EXPECT_NE(install.reasons().at(0).find("インストール済みのデータベースを「ごみ箱」へ移動できません。"), std::string::npos);
+  EXPECT_NE(install.reasons().at(2).find("インストール先のファイルの削除に失敗しました。"), std::string::npos)
+      << install.reasons().at(2);
+  const auto after = kitfixture::describeInstallation(trial);
+  for (const std::string& kept : {std::string("database Database/KisoTanka/A.NSD"), std::string("database Database/KisoTanka/旧D.NSD")}) {
+    const auto was = std::find_if(before.begin(), before.end(), [&](const std::string& l) { return l.rfind(kept, 0) == 0; });
+    ASSERT_NE(was, before.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), *was), after.end()) << kept;
+  }
+  EXPECT_FALSE(fp::fileExists(fp::join(trial, "Database/KisoTanka/D.NSD")));
+  EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/g.ini")), "[Info]\r\nSubDir=gparts\r\nv=1\r\n");
+  EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/gparts/o1.txt")), "old 1");
+  EXPECT_TRUE(fp::fileExists(fp::join(trial, "Database/KisoTanka/B.NSD")));
+  for (const std::string& line : after) EXPECT_NE(line.rfind("leftover", 0), 0u) << plat::cp932::toUtf8Lossy(line);
+  const auto log = plat::loadLinesFromFile(fp::join(trial, "Database/KisoTanka/Installed.Log"));
+  for (const std::string& line : log) EXPECT_EQ(line.find("2026/05/01,P-A,"), std::string::npos);
+  fs::remove(trash);
+}
+
+}  // namespace
