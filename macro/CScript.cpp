@@ -8,6 +8,7 @@
 #include "macro/CScriptDataFunctions.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
+#include "macro/private/ScriptParseCache.h"
 
 using namespace Script;
 
@@ -50,9 +51,11 @@ std::unique_ptr<CScriptObject> CScript::exec(const std::string& macroText) {
     explicit Running(bool& f) : flag(f), previous(f) {
       flag = true;
       ++runDepth;
+      detail::ParsedTexts::open();
     }
     ~Running() {
       flag = previous;
+      detail::ParsedTexts::close();
       if (--runDepth == 0) releaseRetiredScriptValues();
     }
   } running(running_);

@@ -4,6 +4,7 @@
 
 #include "foundation/CScriptException.h"
 #include "macro/ScriptValues.h"
+#include "macro/private/ScriptParseCache.h"
 #include "platform/numtext.h"
 
 namespace Script {
@@ -32,6 +33,12 @@ void CScriptListInterface::createList(const std::string& text) {
     throw ScriptRuntimeErrorException("実行中のブロックを解析し直すことはできません", getLine(),
                                       "CScriptListInterface::createList()");
   clearList();
+  detail::ParsedTexts::Entry* shared = detail::ParsedTexts::find(text, getLine());
+  if (shared && !shared->elements.empty()) {
+    detail::ParsedTexts::copy(*shared, elements_);
+    parsedText_ = text;
+    return;
+  }
   if (!elementLexer_) elementLexer_ = std::make_unique<CScriptLex>();
   if (!elementParser_) elementParser_ = std::make_unique<CScriptSentenceNode>();
   elementLexer_->setSource(text + ":", getLine());
@@ -42,6 +49,7 @@ void CScriptListInterface::createList(const std::string& text) {
                                        "CScriptListInterface::createList()");
     elements_.push_back(std::move(element));
   }
+  if (shared) detail::ParsedTexts::parsed(*shared, elements_);
   parsedText_ = text;
 }
 
@@ -72,7 +80,9 @@ CScriptObject* CScriptListInterface::execElements(const char* location) {
     elements_[i]->exec();
     if (i + 1 == elements_.size()) {
       CScriptObject* last = elements_[i]->getResult();
-      setResult(last ? last->clone() : std::make_unique<CScriptNullObject>());
+      CScriptObject* held = heldResult();
+      if (!last || !held || !takeValueInPlace(*held, *last))
+        setResult(last ? last->clone() : std::make_unique<CScriptNullObject>());
     }
   }
   return heldResult();

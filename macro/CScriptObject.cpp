@@ -1,5 +1,6 @@
 #include "macro/CScriptObject.h"
 
+#include <cmath>
 #include <vector>
 
 #include "foundation/CScriptException.h"
@@ -19,6 +20,8 @@ int callDepth = 0;
 int groupDepth = 0;
 // Line of the innermost guarded evaluation that has one.
 std::int32_t lineRun = 0;
+// Copies of parsed elements in progress (CScriptParseCopy).
+int copyingParse = 0;
 
 }  // namespace
 
@@ -30,12 +33,21 @@ CScriptObject::CScriptObject() {
 CScriptObject::CScriptObject(const CScriptObject& other)
     : name_(other.name_),
       line_(other.line_),
-      value_(const_cast<CScriptObject&>(other).getValue()),
+      // The plain values' text is their own (kept number included). A copy
+      // of a parse reads no variable, as the parse did not.
+      value_(other.hasPlainText() || (copyingParse && other.kind_ == kindVariable)
+                 ? other.value_
+                 : const_cast<CScriptObject&>(other).getValue()),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {
   ++liveCount;
   ++createdCount;
+  if (other.hasPlainText()) {
+    number_ = other.number_;
+    numberKnown_ = other.numberKnown_;
+    textPending_ = other.textPending_;
+  }
   if (other.left_) installChild(left_, other.left_->clone());
   if (other.right_) installChild(right_, other.right_->clone());
 }
@@ -45,14 +57,29 @@ CScriptObject::~CScriptObject() {
   // Operator chains can be thousands of nodes deep: take the subtree apart
   // iteratively instead of recursing through the destructors.
   if (!left_ && !right_) return;
-  std::vector<std::unique_ptr<CScriptObject>> pending;
-  if (left_) pending.push_back(std::move(left_));
-  if (right_) pending.push_back(std::move(right_));
-  while (!pending.empty()) {
-    std::unique_ptr<CScriptObject> node = std::move(pending.back());
-    pending.pop_back();
-    if (node->left_) pending.push_back(std::move(node->left_));
-    if (node->right_) pending.push_back(std::move(node->right_));
+  // Small trees stay on the stack; a list takes the rest.
+  constexpr std::size_t kOnStack = 16;
+  std::unique_ptr<CScriptObject> near[kOnStack];
+  std::size_t count = 0;
+  std::vector<std::unique_ptr<CScriptObject>> far;
+  auto push = [&](std::unique_ptr<CScriptObject> node) {
+    if (count < kOnStack)
+      near[count++] = std::move(node);
+    else
+      far.push_back(std::move(node));
+  };
+  if (left_) push(std::move(left_));
+  if (right_) push(std::move(right_));
+  while (count > 0 || !far.empty()) {
+    std::unique_ptr<CScriptObject> node;
+    if (!far.empty()) {
+      node = std::move(far.back());
+      far.pop_back();
+    } else {
+      node = std::move(near[--count]);
+    }
+    if (node->left_) push(std::move(node->left_));
+    if (node->right_) push(std::move(node->right_));
   }
 }
 
@@ -72,7 +99,7 @@ void CScriptObject::assign(CScriptObject& other) {
   std::unique_ptr<CScriptObject> left = other.left_ ? other.left_->clone() : nullptr;
   std::unique_ptr<CScriptObject> right = other.right_ ? other.right_->clone() : nullptr;
   name_ = other.name_;
-  value_ = std::move(value);
+  setValueText(value);
   line_ = other.line_;
   note_ = other.note_;
   kind_ = other.kind_;
@@ -115,7 +142,7 @@ std::string CScriptObject::getFormula() {
 
 void CScriptObject::clear() {
   name_.clear();
-  value_.clear();
+  setValueText(std::string());
   note_.clear();
   line_ = 0;
   left_.reset();
@@ -125,9 +152,45 @@ void CScriptObject::clear() {
 // Numbers set the value text of every kind, PI's included (its text form
 // ignores what it is given). A non-finite number has no text that reads
 // back: it raises (the runner reports it).
-void CScriptObject::setValue(double value) { value_ = ops::numberText(value); }
-void CScriptObject::setValue(long value) { value_ = plat::intToStr(static_cast<std::int32_t>(value)); }
-void CScriptObject::setValue(int value) { value_ = plat::intToStr(value); }
+void CScriptObject::setValue(double value) {
+  // Whole numbers below 2^53 are written as their digits, which read back
+  // exactly (zero of either sign as "0").
+  if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0) {
+    number_ = value == 0 ? 0.0 : value;
+    numberKnown_ = true;
+    textPending_ = true;
+    return;
+  }
+  setValueText(ops::numberText(value));
+}
+void CScriptObject::setValue(long value) { setValueText(plat::intToStr(static_cast<std::int32_t>(value))); }
+void CScriptObject::setValue(int value) { setValueText(plat::intToStr(value)); }
+
+void CScriptObject::writePendingText() const {
+  value_ = plat::intToStr(static_cast<std::int64_t>(number_));
+  textPending_ = false;
+}
+
+double CScriptObject::numberOfText() const {
+  if (!numberKnown_) {
+    number_ = readNumberText(value_);
+    numberKnown_ = true;
+  }
+  return number_;
+}
+
+void CScriptObject::takeValueOf(const CScriptObject& other) {
+  if (&other == this) return;
+  name_ = other.name_;
+  line_ = other.line_;
+  value_ = other.value_;
+  number_ = other.number_;
+  numberKnown_ = other.numberKnown_;
+  textPending_ = other.textPending_;
+  note_ = other.note_;
+  kind_ = other.kind_;
+  category_ = other.category_;
+}
 
 void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {
   installChild(left_, std::move(left));
@@ -149,6 +212,9 @@ std::string CScriptObject::dumpOperands() {
     text += "右辺値[ null_p ]: null_p\n";
   return text;
 }
+
+CScriptParseCopy::CScriptParseCopy() { ++copyingParse; }
+CScriptParseCopy::~CScriptParseCopy() { --copyingParse; }
 
 void CScriptObject::resetCounters() {
   liveCount = 0;

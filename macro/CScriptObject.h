@@ -82,9 +82,9 @@ class CScriptObject {
   }
   virtual std::unique_ptr<CScriptObject> clone() const = 0;
   virtual void setName(const std::string& name) { name_ = name; }
-  virtual std::string getValue() { return value_; }
+  virtual std::string getValue() { return valueText(); }
   virtual double getNumber() { return 0.0; }
-  virtual void setValue(const std::string& text) { value_ = text; }
+  virtual void setValue(const std::string& text) { setValueText(text); }
   virtual void setValue(double value);
   virtual void setValue(long value);
   virtual void setValue(int value);
@@ -93,8 +93,10 @@ class CScriptObject {
   virtual void write(CScriptObject* /*object*/) {}
   virtual void store(CScriptObject* /*object*/) {}
   virtual CScriptObject* exec() { return getResult(); }
-  virtual void setBool(bool flag) { value_ = flag ? "1" : "0"; }
-  virtual bool getBool() { return value_ == "1"; }
+  virtual void setBool(bool flag) { setValueText(flag ? "1" : "0"); }
+  virtual bool getBool() { return valueText() == "1"; }
+  // Whether getValue gives the value text as it is (the plain values).
+  virtual bool hasPlainText() const { return false; }
 
   const std::string& getName() const { return name_; }
   std::int32_t getLine() const { return line_; }
@@ -122,15 +124,39 @@ class CScriptObject {
   void setCategory(std::uint8_t category) { category_ = category; }
   void setResult(std::unique_ptr<CScriptObject> result) { result_ = std::move(result); }
   CScriptObject* heldResult() const { return result_.get(); }
-  void setValueText(const std::string& text) { value_ = text; }
-  const std::string& valueText() const { return value_; }
+  void setValueText(const std::string& text) {
+    value_ = text;
+    numberKnown_ = false;
+    textPending_ = false;
+  }
+  const std::string& valueText() const {
+    if (textPending_) writePendingText();
+    return value_;
+  }
+  // The number the value text reads as (0 for none), read once per text.
+  double numberOfText() const;
+
+ public:
+  // Takes the name, line, text, note, kind and category of a value of
+  // the same class: what a clone of it would hold. For plain values only
+  // (no operands, no state of their own).
+  void takeValueOf(const CScriptObject& other);
+
+ protected:
 
  private:
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
+  void writePendingText() const;
 
   std::string name_;
   std::int32_t line_ = 0;
-  std::string value_;
+  // The value text. A whole number set by setValue(double) keeps the
+  // number and writes its text only when the text is asked for: the text
+  // is a function of the number and reads back as that very number.
+  mutable std::string value_;
+  mutable double number_ = 0.0;
+  mutable bool numberKnown_ = false;
+  mutable bool textPending_ = false;
   std::string note_;
   std::uint8_t kind_ = kindNull;
   std::uint8_t category_ = categoryNull;
@@ -138,6 +164,16 @@ class CScriptObject {
   std::unique_ptr<CScriptObject> right_;
   std::unique_ptr<CScriptObject> result_;
   CScriptObject* parent_ = nullptr;
+};
+
+// While one lives, clones copy a variable's own text instead of reading
+// its scope: for copies of parsed elements, which read nothing.
+class CScriptParseCopy {
+ public:
+  CScriptParseCopy();
+  ~CScriptParseCopy();
+  CScriptParseCopy(const CScriptParseCopy&) = delete;
+  CScriptParseCopy& operator=(const CScriptParseCopy&) = delete;
 };
 
 // The operand description of an object; "" for none.

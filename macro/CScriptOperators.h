@@ -32,14 +32,14 @@ class CScriptOperatorObject : public CScriptObject {
   // head + "\n\n" + the operand description, as the operators report it.
   std::string describedError(const std::string& head);
   // The location of this operator's errors: its class name + "::exec()".
-  std::string location() const { return className_ + "::exec()"; }
+  std::string location() const { return std::string(className_) + "::exec()"; }
   void setClassName(const char* name) { className_ = name; }
   CScriptObject* resultObject() { return heldResult(); }
   void replaceResultObject(std::unique_ptr<CScriptObject> result) { setResult(std::move(result)); }
 
  private:
   std::unique_ptr<CScriptObject> freshResult() const;
-  std::string className_ = "CScriptOperatorObject";
+  const char* className_ = "CScriptOperatorObject";
 };
 
 // "=": stores the right side's value in the variable (or writable data

@@ -41,6 +41,12 @@ CScriptObject* CScriptVariableMap::get(const std::string& name) { return getShar
 
 bool CScriptVariableMap::exists(const std::string& name) { return getShared(name) != nullptr; }
 
+bool CScriptVariableMap::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
+  auto it = entries_.find(name);
+  if (it == entries_.end() || it->second.use_count() != 1) return false;
+  return takeValueInPlace(*it->second, value);
+}
+
 void CScriptVariableMap::clearAll() { entries_.clear(); }
 
 // ---- managers
@@ -79,6 +85,9 @@ std::shared_ptr<CScriptObject> CScriptJobVariableManager::find(const stx::ansist
   return current_ ? current_->find(name) : nullptr;
 }
 bool CScriptJobVariableManager::exists(const std::string& name) { return current_ && current_->exists(name); }
+bool CScriptJobVariableManager::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
+  return current_ && current_->update(name, value);
+}
 void CScriptJobVariableManager::clearCurrent() {
   if (current_) current_->clearAll();
 }
@@ -251,17 +260,21 @@ CScriptVariableScope* CScriptVariableObject::scope() const { return localVariabl
 void CScriptVariableObject::setName(const std::string& name) {
   CScriptObject::setName(name);
   CScriptVariableScope* s = scope();
-  if (s && !s->exists(name)) s->setOwned(name, std::make_unique<CScriptNullObject>());
+  if (s && !stored(s)) s->setOwned(name, std::make_unique<CScriptNullObject>());
 }
 
 std::shared_ptr<CScriptObject> CScriptVariableObject::stored(CScriptVariableScope* s) {
-  if (!s) return nullptr;
+  if (!s || !bindSymbol()) return nullptr;
+  return s->find(*symbol_);
+}
+
+bool CScriptVariableObject::bindSymbol() {
   if (!symbol_ || symbol_->str() != getName()) {
     // Interned names stay for the run, so a symbol once found stays valid.
     symbol_ = stx::ansistring_symbol::lookup(getName());
-    if (!symbol_) return nullptr;
+    if (!symbol_) return false;
   }
-  return s->find(*symbol_);
+  return true;
 }
 
 CScriptObject* CScriptVariableObject::getResult() {
@@ -282,7 +295,10 @@ std::string CScriptVariableObject::getFormula() {
 void CScriptVariableObject::write(CScriptObject* object) {
   if (!object) return;
   CScriptVariableScope* s = scope();
-  if (s) s->set(getName(), object->getResult());
+  if (!s) return;
+  CScriptObject* value = object->getResult();
+  if (value && bindSymbol() && s->update(*symbol_, *value)) return;
+  s->set(getName(), value);
 }
 
 void CScriptVariableObject::store(CScriptObject* object) {

@@ -28,6 +28,10 @@ class CScriptVariableScope {
   // The same by an interned name, sparing the name's lookup in the pool.
   virtual std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) = 0;
   virtual bool exists(const std::string& name) = 0;
+  // Gives the stored value under the name the contents of a plain value
+  // (number, string, truth value) of its own class, in place, when nothing
+  // else holds the stored one; false when it does not apply.
+  virtual bool update(const stx::ansistring_symbol& name, const CScriptObject& value) = 0;
 };
 
 // One scope's variables. Stored objects are owned by the map; an object
@@ -43,6 +47,7 @@ class CScriptVariableMap : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
+  bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override;
   void clearAll();
   std::size_t size() const { return entries_.size(); }
 
@@ -71,6 +76,9 @@ class CScriptVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override { return current_->getShared(name); }
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override { return current_->find(name); }
   bool exists(const std::string& name) override { return current_->exists(name); }
+  bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override {
+    return current_->update(name, value);
+  }
 
  private:
   std::vector<std::unique_ptr<CScriptVariableMap>> saved_;
@@ -87,6 +95,7 @@ class CScriptJobVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
+  bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override;
   void clearCurrent();
   void clearJobs();
 
@@ -121,6 +130,8 @@ class CScriptVariableObject : public CScriptObject {
  private:
   // The stored object of this variable's name in the scope s.
   std::shared_ptr<CScriptObject> stored(CScriptVariableScope* s);
+  // Whether the name's interned symbol is known (and then held).
+  bool bindSymbol();
 
   // The name's interned symbol once it is known; checked against the name
   // on every use, since an assignment may give the object another name.

@@ -1,6 +1,7 @@
 #include "macro/ScriptValues.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "platform/numtext.h"
 
@@ -73,6 +74,16 @@ CScriptTerminalObject::CScriptTerminalObject() {
 }
 std::unique_ptr<CScriptObject> CScriptTerminalObject::clone() const {
   return std::make_unique<CScriptTerminalObject>(*this);
+}
+
+bool takeValueInPlace(CScriptObject& target, const CScriptObject& value) {
+  if (&target == &value || typeid(target) != typeid(value)) return false;
+  const std::type_info& type = typeid(value);
+  if (type != typeid(CScriptNumberObject) && type != typeid(CScriptStringObject) && type != typeid(CScriptBoolObject))
+    return false;
+  if (target.getLeft() || target.getRight() || value.getLeft() || value.getRight()) return false;
+  target.takeValueOf(value);
+  return true;
 }
 
 std::unique_ptr<CScriptObject> makeNumber(double value) {

@@ -12,6 +12,7 @@ class CScriptNullObject : public CScriptObject {
   CScriptNullObject(const CScriptNullObject& other);
   std::unique_ptr<CScriptObject> clone() const override;
   CScriptObject* getResult() override { return this; }
+  bool hasPlainText() const override { return true; }
   using CScriptObject::setValue;
 };
 
@@ -20,8 +21,9 @@ class CScriptNumberObject : public CScriptObject {
   CScriptNumberObject();
   CScriptNumberObject(const CScriptNumberObject& other);
   std::unique_ptr<CScriptObject> clone() const override;
-  double getNumber() override { return readNumberText(valueText()); }
+  double getNumber() override { return numberOfText(); }
   CScriptObject* getResult() override { return this; }
+  bool hasPlainText() const override { return true; }
   using CScriptObject::setValue;
 };
 
@@ -31,10 +33,11 @@ class CScriptPiNumberObject : public CScriptObject {
   CScriptPiNumberObject();
   CScriptPiNumberObject(const CScriptPiNumberObject& other);
   std::unique_ptr<CScriptObject> clone() const override;
-  double getNumber() override { return readNumberText(valueText()); }
+  double getNumber() override { return numberOfText(); }
   void setValue(const std::string&) override {}
   using CScriptObject::setValue;
   CScriptObject* getResult() override { return this; }
+  bool hasPlainText() const override { return true; }
 };
 
 class CScriptBoolObject : public CScriptObject {
@@ -42,8 +45,9 @@ class CScriptBoolObject : public CScriptObject {
   explicit CScriptBoolObject(bool flag = false);
   CScriptBoolObject(const CScriptBoolObject& other);
   std::unique_ptr<CScriptObject> clone() const override;
-  double getNumber() override { return readNumberText(valueText()); }
+  double getNumber() override { return numberOfText(); }
   CScriptObject* getResult() override { return this; }
+  bool hasPlainText() const override { return true; }
   using CScriptObject::setValue;
 };
 
@@ -54,6 +58,7 @@ class CScriptStringObject : public CScriptObject {
   CScriptStringObject(const CScriptStringObject& other);
   std::unique_ptr<CScriptObject> clone() const override;
   CScriptObject* getResult() override { return this; }
+  bool hasPlainText() const override { return true; }
   using CScriptObject::setValue;
 };
 
@@ -65,6 +70,12 @@ class CScriptTerminalObject : public CScriptObject {
   std::unique_ptr<CScriptObject> clone() const override;
   std::string getFormula() override { return std::string(); }
 };
+
+// Gives `target` the contents of `value` in place when both are the same
+// plain value class (number, string, truth value, whose copy is exactly
+// their contents) without operands: what replacing target by a clone of
+// value would give. False (nothing done) otherwise.
+bool takeValueInPlace(CScriptObject& target, const CScriptObject& value);
 
 // New value objects with the given text.
 std::unique_ptr<CScriptObject> makeNumber(double value);

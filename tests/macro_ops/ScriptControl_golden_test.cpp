@@ -192,4 +192,25 @@ TEST_F(MacroGolden, FailedCallLeavesTheCallersScope) {
   EXPECT_EQ(Script::localVariables()->get("a")->getValue(), "1");
 }
 
+// Every call site, every copy of a block, keeps its own results between
+// runs, whoever parsed the same text before it; a redefinition reaches the
+// texts parsed after it.
+TEST_F(MacroGolden, CopiesOfATextKeepTheirOwnResults) {
+  const Text cases[] = {
+      // An "if" without else keeps its last result per call site: one
+      // site called three times, two more sites called once.
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 0 : n]]] : i = 0 : s = \"\" : "
+       "(i < 3) do [ s = s + f[1 - i] : i = i + 1 ] : s + \"/\" + f[2] + f[3]",
+       "3/23"},
+      {"procedure[\"g\":\"r\":{n}:[r = n + 1]] : procedure[\"h\":\"r\":{n}:[r = g[n]]] : a = h[1] : "
+       "b = h[1] : procedure[\"g\":\"r\":{n}:[r = n * 10]] : a + b + h[1] + h[2]",
+       "34"},
+      {"i = 0 : s = 0 : (i < 4) do [ c <- [(i > 1) ifTrue [s = s + i] : s] : t = c : i = i + 1 ] : s", "5"},
+      {"i = 0 : s = 0 : (i < 10) do [ s = s + i / 4 : i = i + 1 ] : s", "11.25"},
+      {"i = 0 : (i < 3) do [ i = i + 0.5 ] : i", "3"},
+      {"a = 0 - 0 : b = 2 * 0.5 : merge[a : b : 2 ^ 60 : 2 ^ 53 + 1]", "011152921504606846976" "9007199254740992"},
+  };
+  expectTexts(cases);
+}
+
 }  // namespace
