@@ -469,8 +469,18 @@ std::unique_ptr<CStdData> CDBFileList::decodeCacheLine(const std::string& line) 
 }
 
 void CDBFileList::saveCache() {
-  if (records_.empty()) return;
   const std::string path = getCachePath();
+  if (records_.empty()) {
+    // No cache is written for an empty list, but the one there must not
+    // outlive the records it names: a database replaced under its name
+    // within the two seconds the cached date tells apart, and of the same
+    // size, would be taken for the one it replaced.
+    std::error_code ec;
+    if (!cacheLines_.empty() || plat::path::fileExists(path)) std::filesystem::remove(plat::path::toOsPath(path), ec);
+    cacheLines_.clear();
+    changed_ = false;
+    return;
+  }
   // A list that is what the cache file said keeps that file.
   if (!changed_ && !cacheLines_.empty() && plat::path::fileExists(path)) return;
   if (!isFixedDrive(path)) return;

@@ -398,6 +398,31 @@ TEST_F(KindFolder, RemovingACodeDropsItsRecordAndRewritesTheCache) {
   EXPECT_EQ(plat::loadLinesFromFile(l.getCachePath()).size(), 2u);
 }
 
+// The last record removed (its database about to be replaced under its
+// name): a database that then takes the name with the same date and size
+// is read, not taken for the cached one.
+TEST_F(KindFolder, RemovingTheLastRecordLeavesNoCacheNamingIt) {
+  const Kind& kind = kitKinds()[1];
+  const std::string a = makeKindDatabase(kindFolder(kind), kind, "a", "P-a", "1");
+  CDBFileList& l = list(kind);
+  l.scan();
+  ASSERT_TRUE(plat::path::fileExists(l.getCachePath()));
+  l.remove("P-a");
+  EXPECT_TRUE(l.isEmpty());
+
+  const std::string b = makeKindDatabase(dir_.file("other"), kind, "a", "P-b", "2");
+  namespace fs = std::filesystem;
+  const fs::path oldOs = plat::path::toOsPath(a), newOs = plat::path::toOsPath(b);
+  ASSERT_EQ(fs::file_size(newOs), fs::file_size(oldOs));
+  fs::last_write_time(newOs, fs::last_write_time(oldOs));
+  fs::rename(newOs, oldOs);
+  auto next = makeList(kind);  // the next run
+  next->scan();
+  EXPECT_EQ(next->getOpenedCount(), 1);
+  EXPECT_EQ(column(*next, fid::ProductID), std::vector<std::string>{"P-b"});
+  EXPECT_EQ(column(*next, fid::RowIndex), std::vector<std::string>{"2"});
+}
+
 TEST(FileListCache, RecordLinesRoundTripTheSeventeenFields) {
   vt_test::TempDir dir;
   const std::string file = dir.file("x.NSD");
