@@ -101,6 +101,7 @@ TEST_F(RefreshFunctions, UpdateRefreshesABreakdownLineOnce) {
   access_.setAttribute("ST");
   access_.setLocateCode("LOC");
   const std::string before = accessSettings();
+  access_.pushSettings();  // a set the accessor's owner keeps: update leaves it
 
   const std::string macro = "update[1 : \"SD\" : \"01001010\" : \"0001\"]";
   EXPECT_EQ(outcomeOf(macro), (Outcome{"NULL", ""}));
@@ -142,6 +143,7 @@ TEST_F(RefreshFunctions, UpdateRefreshesABreakdownLineOnce) {
         << c.macro;
   }
   EXPECT_EQ(accessSettings(), before);
+  EXPECT_TRUE(access_.hasSavedSettings());
   EXPECT_EQ(decorator.getRow(), 1);
   EXPECT_EQ(decorator.currentItem(), plain_.get());
 }
@@ -338,7 +340,7 @@ TEST_F(Reconnect, AnOwnerReleasedOutsideACalculationGoesAtOnce) {
 TEST_F(Reconnect, ArgumentsRowsAndOwnersThatDoNothingOrFail) {
   CDataListDecorator& decorator = owner_->getDecorator();
   setScriptDataListDecorator(&decorator);
-  decorator.setRow(1);
+  decorator.setRow(0);
   const std::string wrongParameter = "第2引数のパラメータが不正です。";
   expectOutcomes({
       {"reconnect[1]", runtimeError(kReconnect, 1, kNotValue)},
@@ -353,8 +355,8 @@ TEST_F(Reconnect, ArgumentsRowsAndOwnersThatDoNothingOrFail) {
   setSystemVariable("$DebugLevel", "\"__UPDATE_CHECK\"");
   EXPECT_EQ(outcomeOf("reconnect[9 : \"parent\"]"),
             runtimeError(kReconnect, 1, "reconnect[] で移動すべき行が見つかりません."));
-  EXPECT_EQ(decorator.getRow(), 1);
-  EXPECT_EQ(decorator.currentItem(), other_.get());
+  EXPECT_EQ(decorator.getRow(), 0);
+  EXPECT_EQ(decorator.currentItem(), row_.get());
   for (const auto& linker : linkers_) EXPECT_EQ(linker->getSubSheet(), owner_);
   EXPECT_EQ(row_->getSubSheet(), sub_);
 
