@@ -57,13 +57,6 @@ class RefreshFunctions : public estimate_test::ContainerTest {
     ContainerTest::TearDown();
   }
 
-  static void set(CDataItem& item, int id, const std::string& text) {
-    CForceEdit force;
-    item.setFieldText(id, text);
-  }
-  static void expectOutcomes(std::initializer_list<std::pair<std::string, Outcome>> cases) {
-    for (const auto& [macro, expected] : cases) EXPECT_EQ(outcomeOf(macro), expected) << macro;
-  }
 
   // A unit-price sheet, the macro host: a breakdown line (DataType "L")
   // referring to another record, then a plain row (DataType "P").
