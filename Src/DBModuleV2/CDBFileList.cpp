@@ -411,14 +411,13 @@ bool CDBFileList::readRows(CStdData& record, const std::string& path,
 
 // ---- a database just installed ---------------------------------------------------
 
-CStdData CDBFileList::readOpenDatabase() {
+bool CDBFileList::readOpenDatabase(CStdData& record) {
   if (!readers_) throw std::logic_error("CDBFileList::readOpenDatabase: no table modules to read with");
   std::vector<std::unique_ptr<CDatabaseModule>> readers = readers_->createReaders(kind_, connecter_, library_);
-  CStdData record;
-  readRows(record, "", readers);
+  const bool read = readRows(record, "", readers);
   readers.front()->commit();
   readers.front()->close();
-  return record;
+  return read;
 }
 
 bool CDBFileList::addStamped(CStdData record, const std::string& path) {

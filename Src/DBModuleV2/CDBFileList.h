@@ -101,7 +101,8 @@ class CDBFileList : public CAbstractDBFileList {
   // ---- a database just installed, without a rescan
   // The record a scan reads from the database the connecter has open (the
   // same table modules, through that attachment); the attachment stays.
-  CStdData readOpenDatabase();
+  // False when it has no system-information row (a scan lists no record).
+  bool readOpenDatabase(CStdData& record);
   // Lists `record` (from readOpenDatabase) as the file at `path`, which no
   // longer changes: its date and size as the file has them now, its row
   // number checked as a scan would. The cache is not written (saveCache,

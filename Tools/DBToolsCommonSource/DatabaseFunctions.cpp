@@ -168,6 +168,7 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   // One attachment stamps the copy and reads its record for the file list;
   // the file is closed, every write committed, before it takes its name.
   CStdData record;
+  bool listed = false;
   underFinalName(work.newFile(), destination, [&] {
     auto connecter = manager.getConnecter();
     connecter->logout();
@@ -175,7 +176,7 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
     Logout release{*connecter};
     connecter->login();
     stamp(manager, name, newID, rowIndex);
-    record = files.readOpenDatabase();
+    listed = files.readOpenDatabase(record);
     connecter->logout();
   });
   install::reachStep("db.stamped");
@@ -205,7 +206,7 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   work.close();
   // The file list learns the copy from the record read above, without
   // reopening the folder's databases.
-  if (!files.addStamped(std::move(record), destination)) manager.refreshFileList();
+  if (listed && !files.addStamped(std::move(record), destination)) manager.refreshFileList();
 }
 
 }  // namespace DBTools::DatabaseFunctions
