@@ -85,15 +85,27 @@ void removeLeftoverTemporaries(const std::filesystem::path& target) {
 
 std::vector<std::string> commaTextSplit(std::string_view s) {
   std::vector<std::string> out;
+  commaTextSplit(s, out);
+  return out;
+}
+
+void commaTextSplit(std::string_view s, std::vector<std::string>& out) {
+  std::size_t count = 0;
+  // The next value's string, reusing what `out` holds from an earlier line.
+  auto next = [&]() -> std::string& {
+    if (count == out.size()) out.emplace_back();
+    std::string& v = out[count++];
+    v.clear();
+    return v;
+  };
   const std::size_t n = s.size();
   std::size_t i = 0;
   auto skipBlanks = [&] {
     while (i < n && isBlank(s[i])) ++i;
   };
   skipBlanks();
-  if (i == n) return out;
-  for (;;) {
-    std::string value;
+  for (; i < n;) {
+    std::string& value = next();
     if (s[i] == '"') {
       ++i;
       while (i < n) {
@@ -115,19 +127,18 @@ std::vector<std::string> commaTextSplit(std::string_view s) {
       while (i < n && !isBlank(s[i]) && s[i] != ',') i += cp932::charLen(s, i);
       value.assign(s.substr(start, i - start));
     }
-    out.push_back(std::move(value));
     skipBlanks();
     if (i == n) break;
     if (s[i] == ',') {
       ++i;
       skipBlanks();
       if (i == n) {
-        out.emplace_back();
+        next();
         break;
       }
     }
   }
-  return out;
+  out.resize(count);
 }
 
 std::string commaTextJoin(const std::vector<std::string>& values) {
@@ -184,7 +195,9 @@ std::string loadTextFromFile(std::string_view path) {
   if (std::filesystem::is_directory(os, ec)) ioFail(path, EISDIR);
   std::ifstream f(os, std::ios::binary);
   if (!f) ioFail(path, errno ? errno : ENOENT);
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  char chunk[65536];
+  while (f.read(chunk, sizeof chunk) || f.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(f.gcount()));
   if (f.bad()) ioFail(path, errno ? errno : EIO);
   return bytes;
 }
