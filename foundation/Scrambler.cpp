@@ -63,9 +63,8 @@ std::string scrambleText(std::string_view text, std::string_view key) {
 
 std::string unscrambleText(std::string_view scrambled, std::string_view key) {
   const std::string k = workingKey(key);
-  std::string out;
-  out.reserve(scrambled.size() / 2);
-  std::size_t ki = 0;
+  std::string out(scrambled.size() / 2, '\0');
+  std::size_t n = 0, ki = 0;
   int high = -1;
   for (char c : scrambled) {
     int digit = kReverseAlphabet[static_cast<unsigned char>(c)];
@@ -74,9 +73,10 @@ std::string unscrambleText(std::string_view scrambled, std::string_view key) {
       high = digit;
       continue;
     }
-    out += static_cast<char>(((high << 4) | digit) ^ static_cast<unsigned char>(k[ki]));
-    ki = (ki + 1) % k.size();
+    out[n++] = static_cast<char>(((high << 4) | digit) ^ static_cast<unsigned char>(k[ki]));
+    if (++ki == k.size()) ki = 0;
     high = -1;
   }
+  out.resize(n);
   return out;
 }

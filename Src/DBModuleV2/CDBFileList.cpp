@@ -87,9 +87,10 @@ constexpr std::size_t placeOf(int field) {
   return std::size(kCacheFields);
 }
 
-const std::string& valueOf(const std::vector<std::string>& values, int field) {
+template <int field>
+const std::string& valueOf(const std::vector<std::string>& values) {
   static const std::string none;
-  const std::size_t i = placeOf(field);
+  constexpr std::size_t i = placeOf(field);
   return i < values.size() ? values[i] : none;
 }
 
@@ -144,12 +145,12 @@ CDBFileList::Entry::Entry(std::shared_ptr<const std::vector<std::string>> lines,
 
 // The keys as recordOfValues would give them.
 void CDBFileList::Entry::keysFromValues(const std::vector<std::string>& values) {
-  file = valueOf(values, fid::FileName);
-  rowIndex = valueOf(values, fid::RowIndex);
-  code = isPathCodedDB(file) ? file : valueOf(values, fid::ProductID);
+  file = valueOf<fid::FileName>(values);
+  rowIndex = valueOf<fid::RowIndex>(values);
+  code = isPathCodedDB(file) ? file : valueOf<fid::ProductID>(values);
   order = sortKeyOf(rowIndex);
-  date = integerOf(valueOf(values, kFileDateField));
-  size = integerOf(valueOf(values, kFileSizeField));
+  date = integerOf(valueOf<kFileDateField>(values));
+  size = integerOf(valueOf<kFileSizeField>(values));
 }
 
 void CDBFileList::Entry::refreshKeys() {
@@ -340,14 +341,14 @@ void CDBFileList::scan() {
   CFileList lister;
   lister.setDepth(depth_);
   lister.setExtension(getDBExtension(kind_));
-  std::vector<TFileInfo> files;
   std::exception_ptr listingFailure;
   try {
     lister.getFileList(folder_);
-    files = lister.entries();
   } catch (...) {
     listingFailure = std::current_exception();
   }
+  static const std::vector<TFileInfo> kNone;
+  const std::vector<TFileInfo>& files = listingFailure ? kNone : lister.entries();
 
   // The cache names files the listing has met: their records come first,
   // without opening the files.

@@ -157,7 +157,11 @@ void CFileList::listFolder(int fd, const std::string& folder, int level, const s
       folders.emplace_back(std::move(name), std::string(os));
       continue;
     }
-    if (plat::cp932::toUpperAscii(plat::path::extension(name)) != wanted) continue;
+    // An ASCII name past the byte check has the extension; another is read
+    // as CP932 text.
+    if (!(plain && plat::cp932::isAscii(os)) &&
+        plat::cp932::toUpperAscii(plat::path::extension(name)) != wanted)
+      continue;
     struct stat st;
     TFileInfo info;
     if (::fstatat(fd, e->d_name, &st, 0) != 0 || !infoOfStat(st, info)) continue;
@@ -174,8 +178,9 @@ void CFileList::listFolder(int fd, const std::string& folder, int level, const s
   }
   std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
   entries_.reserve(entries_.size() + found.size());
+  const std::string prefix = plat::path::includeTrailingDelimiter(folder);  // as join(folder, name) puts it
   for (Entry& e : found) {
-    e.info.path = plat::path::join(folder, e.name);
+    e.info.path = prefix + e.name;
     entries_.push_back(std::move(e.info));
     reporting_ = &entries_.back();
     model_->Notify();

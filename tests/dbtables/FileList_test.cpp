@@ -485,6 +485,42 @@ TEST(FileLister, TakesFilesOfTheExtensionAtTheDepthInNameOrder) {
   EXPECT_EQ(packDosDateTime(2009, 4, 1, 13, 30, 59), (((2009 - 1980) << 9 | 4 << 5 | 1) << 16) | (13 << 11 | 30 << 5 | 29));
 }
 
+// Entries are judged by their type and name bytes before a name is read as
+// CP932: the outcome is that of reading every name (links followed, names
+// without a CP932 form passed over, CP932 name order).
+TEST(FileLister, ListsByEntryTypeAndNameAsTheCp932NamesSay) {
+  vt_test::TempDir dir;
+  for (const char* f : {"a.nsd", "b.NSD", "表.NSD", "ｱ.NSD", "熙.NSD", ".NSD", "x.NSDX", "xNSD", "sub/d.NSD"}) {
+    plat::path::forceDirectories(plat::path::parent(dir.file(f)));
+    vt_test::writeFile(dir.file(f), "x");
+  }
+  plat::path::forceDirectories(dir.file("dir.NSD"));
+  namespace fs = std::filesystem;
+  const fs::path os = plat::path::toOsPath(dir.path());
+  fs::create_symlink("b.NSD", os / "link.NSD");
+  fs::create_symlink("missing", os / "dangling.NSD");
+  fs::create_symlink("sub", os / "linked");
+  for (const char* raw : {"\xF0\x9F\x98\x80.NSD", "\xFF.NSD"}) {  // no CP932 form; no UTF-8 at all
+    std::FILE* f = std::fopen((os.native() + "/" + raw).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  CFileList lister;
+  lister.setExtension("NSD");
+  auto listed = [&](int depth) {
+    lister.setDepth(depth);
+    lister.getFileList(dir.path());
+    std::vector<std::string> names;
+    for (lister.first(); !lister.isEnd(); lister.next()) {
+      names.push_back(lister.getCurrentPath().substr(dir.path().size() + 1));
+      EXPECT_EQ(lister.getCurrentSize(), 1);
+    }
+    return names;
+  };
+  EXPECT_EQ(listed(0), (std::vector<std::string>{"a.nsd", "b.NSD", "link.NSD", "表.NSD", "ｱ.NSD", "熙.NSD"}));
+  EXPECT_EQ(listed(1), (std::vector<std::string>{"linked/d.NSD", "sub/d.NSD"}));
+}
+
 TEST(SandBox, DestinationReplacesOnlyALeadingDatabaseRoot) {
   struct Case {
     const char* path;
