@@ -62,12 +62,31 @@ std::string scrambleText(std::string_view text, std::string_view key) {
 }
 
 std::string unscrambleText(std::string_view scrambled, std::string_view key) {
+  std::string out;
+  unscrambleText(scrambled, key, out);
+  return out;
+}
+
+void unscrambleText(std::string_view scrambled, std::string_view key, std::string& out) {
   const std::string k = workingKey(key);
-  std::string out(scrambled.size() / 2, '\0');
+  out.resize(scrambled.size() / 2);
   std::size_t n = 0, ki = 0;
   int high = -1;
-  for (char c : scrambled) {
-    int digit = kReverseAlphabet[static_cast<unsigned char>(c)];
+  const char* p = scrambled.data();
+  const char* const end = p + scrambled.size();
+  while (p != end) {
+    // Two characters of the alphabet in a row: the usual case.
+    if (high < 0 && end - p >= 2) {
+      const int h = kReverseAlphabet[static_cast<unsigned char>(p[0])];
+      const int l = kReverseAlphabet[static_cast<unsigned char>(p[1])];
+      if ((h | l) >= 0) {
+        out[n++] = static_cast<char>(((h << 4) | l) ^ static_cast<unsigned char>(k[ki]));
+        if (++ki == k.size()) ki = 0;
+        p += 2;
+        continue;
+      }
+    }
+    const int digit = kReverseAlphabet[static_cast<unsigned char>(*p++)];
     if (digit < 0) continue;
     if (high < 0) {
       high = digit;
@@ -78,5 +97,4 @@ std::string unscrambleText(std::string_view scrambled, std::string_view key) {
     high = -1;
   }
   out.resize(n);
-  return out;
 }

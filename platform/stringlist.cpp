@@ -165,13 +165,16 @@ std::string commaTextJoin(const std::vector<std::string>& values) {
 std::vector<std::string> textToLines(std::string_view text) {
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  // The next CR and the next LF, each found by a search of its own.
+  std::size_t cr = text.find('\r'), lf = text.find('\n');
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c != '\r' && c != '\n') continue;
+  while (cr != std::string_view::npos || lf != std::string_view::npos) {
+    std::size_t i = std::min(cr, lf);
     lines.emplace_back(text.substr(start, i - start));
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (i == cr && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
+    if (cr != std::string_view::npos && cr < start) cr = text.find('\r', start);
+    if (lf != std::string_view::npos && lf < start) lf = text.find('\n', start);
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;

@@ -77,7 +77,9 @@ std::optional<long long> rowNumberOf(const std::string& rowIndex) {
 
 // The fields of a cache line, into `values` (reused from line to line).
 void splitLine(const std::string& line, std::vector<std::string>& values) {
-  plat::commaTextSplit(unscrambleText(line, ProjectConstants::kFileListCacheKey), values);
+  thread_local std::string text;
+  unscrambleText(line, ProjectConstants::kFileListCacheKey, text);
+  plat::commaTextSplit(text, values);
 }
 
 // The place of a field in a cache line.

@@ -98,6 +98,7 @@ TEST(Lines, SplitAndJoin) {
   EXPECT_EQ(plat::textToLines("a\r\n"), (Values{"a"}));
   EXPECT_EQ(plat::textToLines("a\r\n\r\n"), (Values{"a", ""}));
   EXPECT_EQ(plat::textToLines("\n\r"), (Values{"", ""}));
+  EXPECT_EQ(plat::textToLines("a\r\r\nb\n\n\rc"), (Values{"a", "", "b", "", "", "c"}));
   EXPECT_EQ(plat::textToLines(""), Values{});
   EXPECT_EQ(plat::textToLines(std::string("a\0b", 3)), Values{std::string("a\0b", 3)});
   EXPECT_EQ(plat::linesToText({"表", "", "ソ"}), "表\r\n\r\nソ\r\n");
