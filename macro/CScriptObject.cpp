@@ -15,11 +15,6 @@ namespace {
 std::int32_t liveCount = 0;
 std::int32_t createdCount = 0;
 
-// Evaluation depth, main thread only (see CScriptDepthGuard).
-int callDepth = 0;
-int groupDepth = 0;
-// Line of the innermost guarded evaluation that has one.
-std::int32_t lineRun = 0;
 // Copies of parsed elements in progress (CScriptParseCopy).
 int copyingParse = 0;
 
@@ -227,28 +222,11 @@ std::string dumpOperands(CScriptObject* object) { return object ? object->dumpOp
 
 double readNumberText(const std::string& text) { return ops::numberOrZero(text); }
 
-CScriptDepthGuard::CScriptDepthGuard(std::int32_t line, const char* location, Level level)
-    : outerCalls_(callDepth), outerGroups_(groupDepth), outerLine_(lineRun) {
-  const bool tooDeep = (level == Level::call && callDepth >= maxCalls) ||
-                       (level == Level::group && groupDepth >= maxGroups) ||
-                       plat::stackLeft(__builtin_frame_address(0)) < stackReserve;
-  if (tooDeep) throw ScriptDepthExceededException(line > 0 ? line : lineRun, location);
-  if (line > 0) lineRun = line;
-  if (level == Level::call) {
-    ++callDepth;
-    groupDepth = 0;
-  } else if (level == Level::group) {
-    ++groupDepth;
-  }
-}
+std::ptrdiff_t CScriptDepthGuard::stackLeftAt(const char* frame) { return plat::stackLeft(frame); }
 
-CScriptDepthGuard::~CScriptDepthGuard() {
-  callDepth = outerCalls_;
-  groupDepth = outerGroups_;
-  lineRun = outerLine_;
+void CScriptDepthGuard::tripped(std::int32_t line, const char* location) {
+  throw ScriptDepthExceededException(line > 0 ? line : lineRun_, location);
 }
-
-int CScriptDepthGuard::depth() { return callDepth + groupDepth; }
 
 ScriptDepthExceededException::ScriptDepthExceededException(std::int32_t line, std::string location)
     : ScriptRuntimeErrorException("マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）", line,
