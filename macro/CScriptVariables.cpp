@@ -41,6 +41,11 @@ CScriptObject* CScriptVariableMap::get(const std::string& name) { return getShar
 
 bool CScriptVariableMap::exists(const std::string& name) { return getShared(name) != nullptr; }
 
+std::shared_ptr<CScriptObject>* CScriptVariableMap::slot(const stx::ansistring_symbol& name) {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
 bool CScriptVariableMap::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
   auto it = entries_.find(name);
   if (it == entries_.end() || it->second.use_count() != 1) return false;
@@ -85,6 +90,9 @@ std::shared_ptr<CScriptObject> CScriptJobVariableManager::find(const stx::ansist
   return current_ ? current_->find(name) : nullptr;
 }
 bool CScriptJobVariableManager::exists(const std::string& name) { return current_ && current_->exists(name); }
+std::shared_ptr<CScriptObject>* CScriptJobVariableManager::slot(const stx::ansistring_symbol& name) {
+  return current_ ? current_->slot(name) : nullptr;
+}
 bool CScriptJobVariableManager::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
   return current_ && current_->update(name, value);
 }
@@ -257,29 +265,37 @@ void CScriptVariableObject::setPrototypeName(const char* key) { CScriptObject::s
 
 CScriptVariableScope* CScriptVariableObject::scope() const { return localVariables(); }
 
+void CScriptVariableObject::assign(CScriptObject& other) {
+  CScriptObject::assign(other);
+  symbol_.reset();
+}
+
+void CScriptVariableObject::clear() {
+  CScriptObject::clear();
+  symbol_.reset();
+}
+
 void CScriptVariableObject::setName(const std::string& name) {
   CScriptObject::setName(name);
+  symbol_.reset();
   CScriptVariableScope* s = scope();
   if (s && !stored(s)) s->setOwned(name, std::make_unique<CScriptNullObject>());
 }
 
 std::shared_ptr<CScriptObject> CScriptVariableObject::stored(CScriptVariableScope* s) {
-  if (!s || !bindSymbol()) return nullptr;
-  return s->find(*symbol_);
+  std::shared_ptr<CScriptObject>* at = storedSlot(s);
+  return at ? *at : nullptr;
 }
 
-bool CScriptVariableObject::bindSymbol() {
-  if (!symbol_ || symbol_->str() != getName()) {
-    // Interned names stay for the run, so a symbol once found stays valid.
-    symbol_ = stx::ansistring_symbol::lookup(getName());
-    if (!symbol_) return false;
-  }
-  return true;
+bool CScriptVariableObject::lookupSymbol() {
+  // Interned names stay for the run, so a symbol once found stays valid.
+  symbol_ = stx::ansistring_symbol::lookup(getName());
+  return symbol_.has_value();
 }
 
 CScriptObject* CScriptVariableObject::getResult() {
-  CScriptObject* value = stored(scope()).get();
-  return value ? value : heldResult();
+  std::shared_ptr<CScriptObject>* at = storedSlot(scope());
+  return at ? at->get() : heldResult();
 }
 
 std::string CScriptVariableObject::getValue() {
@@ -309,12 +325,17 @@ void CScriptVariableObject::store(CScriptObject* object) {
 CScriptObject* CScriptVariableObject::exec() {
   CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
   CScriptVariableScope* s = scope();
-  std::shared_ptr<CScriptObject> value = stored(s);
-  if (!value) {
+  std::shared_ptr<CScriptObject>* at = storedSlot(s);
+  if (!at) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();
   }
-  if (value->getKind() == kindNull) value->setLine(getLine());
+  // Running a plain value reads and changes nothing: no need to keep it.
+  if (CScriptObject* plain = at->get(); plain->hasPlainText()) {
+    if (plain->getKind() == kindNull) plain->setLine(getLine());
+    return plain->exec();
+  }
+  std::shared_ptr<CScriptObject> value = *at;
   CScriptObject* outcome = value->exec();
   // The outcome belongs to the stored object; if the run replaced it, keep
   // it alive for the caller.

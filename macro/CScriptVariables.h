@@ -28,6 +28,9 @@ class CScriptVariableScope {
   // The same by an interned name, sparing the name's lookup in the pool.
   virtual std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) = 0;
   virtual bool exists(const std::string& name) = 0;
+  // Where the value under an interned name is stored (valid until the
+  // scope's next change); none when there is none.
+  virtual std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) = 0;
   // Gives the stored value under the name the contents of a plain value
   // (number, string, truth value) of its own class, in place, when nothing
   // else holds the stored one; false when it does not apply.
@@ -47,6 +50,7 @@ class CScriptVariableMap : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
+  std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) override;
   bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override;
   void clearAll();
   std::size_t size() const { return entries_.size(); }
@@ -76,6 +80,7 @@ class CScriptVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override { return current_->getShared(name); }
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override { return current_->find(name); }
   bool exists(const std::string& name) override { return current_->exists(name); }
+  std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) override { return current_->slot(name); }
   bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override {
     return current_->update(name, value);
   }
@@ -95,6 +100,7 @@ class CScriptJobVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
+  std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) override;
   bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override;
   void clearCurrent();
   void clearJobs();
@@ -113,6 +119,8 @@ class CScriptVariableObject : public CScriptObject {
   CScriptVariableObject(const CScriptVariableObject& other);
   std::unique_ptr<CScriptObject> clone() const override;
 
+  void assign(CScriptObject& other) override;
+  void clear() override;
   void setName(const std::string& name) override;
   CScriptObject* getResult() override;
   std::string getValue() override;
@@ -130,11 +138,16 @@ class CScriptVariableObject : public CScriptObject {
  private:
   // The stored object of this variable's name in the scope s.
   std::shared_ptr<CScriptObject> stored(CScriptVariableScope* s);
+  // Where that object is stored; none when there is none.
+  std::shared_ptr<CScriptObject>* storedSlot(CScriptVariableScope* s) {
+    return s && bindSymbol() ? s->slot(*symbol_) : nullptr;
+  }
   // Whether the name's interned symbol is known (and then held).
-  bool bindSymbol();
+  bool bindSymbol() { return symbol_ || lookupSymbol(); }
+  bool lookupSymbol();
 
-  // The name's interned symbol once it is known; checked against the name
-  // on every use, since an assignment may give the object another name.
+  // The name's interned symbol once it is known; dropped whenever the name
+  // changes (setName, assign, clear).
   std::optional<stx::ansistring_symbol> symbol_;
 };
 
