@@ -1,5 +1,7 @@
 #include "macro/CScriptVariables.h"
 
+#include <typeinfo>
+
 #include "foundation/CException.h"
 #include "foundation/CScriptException.h"
 #include "macro/CScript.h"
@@ -280,6 +282,23 @@ void CScriptVariableObject::setName(const std::string& name) {
   symbol_.reset();
   CScriptVariableScope* s = scope();
   if (s && !stored(s)) s->setOwned(name, std::make_unique<CScriptNullObject>());
+}
+
+void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
+  if (&other == this) return;
+  // A clone reads the other's text (through its guard) before anything else.
+  std::string text = const_cast<CScriptVariableObject&>(other).getValue();
+  takeValueOf(other);
+  setValueText(text);
+  symbol_ = other.symbol_;
+  // A clone's result is a fresh NULL; a run only gives it a line.
+  CScriptObject* result = heldResult();
+  if (result && &typeid(*result) == &typeid(CScriptNullObject) && result->getKind() == kindNull &&
+      result->getLeft() == nullptr && result->getRight() == nullptr && result->getName() == "NULL" &&
+      result->getNote().empty() && result->getValue().empty())
+    result->setLine(0);
+  else
+    setResult(std::make_unique<CScriptNullObject>());
 }
 
 std::shared_ptr<CScriptObject> CScriptVariableObject::stored(CScriptVariableScope* s) {

@@ -129,6 +129,8 @@ class CScriptVariableObject : public CScriptObject {
   void store(CScriptObject* object) override;
   CScriptObject* exec() override;
   using CScriptObject::setValue;
+  // Becomes what a clone of other (a variable of the same class) would be.
+  void takeVariableOf(const CScriptVariableObject& other);
 
  protected:
   // The scope this class works on; none before the engine starts.

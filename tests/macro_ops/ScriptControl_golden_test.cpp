@@ -213,4 +213,23 @@ TEST_F(MacroGolden, CopiesOfATextKeepTheirOwnResults) {
   expectTexts(cases);
 }
 
+// A group whose last sentence gives a variable holds that variable (read
+// when used), whichever variable or scope it is from run to run.
+TEST_F(MacroGolden, AGroupHoldsTheVariableItsLastSentenceGives) {
+  const Text cases[] = {
+      {"a = 1 : b = 2 : #g = 3 : i = 0 : s = \"\" : (i < 4) do [ (i == 0) ifTrue [v <- a] : "
+       "(i == 1) ifTrue [v <- b] : (i == 2) ifTrue [v <- #g] : (i == 3) ifTrue [v <- a] : "
+       "r = if[true : (v)] : s = s + r : i = i + 1 ] : s",
+       "7"},
+      {"a = 1 : b = 2 : i = 0 : s = \"\" : (i < 3) do [ (i == 1) ifTrue [v <- b] : (i != 1) ifTrue [v <- a] : "
+       "p = (v) : a = a + 10 : s = s + p + \",\" : i = i + 1 ] : s",
+       "1,2,21,"},
+      {"a = 1 : b = \"x\" : i = 0 : s = \"\" : (i < 4) do [ c = (i > 1) : "
+       "p = if[c : [v <- b : v] : [v <- a : v]] : s = s + p : i = i + 1 ] : s",
+       "2xx"},
+      {"i = 0 : (i < 3) do [ k = (j = i * 2) : i = i + 1 ] : merge[k : j : i]", "443"},
+  };
+  expectTexts(cases);
+}
+
 }  // namespace
