@@ -176,15 +176,22 @@ double CScriptObject::numberOfText() const {
 
 void CScriptObject::takeValueOf(const CScriptObject& other) {
   if (&other == this) return;
-  name_ = other.name_;
+  // Values of one class mostly share name and note: copy only what differs.
+  if (name_ != other.name_) name_ = other.name_;
   line_ = other.line_;
-  value_ = other.value_;
+  takeTextOf(other);
+  if (note_ != other.note_) note_ = other.note_;
+  kind_ = other.kind_;
+  category_ = other.category_;
+}
+
+void CScriptObject::takeTextOf(const CScriptObject& other) {
+  if (&other == this) return;
+  // A pending text is written from the number when asked for.
+  if (!other.textPending_) value_ = other.value_;
   number_ = other.number_;
   numberKnown_ = other.numberKnown_;
   textPending_ = other.textPending_;
-  note_ = other.note_;
-  kind_ = other.kind_;
-  category_ = other.category_;
 }
 
 void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {

@@ -141,6 +141,8 @@ class CScriptObject {
   // the same class: what a clone of it would hold. For plain values only
   // (no operands, no state of their own).
   void takeValueOf(const CScriptObject& other);
+  // Takes only the value text (or the number it is pending from).
+  void takeTextOf(const CScriptObject& other);
 
  protected:
 

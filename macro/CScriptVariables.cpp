@@ -17,8 +17,14 @@ void CScriptVariableMap::set(const std::string& name, CScriptObject* object) {
   setOwned(name, object->clone());
 }
 
+std::uint64_t CScriptVariableMap::nextStamp() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 void CScriptVariableMap::setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) {
   if (name.empty() || !object) return;
+  stamp_ = nextStamp();
   entries_[stx::ansistring_symbol(name)] = std::shared_ptr<CScriptObject>(std::move(object));
 }
 
@@ -51,10 +57,14 @@ std::shared_ptr<CScriptObject>* CScriptVariableMap::slot(const stx::ansistring_s
 bool CScriptVariableMap::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
   auto it = entries_.find(name);
   if (it == entries_.end() || it->second.use_count() != 1) return false;
+  stamp_ = nextStamp();
   return takeValueInPlace(*it->second, value);
 }
 
-void CScriptVariableMap::clearAll() { entries_.clear(); }
+void CScriptVariableMap::clearAll() {
+  stamp_ = nextStamp();
+  entries_.clear();
+}
 
 // ---- managers
 
@@ -286,10 +296,18 @@ void CScriptVariableObject::setName(const std::string& name) {
 
 void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
   if (&other == this) return;
-  // A clone reads the other's text (through its guard) before anything else.
-  std::string text = const_cast<CScriptVariableObject&>(other).getValue();
+  // A clone reads the other's text before anything else: a plain stored
+  // value's text is its own (no reading can fail), any other is read
+  // through the other's guard.
+  auto& source = const_cast<CScriptVariableObject&>(other);
+  std::shared_ptr<CScriptObject>* at = source.storedSlot(source.scope());
+  CScriptObject* plain = at && (*at)->hasPlainText() ? at->get() : nullptr;
+  std::string text = plain ? std::string() : source.getValue();
   takeValueOf(other);
-  setValueText(text);
+  if (plain)
+    takeTextOf(*plain);
+  else
+    setValueText(text);
   symbol_ = other.symbol_;
   // A clone's result is a fresh NULL; a run only gives it a line.
   CScriptObject* result = heldResult();

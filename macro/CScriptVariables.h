@@ -3,6 +3,7 @@
 // variable object holds no value: it names a variable of its scope, and
 // every read or write goes to that scope's store. Each scope is served by
 // one process-wide manager.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,9 +55,16 @@ class CScriptVariableMap : public CScriptVariableScope {
   bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override;
   void clearAll();
   std::size_t size() const { return entries_.size(); }
+  // Changes on every change of the map's entries (an entry replaced,
+  // added, dropped or given another value in place); never the same for
+  // two maps, even one made where another was.
+  std::uint64_t stamp() const { return stamp_; }
 
  private:
+  static std::uint64_t nextStamp();
+
   std::map<stx::ansistring_symbol, std::shared_ptr<CScriptObject>> entries_;
+  std::uint64_t stamp_ = nextStamp();
 };
 
 // Local, global, module and system scopes: a current map and a stack of
@@ -69,6 +77,8 @@ class CScriptVariableManager : public CScriptVariableScope {
   void clearCurrent() { current_->clearAll(); }
   void clearScopes();
   std::size_t savedScopes() const { return saved_.size(); }
+  // The current map's stamp (another map is another stamp).
+  std::uint64_t stamp() const { return current_->stamp(); }
 
   void set(const std::string& name, CScriptObject* object) override { current_->set(name, object); }
   void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override {
