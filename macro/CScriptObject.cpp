@@ -156,8 +156,10 @@ void CScriptObject::setValue(double value) {
     textPending_ = true;
     return;
   }
-  setValueText(ops::numberText(value));
+  setFractionText(value);
 }
+
+void CScriptObject::setFractionText(double value) { setValueText(ops::numberText(value)); }
 void CScriptObject::setValue(long value) { setValueText(plat::intToStr(static_cast<std::int32_t>(value))); }
 void CScriptObject::setValue(int value) { setValueText(plat::intToStr(value)); }
 
@@ -174,13 +176,24 @@ double CScriptObject::numberOfText() const {
   return number_;
 }
 
+namespace {
+
+[[gnu::noinline]] void copyText(std::string& to, const std::string& from) { to = from; }
+
+// Copies a text unless it is the same already (short names and notes,
+// mostly equal: comparing is cheaper than copying).
+inline void copyUnlessSame(std::string& to, const std::string& from) {
+  if (to.size() != from.size() || (!to.empty() && to.compare(from) != 0)) copyText(to, from);
+}
+
+}  // namespace
+
 void CScriptObject::takeValueOf(const CScriptObject& other) {
   if (&other == this) return;
-  // Values of one class mostly share name and note: copy only what differs.
-  if (name_ != other.name_) name_ = other.name_;
+  copyUnlessSame(name_, other.name_);
   line_ = other.line_;
   takeTextOf(other);
-  if (note_ != other.note_) note_ = other.note_;
+  copyUnlessSame(note_, other.note_);
   kind_ = other.kind_;
   category_ = other.category_;
 }

@@ -149,6 +149,8 @@ class CScriptObject {
  private:
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
   void writePendingText() const;
+  // setValue(double) of any other number (kept out of its fast path).
+  [[gnu::noinline]] void setFractionText(double value);
 
   std::string name_;
   std::int32_t line_ = 0;

@@ -54,15 +54,15 @@ std::shared_ptr<CScriptObject>* CScriptVariableMap::slot(const stx::ansistring_s
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-bool CScriptVariableMap::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
-  auto it = entries_.find(name);
-  if (it == entries_.end() || it->second.use_count() != 1) return false;
+bool CScriptVariableMap::updateAt(std::shared_ptr<CScriptObject>& slot, const CScriptObject& value) {
+  if (slot.use_count() != 1) return false;
   stamp_ = nextStamp();
-  return takeValueInPlace(*it->second, value);
+  return takeValueInPlace(*slot, value);
 }
 
 void CScriptVariableMap::clearAll() {
   stamp_ = nextStamp();
+  layout_ = nextStamp();
   entries_.clear();
 }
 
@@ -102,12 +102,6 @@ std::shared_ptr<CScriptObject> CScriptJobVariableManager::find(const stx::ansist
   return current_ ? current_->find(name) : nullptr;
 }
 bool CScriptJobVariableManager::exists(const std::string& name) { return current_ && current_->exists(name); }
-std::shared_ptr<CScriptObject>* CScriptJobVariableManager::slot(const stx::ansistring_symbol& name) {
-  return current_ ? current_->slot(name) : nullptr;
-}
-bool CScriptJobVariableManager::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
-  return current_ && current_->update(name, value);
-}
 void CScriptJobVariableManager::clearCurrent() {
   if (current_) current_->clearAll();
 }
@@ -279,17 +273,17 @@ CScriptVariableScope* CScriptVariableObject::scope() const { return localVariabl
 
 void CScriptVariableObject::assign(CScriptObject& other) {
   CScriptObject::assign(other);
-  symbol_.reset();
+  unbind();
 }
 
 void CScriptVariableObject::clear() {
   CScriptObject::clear();
-  symbol_.reset();
+  unbind();
 }
 
 void CScriptVariableObject::setName(const std::string& name) {
   CScriptObject::setName(name);
-  symbol_.reset();
+  unbind();
   CScriptVariableScope* s = scope();
   if (s && !stored(s)) s->setOwned(name, std::make_unique<CScriptNullObject>());
 }
@@ -309,6 +303,7 @@ void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
   else
     setValueText(text);
   symbol_ = other.symbol_;
+  slotLayout_ = 0;
   // A clone's result is a fresh NULL; a run only gives it a line.
   CScriptObject* result = heldResult();
   if (result && &typeid(*result) == &typeid(CScriptNullObject) && result->getKind() == kindNull &&
@@ -317,6 +312,20 @@ void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
     result->setLine(0);
   else
     setResult(std::make_unique<CScriptNullObject>());
+}
+
+std::shared_ptr<CScriptObject>* CScriptVariableObject::storedSlot(CScriptVariableScope* s) {
+  CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+  if (!map) return nullptr;
+  if (map->layout() == slotLayout_) return slot_;
+  if (!bindSymbol()) return nullptr;
+  std::shared_ptr<CScriptObject>* at = map->slot(*symbol_);
+  // Only a slot found is kept: a name missing now may be added later.
+  if (at) {
+    slot_ = at;
+    slotLayout_ = map->layout();
+  }
+  return at;
 }
 
 std::shared_ptr<CScriptObject> CScriptVariableObject::stored(CScriptVariableScope* s) {
@@ -350,7 +359,10 @@ void CScriptVariableObject::write(CScriptObject* object) {
   CScriptVariableScope* s = scope();
   if (!s) return;
   CScriptObject* value = object->getResult();
-  if (value && bindSymbol() && s->update(*symbol_, *value)) return;
+  if (value) {
+    std::shared_ptr<CScriptObject>* at = storedSlot(s);
+    if (at && s->currentMap()->updateAt(*at, *value)) return;
+  }
   s->set(getName(), value);
 }
 

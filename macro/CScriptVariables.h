@@ -16,6 +16,8 @@
 
 namespace Script {
 
+class CScriptVariableMap;
+
 // What a variable object needs of its scope.
 class CScriptVariableScope {
  public:
@@ -29,13 +31,8 @@ class CScriptVariableScope {
   // The same by an interned name, sparing the name's lookup in the pool.
   virtual std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) = 0;
   virtual bool exists(const std::string& name) = 0;
-  // Where the value under an interned name is stored (valid until the
-  // scope's next change); none when there is none.
-  virtual std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) = 0;
-  // Gives the stored value under the name the contents of a plain value
-  // (number, string, truth value) of its own class, in place, when nothing
-  // else holds the stored one; false when it does not apply.
-  virtual bool update(const stx::ansistring_symbol& name, const CScriptObject& value) = 0;
+  // The map searched now; none when the scope has none.
+  virtual CScriptVariableMap* currentMap() = 0;
 };
 
 // One scope's variables. Stored objects are owned by the map; an object
@@ -51,20 +48,30 @@ class CScriptVariableMap : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
-  std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) override;
-  bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override;
+  CScriptVariableMap* currentMap() override { return this; }
+  // Where the value under an interned name is stored: valid while layout()
+  // stays the same (an entry given another value stays where it is).
+  std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name);
+  // Gives the stored value in the slot the contents of a value of its own
+  // class (takeValueInPlace), in place, when nothing else holds the stored
+  // one; false when it does not apply.
+  bool updateAt(std::shared_ptr<CScriptObject>& slot, const CScriptObject& value);
   void clearAll();
   std::size_t size() const { return entries_.size(); }
   // Changes on every change of the map's entries (an entry replaced,
   // added, dropped or given another value in place); never the same for
   // two maps, even one made where another was.
   std::uint64_t stamp() const { return stamp_; }
+  // Changes whenever a slot may move or go (the entries dropped); never the
+  // same for two maps either.
+  std::uint64_t layout() const { return layout_; }
 
  private:
   static std::uint64_t nextStamp();
 
   std::map<stx::ansistring_symbol, std::shared_ptr<CScriptObject>> entries_;
   std::uint64_t stamp_ = nextStamp();
+  std::uint64_t layout_ = nextStamp();
 };
 
 // Local, global, module and system scopes: a current map and a stack of
@@ -90,10 +97,7 @@ class CScriptVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override { return current_->getShared(name); }
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override { return current_->find(name); }
   bool exists(const std::string& name) override { return current_->exists(name); }
-  std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) override { return current_->slot(name); }
-  bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override {
-    return current_->update(name, value);
-  }
+  CScriptVariableMap* currentMap() override { return current_.get(); }
 
  private:
   std::vector<std::unique_ptr<CScriptVariableMap>> saved_;
@@ -110,8 +114,7 @@ class CScriptJobVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
-  std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) override;
-  bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override;
+  CScriptVariableMap* currentMap() override { return current_; }
   void clearCurrent();
   void clearJobs();
 
@@ -151,16 +154,23 @@ class CScriptVariableObject : public CScriptObject {
   // The stored object of this variable's name in the scope s.
   std::shared_ptr<CScriptObject> stored(CScriptVariableScope* s);
   // Where that object is stored; none when there is none.
-  std::shared_ptr<CScriptObject>* storedSlot(CScriptVariableScope* s) {
-    return s && bindSymbol() ? s->slot(*symbol_) : nullptr;
-  }
+  std::shared_ptr<CScriptObject>* storedSlot(CScriptVariableScope* s);
   // Whether the name's interned symbol is known (and then held).
   bool bindSymbol() { return symbol_ || lookupSymbol(); }
   bool lookupSymbol();
+  // Forgets what was found for the name (when the name changes).
+  void unbind() {
+    symbol_.reset();
+    slotLayout_ = 0;
+  }
 
   // The name's interned symbol once it is known; dropped whenever the name
   // changes (setName, assign, clear).
   std::optional<stx::ansistring_symbol> symbol_;
+  // The slot last found for the name, valid while the map it was found in
+  // keeps that layout (layouts are never reused; 0 is none).
+  std::shared_ptr<CScriptObject>* slot_ = nullptr;
+  std::uint64_t slotLayout_ = 0;
 };
 
 class CScriptGlobalVariableObject : public CScriptVariableObject {
