@@ -232,4 +232,19 @@ TEST_F(MacroGolden, AGroupHoldsTheVariableItsLastSentenceGives) {
   expectTexts(cases);
 }
 
+// A name reads and writes the variable of the scope current when it runs:
+// a call's locals hide the caller's of the same name, at every depth.
+TEST_F(MacroGolden, ANameFindsTheVariableOfTheCurrentScope) {
+  const Text cases[] = {
+      {"a = 1 : procedure[\"f\":\"r\":{a}:[a = a + 1 : r = a]] : i = 0 : s = 0 : "
+       "(i < 3) do [ s = s + f[i] + a : i = i + 1 ] : s",
+       "9"},
+      {"procedure[\"g\":\"r\":{n}:[k = n : (n > 0) ifTrue [k = k + g[n - 1]] : r = k]] : k = 100 : "
+       "merge[g[4] : \"/\" : k]",
+       "10/100"},
+      {"x = 1 : i = 0 : (i < 3) do [ x <- (i * 10) : y = x + 1 : i = i + 1 ] : y", "21"},
+  };
+  expectTexts(cases);
+}
+
 }  // namespace
