@@ -314,16 +314,13 @@ void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
     setResult(std::make_unique<CScriptNullObject>());
 }
 
-std::shared_ptr<CScriptObject>* CScriptVariableObject::storedSlot(CScriptVariableScope* s) {
-  CScriptVariableMap* map = s ? s->currentMap() : nullptr;
-  if (!map) return nullptr;
-  if (map->layout() == slotLayout_) return slot_;
+std::shared_ptr<CScriptObject>* CScriptVariableObject::findSlot(CScriptVariableMap& map) {
   if (!bindSymbol()) return nullptr;
-  std::shared_ptr<CScriptObject>* at = map->slot(*symbol_);
+  std::shared_ptr<CScriptObject>* at = map.slot(*symbol_);
   // Only a slot found is kept: a name missing now may be added later.
   if (at) {
     slot_ = at;
-    slotLayout_ = map->layout();
+    slotLayout_ = map.layout();
   }
   return at;
 }

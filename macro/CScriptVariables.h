@@ -154,7 +154,12 @@ class CScriptVariableObject : public CScriptObject {
   // The stored object of this variable's name in the scope s.
   std::shared_ptr<CScriptObject> stored(CScriptVariableScope* s);
   // Where that object is stored; none when there is none.
-  std::shared_ptr<CScriptObject>* storedSlot(CScriptVariableScope* s);
+  std::shared_ptr<CScriptObject>* storedSlot(CScriptVariableScope* s) {
+    CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+    if (map && map->layout() == slotLayout_) return slot_;
+    return map ? findSlot(*map) : nullptr;
+  }
+  std::shared_ptr<CScriptObject>* findSlot(CScriptVariableMap& map);
   // Whether the name's interned symbol is known (and then held).
   bool bindSymbol() { return symbol_ || lookupSymbol(); }
   bool lookupSymbol();
