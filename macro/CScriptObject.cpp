@@ -168,11 +168,9 @@ void CScriptObject::writePendingText() const {
   textPending_ = false;
 }
 
-double CScriptObject::numberOfText() const {
-  if (!numberKnown_) {
-    number_ = readNumberText(value_);
-    numberKnown_ = true;
-  }
+double CScriptObject::readNumberOfText() const {
+  number_ = readNumberText(value_);
+  numberKnown_ = true;
   return number_;
 }
 

@@ -134,7 +134,7 @@ class CScriptObject {
     return value_;
   }
   // The number the value text reads as (0 for none), read once per text.
-  double numberOfText() const;
+  double numberOfText() const { return numberKnown_ ? number_ : readNumberOfText(); }
 
  public:
   // Takes the name, line, text, note, kind and category of a value of
@@ -149,6 +149,7 @@ class CScriptObject {
  private:
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
   void writePendingText() const;
+  double readNumberOfText() const;
   // setValue(double) of any other number (kept out of its fast path).
   [[gnu::noinline]] void setFractionText(double value);
 
