@@ -18,6 +18,8 @@
 #include "macro/CScriptParser.h"
 #include "macro/ScriptValues.h"
 
+class CDataItem;
+
 namespace EstimateDataFunctions {
 
 // A function whose assignment writes: the value's copy becomes the result,
@@ -153,11 +155,33 @@ class CReconnectFunction : public Script::CScriptFunctionReconnectObject {
   std::unique_ptr<Script::CScriptObject> clone() const override;
 };
 
-// rsum keeps an assigned value as its result and writes nothing.
+// rsum[flag key : fallback : mode]: the amount the rows above the current
+// one draw from the line nodes carrying the key's flag, traced down the
+// estimate tree of the installed container (its box shows the sum). No
+// container: the fallback number (0 without one). An empty key gives 0.
+// Assigning keeps the value as the result and writes nothing.
 class CRSumFunction : public Script::CScriptFunctionRSumObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
   void write(Script::CScriptObject* value) override;
+  Script::CScriptObject* exec() override;
+
+  // The key and mode of the last run; a clone keeps its own.
+  const std::string& getFlagKey() const { return flagKey_; }
+  const std::string& getMode() const { return mode_; }
+
+ private:
+  // False, with the fallback as the result, when no container is there.
+  bool checkSekisanDataComplex();
+  // False, with 0 as the result, for an empty key.
+  bool checkVar();
+  void getOptionVar();
+  double calc();
+  double rowValue(CDataItem* row) const;
+  [[noreturn]] void raiseSyntax(const char* location);
+
+  std::string flagKey_;
+  std::string mode_;
 };
 
 }  // namespace EstimateDataFunctions
