@@ -142,17 +142,28 @@ class CSendFunction : public CWritingFunction<Script::CScriptFunctionSendObject>
   void execWrite() override;
 };
 
-// The functions on the row list's databases and the estimate tree. Until
-// they act (they need the estimate container) a call yields the held
-// result.
+// update[row : attribute : group code : data code (: locate code)]
+// refreshes a row of the current list (a row number or a DataType code)
+// with the item the accessor reads, and prints its console line. Nothing
+// on split 0 or in simulation mode ("$SysCalcMode" "1": a box once per
+// process); a row cleared of its reference, a fixed row, or one that
+// already refers to that item is left alone. A missing item raises
+// ScriptDatabaseRecordNotFound. The call gives the held result.
 class CUpdateFunction : public Script::CScriptFunctionUpdateObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
+  Script::CScriptObject* exec() override;
 };
 
+// reconnect[row : "parent"]: the nodes that link to the list's owner sheet
+// link instead to the sheet the row's node links (the row's node is
+// unlinked), each through its own list's row refresh; the owner may be
+// released. Split 0: a box once per process, nothing else. The call gives
+// the held result.
 class CReconnectFunction : public Script::CScriptFunctionReconnectObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
+  Script::CScriptObject* exec() override;
 };
 
 // rsum[flag key : fallback : mode]: the amount the rows above the current
