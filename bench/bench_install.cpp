@@ -1,7 +1,8 @@
 // Installing 100 kit databases into an installation, against the floor of
-// the same work done bare: each file copied, then attached once, its
-// system-information row read, and detached. The ratio is printed at the
-// end.
+// the work an install cannot do without: each file copied under a
+// temporary name, attached once, its system-information and property rows
+// rewritten, committed, detached and renamed to its name. Floor and install
+// run in rounds, interleaved (benchfig::runRatios).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -90,46 +91,66 @@ void BM_InstallKit(benchmark::State& state) {
   }
 }
 
-void BM_CopyAndAttachFloor(benchmark::State& state) {
+void BM_CopyStampRenameFloor(benchmark::State& state) {
   Env& e = env();
   for (auto _ : state) {
     state.PauseTiming();
     const std::string folder = e.freshFolder("Floor");
     fp::forceDirectories(folder);
     state.ResumeTiming();
+    int row = 0;
     for (const std::string& f : e.files) {
-      const std::string copy = fp::join(folder, fp::fileName(f));
+      const std::string name = fp::fileName(f);
+      const std::string copy = fp::join(folder, ".floor-" + name);
       copyFile(f, copy, "");
       fb::Database db;
       db.setName(copy);
       dbtest::setConnectionParams(db);
       db.open();
+      const std::string id = "F-" + std::to_string(++row);
       {
         fb::Statement s(&db);
-        s.setSql("SELECT * FROM SysInformation");
+        s.setSql("UPDATE SysInformation SET Name = :Name, ProductID = :ProductID, RowIndex = :RowIndex, "
+                 "InstallDate = :InstallDate, SysInformation = ''");
+        s.prepare();
+        s.paramByName("Name").setText(name);
+        s.paramByName("ProductID").setText(id);
+        s.paramByName("RowIndex").setInt64(row);
+        s.paramByName("InstallDate").setText("2026/12/14");
         s.execute();
-        benchmark::DoNotOptimize(s.eof());
+      }
+      {
+        fb::Statement s(&db);
+        s.setSql("UPDATE KisoTankaProperty SET Name = :Name, ProductID = :ProductID, RowIndex = :RowIndex");
+        s.prepare();
+        s.paramByName("Name").setText(name);
+        s.paramByName("ProductID").setText(id);
+        s.paramByName("RowIndex").setInt64(row);
+        s.execute();
       }
       db.defaultTransaction().commit();
       db.close();
+      if (std::rename(fp::toOsPath(copy).c_str(), fp::toOsPath(fp::join(folder, name)).c_str()) != 0)
+        state.SkipWithError("rename failed");
     }
   }
 }
 
-BENCHMARK(BM_CopyAndAttachFloor)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_InstallKit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_CopyStampRenameFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_InstallKit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = benchfig::roundsFromArgs(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   env();
   benchfig::FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double floor = reporter.time("BM_CopyAndAttachFloor"), install = reporter.time("BM_InstallKit");
-  if (floor > 0 && install > 0)
-    std::printf("install / floor (%d databases) = %.3f\n", kDatabases, install / floor);
+  benchfig::runRatios(reporter,
+                      {{"Install of " + std::to_string(kDatabases) + " databases / copy, stamp and rename",
+                        "BM_InstallKit", "BM_CopyStampRenameFloor", 1.2}},
+                      rounds);
   benchmark::Shutdown();
   fb::shutdown();
   return 0;

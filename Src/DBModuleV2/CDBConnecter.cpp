@@ -5,6 +5,7 @@
 #include "foundation/AdminCredentials.h"
 #include "foundation/CException.h"
 #include "Src/DBModuleV2/CSQLAccess.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
 #include "foundation/CSysConfig.h"
 #include "Src/DBModuleV2/DBKinds.h"
 #include "Src/DBModuleV2/FBErrorAdapter.h"
@@ -25,7 +26,7 @@ std::string& serverPrefix() {
 }
 
 constexpr const char* kAdminUser = "SYSDBA";
-constexpr const char* kRefMemoPatched = "RefMemoPatched";
+constexpr const char* kRefMemoVersion = "2.01";
 
 }  // namespace
 
@@ -107,7 +108,9 @@ void CDBConnecter::login() {
       fb::ParamList& p = database_->params();
       p.clear();
       p.add("user_name=" + userName_);
-      p.add("password=" + password_);
+      // The embedded engine checks no password; handing it one only costs
+      // the client's authentication work on every attach.
+      if (!serverPrefix().empty()) p.add("password=" + password_);
       p.add("lc_ctype=SJIS_0208");
       database_->setSqlDialect(sqlDialect_);
       database_->open();
@@ -123,6 +126,7 @@ void CDBConnecter::login() {
 
 void CDBConnecter::readSysInformation() {
   sysInfo_.clearAtoms();
+  refMemo_ = RefMemo::NotAsked;
   CSQLAccess q;
   q.bindConnecter(this);
   q.startTransaction();
@@ -143,23 +147,62 @@ void CDBConnecter::readSysInformation() {
     for (const auto& c : kColumns) sysInfo_.setFieldText(c.id, q.getFieldByName(c.column));
 
     const std::string ext = plat::cp932::toUpperAscii(plat::path::extension(fileName_));
-    if (ext.size() > 1 && getDBKind(ext.substr(1)) == kKisoTanka &&
-        sysInfo_.getFieldText(fid::Attribute) == "SD") {
-      // Databases of this kind gained Tanka.RefMemo in a patch; their
-      // statements are those of version 2.01.
-      q.close();
-      q.setSQL("SELECT * FROM Tanka");
-      q.prepare();
-      q.execSQL();
-      sysInfo_.setFieldText(fid::RefMemo, q.hasField("RefMemo") ? kRefMemoPatched : "");
-    }
+    // Databases of this kind gained Tanka.RefMemo in a patch; their
+    // statements are those of version 2.01. Whether the column is there is
+    // asked when a statement of the two versions differs (probeRefMemo).
+    if (ext.size() > 1 && getDBKind(ext.substr(1)) == kKisoTanka && sysInfo_.getFieldText(fid::Attribute) == "SD")
+      refMemo_ = RefMemo::Unknown;
   }
   q.commitRetaining();
 }
 
+void CDBConnecter::probeRefMemo() const {
+  if (refMemo_ != RefMemo::Unknown) return;
+  if (!database_->connected()) {
+    // Asked after the logout: the file is looked at through a connection
+    // of its own (rare; a statement chosen without a connection does not
+    // run). A file that cannot be opened leaves the DBVersion's answer.
+    try {
+      auto look = create();
+      look->setFileName(fileName_);
+      look->login();
+      refMemo_ = look->getDBVersion() == kRefMemoVersion ? RefMemo::Patched : RefMemo::Unpatched;
+    } catch (const CException&) {
+      refMemo_ = RefMemo::Unpatched;
+    } catch (const plat::EPlatformError&) {
+      refMemo_ = RefMemo::Unpatched;
+    }
+    return;
+  }
+  CSQLAccess q;
+  q.bindConnecter(const_cast<CDBConnecter*>(this));
+  q.startTransaction();
+  q.setSQL("SELECT * FROM Tanka");
+  q.prepare();
+  q.execSQL();
+  const bool patched = q.hasField("RefMemo");
+  q.commitRetaining();
+  refMemo_ = patched ? RefMemo::Patched : RefMemo::Unpatched;
+}
+
 std::string CDBConnecter::getDBVersion() const {
-  if (plat::cp932::contains(sysInfo_.getFieldText(fid::RefMemo), kRefMemoPatched)) return "2.01";
+  probeRefMemo();
+  if (refMemo_ == RefMemo::Patched) return kRefMemoVersion;
   return sysInfo_.getFieldText(fid::DBVersion);
+}
+
+std::string CDBConnecter::getSQL(const CSQLLibrary& library, const std::string& name) const {
+  if (refMemo_ == RefMemo::Unknown) {
+    // Where both versions have the same statement, the answer of the probe
+    // changes nothing.
+    try {
+      std::string plain = library.getSQL(name, sysInfo_.getFieldText(fid::DBVersion));
+      if (plain == library.getSQL(name, kRefMemoVersion)) return plain;
+    } catch (const CException&) {
+      // The probe decides which version's failure is the one to report.
+    }
+  }
+  return library.getSQL(name, getDBVersion());
 }
 
 void CDBConnecter::logout() {

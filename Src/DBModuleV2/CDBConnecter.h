@@ -14,6 +14,8 @@
 #include "dataitems/CStdData.h"
 #include "foundation/TModel.h"
 
+class CSQLLibrary;
+
 namespace fb {
 class Database;
 }
@@ -55,8 +57,14 @@ class CDBConnecter {
   bool isConnected() const;
 
   // The statement-library version of the open database: its DBVersion, but
-  // "2.01" for a KisoTanka database whose Tanka table has RefMemo.
+  // "2.01" for a KisoTanka database of Attribute "SD" whose Tanka table has
+  // RefMemo. The Tanka table is looked at on the first call that needs it
+  // (after the logout, through a connection of its own).
   std::string getDBVersion() const;
+  // The library's statement `name` for the open database. The Tanka table
+  // is looked at only when the two versions it decides between differ in
+  // that statement.
+  std::string getSQL(const CSQLLibrary& library, const std::string& name) const;
   // The system-information row read at the last login (empty without one).
   const CStdData& getSysInformation() const { return sysInfo_; }
 
@@ -71,6 +79,7 @@ class CDBConnecter {
   CDBConnecter();
   void trimPaddedFileName();
   void readSysInformation();
+  void probeRefMemo() const;
 
   std::shared_ptr<fb::Database> database_;
   std::shared_ptr<TModel> model_;
@@ -79,6 +88,9 @@ class CDBConnecter {
   std::string password_;
   int sqlDialect_ = 3;
   CStdData sysInfo_;
+  // Whether the Tanka table has RefMemo, for the databases it matters for.
+  enum class RefMemo { NotAsked, Unknown, Patched, Unpatched };
+  mutable RefMemo refMemo_ = RefMemo::NotAsked;
   std::shared_ptr<const void> alive_;
 };
 

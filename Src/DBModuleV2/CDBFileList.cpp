@@ -450,19 +450,7 @@ bool CDBFileList::readNewFile(CStdData& record, const std::string& path, std::st
       switching = true;
       sys.changeDBFile(path);
       opened = sys.getDBFileName();
-      sys.runSelectMulti();
-      if (!sys.eof()) {
-        record.clear();
-        sys.getCurrentData(record);
-        for (std::size_t i = 1; i < readers.size(); ++i) {
-          CDatabaseModule& more = *readers[i];
-          more.runSelectMulti();
-          if (!more.eof()) more.getCurrentData(record);
-          more.commit();
-        }
-        if (kind_ == kFieldDB || kind_ == kNTN) record.setFieldText(fid::ProductID, opened);
-        listedRow = true;
-      }
+      listedRow = readRows(record, opened, readers);
     } catch (...) {
       // The login may have trimmed a blank-padded name before it failed.
       if (switching && !sys.getDBFileName().empty()) opened = sys.getDBFileName();
@@ -487,6 +475,53 @@ bool CDBFileList::readNewFile(CStdData& record, const std::string& path, std::st
   }
   runProgress();
   return false;
+}
+
+bool CDBFileList::readRows(CStdData& record, const std::string& path,
+                           std::vector<std::unique_ptr<CDatabaseModule>>& readers) {
+  CDatabaseModule& sys = *readers.front();
+  sys.runSelectMulti();
+  if (sys.eof()) return false;
+  record.clear();
+  sys.getCurrentData(record);
+  for (std::size_t i = 1; i < readers.size(); ++i) {
+    CDatabaseModule& more = *readers[i];
+    more.runSelectMulti();
+    if (!more.eof()) more.getCurrentData(record);
+    more.commit();
+  }
+  if (kind_ == kFieldDB || kind_ == kNTN) record.setFieldText(fid::ProductID, path);
+  return true;
+}
+
+// ---- a database just installed ---------------------------------------------------
+
+bool CDBFileList::readOpenDatabase(CStdData& record) {
+  if (!readers_) throw std::logic_error("CDBFileList::readOpenDatabase: no table modules to read with");
+  std::vector<std::unique_ptr<CDatabaseModule>> readers = readers_->createReaders(kind_, connecter_, library_);
+  const bool read = readRows(record, "", readers);
+  readers.front()->commit();
+  readers.front()->close();
+  return read;
+}
+
+bool CDBFileList::addStamped(CStdData record, const std::string& path) {
+  // A login trims a blank-padded name (renaming the file): that is a
+  // scan's to do.
+  const std::string name = plat::path::fileName(path);
+  const std::string stem = plat::path::stem(name), extension = plat::path::extension(name);
+  TFileInfo info;
+  if (plat::cp932::trim(stem) != stem || plat::cp932::trim(extension) != extension || !readFileInfo(path, info))
+    return false;
+  record.setFieldText(fid::FileName, path);
+  if (kind_ == kFieldDB || kind_ == kNTN) record.setFieldText(fid::ProductID, path);
+  checkRowIndex(record);
+  record.setFieldText(kFileDateField, std::to_string(info.dosTime));
+  record.setFieldText(kFileSizeField, std::to_string(info.size));
+  addRecord(std::make_unique<CStdData>(std::move(record)));
+  fromCache_ = false;
+  sortRecords();
+  return true;
 }
 
 namespace {

@@ -99,6 +99,18 @@ class CDBFileList : public CAbstractDBFileList {
   std::string getFileOfItem(const CDataItem& item) const;
   // Drops the record of the code, sorts and writes the cache.
   void remove(const std::string& code);
+
+  // ---- a database just installed, without a rescan
+  // The record a scan reads from the database the connecter has open (the
+  // same table modules, through that attachment); the attachment stays.
+  // False when it has no system-information row (a scan lists no record).
+  bool readOpenDatabase(CStdData& record);
+  // Lists `record` (from readOpenDatabase) as the file at `path`, which no
+  // longer changes: its date and size as the file has them now, its row
+  // number checked as a scan would. The cache is not written (saveCache,
+  // once for many). False, and nothing listed, where a scan would list it
+  // otherwise (the file is gone, or its name is blank-padded).
+  bool addStamped(CStdData record, const std::string& path);
   const CDBFileAndCodeMap& getCodeMap() const { return codeMap_; }
 
   // ---- cache
@@ -167,6 +179,10 @@ class CDBFileList : public CAbstractDBFileList {
   // blank-padded name).
   bool readNewFile(CStdData& record, const std::string& path, std::string& opened,
                    std::vector<std::unique_ptr<CDatabaseModule>>& readers);
+  // The first rows of the readers into the record, the open database's
+  // path standing in for its code where the kind says so; false when
+  // there is no system-information row.
+  bool readRows(CStdData& record, const std::string& path, std::vector<std::unique_ptr<CDatabaseModule>>& readers);
   void addRecord(std::unique_ptr<CStdData> record);
   void addEntry(Entry entry);
   void dropRecord(std::size_t index);

@@ -99,8 +99,7 @@ std::string CSQLAccess::getSQLByName(const std::string& name) const {
   if (library_.get() == nullptr)
     throw std::logic_error("CSQLAccess::getSQLByName: Library_.get() != 0");
   CDBConnecter* c = liveConnecter();
-  const std::string version = c ? c->getDBVersion() : std::string();
-  return library_->getSQL(name, version);
+  return c ? c->getSQL(*library_, name) : library_->getSQL(name, std::string());
 }
 
 void CSQLAccess::setSQLByName(const std::string& name) { setSQL(getSQLByName(name)); }

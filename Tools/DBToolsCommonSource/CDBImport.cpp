@@ -339,6 +339,19 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
         plat::showMessage("", e.what(), plat::MsgIcon::Error);
     }
 
+    // A failed import may leave the list short of a database (the one it
+    // was to replace stays) or the folder holding one the list does not
+    // name yet (a failure after the rename): the list is read again, its
+    // cache first brought up to date so that only those are opened. A
+    // rescan that fails here fails again, and is reported, at the end.
+    if (!ok && !skipped) {
+      try {
+        files.saveCache();
+        manager->refreshFileList();
+      } catch (const CException&) {
+      } catch (const plat::EPlatformError&) {
+      }
+    }
     if (ok) {
       markInstalled(list, i);
       plat::processMessages();
@@ -352,10 +365,11 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
 
   log.sort();
   log.save();
-  // Every import has rescanned the folder, and the list's cache names each
-  // file with its date and size: the rescan below reopens only what changed
-  // (a replacement that failed brings its database back) instead of every
-  // database of the kind, as it would after deleting the cache.
+  // Every import has listed its copy, with the date and size the file has:
+  // the cache is written once for the kind, and the rescan below, the
+  // check, reopens only what changed since instead of every database of
+  // the kind, as it would after deleting the cache.
+  files.saveCache();
   manager->refreshFileList();
 }
 

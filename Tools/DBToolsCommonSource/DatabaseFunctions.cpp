@@ -1,6 +1,7 @@
 #include "Tools/DBToolsCommonSource/DatabaseFunctions.h"
 
 #include "Src/DBModuleV2/CDBConnecter.h"
+#include "Src/DBModuleV2/CDBFileList.h"
 #include "Tools/DBToolsCommonSource/InstallSteps.h"
 #include "Tools/DBToolsCommonSource/private/InstallSupport.h"
 #include "dataitems/CStdData.h"
@@ -62,14 +63,9 @@ struct Logout {
   }
 };
 
-// Stamps the copy's system information and property records.
-void stamp(CAbstractDBModuleManager& manager, const std::string& copy, const std::string& name,
-           const std::string& newID, int rowIndex) {
-  auto connecter = manager.getConnecter();
-  connecter->logout();
-  connecter->setFileName(copy);
-  Logout logout{*connecter};
-  connecter->login();
+// Stamps the system information and property records of the database the
+// manager's connecter has open, each write committed.
+void stamp(CAbstractDBModuleManager& manager, const std::string& name, const std::string& newID, int rowIndex) {
   for (const char* table : {"SysInfo", "Property"}) {
     CDatabaseModule* module = manager.getModule(table);
     if (!module) continue;
@@ -167,18 +163,21 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   install::reachStep("db.copied");
   setOwnerWritable(work.newFile());
 
-  if (rowIndex == -1) rowIndex = manager.getFileList()->getCodeMap().count() + 1;
-  // The copy stays attached until the file list has read it under its
-  // final name: the engine opens and closes the file once for the whole
-  // import instead of once per step. (Declared after the work folder: it
-  // lets the file go before the work folder is settled.)
-  auto holder = VantrelDBModuleV2::CDBConnecter::create();
-  setupDatabaseModule(*holder);
-  holder->setFileName(work.newFile());
-  Logout release{*holder};
+  VantrelDBModuleV2::CDBFileList& files = *manager.getFileList();
+  if (rowIndex == -1) rowIndex = files.getCodeMap().count() + 1;
+  // One attachment stamps the copy and reads its record for the file list;
+  // the file is closed, every write committed, before it takes its name.
+  CStdData record;
+  bool listed = false;
   underFinalName(work.newFile(), destination, [&] {
-    holder->login();
-    stamp(manager, work.newFile(), name, newID, rowIndex);
+    auto connecter = manager.getConnecter();
+    connecter->logout();
+    connecter->setFileName(work.newFile());
+    Logout release{*connecter};
+    connecter->login();
+    stamp(manager, name, newID, rowIndex);
+    listed = files.readOpenDatabase(record);
+    connecter->logout();
   });
   install::reachStep("db.stamped");
 
@@ -205,7 +204,9 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
     install::reachStep("db.logged");
   }
   work.close();
-  manager.refreshFileList();
+  // The file list learns the copy from the record read above, without
+  // reopening the folder's databases.
+  if (listed && !files.addStamped(std::move(record), destination)) manager.refreshFileList();
 }
 
 }  // namespace DBTools::DatabaseFunctions

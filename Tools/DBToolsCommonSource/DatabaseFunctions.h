@@ -53,6 +53,8 @@ struct LogEntry {
 // commit), the replaced file moved to the recycle bin and `logEntry`
 // (when given) saved, in that order (see install::WorkFolder): a kill at
 // any moment leaves what the next run's recovery rolls back or finishes.
+// The manager's file list then lists the copy (CDBFileList::addStamped)
+// without a rescan; its cache is the caller's to write (saveCache).
 // Raises on failure (plat::EInOutError or the CException family); then the
 // installed file, and everything else in the folder, stays as it was.
 // The kit's Name must be a usable file name: not empty, not beginning with

@@ -7,6 +7,8 @@
 
 #include "foundation/CException.h"
 #include "Src/DBModuleV2/CSQLAccess.h"
+#include "Src/DBModuleV2/CSQLLibrary.h"
+#include "platform/fb/fb_database.h"
 #include "foundation/CSysConfig.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
@@ -126,7 +128,53 @@ TEST_F(Connecter, StatementVersionFollowsTheRefMemoPatchOfKisoTankaSD) {
     c->setFileName(kisoTanka(k.file, row, k.patched));
     c->login();
     EXPECT_EQ(c->getDBVersion(), k.version) << k.file;
+    // First asked after the logout.
+    auto later = CDBConnecter::create();
+    later->setFileName(c->getFileName());
+    c->logout();
+    later->login();
+    later->logout();
+    EXPECT_EQ(later->getDBVersion(), k.version) << k.file;
   }
+}
+
+// The Tanka table is looked at only for a statement the two versions it
+// decides between spell differently: without the table, the login and a
+// system statement go through, a Tanka statement fails.
+TEST_F(Connecter, TankaTableIsLookedAtOnlyForAStatementOfTwoSpellings) {
+  CSQLLibrary::resetInstanceForTest();
+  dbtest::SysRow row;
+  row.attribute = "SD";
+  const std::string path = kisoTanka("noTanka.NSD", row);
+  dbtest::run(path, "DROP TABLE Tanka");
+  auto library = CSQLLibrary::getInstance(dbtest::resourcesDir() + "/Resources/SQLLib");
+  auto c = CDBConnecter::create();
+  c->setFileName(path);
+  ASSERT_NO_THROW(c->login());
+  EXPECT_EQ(c->getSQL(*library, "InsertSysInformation"), library->getSQL("InsertSysInformation", "2.00"));
+  EXPECT_ANY_THROW(c->getSQL(*library, "SelectKisoTankaDBTankaMulti"));
+  CSQLLibrary::resetInstanceForTest();
+}
+
+// The embedded engine checks no password, so none is handed to it; the
+// server form gets the account's.
+TEST_F(Connecter, OnlyTheServerFormIsHandedThePassword) {
+  auto c = CDBConnecter::create();
+  c->setFileName(kisoTanka("pw.NSD"));
+  c->login();
+  EXPECT_EQ(c->getDatabase()->params().value("password"), "");
+  EXPECT_NE(c->getDatabase()->params().value("user_name"), "");
+  c->logout();
+  struct Embedded {
+    ~Embedded() { CDBConnecter::setServerPrefix(""); }
+  } restore;
+  CDBConnecter::setServerPrefix("localhost:");
+  try {
+    c->login();  // whether a server answers does not matter here
+    c->logout();
+  } catch (const CException&) {
+  }
+  EXPECT_NE(c->getDatabase()->params().value("password"), "");
 }
 
 TEST_F(Connecter, DatabaseWithoutSystemInformationRowLogsInWithTheDefaultVersion) {

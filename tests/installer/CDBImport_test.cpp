@@ -14,6 +14,9 @@
 #include "Tools/DBToolsCommonSource/DatabaseFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dbtables/DBManagers.h"
+#include "dbtables/ScanReaders.h"
+#include "Src/DBModuleV2/CDBFileList.h"
+#include "Src/DBModuleV2/DBKinds.h"
 #include "foundation/CSysConfig.h"
 #include "platform/cp932.h"
 #include "platform/datetime.h"
@@ -227,6 +230,89 @@ TEST_F(DatabaseInstall, EveryKindInstallsIntoItsFolderUnderAFreeNameAndRowIndex)
     EXPECT_EQ(sys(path, "RowIndex"), kind == "KisoTanka" ? "3" : "1");
   }
   EXPECT_EQ(lists_[2].text(0), "名Tankahyou.NST");
+}
+
+// Each import lists its copy without rescanning: after a run, every kind's
+// list (and cache) is what a fresh scan of the folder reads, and the
+// closing rescan opened no database.
+TEST_F(DatabaseInstall, ListsAfterTheInstallAreWhatAFreshScanReads) {
+  int row = 1;
+  for (const std::string& kind : kitfixture::kinds()) {
+    for (int n = 0; n < 2; ++n) {
+      kitfixture::Database db;
+      db.kind = kind;
+      db.productID = "K-" + kind + std::to_string(n);
+      db.name = "名" + kind + std::to_string(n);
+      db.rowIndex = std::to_string(row++);
+      db.buildDate = "2026/09/01";
+      kit_.addDatabase(db);
+    }
+  }
+  // One of them replaces an installed database, one takes a changed Name.
+  kitfixture::Database old;
+  old.productID = "K-KisoTanka0";
+  old.name = "名KisoTanka0";
+  old.rowIndex = "2";
+  target_.addDatabase(old);
+  addInstalled("X-9", "名KisoTanka1");
+  loadKit();
+  install(2);
+  ASSERT_TRUE(errors_.lines().empty());
+  for (const std::string& kind : kitfixture::kinds()) {
+    SCOPED_TRACE(kind);
+    CDBFileList& listed = *importer_.getModuleManager(kind)->getFileList();
+    EXPECT_EQ(listed.getOpenedCount(), 0);
+    std::vector<std::string> lines;
+    for (listed.first(); !listed.isEnd(); listed.next()) lines.push_back(CDBFileList::encodeCacheLine(*listed.getCurrent()));
+    EXPECT_EQ(lines.size(), kind == "KisoTanka" ? 3u : 2u);
+    const std::vector<std::string> cached = plat::loadLinesFromFile(listed.getCachePath());
+    EXPECT_EQ(std::vector<std::string>(cached.begin() + 1, cached.end()), lines);
+
+    CDBFileList fresh;
+    fresh.setConnecter(CDBConnecter::create());
+    fresh.setSQLLibrary(CAbstractDBModuleManager::getSQLLibrary());
+    fresh.setReaders(scanReaders());
+    fresh.setKind(getDBKind(kitfixture::extensionOf(kind)));
+    fresh.setFolder(kindFolder(kind));
+    fresh.deleteCache();
+    fresh.scan();
+    EXPECT_EQ(fresh.getOpenedCount(), static_cast<int>(lines.size()));
+    // Opening a file touches its date: that field is the one left out.
+    const auto undated = [](CDBFileList& list) {
+      std::vector<std::string> v;
+      for (list.first(); !list.isEnd(); list.next()) {
+        CStdData record(*list.getCurrent());
+        record.setFieldText(kFileDateField, "");
+        v.push_back(CDBFileList::encodeCacheLine(record));
+      }
+      return v;
+    };
+    EXPECT_EQ(undated(fresh), undated(listed));
+  }
+}
+
+// A replacement that fails leaves its database in the list: the next import
+// of the kind does not take its Name.
+TEST_F(DatabaseInstall, FailedReplacementStaysListedForTheNextImport) {
+  kitfixture::Database db;
+  db.productID = "P-A";
+  db.name = "甲";
+  db.fileName = "a.NSD";
+  db.buildDate = "2026/09/01";
+  const std::string kitPath = kit_.addDatabase(db);
+  dbtest::run(kitPath, "CREATE EXCEPTION no_stamp 'no stamp'");
+  dbtest::run(kitPath, "CREATE TRIGGER no_stamp FOR SysInformation BEFORE INSERT AS BEGIN EXCEPTION no_stamp; END");
+  kitfixture::Database other = db;
+  other.productID = "P-B";
+  other.fileName = "b.NSD";
+  kit_.addDatabase(other);
+  db.buildDate = "2026/01/01";
+  const std::string installed = target_.addDatabase(db);
+  loadKit();
+  install(2);
+  EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　a.NSD"});
+  EXPECT_EQ(sys(installed, "ProductID"), "P-A");
+  EXPECT_EQ(sys(fp::join(kindFolder(), "甲 ～ コピー(1).NSD"), "ProductID"), "P-B");
 }
 
 // ---- faults ----
