@@ -70,6 +70,12 @@ class CScriptObject {
   CScriptObject(const CScriptObject& other);
   virtual ~CScriptObject();
 
+  // Objects are made and dropped by the thousand per run (every copy of a
+  // parse, every result): small ones come from free lists by size instead
+  // of the general heap. Evaluation is single-threaded, as is the pool.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+
   // Virtual operations in their fixed order.
   virtual void assign(CScriptObject& other);
   virtual bool isList() const { return false; }
