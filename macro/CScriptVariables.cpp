@@ -244,7 +244,9 @@ CScriptVariableObject::CScriptVariableObject() {
   setResult(std::make_unique<CScriptNullObject>());
 }
 
-CScriptVariableObject::CScriptVariableObject(const CScriptVariableObject& other) : CScriptObject(other) {
+// The copy keeps the interned symbol of the same name: symbols never die.
+CScriptVariableObject::CScriptVariableObject(const CScriptVariableObject& other)
+    : CScriptObject(other), symbol_(other.symbol_) {
   setResult(std::make_unique<CScriptNullObject>());
 }
 
