@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/CScriptException.h"
+#include "macro/ScriptValues.h"
 #include "macro/ops/ScriptNumeric.h"
 #include "platform/numtext.h"
 #include "platform/program.h"
@@ -129,6 +130,7 @@ CScriptObject::CScriptObject(const CScriptObject& other)
 
 CScriptObject::~CScriptObject() {
   --liveCount;
+  if (nullResultPending_) --liveCount;
   // Operator chains can be thousands of nodes deep: take the subtree apart
   // iteratively instead of recursing through the destructors.
   if (!left_ && !right_) return;
@@ -184,6 +186,7 @@ void CScriptObject::assign(CScriptObject& other) {
 }
 
 void CScriptObject::prepare() {
+  // A pending NULL result has nothing to prepare.
   if (result_ && result_.get() != this) result_->prepare();
   if (right_) right_->prepare();
   if (left_) left_->prepare();
@@ -267,6 +270,33 @@ void CScriptObject::takeValueOf(const CScriptObject& other) {
   category_ = other.category_;
 }
 
+void CScriptObject::setNullResult() {
+  result_.reset();
+  if (nullResultPending_) return;
+  nullResultPending_ = true;
+  ++liveCount;
+  ++createdCount;
+}
+
+void CScriptObject::makePendingResult() const {
+  // The counts took the object when it became pending.
+  nullResultPending_ = false;
+  --liveCount;
+  --createdCount;
+  result_ = std::make_unique<CScriptNullObject>();
+}
+
+void CScriptObject::dropPendingResult() {
+  if (!nullResultPending_) return;
+  nullResultPending_ = false;
+  --liveCount;
+}
+
+std::uint8_t CScriptObject::heldResultKind() const {
+  if (nullResultPending_) return kindNull;
+  return result_ ? result_->getKind() : kindMissing;
+}
+
 void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {
   installChild(left_, std::move(left));
   installChild(right_, std::move(right));
@@ -276,6 +306,7 @@ void CScriptObject::setRight(std::unique_ptr<CScriptObject> right) { installChil
 
 std::string CScriptObject::dumpOperands() {
   std::string text = "演算子:" + name_ + "\n";
+  // A pending NULL result's text is "".
   text += "自身の値：" + (result_ ? result_->getValue() : std::string()) + "\n";
   if (left_)
     text += "左辺値[ " + left_->getName() + " ]: " + left_->getValue() + "\n";

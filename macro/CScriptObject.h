@@ -95,7 +95,7 @@ class CScriptObject {
   virtual void setValue(long value);
   virtual void setValue(int value);
   void setValue(const char* text) { setValue(std::string(text)); }
-  virtual CScriptObject* getResult() { return result_.get(); }
+  virtual CScriptObject* getResult() { return heldResult(); }
   virtual void write(CScriptObject* /*object*/) {}
   virtual void store(CScriptObject* /*object*/) {}
   virtual CScriptObject* exec() { return getResult(); }
@@ -128,8 +128,22 @@ class CScriptObject {
  protected:
   void setKind(std::uint8_t kind) { kind_ = kind; }
   void setCategory(std::uint8_t category) { category_ = category; }
-  void setResult(std::unique_ptr<CScriptObject> result) { result_ = std::move(result); }
-  CScriptObject* heldResult() const { return result_.get(); }
+  void setResult(std::unique_ptr<CScriptObject> result) {
+    dropPendingResult();
+    result_ = std::move(result);
+  }
+  // A NULL result that is made only when asked for: most results are
+  // replaced by the first run, and many objects are never asked. It counts
+  // as a live object from now on, as the NULL object it stands for.
+  void setNullResult();
+  CScriptObject* heldResult() const {
+    if (nullResultPending_) makePendingResult();
+    return result_.get();
+  }
+  // The held result's kind without making a pending one (kindNull).
+  std::uint8_t heldResultKind() const;
+  // The held result when it exists already (none while one is pending).
+  CScriptObject* heldResultIfMade() const { return nullResultPending_ ? nullptr : result_.get(); }
   void setValueText(const std::string& text) {
     value_ = text;
     numberKnown_ = false;
@@ -153,6 +167,8 @@ class CScriptObject {
  private:
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
   void writePendingText() const;
+  void makePendingResult() const;
+  void dropPendingResult();
 
   std::string name_;
   std::int32_t line_ = 0;
@@ -168,8 +184,9 @@ class CScriptObject {
   std::uint8_t category_ = categoryNull;
   std::unique_ptr<CScriptObject> left_;
   std::unique_ptr<CScriptObject> right_;
-  std::unique_ptr<CScriptObject> result_;
+  mutable std::unique_ptr<CScriptObject> result_;
   CScriptObject* parent_ = nullptr;
+  mutable bool nullResultPending_ = false;
 };
 
 // While one lives, clones copy a variable's own text instead of reading
