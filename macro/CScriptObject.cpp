@@ -134,29 +134,31 @@ CScriptObject::~CScriptObject() {
   // Operator chains can be thousands of nodes deep: take the subtree apart
   // iteratively instead of recursing through the destructors.
   if (!left_ && !right_) return;
-  // Small trees stay on the stack; a list takes the rest.
+  // Small trees stay on the stack; a list takes the rest. Each node is
+  // stripped of its operands before it goes, so no destructor recurses.
   constexpr std::size_t kOnStack = 16;
-  std::unique_ptr<CScriptObject> near[kOnStack];
+  CScriptObject* near[kOnStack];
   std::size_t count = 0;
-  std::vector<std::unique_ptr<CScriptObject>> far;
-  auto push = [&](std::unique_ptr<CScriptObject> node) {
+  std::vector<CScriptObject*> far;
+  auto push = [&](CScriptObject* node) {
     if (count < kOnStack)
-      near[count++] = std::move(node);
+      near[count++] = node;
     else
-      far.push_back(std::move(node));
+      far.push_back(node);
   };
-  if (left_) push(std::move(left_));
-  if (right_) push(std::move(right_));
+  if (left_) push(left_.release());
+  if (right_) push(right_.release());
   while (count > 0 || !far.empty()) {
-    std::unique_ptr<CScriptObject> node;
+    CScriptObject* node;
     if (!far.empty()) {
-      node = std::move(far.back());
+      node = far.back();
       far.pop_back();
     } else {
-      node = std::move(near[--count]);
+      node = near[--count];
     }
-    if (node->left_) push(std::move(node->left_));
-    if (node->right_) push(std::move(node->right_));
+    if (node->left_) push(node->left_.release());
+    if (node->right_) push(node->right_.release());
+    delete node;
   }
 }
 
