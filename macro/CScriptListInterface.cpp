@@ -102,7 +102,6 @@ CScriptListObject::CScriptListObject() {
   setNullResult();
 }
 CScriptListObject::CScriptListObject(const CScriptListObject& other) : CScriptListInterface(other) {
-  setValueText(const_cast<CScriptListObject&>(other).valueText());
   setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptListObject::clone() const { return std::make_unique<CScriptListObject>(*this); }
@@ -155,7 +154,6 @@ CScriptClosureObject::CScriptClosureObject() {
   setNullResult();
 }
 CScriptClosureObject::CScriptClosureObject(const CScriptClosureObject& other) : CScriptListInterface(other) {
-  setValueText(const_cast<CScriptClosureObject&>(other).valueText());
   setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptClosureObject::clone() const {
@@ -173,7 +171,6 @@ CScriptParenthesisObject::CScriptParenthesisObject() {
 }
 CScriptParenthesisObject::CScriptParenthesisObject(const CScriptParenthesisObject& other)
     : CScriptListInterface(other) {
-  setValueText(const_cast<CScriptParenthesisObject&>(other).valueText());
   setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptParenthesisObject::clone() const {

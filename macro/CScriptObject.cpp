@@ -110,10 +110,11 @@ CScriptObject::CScriptObject(const CScriptObject& other)
     : name_(other.name_),
       line_(other.line_),
       // The plain values' text is their own (kept number included). A copy
-      // of a parse reads no variable, as the parse did not.
-      value_(other.hasPlainText() || (copyingParse && other.kind_ == kindVariable)
-                 ? other.value_
-                 : const_cast<CScriptObject&>(other).getValue()),
+      // of a parse reads no variable, as the parse did not. A bracket
+      // group's text is the inside of its brackets.
+      value_(other.hasPlainText() || (copyingParse && other.kind_ == kindVariable) ? other.value_
+             : other.isList()                                                     ? other.valueText()
+                                                                                  : const_cast<CScriptObject&>(other).getValue()),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {
