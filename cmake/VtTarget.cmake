@@ -79,9 +79,12 @@ function(vt_test_folder target)
       set_tests_properties(${target}.shard${_i} PROPERTIES ENVIRONMENT
         "GTEST_TOTAL_SHARDS=${VT_ENGINE_TEST_SHARDS};GTEST_SHARD_INDEX=${_i};${_env}")
     endforeach()
+  # Plain indexes in test names: a parameter without a printer would put
+  # its raw bytes (addresses among them) into the name, so names changed
+  # from build to build.
   elseif(_env)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${_env}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES ENVIRONMENT "${_env}")
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   endif()
 endfunction()
