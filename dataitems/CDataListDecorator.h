@@ -49,6 +49,9 @@ class CDataListDecorator {
   // The list's cursor; the row number is not saved.
   void pushPosition();
   void popPosition();
+  // Puts back a row number read with getRow(); the list's cursor stays
+  // (pair it with pushPosition / popPosition).
+  void restoreRow(int r) { row_ = r; }
   CDataItem* getOwner() const;
 
   // ---- rows

@@ -18,6 +18,8 @@
 #include "macro/CScriptParser.h"
 #include "macro/ScriptValues.h"
 
+class CDataItem;
+
 namespace EstimateDataFunctions {
 
 // A function whose assignment writes: the value's copy becomes the result,
@@ -140,24 +142,57 @@ class CSendFunction : public CWritingFunction<Script::CScriptFunctionSendObject>
   void execWrite() override;
 };
 
-// The functions on the row list's databases and the estimate tree. Until
-// they act (they need the estimate container) a call yields the held
-// result.
+// update[row : attribute : group code : data code (: locate code)]
+// refreshes a row of the current list (a row number or a DataType code)
+// with the item the accessor reads, and prints its console line. Nothing
+// on split 0 or in simulation mode ("$SysCalcMode" "1": a box once per
+// process); a row cleared of its reference, a fixed row, or one that
+// already refers to that item is left alone. A missing item raises
+// ScriptDatabaseRecordNotFound. The call gives the held result.
 class CUpdateFunction : public Script::CScriptFunctionUpdateObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
+  Script::CScriptObject* exec() override;
 };
 
+// reconnect[row : "parent"]: the nodes that link to the list's owner sheet
+// link instead to the sheet the row's node links (the row's node is
+// unlinked), each through its own list's row refresh; the owner may be
+// released. Split 0: a box once per process, nothing else. The call gives
+// the held result.
 class CReconnectFunction : public Script::CScriptFunctionReconnectObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
+  Script::CScriptObject* exec() override;
 };
 
-// rsum keeps an assigned value as its result and writes nothing.
+// rsum[flag key : fallback : mode]: the amount the rows above the current
+// one draw from the line nodes carrying the key's flag, traced down the
+// estimate tree of the installed container (its box shows the sum). No
+// container: the fallback number (0 without one). An empty key gives 0.
+// Assigning keeps the value as the result and writes nothing.
 class CRSumFunction : public Script::CScriptFunctionRSumObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
   void write(Script::CScriptObject* value) override;
+  Script::CScriptObject* exec() override;
+
+  // The key and mode of the last run; a clone keeps its own.
+  const std::string& getFlagKey() const { return flagKey_; }
+  const std::string& getMode() const { return mode_; }
+
+ private:
+  // False, with the fallback as the result, when no container is there.
+  bool checkSekisanDataComplex();
+  // False, with 0 as the result, for an empty key.
+  bool checkVar();
+  void getOptionVar();
+  double calc();
+  double rowValue(CDataItem* row) const;
+  [[noreturn]] void raiseSyntax(const char* location);
+
+  std::string flagKey_;
+  std::string mode_;
 };
 
 }  // namespace EstimateDataFunctions

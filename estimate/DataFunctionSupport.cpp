@@ -46,8 +46,20 @@ ArgumentValue runArgument(CScriptFunctionObject& function, std::size_t index) {
   return value;
 }
 
-SavedPosition::SavedPosition(CDataListDecorator& decorator) : decorator_(decorator) { decorator_.pushPosition(); }
-SavedPosition::~SavedPosition() { decorator_.popPosition(); }
+SavedPosition::SavedPosition(CDataListDecorator& decorator) : decorator_(decorator), row_(decorator.getRow()) {
+  decorator_.pushPosition();
+}
+
+SavedPosition::~SavedPosition() {
+  if (watched_ && owner_.get() == nullptr) return;
+  decorator_.popPosition();
+  decorator_.restoreRow(row_);
+}
+
+void SavedPosition::onlyWhileAlive(CDataItem* owner) {
+  watched_ = true;
+  owner_ = CItemRef(owner);
+}
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "dataitems/CDataItem.h"
 #include "macro/CScriptListInterface.h"
 
-class CDataItem;
 class CDataListDecorator;
 class CFieldLabelMap;
 
@@ -36,8 +36,9 @@ struct ArgumentValue {
 };
 ArgumentValue runArgument(Script::CScriptFunctionObject& function, std::size_t index);
 
-// The decorator's list position, saved for the scope and put back on every
-// way out.
+// The decorator's list cursor and current row, saved for the scope and put
+// back on every way out (a function that moves the row must not disturb
+// the row a running sheet calculation stands on).
 class SavedPosition {
  public:
   explicit SavedPosition(CDataListDecorator& decorator);
@@ -45,8 +46,15 @@ class SavedPosition {
   SavedPosition(const SavedPosition&) = delete;
   SavedPosition& operator=(const SavedPosition&) = delete;
 
+  // From now on the position goes back only while the item lives: the
+  // decorator and its list are the item's, and a function may release it.
+  void onlyWhileAlive(CDataItem* owner);
+
  private:
   CDataListDecorator& decorator_;
+  int row_;
+  bool watched_ = false;
+  CItemRef owner_;
 };
 
 // The row and label of cell, vcell and cellm: [label] the current row,

@@ -37,13 +37,6 @@ class ObjectFunctions : public estimate_test::EstimateTest {
     setDataFunctionConsole(nullptr);
     EstimateTest::TearDown();
   }
-  static void set(CDataItem& item, int id, const std::string& text) {
-    CForceEdit force;
-    item.setFieldText(id, text);
-  }
-  static void expectOutcomes(std::initializer_list<std::pair<const char*, Outcome>> cases) {
-    for (const auto& [macro, expected] : cases) EXPECT_EQ(outcomeOf(macro), expected) << macro;
-  }
 
   std::vector<std::string> console_;
 };

@@ -4,10 +4,14 @@
 // console line captured.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "dataitems/CDataItem.h"
+#include "dataitems/ItemState.h"
 #include "estimate/DataFunctions.h"
 #include "foundation/CScriptException.h"
 #include "macro/CScript.h"
@@ -74,6 +78,17 @@ inline Outcome number(const std::string& text) { return {"NUMBER", text}; }
 inline Outcome string(const std::string& text) { return {"STRING", text}; }
 inline Outcome runtimeError(const std::string& location, int line, const std::string& message) {
   return {"runtime at " + location + " line " + std::to_string(line), message};
+}
+
+// A field written past the edit guards, as a sheet's loader writes it.
+inline void set(CDataItem& item, int id, const std::string& text) {
+  CForceEdit force;
+  item.setFieldText(id, text);
+}
+
+// A table of macro texts and what each gives.
+inline void expectOutcomes(std::initializer_list<std::pair<std::string, Outcome>> cases) {
+  for (const auto& [macro, expected] : cases) EXPECT_EQ(outcomeOf(macro), expected) << macro;
 }
 
 inline constexpr const char* kFatal = "致命的な問題が発生しました";

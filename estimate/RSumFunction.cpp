@@ -1,0 +1,135 @@
+// rsum: the flagged amounts the rows above the current one draw from the
+// estimate tree of the installed container.
+#include "dataitems/CDataItem.h"
+#include "dataitems/CDataList.h"
+#include "dataitems/CDataListDecorator.h"
+#include "dataitems/CFieldCaption.h"
+#include "dataitems/DataItemFunctions.h"
+#include "dataitems/FieldIDs.h"
+#include "dataitems/KindCodes.h"
+#include "estimate/CSekisanData.h"
+#include "estimate/CSekisanDataComplex.h"
+#include "estimate/CSekisanDataTreeTraser.h"
+#include "estimate/CSekisanNodeData.h"
+#include "estimate/DataFunctionObjects.h"
+#include "estimate/private/DataFunctionSupport.h"
+#include "foundation/CScriptException.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+
+namespace EstimateDataFunctions {
+
+using namespace detail;
+using Script::CScriptObject;
+
+namespace {
+
+constexpr const char* kExecWhere = "CScriptFunctionRSumObject::exec";
+constexpr const char* kContainerWhere = "CScriptFunctionRSumObject::checkSekisanDataComplex";
+constexpr const char* kKeyWhere = "CScriptFunctionRSumObject::checkVar";
+constexpr const char* kModeWhere = "CScriptFunctionRSumObject::getOptionVar";
+constexpr const char* kBoxCaption = "CScriptFunctionRSumObject::calc";
+
+std::unique_ptr<CScriptObject> numberOf(double value) {
+  auto number = std::make_unique<Script::CScriptNumberObject>();
+  number->setValue(value);
+  return number;
+}
+
+// The container whose estimate the sums trace: one installed that holds a
+// construction (its name is what the sums are of).
+CSekisanDataComplex* usableContainer() {
+  CSekisanDataComplex* complex = getSekisanDataComplex();
+  return complex != nullptr && complex->getConstructionRecord() != nullptr ? complex : nullptr;
+}
+
+}  // namespace
+
+void CRSumFunction::raiseSyntax(const char* location) {
+  throw ScriptSyntaxErrorException(std::string(kSyntaxError) + "\n\n" + dumpOperands(), getLine(), location);
+}
+
+CScriptObject* CRSumFunction::exec() {
+  if (getDataListDecorator() == nullptr) raiseRuntime(*this, kFatal, kExecWhere);
+  createArgumentList();
+  if (getCount() < 1 || getCount() > 3) raiseRuntime(*this, kArgumentCount, kExecWhere);
+  if (!checkSekisanDataComplex() || !checkVar()) return getResult();
+  getOptionVar();
+  const double sum = calc();
+  return replaceResult(numberOf(sum));
+}
+
+bool CRSumFunction::checkSekisanDataComplex() {
+  if (usableContainer() != nullptr) return true;
+  if (getCount() < 2) {
+    replaceResult(numberOf(0.0));
+    return false;
+  }
+  const ArgumentValue fallback = runArgument(*this, 1);
+  if (fallback.kind == Script::kindNumber)
+    replaceResult(numberHolding(fallback.text));
+  else if (fallback.kind == Script::kindNull)
+    replaceResult(numberOf(0.0));
+  else
+    raiseSyntax(kContainerWhere);
+  return false;
+}
+
+bool CRSumFunction::checkVar() {
+  const ArgumentValue key = runArgument(*this, 0);
+  if (key.kind != Script::kindString) raiseSyntax(kKeyWhere);
+  flagKey_ = key.text;
+  if (!flagKey_.empty()) return true;
+  replaceResult(numberOf(0.0));
+  return false;
+}
+
+void CRSumFunction::getOptionVar() {
+  if (getCount() != 3) return;
+  const ArgumentValue mode = runArgument(*this, 2);
+  if (mode.kind != Script::kindString) raiseSyntax(kModeWhere);
+  mode_ = mode.text;
+}
+
+double CRSumFunction::calc() {
+  CDataListDecorator& decorator = *getDataListDecorator();
+  const int current = decorator.currentRow();
+  double sum = 0.0;
+  std::string sender;
+  {
+    // The sender is read inside the saved position too: the list's cursor
+    // is back on every way out.
+    SavedPosition saved(decorator);
+    if (CDataItem* row = decorator.itemAt(current)) sender = row->getFieldText(fid::Meisyou);
+    for (int i = 0; i < current; ++i) sum += rowValue(decorator.itemAt(i));
+  }
+  plat::showMessage(kBoxCaption, "sender = " + sender + "\r\nresult = " + plat::floatToStr(sum));
+  return sum;
+}
+
+double CRSumFunction::rowValue(CDataItem* row) const {
+  CSekisanDataComplex* complex = usableContainer();
+  if (complex == nullptr) return 0.0;
+  const CSekisanFlagList* flagged = complex->getFlagLists().find(flagKey_);
+  if (flagged == nullptr) return 0.0;
+  auto* node = dynamic_cast<CSekisanNodeData*>(row);
+  if (node == nullptr) return 0.0;
+  CSekisanData* target = node->getSubSheet();
+  if (target == nullptr) return 0.0;
+
+  // A row that carries the key's flag itself (and sums no rows) is its own
+  // amount: the flag field the key names decides.
+  const ST_FlagPair pair = DataItemFunctions::flagPairOf(flagKey_);
+  const int fieldId = CFieldCaption::getInstance()->getID(pair.fieldName);
+  if (!isListKind(node->getKind()) && fieldId != 0 &&
+      hasBit(static_cast<std::uint32_t>(flagValue(node->getFieldText(fieldId))), pair.bit))
+    return node->getFieldNumber(fid::Kingaku);
+
+  const std::unique_ptr<CDataList> nodes = flagged->makeDataList();
+  const double drawn = DataItemFunctions::sumKingakuOnFlag(complex->getTopNode(), complex->getDustBox(), target,
+                                                           nodes.get(), pair.fieldName, pair.bit, mode_);
+  // The mode as this function holds it: an empty one stays empty here.
+  return CCalcSumOfKingakuOnFlag::nodeRule(*node, CCalcSumOfKingakuOnFlag::sheetRule(*target, drawn, mode_), mode_);
+}
+
+}  // namespace EstimateDataFunctions
