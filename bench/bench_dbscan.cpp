@@ -1,13 +1,20 @@
-// Scanning a kind folder of 200 kit databases: cold (no cache, every file
-// opened) and warm (the cache names every file, none is opened), against
-// listing the same folder. Printed at the end: the warm rescan as a ratio
-// of the listing, and the cold scan per database.
+// Scanning a kind folder of 200 kit databases. The warm rescan (a new file
+// list, as every run of the tool starts with, reading "Chache.nch" that names
+// every file, none opened) is timed against its floor: the folder listed in
+// name order with a stat of each file. Also shown: a rescan by the list that
+// made the cache, and the cold scan (no cache, every file opened) per
+// database.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "Src/DBModuleV2/CDBFileList.h"
@@ -81,18 +88,49 @@ Env& env() {
   return e;
 }
 
-CDBFileList& fileList() {
+// Everything but the list itself is made once.
+void setUp(CDBFileList& list) {
+  static const auto connecter = CDBConnecter::create();
+  static const auto library = CSQLLibrary::getInstance(std::string(VT_RESOURCES_DIR) + "/Resources/SQLLib");
+  list.setConnecter(connecter);
+  list.setSQLLibrary(library);
+  list.setReaders(scanReaders());
+  list.setKind(kKisoTanka);
+  list.setFolder(env().folder);
+}
+
+CDBFileList& keptList() {
   static CDBFileList list;
-  static bool ready = false;
-  if (!ready) {
-    list.setConnecter(CDBConnecter::create());
-    list.setSQLLibrary(CSQLLibrary::getInstance(std::string(VT_RESOURCES_DIR) + "/Resources/SQLLib"));
-    list.setReaders(scanReaders());
-    list.setKind(kKisoTanka);
-    list.setFolder(env().folder);
-    ready = true;
-  }
+  static const bool ready = (setUp(list), true);
+  (void)ready;
   return list;
+}
+
+struct Listed {
+  std::string name;
+  std::int64_t mtime;
+  std::int64_t size;
+};
+
+// The floor: every entry of the folder with its stat, in name order.
+void BM_ListAndStat(benchmark::State& state) {
+  std::vector<Listed> files;
+  for (auto _ : state) {
+    files.clear();
+    DIR* dir = opendir(env().folder.c_str());
+    if (!dir) std::abort();
+    const int fd = dirfd(dir);
+    while (const dirent* e = readdir(dir)) {
+      if (e->d_name[0] == '.') continue;
+      struct stat st;
+      if (fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+      files.push_back({e->d_name, static_cast<std::int64_t>(st.st_mtim.tv_sec), static_cast<std::int64_t>(st.st_size)});
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+    benchmark::DoNotOptimize(files.data());
+  }
+  if (files.size() != kDatabases + 1) state.SkipWithError("wrong listing");  // the databases and the cache
 }
 
 void BM_ListFolder(benchmark::State& state) {
@@ -106,7 +144,7 @@ void BM_ListFolder(benchmark::State& state) {
 }
 
 void BM_ColdScan(benchmark::State& state) {
-  CDBFileList& list = fileList();
+  CDBFileList& list = keptList();
   for (auto _ : state) {
     list.deleteCache();
     list.scan();
@@ -117,29 +155,58 @@ void BM_ColdScan(benchmark::State& state) {
                                                               benchmark::Counter::kInvert);
 }
 
-void BM_WarmRescan(benchmark::State& state) {
-  CDBFileList& list = fileList();
-  list.scan();  // the cache is in place
+// The cache is in place (made by a cold scan when it is not).
+void ensureCache() {
+  CDBFileList& list = keptList();
+  list.scan();
+  if (list.getOpenedCount() != 0) list.scan();
+}
+
+void BM_WarmRescanNewList(benchmark::State& state) {
+  ensureCache();
+  int opened = 0, count = 0;
+  for (auto _ : state) {
+    CDBFileList list;
+    setUp(list);
+    list.scan();
+    opened += list.getOpenedCount();
+    count = list.count();
+  }
+  if (opened != 0 || count != kDatabases) state.SkipWithError("the cache was not used");
+}
+
+void BM_WarmRescanSameList(benchmark::State& state) {
+  ensureCache();
+  CDBFileList& list = keptList();
   for (auto _ : state) list.scan();
   if (list.getOpenedCount() != 0 || list.count() != kDatabases) state.SkipWithError("the cache was not used");
 }
 
-BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAndStat)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListFolder)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarmRescanNewList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WarmRescanSameList)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColdScan)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_WarmRescan)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int rounds = benchfig::roundsFromArgs(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   env();
+  ensureCache();
   benchfig::FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double list = reporter.time("BM_ListFolder"), warm = reporter.time("BM_WarmRescan");
-  const double cold = reporter.time("BM_ColdScan");
-  if (list > 0 && warm > 0) std::printf("warm rescan / listing = %.2f (goal: within 2)\n", warm / list);
-  if (cold > 0) std::printf("cold scan per database = %.2f ms\n", cold / kDatabases);
+  benchfig::runRatios(reporter,
+                      {{"warm rescan by a new list / listing with a stat", "BM_WarmRescanNewList", "BM_ListAndStat",
+                        1.5},
+                       {"warm rescan by the same list / listing with a stat", "BM_WarmRescanSameList",
+                        "BM_ListAndStat", 0},
+                       {"file lister / listing with a stat", "BM_ListFolder", "BM_ListAndStat", 0}},
+                      rounds);
+  benchfig::runOnce(reporter, {"BM_ColdScan"});
+  if (const double cold = reporter.time("BM_ColdScan"); cold > 0)
+    std::printf("cold scan per database = %.2f ms\n", cold / kDatabases);
   benchmark::Shutdown();
   fb::shutdown();
   return 0;

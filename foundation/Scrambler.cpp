@@ -62,21 +62,39 @@ std::string scrambleText(std::string_view text, std::string_view key) {
 }
 
 std::string unscrambleText(std::string_view scrambled, std::string_view key) {
-  const std::string k = workingKey(key);
   std::string out;
-  out.reserve(scrambled.size() / 2);
-  std::size_t ki = 0;
+  unscrambleText(scrambled, key, out);
+  return out;
+}
+
+void unscrambleText(std::string_view scrambled, std::string_view key, std::string& out) {
+  const std::string k = workingKey(key);
+  out.resize(scrambled.size() / 2);
+  std::size_t n = 0, ki = 0;
   int high = -1;
-  for (char c : scrambled) {
-    int digit = kReverseAlphabet[static_cast<unsigned char>(c)];
+  const char* p = scrambled.data();
+  const char* const end = p + scrambled.size();
+  while (p != end) {
+    // Two characters of the alphabet in a row: the usual case.
+    if (high < 0 && end - p >= 2) {
+      const int h = kReverseAlphabet[static_cast<unsigned char>(p[0])];
+      const int l = kReverseAlphabet[static_cast<unsigned char>(p[1])];
+      if ((h | l) >= 0) {
+        out[n++] = static_cast<char>(((h << 4) | l) ^ static_cast<unsigned char>(k[ki]));
+        if (++ki == k.size()) ki = 0;
+        p += 2;
+        continue;
+      }
+    }
+    const int digit = kReverseAlphabet[static_cast<unsigned char>(*p++)];
     if (digit < 0) continue;
     if (high < 0) {
       high = digit;
       continue;
     }
-    out += static_cast<char>(((high << 4) | digit) ^ static_cast<unsigned char>(k[ki]));
-    ki = (ki + 1) % k.size();
+    out[n++] = static_cast<char>(((high << 4) | digit) ^ static_cast<unsigned char>(k[ki]));
+    if (++ki == k.size()) ki = 0;
     high = -1;
   }
-  return out;
+  out.resize(n);
 }

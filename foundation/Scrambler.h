@@ -20,3 +20,5 @@ std::string scrambleText(std::string_view text, std::string_view key);
 // scrambler's alphabet (line ends, damage) are skipped, so a text broken
 // into lines reads as if joined; an unpaired last character is ignored.
 std::string unscrambleText(std::string_view scrambled, std::string_view key);
+// The same into `out` (its storage reused, for many lines in a row).
+void unscrambleText(std::string_view scrambled, std::string_view key, std::string& out);

@@ -8,6 +8,24 @@ namespace Script {
 
 using namespace detail;
 
+namespace {
+
+// Whether "$DebugLevel" lets the orderings take NULL. Its answer is kept
+// while the system scope is unchanged and the stored value is a plain one
+// (whose text is its own); any other value is read at each use.
+bool nullOperandsAllowed() {
+  static std::uint64_t seen = 0;  // no map has stamp 0
+  static bool allowed = false;
+  CScriptVariableManager* system = systemVariables();
+  if (system && system->stamp() == seen) return allowed;
+  CScriptObject* stored = system ? system->get("$DebugLevel") : nullptr;
+  allowed = ops::allowsNullOperands(stored ? stored->getValue() : std::string());
+  seen = system && (!stored || stored->hasPlainText()) ? system->stamp() : 0;
+  return allowed;
+}
+
+}  // namespace
+
 void CScriptBinaryOperator::raise(const std::string& head) {
   throw ScriptRuntimeErrorException(describedError(head), getLine(), location());
 }
@@ -21,7 +39,7 @@ CScriptOperatorObject::Operands CScriptBinaryOperator::numericOperands() {
 CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
   Operands v = evaluateOperands();
   bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
-  bool nullAllowed = ordering && ops::allowsNullOperands(getSystemVariableText("$DebugLevel"));
+  bool nullAllowed = ordering && nullOperandsAllowed();
   auto accepted = [&](CScriptObject* x) {
     return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
   };

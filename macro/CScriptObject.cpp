@@ -17,11 +17,6 @@ namespace {
 std::int32_t liveCount = 0;
 std::int32_t createdCount = 0;
 
-// Evaluation depth, main thread only (see CScriptDepthGuard).
-int callDepth = 0;
-int groupDepth = 0;
-// Line of the innermost guarded evaluation that has one.
-std::int32_t lineRun = 0;
 // Copies of parsed elements in progress (CScriptParseCopy).
 int copyingParse = 0;
 
@@ -242,8 +237,10 @@ void CScriptObject::setValue(double value) {
     textPending_ = true;
     return;
   }
-  setValueText(ops::numberText(value));
+  setFractionText(value);
 }
+
+void CScriptObject::setFractionText(double value) { setValueText(ops::numberText(value)); }
 void CScriptObject::setValue(long value) { setValueText(plat::intToStr(static_cast<std::int32_t>(value))); }
 void CScriptObject::setValue(int value) { setValueText(plat::intToStr(value)); }
 
@@ -252,25 +249,41 @@ void CScriptObject::writePendingText() const {
   textPending_ = false;
 }
 
-double CScriptObject::numberOfText() const {
-  if (!numberKnown_) {
-    number_ = readNumberText(value_);
-    numberKnown_ = true;
-  }
+double CScriptObject::readNumberOfText() const {
+  number_ = readNumberText(value_);
+  numberKnown_ = true;
   return number_;
 }
 
+namespace {
+
+[[gnu::noinline]] void copyText(std::string& to, const std::string& from) { to = from; }
+
+// Copies a text unless it is the same already (short names and notes,
+// mostly equal: comparing is cheaper than copying).
+inline void copyUnlessSame(std::string& to, const std::string& from) {
+  if (to.size() != from.size() || (!to.empty() && to.compare(from) != 0)) copyText(to, from);
+}
+
+}  // namespace
+
 void CScriptObject::takeValueOf(const CScriptObject& other) {
   if (&other == this) return;
-  name_ = other.name_;
+  copyUnlessSame(name_, other.name_);
   line_ = other.line_;
-  value_ = other.value_;
+  takeTextOf(other);
+  copyUnlessSame(note_, other.note_);
+  kind_ = other.kind_;
+  category_ = other.category_;
+}
+
+void CScriptObject::takeTextOf(const CScriptObject& other) {
+  if (&other == this) return;
+  // A pending text is written from the number when asked for.
+  if (!other.textPending_) value_ = other.value_;
   number_ = other.number_;
   numberKnown_ = other.numberKnown_;
   textPending_ = other.textPending_;
-  note_ = other.note_;
-  kind_ = other.kind_;
-  category_ = other.category_;
 }
 
 void CScriptObject::setNullResult() {
@@ -336,28 +349,11 @@ std::string dumpOperands(CScriptObject* object) { return object ? object->dumpOp
 
 double readNumberText(const std::string& text) { return ops::numberOrZero(text); }
 
-CScriptDepthGuard::CScriptDepthGuard(std::int32_t line, const char* location, Level level)
-    : outerCalls_(callDepth), outerGroups_(groupDepth), outerLine_(lineRun) {
-  const bool tooDeep = (level == Level::call && callDepth >= maxCalls) ||
-                       (level == Level::group && groupDepth >= maxGroups) ||
-                       plat::stackLeft(__builtin_frame_address(0)) < stackReserve;
-  if (tooDeep) throw ScriptDepthExceededException(line > 0 ? line : lineRun, location);
-  if (line > 0) lineRun = line;
-  if (level == Level::call) {
-    ++callDepth;
-    groupDepth = 0;
-  } else if (level == Level::group) {
-    ++groupDepth;
-  }
-}
+std::ptrdiff_t CScriptDepthGuard::stackLeftAt(const char* frame) { return plat::stackLeft(frame); }
 
-CScriptDepthGuard::~CScriptDepthGuard() {
-  callDepth = outerCalls_;
-  groupDepth = outerGroups_;
-  lineRun = outerLine_;
+void CScriptDepthGuard::tripped(std::int32_t line, const char* location) {
+  throw ScriptDepthExceededException(line > 0 ? line : lineRun_, location);
 }
-
-int CScriptDepthGuard::depth() { return callDepth + groupDepth; }
 
 ScriptDepthExceededException::ScriptDepthExceededException(std::int32_t line, std::string location)
     : ScriptRuntimeErrorException("マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）", line,

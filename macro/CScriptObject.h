@@ -154,13 +154,15 @@ class CScriptObject {
     return value_;
   }
   // The number the value text reads as (0 for none), read once per text.
-  double numberOfText() const;
+  double numberOfText() const { return numberKnown_ ? number_ : readNumberOfText(); }
 
  public:
   // Takes the name, line, text, note, kind and category of a value of
   // the same class: what a clone of it would hold. For plain values only
   // (no operands, no state of their own).
   void takeValueOf(const CScriptObject& other);
+  // Takes only the value text (or the number it is pending from).
+  void takeTextOf(const CScriptObject& other);
 
  protected:
 
@@ -169,6 +171,9 @@ class CScriptObject {
   void writePendingText() const;
   void makePendingResult() const;
   void dropPendingResult();
+  double readNumberOfText() const;
+  // setValue(double) of any other number (kept out of its fast path).
+  [[gnu::noinline]] void setFractionText(double value);
 
   std::string name_;
   std::int32_t line_ = 0;
@@ -240,14 +245,31 @@ class CScriptDepthGuard {
  public:
   enum class Level : std::uint8_t { uncounted, group, call };
 
-  CScriptDepthGuard(std::int32_t line, const char* location, Level level = Level::uncounted);
-  ~CScriptDepthGuard();
+  // Inline: a guard opens on every operator and variable read.
+  CScriptDepthGuard(std::int32_t line, const char* location, Level level = Level::uncounted)
+      : outerCalls_(callDepth_), outerGroups_(groupDepth_), outerLine_(lineRun_) {
+    if ((level == Level::call && callDepth_ >= maxCalls) || (level == Level::group && groupDepth_ >= maxGroups) ||
+        stackShort(static_cast<const char*>(__builtin_frame_address(0))))
+      tripped(line, location);
+    if (line > 0) lineRun_ = line;
+    if (level == Level::call) {
+      ++callDepth_;
+      groupDepth_ = 0;
+    } else if (level == Level::group) {
+      ++groupDepth_;
+    }
+  }
+  ~CScriptDepthGuard() {
+    callDepth_ = outerCalls_;
+    groupDepth_ = outerGroups_;
+    lineRun_ = outerLine_;
+  }
   CScriptDepthGuard(const CScriptDepthGuard&) = delete;
   CScriptDepthGuard& operator=(const CScriptDepthGuard&) = delete;
 
   // Counted levels open now: the calls, and the groups of the innermost
   // call.
-  static int depth();
+  static int depth() { return callDepth_ + groupDepth_; }
   static constexpr int maxCalls = 1000;
   static constexpr int maxGroups = 1000;
   // Room for the unguarded frames between two guards and for the throw,
@@ -255,6 +277,21 @@ class CScriptDepthGuard {
   static constexpr std::ptrdiff_t stackReserve = 1024 * 1024;
 
  private:
+  static bool stackShort(const char* frame) {
+    if (!stackEnd_) stackEnd_ = frame - stackLeftAt(frame);
+    return frame - stackEnd_ < stackReserve;
+  }
+  static std::ptrdiff_t stackLeftAt(const char* frame);
+  [[noreturn]] static void tripped(std::int32_t line, const char* location);
+
+  // Evaluation depth, main thread only; the line of the innermost guarded
+  // evaluation that has one.
+  static inline int callDepth_ = 0;
+  static inline int groupDepth_ = 0;
+  static inline std::int32_t lineRun_ = 0;
+  // Lowest address of this thread's stack, found on first use.
+  static inline thread_local constinit const char* stackEnd_ = nullptr;
+
   int outerCalls_;
   int outerGroups_;
   std::int32_t outerLine_;

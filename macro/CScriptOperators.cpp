@@ -61,12 +61,6 @@ CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands() {
 
 std::string CScriptOperatorObject::describedError(const std::string& head) { return head + "\n\n" + dumpOperands(); }
 
-bool isNumericOperand(CScriptObject* value) {
-  if (!value) return false;
-  const std::uint8_t kind = value->getKind();
-  return kind == kindNumber || kind == kindBool || value->getValue().empty();
-}
-
 // ---- "="
 
 CScriptAssignObject::CScriptAssignObject() : CScriptOperatorObject("=", kindAssign) {

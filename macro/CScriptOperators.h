@@ -75,6 +75,10 @@ class CScriptPlusObject : public CScriptOperatorObject {
 
 // Whether a value takes part in arithmetic as a number: an empty value
 // text, a NUMBER or a BOOL. A missing value never does.
-bool isNumericOperand(CScriptObject* value);
+inline bool isNumericOperand(CScriptObject* value) {
+  if (!value) return false;
+  const std::uint8_t kind = value->getKind();
+  return kind == kindNumber || kind == kindBool || value->getValue().empty();
+}
 
 }  // namespace Script

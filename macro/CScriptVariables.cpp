@@ -1,5 +1,7 @@
 #include "macro/CScriptVariables.h"
 
+#include <typeinfo>
+
 #include "foundation/CException.h"
 #include "foundation/CScriptException.h"
 #include "macro/CScript.h"
@@ -15,8 +17,14 @@ void CScriptVariableMap::set(const std::string& name, CScriptObject* object) {
   setOwned(name, object->clone());
 }
 
+std::uint64_t CScriptVariableMap::nextStamp() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 void CScriptVariableMap::setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) {
   if (name.empty() || !object) return;
+  stamp_ = nextStamp();
   entries_[stx::ansistring_symbol(name)] = std::shared_ptr<CScriptObject>(std::move(object));
 }
 
@@ -41,13 +49,22 @@ CScriptObject* CScriptVariableMap::get(const std::string& name) { return getShar
 
 bool CScriptVariableMap::exists(const std::string& name) { return getShared(name) != nullptr; }
 
-bool CScriptVariableMap::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
+std::shared_ptr<CScriptObject>* CScriptVariableMap::slot(const stx::ansistring_symbol& name) {
   auto it = entries_.find(name);
-  if (it == entries_.end() || it->second.use_count() != 1) return false;
-  return takeValueInPlace(*it->second, value);
+  return it == entries_.end() ? nullptr : &it->second;
 }
 
-void CScriptVariableMap::clearAll() { entries_.clear(); }
+bool CScriptVariableMap::updateAt(std::shared_ptr<CScriptObject>& slot, const CScriptObject& value) {
+  if (slot.use_count() != 1) return false;
+  stamp_ = nextStamp();
+  return takeValueInPlace(*slot, value);
+}
+
+void CScriptVariableMap::clearAll() {
+  stamp_ = nextStamp();
+  layout_ = nextStamp();
+  entries_.clear();
+}
 
 // ---- managers
 
@@ -85,9 +102,6 @@ std::shared_ptr<CScriptObject> CScriptJobVariableManager::find(const stx::ansist
   return current_ ? current_->find(name) : nullptr;
 }
 bool CScriptJobVariableManager::exists(const std::string& name) { return current_ && current_->exists(name); }
-bool CScriptJobVariableManager::update(const stx::ansistring_symbol& name, const CScriptObject& value) {
-  return current_ && current_->update(name, value);
-}
 void CScriptJobVariableManager::clearCurrent() {
   if (current_) current_->clearAll();
 }
@@ -259,29 +273,74 @@ void CScriptVariableObject::setPrototypeName(const char* key) { CScriptObject::s
 
 CScriptVariableScope* CScriptVariableObject::scope() const { return localVariables(); }
 
+void CScriptVariableObject::assign(CScriptObject& other) {
+  CScriptObject::assign(other);
+  unbind();
+}
+
+void CScriptVariableObject::clear() {
+  CScriptObject::clear();
+  unbind();
+}
+
 void CScriptVariableObject::setName(const std::string& name) {
   CScriptObject::setName(name);
+  unbind();
   CScriptVariableScope* s = scope();
   if (s && !stored(s)) s->setOwned(name, std::make_unique<CScriptNullObject>());
 }
 
-std::shared_ptr<CScriptObject> CScriptVariableObject::stored(CScriptVariableScope* s) {
-  if (!s || !bindSymbol()) return nullptr;
-  return s->find(*symbol_);
+void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
+  if (&other == this) return;
+  // A clone reads the other's text before anything else: a plain stored
+  // value's text is its own (no reading can fail), any other is read
+  // through the other's guard.
+  auto& source = const_cast<CScriptVariableObject&>(other);
+  std::shared_ptr<CScriptObject>* at = source.storedSlot(source.scope());
+  CScriptObject* plain = at && (*at)->hasPlainText() ? at->get() : nullptr;
+  std::string text = plain ? std::string() : source.getValue();
+  takeValueOf(other);
+  if (plain)
+    takeTextOf(*plain);
+  else
+    setValueText(text);
+  symbol_ = other.symbol_;
+  slotLayout_ = 0;
+  // A clone's result is a fresh NULL; a run only gives it a line.
+  CScriptObject* result = heldResult();
+  if (result && &typeid(*result) == &typeid(CScriptNullObject) && result->getKind() == kindNull &&
+      result->getLeft() == nullptr && result->getRight() == nullptr && result->getName() == "NULL" &&
+      result->getNote().empty() && result->getValue().empty())
+    result->setLine(0);
+  else
+    setResult(std::make_unique<CScriptNullObject>());
 }
 
-bool CScriptVariableObject::bindSymbol() {
-  if (!symbol_ || symbol_->str() != getName()) {
-    // Interned names stay for the run, so a symbol once found stays valid.
-    symbol_ = stx::ansistring_symbol::lookup(getName());
-    if (!symbol_) return false;
+std::shared_ptr<CScriptObject>* CScriptVariableObject::findSlot(CScriptVariableMap& map) {
+  if (!bindSymbol()) return nullptr;
+  std::shared_ptr<CScriptObject>* at = map.slot(*symbol_);
+  // Only a slot found is kept: a name missing now may be added later.
+  if (at) {
+    slot_ = at;
+    slotLayout_ = map.layout();
   }
-  return true;
+  return at;
+}
+
+std::shared_ptr<CScriptObject> CScriptVariableObject::stored(CScriptVariableScope* s) {
+  std::shared_ptr<CScriptObject>* at = storedSlot(s);
+  return at ? *at : nullptr;
+}
+
+bool CScriptVariableObject::lookupSymbol() {
+  // Interned names stay for the run, so a symbol once found stays valid.
+  symbol_ = stx::ansistring_symbol::lookup(getName());
+  return symbol_.has_value();
 }
 
 CScriptObject* CScriptVariableObject::getResult() {
-  CScriptObject* value = stored(scope()).get();
-  return value ? value : heldResult();
+  std::shared_ptr<CScriptObject>* at = storedSlot(scope());
+  return at ? at->get() : heldResult();
 }
 
 std::string CScriptVariableObject::getValue() {
@@ -299,7 +358,10 @@ void CScriptVariableObject::write(CScriptObject* object) {
   CScriptVariableScope* s = scope();
   if (!s) return;
   CScriptObject* value = object->getResult();
-  if (value && bindSymbol() && s->update(*symbol_, *value)) return;
+  if (value) {
+    std::shared_ptr<CScriptObject>* at = storedSlot(s);
+    if (at && s->currentMap()->updateAt(*at, *value)) return;
+  }
   s->set(getName(), value);
 }
 
@@ -311,12 +373,17 @@ void CScriptVariableObject::store(CScriptObject* object) {
 CScriptObject* CScriptVariableObject::exec() {
   CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
   CScriptVariableScope* s = scope();
-  std::shared_ptr<CScriptObject> value = stored(s);
-  if (!value) {
+  std::shared_ptr<CScriptObject>* at = storedSlot(s);
+  if (!at) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();
   }
-  if (value->getKind() == kindNull) value->setLine(getLine());
+  // Running a plain value reads and changes nothing: no need to keep it.
+  if (CScriptObject* plain = at->get(); plain->hasPlainText()) {
+    if (plain->getKind() == kindNull) plain->setLine(getLine());
+    return plain->exec();
+  }
+  std::shared_ptr<CScriptObject> value = *at;
   CScriptObject* outcome = value->exec();
   // The outcome belongs to the stored object; if the run replaced it, keep
   // it alive for the caller.

@@ -3,6 +3,7 @@
 // variable object holds no value: it names a variable of its scope, and
 // every read or write goes to that scope's store. Each scope is served by
 // one process-wide manager.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "macro/CScriptObject.h"
 
 namespace Script {
+
+class CScriptVariableMap;
 
 // What a variable object needs of its scope.
 class CScriptVariableScope {
@@ -28,10 +31,8 @@ class CScriptVariableScope {
   // The same by an interned name, sparing the name's lookup in the pool.
   virtual std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) = 0;
   virtual bool exists(const std::string& name) = 0;
-  // Gives the stored value under the name the contents of a plain value
-  // (number, string, truth value) of its own class, in place, when nothing
-  // else holds the stored one; false when it does not apply.
-  virtual bool update(const stx::ansistring_symbol& name, const CScriptObject& value) = 0;
+  // The map searched now; none when the scope has none.
+  virtual CScriptVariableMap* currentMap() = 0;
 };
 
 // One scope's variables. Stored objects are owned by the map; an object
@@ -47,12 +48,30 @@ class CScriptVariableMap : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
-  bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override;
+  CScriptVariableMap* currentMap() override { return this; }
+  // Where the value under an interned name is stored: valid while layout()
+  // stays the same (an entry given another value stays where it is).
+  std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name);
+  // Gives the stored value in the slot the contents of a value of its own
+  // class (takeValueInPlace), in place, when nothing else holds the stored
+  // one; false when it does not apply.
+  bool updateAt(std::shared_ptr<CScriptObject>& slot, const CScriptObject& value);
   void clearAll();
   std::size_t size() const { return entries_.size(); }
+  // Changes on every change of the map's entries (an entry replaced,
+  // added, dropped or given another value in place); never the same for
+  // two maps, even one made where another was.
+  std::uint64_t stamp() const { return stamp_; }
+  // Changes whenever a slot may move or go (the entries dropped); never the
+  // same for two maps either.
+  std::uint64_t layout() const { return layout_; }
 
  private:
+  static std::uint64_t nextStamp();
+
   std::map<stx::ansistring_symbol, std::shared_ptr<CScriptObject>> entries_;
+  std::uint64_t stamp_ = nextStamp();
+  std::uint64_t layout_ = nextStamp();
 };
 
 // Local, global, module and system scopes: a current map and a stack of
@@ -65,6 +84,8 @@ class CScriptVariableManager : public CScriptVariableScope {
   void clearCurrent() { current_->clearAll(); }
   void clearScopes();
   std::size_t savedScopes() const { return saved_.size(); }
+  // The current map's stamp (another map is another stamp).
+  std::uint64_t stamp() const { return current_->stamp(); }
 
   void set(const std::string& name, CScriptObject* object) override { current_->set(name, object); }
   void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override {
@@ -76,9 +97,7 @@ class CScriptVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override { return current_->getShared(name); }
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override { return current_->find(name); }
   bool exists(const std::string& name) override { return current_->exists(name); }
-  bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override {
-    return current_->update(name, value);
-  }
+  CScriptVariableMap* currentMap() override { return current_.get(); }
 
  private:
   std::vector<std::unique_ptr<CScriptVariableMap>> saved_;
@@ -95,7 +114,7 @@ class CScriptJobVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
-  bool update(const stx::ansistring_symbol& name, const CScriptObject& value) override;
+  CScriptVariableMap* currentMap() override { return current_; }
   void clearCurrent();
   void clearJobs();
 
@@ -113,6 +132,8 @@ class CScriptVariableObject : public CScriptObject {
   CScriptVariableObject(const CScriptVariableObject& other);
   std::unique_ptr<CScriptObject> clone() const override;
 
+  void assign(CScriptObject& other) override;
+  void clear() override;
   void setName(const std::string& name) override;
   CScriptObject* getResult() override;
   std::string getValue() override;
@@ -121,6 +142,8 @@ class CScriptVariableObject : public CScriptObject {
   void store(CScriptObject* object) override;
   CScriptObject* exec() override;
   using CScriptObject::setValue;
+  // Becomes what a clone of other (a variable of the same class) would be.
+  void takeVariableOf(const CScriptVariableObject& other);
 
  protected:
   // The scope this class works on; none before the engine starts.
@@ -130,12 +153,29 @@ class CScriptVariableObject : public CScriptObject {
  private:
   // The stored object of this variable's name in the scope s.
   std::shared_ptr<CScriptObject> stored(CScriptVariableScope* s);
+  // Where that object is stored; none when there is none.
+  std::shared_ptr<CScriptObject>* storedSlot(CScriptVariableScope* s) {
+    CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+    if (map && map->layout() == slotLayout_) return slot_;
+    return map ? findSlot(*map) : nullptr;
+  }
+  std::shared_ptr<CScriptObject>* findSlot(CScriptVariableMap& map);
   // Whether the name's interned symbol is known (and then held).
-  bool bindSymbol();
+  bool bindSymbol() { return symbol_ || lookupSymbol(); }
+  bool lookupSymbol();
+  // Forgets what was found for the name (when the name changes).
+  void unbind() {
+    symbol_.reset();
+    slotLayout_ = 0;
+  }
 
-  // The name's interned symbol once it is known; checked against the name
-  // on every use, since an assignment may give the object another name.
+  // The name's interned symbol once it is known; dropped whenever the name
+  // changes (setName, assign, clear).
   std::optional<stx::ansistring_symbol> symbol_;
+  // The slot last found for the name, valid while the map it was found in
+  // keeps that layout (layouts are never reused; 0 is none).
+  std::shared_ptr<CScriptObject>* slot_ = nullptr;
+  std::uint64_t slotLayout_ = 0;
 };
 
 class CScriptGlobalVariableObject : public CScriptVariableObject {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "macro/CScriptVariables.h"
 #include "platform/numtext.h"
 
 namespace Script {
@@ -77,13 +78,21 @@ std::unique_ptr<CScriptObject> CScriptTerminalObject::clone() const {
 }
 
 bool takeValueInPlace(CScriptObject& target, const CScriptObject& value) {
-  if (&target == &value || typeid(target) != typeid(value)) return false;
+  // One type_info object per class within the program; a class compared
+  // across libraries by name merely is not taken in place.
   const std::type_info& type = typeid(value);
-  if (type != typeid(CScriptNumberObject) && type != typeid(CScriptStringObject) && type != typeid(CScriptBoolObject))
-    return false;
+  if (&target == &value || &typeid(target) != &type) return false;
   if (target.getLeft() || target.getRight() || value.getLeft() || value.getRight()) return false;
-  target.takeValueOf(value);
-  return true;
+  if (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
+      &type == &typeid(CScriptBoolObject)) {
+    target.takeValueOf(value);
+    return true;
+  }
+  if (value.getKind() == kindVariable) {
+    static_cast<CScriptVariableObject&>(target).takeVariableOf(static_cast<const CScriptVariableObject&>(value));
+    return true;
+  }
+  return false;
 }
 
 std::unique_ptr<CScriptObject> makeNumber(double value) {

@@ -73,8 +73,9 @@ class CScriptTerminalObject : public CScriptObject {
 
 // Gives `target` the contents of `value` in place when both are the same
 // plain value class (number, string, truth value, whose copy is exactly
-// their contents) without operands: what replacing target by a clone of
-// value would give. False (nothing done) otherwise.
+// their contents) or the same variable class, without operands: what
+// replacing target by a clone of value would give. False (nothing done)
+// otherwise.
 bool takeValueInPlace(CScriptObject& target, const CScriptObject& value);
 
 // New value objects with the given text.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -85,15 +86,27 @@ void removeLeftoverTemporaries(const std::filesystem::path& target) {
 
 std::vector<std::string> commaTextSplit(std::string_view s) {
   std::vector<std::string> out;
+  commaTextSplit(s, out);
+  return out;
+}
+
+void commaTextSplit(std::string_view s, std::vector<std::string>& out) {
+  std::size_t count = 0;
+  // The next value's string, reusing what `out` holds from an earlier line.
+  auto next = [&]() -> std::string& {
+    if (count == out.size()) out.emplace_back();
+    std::string& v = out[count++];
+    v.clear();
+    return v;
+  };
   const std::size_t n = s.size();
   std::size_t i = 0;
   auto skipBlanks = [&] {
     while (i < n && isBlank(s[i])) ++i;
   };
   skipBlanks();
-  if (i == n) return out;
-  for (;;) {
-    std::string value;
+  for (; i < n;) {
+    std::string& value = next();
     if (s[i] == '"') {
       ++i;
       while (i < n) {
@@ -115,19 +128,18 @@ std::vector<std::string> commaTextSplit(std::string_view s) {
       while (i < n && !isBlank(s[i]) && s[i] != ',') i += cp932::charLen(s, i);
       value.assign(s.substr(start, i - start));
     }
-    out.push_back(std::move(value));
     skipBlanks();
     if (i == n) break;
     if (s[i] == ',') {
       ++i;
       skipBlanks();
       if (i == n) {
-        out.emplace_back();
+        next();
         break;
       }
     }
   }
-  return out;
+  out.resize(count);
 }
 
 std::string commaTextJoin(const std::vector<std::string>& values) {
@@ -152,13 +164,17 @@ std::string commaTextJoin(const std::vector<std::string>& values) {
 
 std::vector<std::string> textToLines(std::string_view text) {
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  // The next CR and the next LF, each found by a search of its own.
+  std::size_t cr = text.find('\r'), lf = text.find('\n');
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c != '\r' && c != '\n') continue;
+  while (cr != std::string_view::npos || lf != std::string_view::npos) {
+    std::size_t i = std::min(cr, lf);
     lines.emplace_back(text.substr(start, i - start));
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    if (i == cr && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
+    if (cr != std::string_view::npos && cr < start) cr = text.find('\r', start);
+    if (lf != std::string_view::npos && lf < start) lf = text.find('\n', start);
   }
   if (start < text.size()) lines.emplace_back(text.substr(start));
   return lines;
@@ -184,7 +200,9 @@ std::string loadTextFromFile(std::string_view path) {
   if (std::filesystem::is_directory(os, ec)) ioFail(path, EISDIR);
   std::ifstream f(os, std::ios::binary);
   if (!f) ioFail(path, errno ? errno : ENOENT);
-  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  char chunk[65536];
+  while (f.read(chunk, sizeof chunk) || f.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(f.gcount()));
   if (f.bad()) ioFail(path, errno ? errno : EIO);
   return bytes;
 }

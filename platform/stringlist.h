@@ -37,6 +37,8 @@
 namespace plat {
 
 std::vector<std::string> commaTextSplit(std::string_view line);
+// The same into `values`, whose strings are reused (for many lines in a row).
+void commaTextSplit(std::string_view line, std::vector<std::string>& values);
 std::string commaTextJoin(const std::vector<std::string>& values);
 
 // Lines of a text: CR LF, a lone CR and a lone LF each end a line; a last

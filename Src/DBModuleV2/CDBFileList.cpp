@@ -49,8 +49,8 @@ constexpr int kCacheFields[] = {fid::RowIndex,  0,          fid::Name,       fid
                                 fid::SysData,   fid::UpdateDate};
 
 // RowIndex as the sort reads it: an integer text, anything else 0.
-long long sortKeyOf(const CDataItem& record) {
-  const std::string text = plat::cp932::trim(record.getFieldText(fid::RowIndex));
+long long sortKeyOf(const std::string& rowIndex) {
+  const std::string text = plat::cp932::trim(rowIndex);
   if (text.empty()) return 0;
   std::size_t used = 0;
   try {
@@ -63,8 +63,8 @@ long long sortKeyOf(const CDataItem& record) {
 
 // RowIndex as a number for the next free row: commas dropped, the fraction
 // cut; none for a text that is no number or none a 64-bit integer holds.
-std::optional<long long> rowNumberOf(const CDataItem& record) {
-  std::string text = record.getFieldText(fid::RowIndex);
+std::optional<long long> rowNumberOf(const std::string& rowIndex) {
+  std::string text = rowIndex;
   text.erase(std::remove(text.begin(), text.end(), ','), text.end());
   text = plat::cp932::trim(text);
   long long whole = 0;
@@ -75,9 +75,41 @@ std::optional<long long> rowNumberOf(const CDataItem& record) {
   return static_cast<long long>(*value);
 }
 
-std::unique_ptr<CStdData> decodeLine(const std::string& line) {
-  const std::vector<std::string> values =
-      plat::commaTextSplit(unscrambleText(line, ProjectConstants::kFileListCacheKey));
+// The fields of a cache line, into `values` (reused from line to line).
+void splitLine(const std::string& line, std::vector<std::string>& values) {
+  thread_local std::string text;
+  unscrambleText(line, ProjectConstants::kFileListCacheKey, text);
+  plat::commaTextSplit(text, values);
+}
+
+// The place of a field in a cache line.
+constexpr std::size_t placeOf(int field) {
+  for (std::size_t i = 0; i < std::size(kCacheFields); ++i)
+    if (kCacheFields[i] == field) return i;
+  return std::size(kCacheFields);
+}
+
+template <int field>
+const std::string& valueOf(const std::vector<std::string>& values) {
+  static const std::string none;
+  constexpr std::size_t i = placeOf(field);
+  return i < values.size() ? values[i] : none;
+}
+
+// A date or size field's number, when its text is exactly how a number is
+// written (what the scan compares the file's with).
+std::optional<std::int64_t> integerOf(const std::string& text) {
+  std::int64_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, n);
+  if (error != std::errc() || at != end) return std::nullopt;
+  char back[24];
+  const auto written = std::to_chars(back, back + sizeof back, n);
+  if (std::string_view(back, static_cast<std::size_t>(written.ptr - back)) != text) return std::nullopt;
+  return n;
+}
+
+std::unique_ptr<CStdData> recordOfValues(const std::vector<std::string>& values) {
   auto record = std::make_unique<CStdData>();
   const std::size_t n = std::min(values.size(), std::size(kCacheFields));
   for (std::size_t i = 0; i < n; ++i) {
@@ -95,7 +127,51 @@ std::unique_ptr<CStdData> decodeLine(const std::string& line) {
   return record;
 }
 
+std::unique_ptr<CStdData> decodeLine(const std::string& line) {
+  std::vector<std::string> values;
+  splitLine(line, values);
+  return recordOfValues(values);
+}
+
 }  // namespace
+
+// ---- entries -----------------------------------------------------------------------
+
+CDBFileList::Entry::Entry(std::unique_ptr<CStdData> record) : record_(std::move(record)) { refreshKeys(); }
+
+CDBFileList::Entry::Entry(std::shared_ptr<const std::vector<std::string>> lines, std::size_t index,
+                          const std::vector<std::string>& values)
+    : lines_(std::move(lines)), line_(index) {
+  keysFromValues(values);
+}
+
+// The keys as recordOfValues would give them.
+void CDBFileList::Entry::keysFromValues(const std::vector<std::string>& values) {
+  file = valueOf<fid::FileName>(values);
+  rowIndex = valueOf<fid::RowIndex>(values);
+  code = isPathCodedDB(file) ? file : valueOf<fid::ProductID>(values);
+  order = sortKeyOf(rowIndex);
+  date = integerOf(valueOf<kFileDateField>(values));
+  size = integerOf(valueOf<kFileSizeField>(values));
+}
+
+void CDBFileList::Entry::refreshKeys() {
+  if (!record_) return;  // still its line: unchanged
+  file = record_->getFieldText(fid::FileName);
+  rowIndex = record_->getFieldText(fid::RowIndex);
+  code = record_->getFieldText(fid::ProductID);
+  order = sortKeyOf(rowIndex);
+  date = integerOf(record_->getFieldText(kFileDateField));
+  size = integerOf(record_->getFieldText(kFileSizeField));
+}
+
+CStdData* CDBFileList::Entry::get() const {
+  if (!record_ && lines_) {
+    record_ = decodeLine((*lines_)[line_]);
+    lines_.reset();
+  }
+  return record_.get();
+}
 
 DBOpenFailure classifyOpenFailure(const CException& e) {
   IBErrorCodes codes;
@@ -139,8 +215,15 @@ void CDBFileList::clearRecords() {
 
 CStdData* CDBFileList::find(int fieldID, const std::string& text) {
   if (records_.empty()) return nullptr;
-  for (cursor_ = 0; cursor_ < records_.size(); ++cursor_)
-    if (records_[cursor_]->getFieldText(fieldID) == text) return records_[cursor_].get();
+  // The keys answer without decoding a record.
+  const std::string Entry::*key = fieldID == fid::ProductID ? &Entry::code
+                                  : fieldID == fid::FileName ? &Entry::file
+                                  : fieldID == fid::RowIndex ? &Entry::rowIndex
+                                                             : nullptr;
+  for (cursor_ = 0; cursor_ < records_.size(); ++cursor_) {
+    const Entry& e = records_[cursor_];
+    if (key ? e.*key == text : e->getFieldText(fieldID) == text) return e.get();
+  }
   return nullptr;
 }
 
@@ -150,7 +233,7 @@ std::string CDBFileList::getFileOfItem(const CDataItem& item) const {
 
 void CDBFileList::remove(const std::string& code) {
   for (std::size_t i = 0; i < records_.size(); ++i) {
-    if (records_[i]->getFieldText(fid::ProductID) == code) {
+    if (records_[i].code == code) {
       dropRecord(i);
       fromCache_ = false;
       sortRecords();
@@ -162,22 +245,23 @@ void CDBFileList::remove(const std::string& code) {
 
 // ---- records -------------------------------------------------------------------
 
-void CDBFileList::addRecord(std::unique_ptr<CStdData> record) {
-  const std::string file = record->getFieldText(fid::FileName);
+void CDBFileList::addRecord(std::unique_ptr<CStdData> record) { addEntry(Entry(std::move(record))); }
+
+void CDBFileList::addEntry(Entry entry) {
   try {
-    codeMap_.add(file, record->getFieldText(fid::ProductID));
+    codeMap_.add(entry.file, entry.code);
   } catch (const std::runtime_error&) {
     return;  // the first file met with a code keeps it
   }
-  byFile_[file] = records_.size();
-  byRowIndex_.emplace(record->getFieldText(fid::RowIndex), records_.size());
-  records_.push_back(std::move(record));
+  byFile_[entry.file] = records_.size();
+  byRowIndex_.emplace(entry.rowIndex, records_.size());
+  records_.push_back(std::move(entry));
   cursor_ = records_.size() - 1;
   changed_ = true;
 }
 
 void CDBFileList::dropRecord(std::size_t index) {
-  codeMap_.remove(records_[index]->getFieldText(fid::ProductID));
+  codeMap_.remove(records_[index].code);
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
   reindex();
   cursor_ = 0;
@@ -188,25 +272,17 @@ void CDBFileList::reindex() {
   byFile_.clear();
   byRowIndex_.clear();
   for (std::size_t i = 0; i < records_.size(); ++i) {
-    byFile_[records_[i]->getFieldText(fid::FileName)] = i;
-    byRowIndex_.emplace(records_[i]->getFieldText(fid::RowIndex), i);
+    byFile_[records_[i].file] = i;
+    byRowIndex_.emplace(records_[i].rowIndex, i);
   }
 }
 
 void CDBFileList::sortRecords() {
   cursor_ = 0;
   // A list read back from its cache is in order already.
-  if (std::is_sorted(records_.begin(), records_.end(),
-                     [](const auto& a, const auto& b) { return sortKeyOf(*a) < sortKeyOf(*b); }))
-    return;
-  std::vector<std::pair<long long, std::unique_ptr<CStdData>>> keyed;
-  keyed.reserve(records_.size());
-  for (auto& r : records_) {
-    const long long key = sortKeyOf(*r);
-    keyed.emplace_back(key, std::move(r));
-  }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < keyed.size(); ++i) records_[i] = std::move(keyed[i].second);
+  const auto before = [](const Entry& a, const Entry& b) { return a.order < b.order; };
+  if (std::is_sorted(records_.begin(), records_.end(), before)) return;
+  std::stable_sort(records_.begin(), records_.end(), before);
   reindex();
   cursor_ = 0;
 }
@@ -214,8 +290,8 @@ void CDBFileList::sortRecords() {
 long long CDBFileList::nextFreeRowIndex() const {
   if (records_.size() == 9999) return -1;
   long long largest = 0;
-  for (const auto& r : records_)
-    if (const std::optional<long long> n = rowNumberOf(*r)) largest = std::max(largest, *n);
+  for (const Entry& r : records_)
+    if (const std::optional<long long> n = rowNumberOf(r.rowIndex)) largest = std::max(largest, *n);
   return largest == std::numeric_limits<long long>::max() ? -1 : largest + 1;
 }
 
@@ -223,14 +299,24 @@ void CDBFileList::checkRowIndex(CStdData& record) {
   const std::string rowIndex = record.getFieldText(fid::RowIndex);
   const auto first = byRowIndex_.find(rowIndex);  // the first listed record of that text
   if (first == byRowIndex_.end()) return;
-  if (records_[first->second]->getFieldText(fid::FileName) == record.getFieldText(fid::FileName)) return;
+  const std::string file = record.getFieldText(fid::FileName);
+  if (records_[first->second].file == file) return;
   const long long number = nextFreeRowIndex();
   record.setFieldText(fid::RowIndex, std::to_string(number));
   CSysLogger::getInstance()->add("行番号重複のため[ " + record.getFieldText(fid::Name) + " ]は " +
                                  std::to_string(number) + " 行目に移動しました。");
-  // A listed record moved: the index of row numbers follows it.
-  if (byFile_.count(record.getFieldText(fid::FileName))) reindex();
+  // A listed record moved: its keys and the index of row numbers follow it.
+  if (const auto listed = byFile_.find(file); listed != byFile_.end()) {
+    records_[listed->second].refreshKeys();
+    reindex();
+  }
   changed_ = true;
+}
+
+void CDBFileList::checkRowIndex(Entry& entry) {
+  const auto first = byRowIndex_.find(entry.rowIndex);
+  if (first == byRowIndex_.end() || records_[first->second].file == entry.file) return;
+  checkRowIndex(*entry);
 }
 
 // ---- scan ------------------------------------------------------------------------
@@ -238,8 +324,8 @@ void CDBFileList::checkRowIndex(CStdData& record) {
 void CDBFileList::scan() {
   // Records that are exactly the cache's lines of this folder, from the last
   // scan; they stand for those lines while the cache file is unchanged.
-  std::vector<std::unique_ptr<CStdData>> kept;
-  std::vector<std::string> keptLines;
+  std::vector<Entry> kept;
+  std::shared_ptr<const std::vector<std::string>> keptLines;
   std::unordered_map<std::string, std::size_t> keptByFile, keptByRowIndex;
   if (fromCache_ && keptFolder_ == folder_ && keptKind_ == kind_ && keptDepth_ == depth_) {
     kept = std::move(records_);
@@ -252,23 +338,24 @@ void CDBFileList::scan() {
   skipped_.clear();
   unknownVersion_.clear();
   opened_ = 0;
-  cacheLines_.clear();
+  cacheLines_.reset();
 
   CFileList lister;
   lister.setDepth(depth_);
   lister.setExtension(getDBExtension(kind_));
-  std::vector<TFileInfo> files;
   std::exception_ptr listingFailure;
   try {
     lister.getFileList(folder_);
-    files = lister.entries();
   } catch (...) {
     listingFailure = std::current_exception();
   }
+  static const std::vector<TFileInfo> kNone;
+  const std::vector<TFileInfo>& files = listingFailure ? kNone : lister.entries();
 
   // The cache names files the listing has met: their records come first,
   // without opening the files.
-  std::unordered_set<std::string> listed;
+  std::unordered_set<std::string_view> listed;
+  listed.reserve(files.size());
   for (const TFileInfo& f : files) listed.insert(f.path);
   const auto exists = [&](const std::string& path) {
     return listingFailure ? plat::path::fileExists(path) : listed.count(path) != 0;
@@ -282,7 +369,7 @@ void CDBFileList::scan() {
     cacheLines_ = std::move(keptLines);
     byFile_ = std::move(keptByFile);
     byRowIndex_ = std::move(keptByRowIndex);
-    for (const auto& r : records_) codeMap_.add(r->getFieldText(fid::FileName), r->getFieldText(fid::ProductID));
+    for (const Entry& r : records_) codeMap_.add(r.file, r.code);
     cached = true;
   } else {
     cached = loadCacheOf(exists);
@@ -308,12 +395,10 @@ void CDBFileList::scan() {
 
 void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::int64_t size,
                              std::vector<std::unique_ptr<CDatabaseModule>>& readers) {
-  const std::string dateText = std::to_string(date);
-  const std::string sizeText = std::to_string(size);
   if (auto it = byFile_.find(path); it != byFile_.end()) {
     const std::size_t i = it->second;
-    CStdData& known = *records_[i];
-    if (known.getFieldText(kFileDateField) == dateText && known.getFieldText(kFileSizeField) == sizeText) {
+    Entry& known = records_[i];
+    if (known.date == date && known.size == size) {
       checkRowIndex(known);
       cursor_ = i;
       runProgress();
@@ -332,8 +417,8 @@ void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::in
     // now, so that the next scan meets it unchanged.
     TFileInfo after;
     const bool known = readFileInfo(opened, after);
-    record.setFieldText(kFileDateField, known ? std::to_string(after.dosTime) : dateText);
-    record.setFieldText(kFileSizeField, known ? std::to_string(after.size) : sizeText);
+    record.setFieldText(kFileDateField, std::to_string(known ? after.dosTime : date));
+    record.setFieldText(kFileSizeField, std::to_string(known ? after.size : size));
     addRecord(std::make_unique<CStdData>(std::move(record)));
   }
   runProgress();
@@ -476,21 +561,22 @@ void CDBFileList::saveCache() {
     // within the two seconds the cached date tells apart, and of the same
     // size, would be taken for the one it replaced.
     std::error_code ec;
-    if (!cacheLines_.empty() || plat::path::fileExists(path)) std::filesystem::remove(plat::path::toOsPath(path), ec);
-    cacheLines_.clear();
+    if (cacheLines_ || plat::path::fileExists(path)) std::filesystem::remove(plat::path::toOsPath(path), ec);
+    cacheLines_.reset();
     changed_ = false;
     return;
   }
   // A list that is what the cache file said keeps that file.
-  if (!changed_ && !cacheLines_.empty() && plat::path::fileExists(path)) return;
+  if (!changed_ && cacheLines_ && plat::path::fileExists(path)) return;
   if (!isFixedDrive(path)) return;
-  std::vector<std::string> lines{kCacheMarker};
-  lines.reserve(records_.size() + 1);
-  for (const auto& r : records_) {
-    lines.push_back(encodeCacheLine(*r));
+  auto lines = std::make_shared<std::vector<std::string>>();
+  lines->reserve(records_.size() + 1);
+  lines->push_back(kCacheMarker);
+  for (const Entry& r : records_) {
+    lines->push_back(encodeCacheLine(*r));
     runProgress();
   }
-  if (lines != cacheLines_ || !plat::path::fileExists(path)) plat::saveLinesToFile(path, lines);
+  if (!cacheLines_ || *lines != *cacheLines_ || !plat::path::fileExists(path)) plat::saveLinesToFile(path, *lines);
   cacheLines_ = std::move(lines);
   changed_ = false;
 }
@@ -515,15 +601,20 @@ std::vector<std::string> CDBFileList::readCacheLines() const {
   }
 }
 
+// A record read back stays its line until it is used: only the keys are
+// taken here.
 bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exists) {
-  cacheLines_.clear();
-  std::vector<std::string> lines = readCacheLines();
-  if (lines.size() < 2 || lines[0] != kCacheMarker) return false;
+  cacheLines_.reset();
+  auto lines = std::make_shared<const std::vector<std::string>>(readCacheLines());
+  if (lines->size() < 2 || (*lines)[0] != kCacheMarker) return false;
   bool dropped = false;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    std::unique_ptr<CStdData> record = decodeLine(lines[i]);
+  std::vector<std::string> values;
+  records_.reserve(records_.size() + lines->size() - 1);
+  for (std::size_t i = 1; i < lines->size(); ++i) {
+    splitLine((*lines)[i], values);
+    Entry entry(lines, i, values);
     const std::size_t before = records_.size();
-    if (exists(record->getFieldText(fid::FileName))) addRecord(std::move(record));
+    if (exists(entry.file)) addEntry(std::move(entry));
     dropped = dropped || records_.size() == before;
     runProgress();
   }

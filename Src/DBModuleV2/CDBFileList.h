@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,6 +91,7 @@ class CDBFileList : public CAbstractDBFileList {
   void next() { ++cursor_; }
   bool isEnd() const { return cursor_ >= records_.size(); }
   CStdData* getCurrent() const { return isEnd() ? nullptr : records_[cursor_].get(); }
+  // Records are read, not changed, through the pointers the list hands out.
   // The first record whose field equals the text; the cursor is left on it
   // (at the end when none; unchanged for an empty list).
   CStdData* find(int fieldID, const std::string& text);
@@ -120,6 +122,41 @@ class CDBFileList : public CAbstractDBFileList {
   int getOpenedCount() const { return opened_; }
 
  private:
+  // A listed record. One read back from the cache stays its cache line
+  // until something asks for the record; beside it the keys a scan and the
+  // maps need, the date and size as numbers (kept in step by the list
+  // whenever it changes a record).
+  class Entry {
+   public:
+    Entry() = default;
+    // Keys taken from the record.
+    Entry(std::unique_ptr<CStdData> record);  // NOLINT: a record is an entry
+    // Line `index` of the cache's lines; `values` is the line's fields,
+    // already split (it is not kept).
+    Entry(std::shared_ptr<const std::vector<std::string>> lines, std::size_t index,
+          const std::vector<std::string>& values);
+    // The record, decoded from its line on first use.
+    CStdData* get() const;
+    CStdData& operator*() const { return *get(); }
+    CStdData* operator->() const { return get(); }
+    // The keys again from the record, after the list changed it.
+    void refreshKeys();
+
+    std::string file;      // FileName
+    std::string rowIndex;  // RowIndex as written
+    std::string code;      // ProductID
+    long long order = 0;   // RowIndex as the sort reads it
+    // kFileDateField and kFileSizeField, none unless the text is an integer
+    // as written by the list.
+    std::optional<std::int64_t> date, size;
+
+   private:
+    void keysFromValues(const std::vector<std::string>& values);
+    mutable std::unique_ptr<CStdData> record_;
+    mutable std::shared_ptr<const std::vector<std::string>> lines_;  // while record_ is null
+    std::size_t line_ = 0;
+  };
+
   bool loadCacheOf(const std::function<bool(const std::string&)>& exists);
   std::vector<std::string> readCacheLines() const;
   // The cache file's last-write time in nanoseconds; -1 when there is none.
@@ -131,9 +168,12 @@ class CDBFileList : public CAbstractDBFileList {
   bool readNewFile(CStdData& record, const std::string& path, std::string& opened,
                    std::vector<std::unique_ptr<CDatabaseModule>>& readers);
   void addRecord(std::unique_ptr<CStdData> record);
+  void addEntry(Entry entry);
   void dropRecord(std::size_t index);
   void reindex();
   void checkRowIndex(CStdData& record);
+  // The same for a listed record, decoding it only when it moves.
+  void checkRowIndex(Entry& entry);
   // -1 when no row number is free.
   long long nextFreeRowIndex() const;
   void sortRecords();
@@ -149,14 +189,15 @@ class CDBFileList : public CAbstractDBFileList {
   std::shared_ptr<CDBConnecter> connecter_;
   std::shared_ptr<CSQLLibrary> library_;
   std::shared_ptr<const CDBScanReaders> readers_;
-  std::vector<std::unique_ptr<CStdData>> records_;
+  std::vector<Entry> records_;
   std::size_t cursor_ = 0;
   CDBFileAndCodeMap codeMap_;
   std::function<void()> progress_;
   std::vector<std::string> skipped_;
   std::vector<std::pair<std::string, std::string>> unknownVersion_;
   int opened_ = 0;
-  std::vector<std::string> cacheLines_;  // as read or last written
+  // As read or last written; shared with the records still undecoded.
+  std::shared_ptr<const std::vector<std::string>> cacheLines_;
   // Place of each record by FileName, and of the first record of each
   // RowIndex text.
   std::unordered_map<std::string, std::size_t> byFile_;

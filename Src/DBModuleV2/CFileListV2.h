@@ -53,7 +53,7 @@ class CFileList {
   std::int64_t getCurrentSize() const;
 
  private:
-  void listFolder(const std::string& folder, int level, const std::string& wanted);
+  void listFolder(int fd, const std::string& folder, int level, const std::string& wanted);
 
   std::string extension_;
   int depth_ = 0;

@@ -30,18 +30,21 @@ std::string getDBExtension(int kind) {
 }
 
 bool isPathCodedDB(std::string_view filePath) {
-  std::string ext = plat::path::extension(filePath);
-  if (ext.empty()) return false;
-  int kind = getDBKind(plat::cp932::toUpperAscii(ext.substr(1)));
+  // Neither "/" nor "." is ever a trail byte, so the bytes find the name's
+  // extension as a CP932 reading would (run for every cached record).
+  std::string_view name = filePath.substr(filePath.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const int kind = getDBKind(plat::cp932::toUpperAscii(name.substr(dot + 1)));
   return kind == kFieldDB || kind == kNTN;
 }
 
 void CDBFileAndCodeMap::add(const std::string& filePath, const std::string& code) {
-  if (codeMap_.count(code)) throw std::runtime_error("コードが重複しています。");
-  auto old = fileMap_.find(filePath);
-  if (old != fileMap_.end()) codeMap_.erase(old->second);
-  fileMap_[filePath] = code;
-  codeMap_[code] = filePath;
+  if (!codeMap_.try_emplace(code, filePath).second) throw std::runtime_error("コードが重複しています。");
+  const auto [file, added] = fileMap_.try_emplace(filePath, code);
+  if (added) return;
+  codeMap_.erase(file->second);  // the file's earlier code
+  file->second = code;
 }
 
 std::string CDBFileAndCodeMap::getFileOfCode(const std::string& code) const {

@@ -2,6 +2,7 @@
 // Database kinds: codes, file extensions and the two-way map between
 // database codes and the files of one kind folder.
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,8 @@ class CDBFileAndCodeMap {
   void clear();
 
  private:
-  std::map<std::string, std::string> codeMap_;  // code -> file
-  std::map<std::string, std::string> fileMap_;  // file -> code
+  std::unordered_map<std::string, std::string> codeMap_;  // code -> file
+  std::unordered_map<std::string, std::string> fileMap_;  // file -> code
 };
 
 }  // namespace VantrelDBModuleV2

@@ -10,6 +10,7 @@
 #include <utime.h>
 
 #include <filesystem>
+#include <map>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "Src/DBModuleV2/CDBFileList.h"
@@ -384,6 +385,58 @@ TEST_F(KindFolder, AWarmCacheOpensNoDatabaseAndChangedFilesAreReadAgain) {
   EXPECT_FALSE(plat::path::fileExists(l.getCachePath()));
 }
 
+// A new list takes what the cache says line by line: the records are those
+// of the lines read whole; a date not written as the list writes numbers
+// matches no file (read again); a cached row number shared with an earlier
+// record moves on; a rewritten cache holds the other lines as their records
+// write them.
+TEST_F(KindFolder, RecordsFromTheCacheAreThoseItsLinesGive) {
+  const Kind& kind = kitKinds()[0];
+  const std::string folder = kindFolder(kind);
+  makeKindDatabase(folder, kind, "a", "P-a", "1");
+  const std::string b = makeKindDatabase(folder, kind, "b", "P-b", "2");
+  makeKindDatabase(folder, kind, "c", "P-c", "3");
+  list(kind).scan();
+  auto lines = plat::loadLinesFromFile(list_->getCachePath());
+  ASSERT_EQ(lines.size(), 4u);
+  std::map<std::string, std::string> lineOf;  // by name, as written back
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    auto r = CDBFileList::decodeCacheLine(lines[i]);
+    ASSERT_NE(r, nullptr);
+    const std::string name = r->getFieldText(fid::Name);
+    if (name == "a") r->setFieldText(kFileDateField, "0" + r->getFieldText(kFileDateField));
+    if (name == "b") {
+      r->setFieldText(fid::ETB, "e b");
+      r->setFieldText(fid::SysData, "k=\"v\", w");
+    }
+    if (name == "c") r->setFieldText(fid::RowIndex, "2");
+    lines[i] = lineOf[name] = CDBFileList::encodeCacheLine(*r);
+  }
+  plat::saveLinesToFile(list_->getCachePath(), lines);
+  CSysLogger::resetForTest();
+
+  auto next = makeList(kind);
+  next->scan();
+  EXPECT_EQ(next->getOpenedCount(), 1);
+  EXPECT_EQ(next->getFileOfCode("P-b"), b);
+  EXPECT_EQ(column(*next, fid::Name), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(column(*next, fid::RowIndex), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(CSysLogger::getInstance()->lines(),
+            std::vector<std::string>{"行番号重複のため[ c ]は 3 行目に移動しました。"});
+  const CStdData* rb = next->find(fid::ProductID, "P-b");
+  ASSERT_NE(rb, nullptr);
+  EXPECT_EQ(CDBFileList::encodeCacheLine(*rb), lineOf["b"]);
+  EXPECT_EQ(rb->getFieldText(fid::SysData), "k=\"v\", w");
+  ASSERT_NE(next->find(fid::Name, "b"), nullptr);
+  EXPECT_EQ(next->getCurrent(), rb);
+
+  const auto rewritten = plat::loadLinesFromFile(next->getCachePath());
+  ASSERT_EQ(rewritten.size(), 4u);
+  EXPECT_EQ(rewritten[2], lineOf["b"]);
+  EXPECT_EQ(CDBFileList::decodeCacheLine(rewritten[3])->getFieldText(fid::RowIndex), "3");
+  EXPECT_NE(rewritten[1], lineOf["a"]);
+}
+
 TEST_F(KindFolder, RemovingACodeDropsItsRecordAndRewritesTheCache) {
   const Kind& kind = kitKinds()[4];
   const std::string folder = kindFolder(kind);
@@ -483,6 +536,42 @@ TEST(FileLister, TakesFilesOfTheExtensionAtTheDepthInNameOrder) {
   EXPECT_TRUE(lister.isEnd());
   EXPECT_THROW(lister.setDepth(-1), std::invalid_argument);
   EXPECT_EQ(packDosDateTime(2009, 4, 1, 13, 30, 59), (((2009 - 1980) << 9 | 4 << 5 | 1) << 16) | (13 << 11 | 30 << 5 | 29));
+}
+
+// Entries are judged by their type and name bytes before a name is read as
+// CP932: the outcome is that of reading every name (links followed, names
+// without a CP932 form passed over, CP932 name order).
+TEST(FileLister, ListsByEntryTypeAndNameAsTheCp932NamesSay) {
+  vt_test::TempDir dir;
+  for (const char* f : {"a.nsd", "b.NSD", "表.NSD", "ｱ.NSD", "熙.NSD", ".NSD", "x.NSDX", "xNSD", "sub/d.NSD"}) {
+    plat::path::forceDirectories(plat::path::parent(dir.file(f)));
+    vt_test::writeFile(dir.file(f), "x");
+  }
+  plat::path::forceDirectories(dir.file("dir.NSD"));
+  namespace fs = std::filesystem;
+  const fs::path os = plat::path::toOsPath(dir.path());
+  fs::create_symlink("b.NSD", os / "link.NSD");
+  fs::create_symlink("missing", os / "dangling.NSD");
+  fs::create_symlink("sub", os / "linked");
+  for (const char* raw : {"\xF0\x9F\x98\x80.NSD", "\xFF.NSD"}) {  // no CP932 form; no UTF-8 at all
+    std::FILE* f = std::fopen((os.native() + "/" + raw).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  CFileList lister;
+  lister.setExtension("NSD");
+  auto listed = [&](int depth) {
+    lister.setDepth(depth);
+    lister.getFileList(dir.path());
+    std::vector<std::string> names;
+    for (lister.first(); !lister.isEnd(); lister.next()) {
+      names.push_back(lister.getCurrentPath().substr(dir.path().size() + 1));
+      EXPECT_EQ(lister.getCurrentSize(), 1);
+    }
+    return names;
+  };
+  EXPECT_EQ(listed(0), (std::vector<std::string>{"a.nsd", "b.NSD", "link.NSD", "表.NSD", "ｱ.NSD", "熙.NSD"}));
+  EXPECT_EQ(listed(1), (std::vector<std::string>{"linked/d.NSD", "sub/d.NSD"}));
 }
 
 TEST(SandBox, DestinationReplacesOnlyALeadingDatabaseRoot) {

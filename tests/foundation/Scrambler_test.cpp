@@ -63,6 +63,10 @@ TEST(Scrambler, ForeignCharactersAreSkipped) {
   EXPECT_EQ(unscrambleText(" " + s + std::string("\0\xFF", 2), "302516"), plain);
   // Nothing but foreign characters reads as nothing.
   EXPECT_EQ(unscrambleText("\r\n\x81\x40 -+", "302516"), "");
+  // Into a used buffer: only the text is left in it.
+  std::string out = "left over from a longer line, far longer than the text";
+  unscrambleText(s.substr(0, 3) + "\r\n" + s.substr(3), "302516", out);
+  EXPECT_EQ(out, plain);
 }
 
 TEST(Scrambler, OddLengthDropsTheLastCharacter) {

@@ -116,6 +116,27 @@ TEST_F(MacroGolden, ArithmeticFailures) {
   expectFailures(cases);
 }
 
+// The orderings see every change of "$DebugLevel" made since their last
+// run: in place, by another class of value, through a variable it holds.
+TEST_F(MacroGolden, TheNullCheckFollowsEveryChangeOfTheDebugLevel) {
+  const Failure failures[] = {
+      {"$DebugLevel = \"\" : a = (x < 1) : $DebugLevel = \"__NULL_CHECK\" : x < 1", Raised::Runtime, kNoValue,
+       "CScriptLessObject::exec()"},
+      {"$DebugLevel = 1 : a = (x < 1) : $DebugLevel = \"__NULL_CHECK\" : x < 1", Raised::Runtime, kNoValue,
+       "CScriptLessObject::exec()"},
+      {"regist[\"$DebugLevel\" : d] : d = \"\" : a = (x < 1) : d = \"__NULL_CHECK\" : x < 1", Raised::Runtime,
+       kNoValue, "CScriptLessObject::exec()"},
+  };
+  expectFailures(failures);
+  const Text texts[] = {
+      {"$DebugLevel = \"__NULL_CHECK\" : a = (1 < 2) : $DebugLevel = \"\" : x < 1", "1"},
+      {"i = 0 : s = \"\" : (i < 3) do [ $DebugLevel = if[i == 1 : \"__NULL_CHECK\" : \"\"] : "
+       "s = s + ((x < 1) catch (\"e\")) : i = i + 1 ] : s",
+       "1e1"},
+  };
+  expectTexts(texts);
+}
+
 // Non-finite results are no number text: a standard exception that the
 // runner reports as a foreign exception.
 TEST_F(MacroGolden, NonFiniteResultsAreReported) {

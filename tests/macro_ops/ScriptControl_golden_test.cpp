@@ -239,4 +239,38 @@ TEST_F(MacroGolden, UnsetResultsOfCopiesReadAsNull) {
                  nullptr});
 }
 
+// A group whose last sentence gives a variable holds that variable (read
+// when used), whichever variable or scope it is from run to run.
+TEST_F(MacroGolden, AGroupHoldsTheVariableItsLastSentenceGives) {
+  const Text cases[] = {
+      {"a = 1 : b = 2 : #g = 3 : i = 0 : s = \"\" : (i < 4) do [ (i == 0) ifTrue [v <- a] : "
+       "(i == 1) ifTrue [v <- b] : (i == 2) ifTrue [v <- #g] : (i == 3) ifTrue [v <- a] : "
+       "r = if[true : (v)] : s = s + r : i = i + 1 ] : s",
+       "7"},
+      {"a = 1 : b = 2 : i = 0 : s = \"\" : (i < 3) do [ (i == 1) ifTrue [v <- b] : (i != 1) ifTrue [v <- a] : "
+       "p = (v) : a = a + 10 : s = s + p + \",\" : i = i + 1 ] : s",
+       "1,2,21,"},
+      {"a = 1 : b = \"x\" : i = 0 : s = \"\" : (i < 4) do [ c = (i > 1) : "
+       "p = if[c : [v <- b : v] : [v <- a : v]] : s = s + p : i = i + 1 ] : s",
+       "2xx"},
+      {"i = 0 : (i < 3) do [ k = (j = i * 2) : i = i + 1 ] : merge[k : j : i]", "443"},
+  };
+  expectTexts(cases);
+}
+
+// A name reads and writes the variable of the scope current when it runs:
+// a call's locals hide the caller's of the same name, at every depth.
+TEST_F(MacroGolden, ANameFindsTheVariableOfTheCurrentScope) {
+  const Text cases[] = {
+      {"a = 1 : procedure[\"f\":\"r\":{a}:[a = a + 1 : r = a]] : i = 0 : s = 0 : "
+       "(i < 3) do [ s = s + f[i] + a : i = i + 1 ] : s",
+       "9"},
+      {"procedure[\"g\":\"r\":{n}:[k = n : (n > 0) ifTrue [k = k + g[n - 1]] : r = k]] : k = 100 : "
+       "merge[g[4] : \"/\" : k]",
+       "10/100"},
+      {"x = 1 : i = 0 : (i < 3) do [ x <- (i * 10) : y = x + 1 : i = i + 1 ] : y", "21"},
+  };
+  expectTexts(cases);
+}
+
 }  // namespace

@@ -48,6 +48,13 @@ TEST(CommaText, Split) {
       {"\"表 ソ\",ポ", {"表 ソ", "ポ"}},
   };
   for (const auto& c : cases) EXPECT_EQ(commaTextSplit(c.line), c.values) << c.line;
+  // Split into one list from line to line, longer and shorter, as a reader of
+  // many lines does: nothing of an earlier line is left.
+  std::vector<std::string> reused{"left", "over", "from", "before", "\"x\"", "y", "z"};
+  for (const auto& c : cases) {
+    commaTextSplit(c.line, reused);
+    EXPECT_EQ(reused, c.values) << c.line;
+  }
 }
 
 TEST(CommaText, JoinQuotesOnlyWhatNeedsIt) {
@@ -91,6 +98,7 @@ TEST(Lines, SplitAndJoin) {
   EXPECT_EQ(plat::textToLines("a\r\n"), (Values{"a"}));
   EXPECT_EQ(plat::textToLines("a\r\n\r\n"), (Values{"a", ""}));
   EXPECT_EQ(plat::textToLines("\n\r"), (Values{"", ""}));
+  EXPECT_EQ(plat::textToLines("a\r\r\nb\n\n\rc"), (Values{"a", "", "b", "", "", "c"}));
   EXPECT_EQ(plat::textToLines(""), Values{});
   EXPECT_EQ(plat::textToLines(std::string("a\0b", 3)), Values{std::string("a\0b", 3)});
   EXPECT_EQ(plat::linesToText({"表", "", "ソ"}), "表\r\n\r\nソ\r\n");
