@@ -80,7 +80,7 @@ CScriptObject* CScriptListInterface::execElements(const char* location) {
     elements_[i]->exec();
     if (i + 1 == elements_.size()) {
       CScriptObject* last = elements_[i]->getResult();
-      CScriptObject* held = heldResult();
+      CScriptObject* held = heldResultIfMade();
       if (!last || !held || !takeValueInPlace(*held, *last))
         setResult(last ? last->clone() : std::make_unique<CScriptNullObject>());
     }
@@ -99,11 +99,10 @@ CScriptListObject::CScriptListObject() {
   setName("{LIST}");
   setKind(kindList);
   setCategory(categoryOperand);
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 CScriptListObject::CScriptListObject(const CScriptListObject& other) : CScriptListInterface(other) {
-  setValueText(const_cast<CScriptListObject&>(other).valueText());
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptListObject::clone() const { return std::make_unique<CScriptListObject>(*this); }
 
@@ -152,11 +151,10 @@ CScriptClosureObject::CScriptClosureObject() {
   setName("[CLOSURE]");
   setKind(kindClosure);
   setCategory(categoryOperand);
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 CScriptClosureObject::CScriptClosureObject(const CScriptClosureObject& other) : CScriptListInterface(other) {
-  setValueText(const_cast<CScriptClosureObject&>(other).valueText());
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptClosureObject::clone() const {
   return std::make_unique<CScriptClosureObject>(*this);
@@ -169,12 +167,11 @@ CScriptParenthesisObject::CScriptParenthesisObject() {
   setName("(PARENTHESIS)");
   setKind(kindParenthesis);
   setCategory(categoryOperand);
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 CScriptParenthesisObject::CScriptParenthesisObject(const CScriptParenthesisObject& other)
     : CScriptListInterface(other) {
-  setValueText(const_cast<CScriptParenthesisObject&>(other).valueText());
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptParenthesisObject::clone() const {
   return std::make_unique<CScriptParenthesisObject>(*this);
@@ -186,13 +183,13 @@ CScriptObject* CScriptParenthesisObject::exec() { return execElements("CScriptPa
 CScriptFunctionObject::CScriptFunctionObject() {
   setKind(kindFunction);
   setCategory(categoryFunction);
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 
 CScriptFunctionObject::CScriptFunctionObject(const CScriptFunctionObject& other) : CScriptListInterface(other) {
   setKind(kindFunction);
   setCategory(other.getCategory() == categoryUserFunction ? categoryUserFunction : categoryFunction);
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 
 void CScriptFunctionObject::setValue(const std::string& text) {

@@ -1,9 +1,11 @@
 #include "macro/CScriptObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "foundation/CScriptException.h"
+#include "macro/ScriptValues.h"
 #include "macro/ops/ScriptNumeric.h"
 #include "platform/numtext.h"
 #include "platform/program.h"
@@ -18,7 +20,81 @@ std::int32_t createdCount = 0;
 // Copies of parsed elements in progress (CScriptParseCopy).
 int copyingParse = 0;
 
+// The object pool: one free list per 16-byte size class up to kPoolLimit;
+// blocks are carved from chunks that live as long as the process. Under
+// the address sanitizer every object takes the general heap, so that a use
+// after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+constexpr std::size_t kPoolStep = 16;
+constexpr std::size_t kPoolLimit = 512;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// Plain data with constant initialisation: usable before and after every
+// other static, never destroyed. Chunks are chained through their first
+// block and live as long as the process.
+struct ObjectPool {
+  FreeBlock* free[kPoolLimit / kPoolStep];
+  char* chunkNext;
+  char* chunkEnd;
+  FreeBlock* chunks;
+
+  void* take(std::size_t size) {
+    const std::size_t cls = (size - 1) / kPoolStep;
+    if (FreeBlock* block = free[cls]) {
+      free[cls] = block->next;
+      return block;
+    }
+    const std::size_t bytes = (cls + 1) * kPoolStep;
+    if (static_cast<std::size_t>(chunkEnd - chunkNext) < bytes) {
+      // What is left of the old chunk goes to the free lists.
+      while (static_cast<std::size_t>(chunkEnd - chunkNext) >= kPoolStep) {
+        const std::size_t rest = std::min<std::size_t>(chunkEnd - chunkNext, kPoolLimit);
+        const std::size_t restCls = rest / kPoolStep - 1;
+        give(chunkNext, restCls);
+        chunkNext += (restCls + 1) * kPoolStep;
+      }
+      auto* chunk = static_cast<FreeBlock*>(::operator new(kChunkBytes));
+      chunk->next = chunks;
+      chunks = chunk;
+      chunkNext = reinterpret_cast<char*>(chunk) + kPoolStep;
+      chunkEnd = reinterpret_cast<char*>(chunk) + kChunkBytes;
+    }
+    void* block = chunkNext;
+    chunkNext += bytes;
+    return block;
+  }
+  void give(void* block, std::size_t cls) {
+    auto* b = static_cast<FreeBlock*>(block);
+    b->next = free[cls];
+    free[cls] = b;
+  }
+};
+
+constinit ObjectPool pool{};
+
 }  // namespace
+
+void* CScriptObject::operator new(std::size_t size) {
+  if (!kPooled || size > kPoolLimit) return ::operator new(size);
+  return pool.take(size);
+}
+
+void CScriptObject::operator delete(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  if (!kPooled || size > kPoolLimit) {
+    ::operator delete(block, size);
+    return;
+  }
+  pool.give(block, (size - 1) / kPoolStep);
+}
 
 CScriptObject::CScriptObject() {
   ++liveCount;
@@ -29,10 +105,11 @@ CScriptObject::CScriptObject(const CScriptObject& other)
     : name_(other.name_),
       line_(other.line_),
       // The plain values' text is their own (kept number included). A copy
-      // of a parse reads no variable, as the parse did not.
-      value_(other.hasPlainText() || (copyingParse && other.kind_ == kindVariable)
-                 ? other.value_
-                 : const_cast<CScriptObject&>(other).getValue()),
+      // of a parse reads no variable, as the parse did not. A bracket
+      // group's text is the inside of its brackets.
+      value_(other.hasPlainText() || (copyingParse && other.kind_ == kindVariable) ? other.value_
+             : other.isList()                                                     ? other.valueText()
+                                                                                  : const_cast<CScriptObject&>(other).getValue()),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {
@@ -49,32 +126,35 @@ CScriptObject::CScriptObject(const CScriptObject& other)
 
 CScriptObject::~CScriptObject() {
   --liveCount;
+  if (nullResultPending_) --liveCount;
   // Operator chains can be thousands of nodes deep: take the subtree apart
   // iteratively instead of recursing through the destructors.
   if (!left_ && !right_) return;
-  // Small trees stay on the stack; a list takes the rest.
+  // Small trees stay on the stack; a list takes the rest. Each node is
+  // stripped of its operands before it goes, so no destructor recurses.
   constexpr std::size_t kOnStack = 16;
-  std::unique_ptr<CScriptObject> near[kOnStack];
+  CScriptObject* near[kOnStack];
   std::size_t count = 0;
-  std::vector<std::unique_ptr<CScriptObject>> far;
-  auto push = [&](std::unique_ptr<CScriptObject> node) {
+  std::vector<CScriptObject*> far;
+  auto push = [&](CScriptObject* node) {
     if (count < kOnStack)
-      near[count++] = std::move(node);
+      near[count++] = node;
     else
-      far.push_back(std::move(node));
+      far.push_back(node);
   };
-  if (left_) push(std::move(left_));
-  if (right_) push(std::move(right_));
+  if (left_) push(left_.release());
+  if (right_) push(right_.release());
   while (count > 0 || !far.empty()) {
-    std::unique_ptr<CScriptObject> node;
+    CScriptObject* node;
     if (!far.empty()) {
-      node = std::move(far.back());
+      node = far.back();
       far.pop_back();
     } else {
-      node = std::move(near[--count]);
+      node = near[--count];
     }
-    if (node->left_) push(std::move(node->left_));
-    if (node->right_) push(std::move(node->right_));
+    if (node->left_) push(node->left_.release());
+    if (node->right_) push(node->right_.release());
+    delete node;
   }
 }
 
@@ -104,6 +184,7 @@ void CScriptObject::assign(CScriptObject& other) {
 }
 
 void CScriptObject::prepare() {
+  // A pending NULL result has nothing to prepare.
   if (result_ && result_.get() != this) result_->prepare();
   if (right_) right_->prepare();
   if (left_) left_->prepare();
@@ -205,6 +286,33 @@ void CScriptObject::takeTextOf(const CScriptObject& other) {
   textPending_ = other.textPending_;
 }
 
+void CScriptObject::setNullResult() {
+  result_.reset();
+  if (nullResultPending_) return;
+  nullResultPending_ = true;
+  ++liveCount;
+  ++createdCount;
+}
+
+void CScriptObject::makePendingResult() const {
+  // The counts took the object when it became pending.
+  nullResultPending_ = false;
+  --liveCount;
+  --createdCount;
+  result_ = std::make_unique<CScriptNullObject>();
+}
+
+void CScriptObject::dropPendingResult() {
+  if (!nullResultPending_) return;
+  nullResultPending_ = false;
+  --liveCount;
+}
+
+std::uint8_t CScriptObject::heldResultKind() const {
+  if (nullResultPending_) return kindNull;
+  return result_ ? result_->getKind() : kindMissing;
+}
+
 void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {
   installChild(left_, std::move(left));
   installChild(right_, std::move(right));
@@ -214,6 +322,7 @@ void CScriptObject::setRight(std::unique_ptr<CScriptObject> right) { installChil
 
 std::string CScriptObject::dumpOperands() {
   std::string text = "演算子:" + name_ + "\n";
+  // A pending NULL result's text is "".
   text += "自身の値：" + (result_ ? result_->getValue() : std::string()) + "\n";
   if (left_)
     text += "左辺値[ " + left_->getName() + " ]: " + left_->getValue() + "\n";

@@ -70,6 +70,12 @@ class CScriptObject {
   CScriptObject(const CScriptObject& other);
   virtual ~CScriptObject();
 
+  // Objects are made and dropped by the thousand per run (every copy of a
+  // parse, every result): small ones come from free lists by size instead
+  // of the general heap. Evaluation is single-threaded, as is the pool.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+
   // Virtual operations in their fixed order.
   virtual void assign(CScriptObject& other);
   virtual bool isList() const { return false; }
@@ -89,7 +95,7 @@ class CScriptObject {
   virtual void setValue(long value);
   virtual void setValue(int value);
   void setValue(const char* text) { setValue(std::string(text)); }
-  virtual CScriptObject* getResult() { return result_.get(); }
+  virtual CScriptObject* getResult() { return heldResult(); }
   virtual void write(CScriptObject* /*object*/) {}
   virtual void store(CScriptObject* /*object*/) {}
   virtual CScriptObject* exec() { return getResult(); }
@@ -122,8 +128,22 @@ class CScriptObject {
  protected:
   void setKind(std::uint8_t kind) { kind_ = kind; }
   void setCategory(std::uint8_t category) { category_ = category; }
-  void setResult(std::unique_ptr<CScriptObject> result) { result_ = std::move(result); }
-  CScriptObject* heldResult() const { return result_.get(); }
+  void setResult(std::unique_ptr<CScriptObject> result) {
+    dropPendingResult();
+    result_ = std::move(result);
+  }
+  // A NULL result that is made only when asked for: most results are
+  // replaced by the first run, and many objects are never asked. It counts
+  // as a live object from now on, as the NULL object it stands for.
+  void setNullResult();
+  CScriptObject* heldResult() const {
+    if (nullResultPending_) makePendingResult();
+    return result_.get();
+  }
+  // The held result's kind without making a pending one (kindNull).
+  std::uint8_t heldResultKind() const;
+  // The held result when it exists already (none while one is pending).
+  CScriptObject* heldResultIfMade() const { return nullResultPending_ ? nullptr : result_.get(); }
   void setValueText(const std::string& text) {
     value_ = text;
     numberKnown_ = false;
@@ -149,6 +169,8 @@ class CScriptObject {
  private:
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
   void writePendingText() const;
+  void makePendingResult() const;
+  void dropPendingResult();
   double readNumberOfText() const;
   // setValue(double) of any other number (kept out of its fast path).
   [[gnu::noinline]] void setFractionText(double value);
@@ -167,8 +189,9 @@ class CScriptObject {
   std::uint8_t category_ = categoryNull;
   std::unique_ptr<CScriptObject> left_;
   std::unique_ptr<CScriptObject> right_;
-  std::unique_ptr<CScriptObject> result_;
+  mutable std::unique_ptr<CScriptObject> result_;
   CScriptObject* parent_ = nullptr;
+  mutable bool nullResultPending_ = false;
 };
 
 // While one lives, clones copy a variable's own text instead of reading

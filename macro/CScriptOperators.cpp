@@ -12,7 +12,7 @@ std::unique_ptr<CScriptObject> resultOfKind(std::uint8_t kind) {
     case kindNumber: return std::make_unique<CScriptNumberObject>();
     case kindBool: return std::make_unique<CScriptBoolObject>();
     case kindString: return std::make_unique<CScriptStringObject>();
-    default: return std::make_unique<CScriptNullObject>();
+    default: return nullptr;  // a NULL, made when asked for
   }
 }
 
@@ -23,16 +23,22 @@ CScriptOperatorObject::CScriptOperatorObject(const char* symbol, std::uint8_t ki
   CScriptObject::setName(symbol);
   setKind(kind);
   setCategory(categoryOperator);
-  setResult(result ? std::move(result) : std::make_unique<CScriptNullObject>());
+  if (result)
+    setResult(std::move(result));
+  else
+    setNullResult();
 }
 
 CScriptOperatorObject::CScriptOperatorObject(const CScriptOperatorObject& other)
     : CScriptObject(other), className_(other.className_) {
-  setResult(other.freshResult());
+  if (std::unique_ptr<CScriptObject> fresh = other.freshResult())
+    setResult(std::move(fresh));
+  else
+    setNullResult();
 }
 
 std::unique_ptr<CScriptObject> CScriptOperatorObject::freshResult() const {
-  return resultOfKind(kindOf(heldResult()));
+  return resultOfKind(heldResultKind());
 }
 
 std::unique_ptr<CScriptObject> CScriptOperatorObject::clone() const {

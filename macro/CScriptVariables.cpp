@@ -255,11 +255,13 @@ CScriptVariableObject::CScriptVariableObject() {
   setPrototypeName("VARIABLE");
   setKind(kindVariable);
   setCategory(categoryOperand);
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 
-CScriptVariableObject::CScriptVariableObject(const CScriptVariableObject& other) : CScriptObject(other) {
-  setResult(std::make_unique<CScriptNullObject>());
+// The copy keeps the interned symbol of the same name: symbols never die.
+CScriptVariableObject::CScriptVariableObject(const CScriptVariableObject& other)
+    : CScriptObject(other), symbol_(other.symbol_) {
+  setNullResult();
 }
 
 std::unique_ptr<CScriptObject> CScriptVariableObject::clone() const {

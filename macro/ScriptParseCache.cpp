@@ -1,6 +1,8 @@
 #include "macro/private/ScriptParseCache.h"
 
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "macro/CScriptPrototype.h"
 
@@ -8,9 +10,35 @@ namespace Script::detail {
 
 namespace {
 
+// Entries by text and first line; looked up without building a key.
+struct Key {
+  std::string text;
+  std::int32_t line;
+};
+struct KeyView {
+  std::string_view text;
+  std::int32_t line;
+};
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(const KeyView& k) const noexcept {
+    return std::hash<std::string_view>()(k.text) ^ (static_cast<std::size_t>(k.line) * 0x9E3779B97F4A7C15ull);
+  }
+  std::size_t operator()(const Key& k) const noexcept { return (*this)(KeyView{k.text, k.line}); }
+};
+struct KeyEqual {
+  using is_transparent = void;
+  static KeyView view(const Key& k) { return {k.text, k.line}; }
+  static KeyView view(const KeyView& k) { return k; }
+  template <class A, class B>
+  bool operator()(const A& a, const B& b) const noexcept {
+    return view(a).line == view(b).line && view(a).text == view(b).text;
+  }
+};
+
 struct Cache {
   int open = 0;
-  std::unordered_map<std::string, ParsedTexts::Entry> entries;
+  std::unordered_map<Key, ParsedTexts::Entry, KeyHash, KeyEqual> entries;
 };
 
 Cache& cache() {
@@ -22,15 +50,33 @@ Cache& cache() {
 constexpr std::size_t kMaxKeptDepth = 64;
 
 // Visits every node of a tree without recursing; false stops the walk.
+// Small trees keep their pending nodes on the stack.
 template <class Visit>
 bool walk(CScriptObject* root, Visit visit) {
-  std::vector<std::pair<CScriptObject*, std::size_t>> pending{{root, 1}};
-  while (!pending.empty()) {
-    auto [node, depth] = pending.back();
-    pending.pop_back();
+  using Pending = std::pair<CScriptObject*, std::size_t>;
+  constexpr std::size_t kOnStack = 32;
+  Pending near[kOnStack];
+  std::size_t count = 0;
+  std::vector<Pending> far;
+  auto push = [&](CScriptObject* node, std::size_t depth) {
+    if (count < kOnStack)
+      near[count++] = {node, depth};
+    else
+      far.emplace_back(node, depth);
+  };
+  push(root, 1);
+  while (count > 0 || !far.empty()) {
+    Pending next;
+    if (!far.empty()) {
+      next = far.back();
+      far.pop_back();
+    } else {
+      next = near[--count];
+    }
+    auto [node, depth] = next;
     if (!visit(*node, depth)) return false;
-    if (node->getLeft()) pending.emplace_back(node->getLeft(), depth + 1);
-    if (node->getRight()) pending.emplace_back(node->getRight(), depth + 1);
+    if (node->getLeft()) push(node->getLeft(), depth + 1);
+    if (node->getRight()) push(node->getRight(), depth + 1);
   }
   return true;
 }
@@ -40,9 +86,9 @@ bool walk(CScriptObject* root, Visit visit) {
 ParsedTexts::Entry* ParsedTexts::find(const std::string& text, std::int32_t line) {
   Cache& c = cache();
   if (c.open == 0) return nullptr;
-  std::string key = text;
-  key.append(reinterpret_cast<const char*>(&line), sizeof line);
-  Entry& entry = c.entries[std::move(key)];
+  auto found = c.entries.find(KeyView{text, line});
+  if (found == c.entries.end()) found = c.entries.emplace(Key{text, line}, Entry()).first;
+  Entry& entry = found->second;
   const std::uint64_t generation = CScriptPrototype::generation();
   if (entry.generation != generation) {
     entry = Entry();
@@ -66,6 +112,7 @@ void ParsedTexts::parsed(Entry& entry, const ElementList& parsed) {
 void ParsedTexts::copy(const Entry& entry, ElementList& out) {
   {
     CScriptParseCopy copying;
+    out.reserve(out.size() + entry.elements.size());
     for (const auto& element : entry.elements) out.push_back(element->clone());
   }
   // Naming a variable while parsing creates it in its scope.

@@ -21,10 +21,10 @@ CScriptNumberObject::CScriptNumberObject() {
   setKind(kindNumber);
   setCategory(categoryOperand);
   setValueText("0.0");
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 CScriptNumberObject::CScriptNumberObject(const CScriptNumberObject& other) : CScriptObject(other) {
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
   return std::make_unique<CScriptNumberObject>(*this);
@@ -49,10 +49,10 @@ CScriptBoolObject::CScriptBoolObject(bool flag) {
   setKind(kindBool);
   setCategory(categoryOperand);
   setBool(flag);
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 CScriptBoolObject::CScriptBoolObject(const CScriptBoolObject& other) : CScriptObject(other) {
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptBoolObject::clone() const { return std::make_unique<CScriptBoolObject>(*this); }
 
@@ -60,10 +60,10 @@ CScriptStringObject::CScriptStringObject() {
   setName("STRING");
   setKind(kindString);
   setCategory(categoryOperand);
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 CScriptStringObject::CScriptStringObject(const CScriptStringObject& other) : CScriptObject(other) {
-  setResult(std::make_unique<CScriptNullObject>());
+  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptStringObject::clone() const {
   return std::make_unique<CScriptStringObject>(*this);

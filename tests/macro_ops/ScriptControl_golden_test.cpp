@@ -213,6 +213,32 @@ TEST_F(MacroGolden, CopiesOfATextKeepTheirOwnResults) {
   expectTexts(cases);
 }
 
+// Results nothing has set yet read as before on every copy of a parsed text
+// (the third call site of a body takes a copy): an "if", a "select" that
+// finds nothing, a caught error, a block, a variable never assigned, and
+// the operator's own value in an error message.
+TEST_F(MacroGolden, UnsetResultsOfCopiesReadAsNull) {
+  const Text cases[] = {
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 0 : n]]] : merge[f[0] : \"/\" : f[0] : \"/\" : f[0] : \"/\" : f[1]]",
+       "///1"},
+      {"procedure[\"f\":\"r\":{n}:[r = ((n) select {1 : 2})]] : "
+       "merge[f[5] : \"/\" : f[5] : \"/\" : f[5] : \"/\" : f[1]]",
+       "///1"},
+      {"procedure[\"f\":\"r\":{n}:[r = ((1 % n) catch (n))]] : "
+       "merge[f[0] : \"/\" : f[0] : \"/\" : f[0] : \"/\" : f[1]]",
+       "0/0/0/0"},
+      {"procedure[\"f\":\"r\":{n}:[r = [n] : r]] : merge[f[0] : \"/\" : f[0] : \"/\" : f[0]]", "[n]/[n]/[n]"},
+      {"procedure[\"f\":\"r\":{n}:[r = x]] : merge[f[0] : \"/\" : f[0] : \"/\" : f[0]]", "//"},
+      {"i = 0 : s = \"\" : (i < 3) do [ s = s + ((i + 1) select {7 : 8}) + \"/\" : i = i + 1 ] : s", "7/8/8/"},
+  };
+  expectTexts(cases);
+  expectFailure({"procedure[\"f\":\"r\":{n}:[r = (n) ifTrue [1]]] : a = (f[1]) catch (0) : b = (f[1]) catch (0) : f[1]",
+                 Raised::Runtime,
+                 "ifTrue / ifFalse の左辺はBOOL値でなくてはなりません\n\n演算子:ifTrue\n自身の値：\n"
+                 "左辺値[ (PARENTHESIS) ]: (n)\n右辺値[ [CLOSURE] ]: [1]",
+                 nullptr});
+}
+
 // A group whose last sentence gives a variable holds that variable (read
 // when used), whichever variable or scope it is from run to run.
 TEST_F(MacroGolden, AGroupHoldsTheVariableItsLastSentenceGives) {
