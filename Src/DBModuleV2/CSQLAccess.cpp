@@ -169,39 +169,58 @@ void CSQLAccess::setParamById(int id, const std::string& text) {
 
 // ---- columns ------------------------------------------------------------------
 
-void CSQLAccess::syncColumnPlaces() const {
-  if (placesPreparation_ == statement_->preparation()) return;
+// Split from the check, which runs for every column read: the reset's frame
+// is only built once per preparation.
+inline void CSQLAccess::syncColumnPlaces() const {
+  if (placesPreparation_ != statement_->preparation()) resetColumnPlaces();
+}
+
+void CSQLAccess::resetColumnPlaces() const {
   columnPlaces_.clear();
   nextPlace_ = 0;
   columnTexts_.assign(statement_->columnCount(), std::string());
   placesPreparation_ = statement_->preparation();
 }
 
-std::size_t CSQLAccess::findColumn(std::string_view name) const {
-  if (!statement_->prepared()) return kNoColumn;
-  syncColumnPlaces();
-  // Rows are read column by column under the same few names: each name is
-  // looked up once per preparation, and the names come back in the order
-  // they were first asked for, so the search starts behind the last one.
-  const std::size_t known = columnPlaces_.size();
-  for (std::size_t k = 0; k < known; ++k) {
-    const std::size_t at = nextPlace_ + k < known ? nextPlace_ + k : nextPlace_ + k - known;
-    if (columnPlaces_[at].first == name) {
-      nextPlace_ = at + 1 < known ? at + 1 : 0;
-      return columnPlaces_[at].second;
+// Runs for every column read; inlined into the readers.
+inline CSQLAccess::Place CSQLAccess::findPlace(std::string_view name) const {
+  // Places are remembered only while prepared, and the preparation changes
+  // with every prepare and unprepare: while it is the remembered one, the
+  // statement is prepared and its columns are those remembered.
+  if (placesPreparation_ == statement_->preparation()) {
+    // Rows are read column by column under the same few names: each name
+    // is looked up once per preparation, and the names come back in the
+    // order they were first asked for, so the search starts behind the last.
+    const std::size_t known = columnPlaces_.size();
+    for (std::size_t k = 0, at = nextPlace_; k < known; ++k) {
+      const ColumnPlace& seen = columnPlaces_[at];
+      if (++at == known) at = 0;
+      if (seen.name == name) {
+        nextPlace_ = at;
+        return seen.place;
+      }
     }
   }
+  return learnPlace(name);
+}
+
+CSQLAccess::Place CSQLAccess::learnPlace(std::string_view name) const {
+  if (!statement_->prepared()) return {};
+  syncColumnPlaces();
   const std::size_t n = statement_->columnCount();
-  std::size_t found = kNoColumn;
+  Place found;
   for (std::size_t i = 0; i < n; ++i) {
-    if (sameName(statement_->column(i).name(), name)) {
-      found = i;
+    const fb::Column& column = statement_->column(i);
+    if (sameName(column.name(), name)) {
+      found = {i, &column};
       break;
     }
   }
-  if (known < kMaxColumnPlaces) columnPlaces_.emplace_back(std::string(name), found);
+  if (columnPlaces_.size() < kMaxColumnPlaces) columnPlaces_.push_back({std::string(name), found});
   return found;
 }
+
+std::size_t CSQLAccess::findColumn(std::string_view name) const { return findPlace(name).index; }
 
 const std::string& CSQLAccess::readColumn(std::size_t index) const {
   const fb::Column& column = statement_->column(index);  // the layer's error when out of range
@@ -215,8 +234,12 @@ bool CSQLAccess::hasField(std::string_view name) const { return findColumn(name)
 
 const std::string& CSQLAccess::getFieldByName(std::string_view name) const {
   static const std::string none;
-  const std::size_t index = findColumn(name);
-  return index == kNoColumn ? none : readColumn(index);
+  const Place place = findPlace(name);
+  if (place.column == nullptr) return none;
+  // The place is of this preparation, so its column and buffer are there.
+  std::string& text = columnTexts_[place.index];
+  place.column->readText(text);
+  return text;
 }
 
 const std::string& CSQLAccess::getFieldById(int id) const {

@@ -1,5 +1,6 @@
 #include "platform/fb/fb_statement.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,27 +66,26 @@ SqlType typeOf(short sqltype) {
 }
 
 // Exact decimal text of value * 10^scale, trailing zeros of the fraction
-// cut, written into `out`.
+// cut, written into `out` with one assignment: rows are read column by
+// column, so no temporaries and no growing piece by piece.
 void writeScaled(std::string& out, std::int64_t value, int scale) {
   const bool neg = value < 0;
   // Magnitude as unsigned, safe for INT64_MIN.
   std::uint64_t mag = neg ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  char digits[24];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + mag % 10);
-    mag /= 10;
-  } while (mag > 0);
-  out.clear();
-  if (neg) out += '-';
   if (scale >= 0) {
-    out.append(p, end);
-    if (value != 0) out.append(static_cast<std::size_t>(scale), '0');
+    char text[24];
+    char* q = text;
+    if (neg) *q++ = '-';
+    q = std::to_chars(q, text + sizeof text, mag).ptr;
+    out.assign(text, q);
+    if (scale > 0 && value != 0) out.append(static_cast<std::size_t>(scale), '0');
     return;
   }
-  const auto frac = static_cast<std::size_t>(-scale);
+  char digits[24];
+  char* const p = digits;
+  char* const end = std::to_chars(digits, digits + sizeof digits, mag).ptr;
   const auto count = static_cast<std::size_t>(end - p);
+  const auto frac = static_cast<std::size_t>(-scale);
   // Fraction digit i (from the point); zeros stand ahead of short digits.
   auto fractionDigit = [&](std::size_t i) {
     const std::size_t fromEnd = frac - i;
@@ -93,13 +93,29 @@ void writeScaled(std::string& out, std::int64_t value, int scale) {
   };
   std::size_t kept = frac;
   while (kept > 0 && fractionDigit(kept - 1) == '0') --kept;
-  if (count > frac)
-    out.append(p, end - frac);
-  else
-    out += '0';
-  if (kept == 0) return;
-  out += '.';
-  for (std::size_t i = 0; i < kept; ++i) out += fractionDigit(i);
+  const std::size_t whole = count > frac ? count - frac : 0;
+  const std::size_t len = (neg ? 1 : 0) + (whole > 0 ? whole : 1) + (kept > 0 ? 1 + kept : 0);
+  // Written in place; only a scale far beyond the engine's 18 digits needs
+  // the string's own storage.
+  char local[64];
+  char* q = local;
+  if (len > sizeof local) {
+    out.resize(len);
+    q = out.data();
+  }
+  char* const first = q;
+  if (neg) *q++ = '-';
+  if (whole > 0) {
+    std::memcpy(q, p, whole);
+    q += whole;
+  } else {
+    *q++ = '0';
+  }
+  if (kept > 0) {
+    *q++ = '.';
+    for (std::size_t i = 0; i < kept; ++i) *q++ = fractionDigit(i);
+  }
+  if (first == local) out.assign(local, len);
 }
 
 std::string pad2(int v) {
@@ -221,8 +237,13 @@ void Statement::setDatabase(Database* db) {
   if (db_) db_->addStatement(this);
 }
 
-void Statement::detachFromDatabase() {
+void Statement::dropPreparation() {
   impl_ = std::make_unique<Impl>();
+  ++preparations_;
+}
+
+void Statement::detachFromDatabase() {
+  dropPreparation();
   db_ = nullptr;
 }
 
@@ -254,7 +275,7 @@ void Statement::unprepare() {
     ISC_STATUS_ARRAY st;
     isc_dsql_free_statement(st, &impl_->handle, DSQL_drop);
   }
-  impl_ = std::make_unique<Impl>();
+  dropPreparation();
 }
 
 void Statement::prepare() {
@@ -360,7 +381,7 @@ void Statement::prepare() {
   } catch (...) {
     ISC_STATUS_ARRAY st2;
     isc_dsql_free_statement(st2, &m.handle, DSQL_drop);
-    impl_ = std::make_unique<Impl>();
+    dropPreparation();
     throw;
   }
 }
@@ -609,12 +630,15 @@ std::string Column::asText() const {
 }
 
 void Column::readText(std::string& out) const {
-  if (isNull()) {
+  // Runs for every column of every row read: the texts and integers here,
+  // in a small frame; the other types in readOtherText.
+  const Statement::Impl& m = *owner_->impl_;
+  if (!m.hasRow) throw EClientError("no current row");
+  const XSQLVAR& v = m.out->sqlvar[index_];
+  if ((v.sqltype & 1) != 0 && *v.sqlind == -1) {
     out.clear();
     return;
   }
-  const Statement::Impl& m = *owner_->impl_;
-  const XSQLVAR& v = m.out->sqlvar[index_];
   const char* data = v.sqldata;
   switch (v.sqltype & ~1) {
     case SQL_TEXT:
@@ -644,6 +668,16 @@ void Column::readText(std::string& out) const {
       writeScaled(out, x, v.sqlscale);
       return;
     }
+    default:
+      readOtherText(out);
+  }
+}
+
+void Column::readOtherText(std::string& out) const {
+  const Statement::Impl& m = *owner_->impl_;
+  const XSQLVAR& v = m.out->sqlvar[index_];
+  const char* data = v.sqldata;
+  switch (v.sqltype & ~1) {
     case SQL_FLOAT: {
       float x;
       std::memcpy(&x, data, sizeof x);
