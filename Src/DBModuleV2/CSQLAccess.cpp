@@ -1,5 +1,7 @@
 #include "Src/DBModuleV2/CSQLAccess.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
@@ -39,6 +41,35 @@ bool sameName(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+// Byte equality of two names of `n` bytes, in place: a call to memcmp
+// would cost more than the compare for every column read. Reads only
+// within the names: two overlapping words cover 4..16 bytes.
+bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// What a column read gives for a name the result lacks.
+const std::string none;
 
 }  // namespace
 
@@ -195,7 +226,7 @@ inline CSQLAccess::Place CSQLAccess::findPlace(std::string_view name) const {
     for (std::size_t k = 0, at = nextPlace_; k < known; ++k) {
       const ColumnPlace& seen = columnPlaces_[at];
       if (++at == known) at = 0;
-      if (seen.name == name) {
+      if (seen.name.size() == name.size() && sameBytes(seen.name.data(), name.data(), name.size())) {
         nextPlace_ = at;
         return seen.place;
       }
@@ -233,17 +264,13 @@ const std::string& CSQLAccess::readColumn(std::size_t index) const {
 bool CSQLAccess::hasField(std::string_view name) const { return findColumn(name) != kNoColumn; }
 
 const std::string& CSQLAccess::getFieldByName(std::string_view name) const {
-  static const std::string none;
   const Place place = findPlace(name);
   if (place.column == nullptr) return none;
   // The place is of this preparation, so its column and buffer are there.
-  std::string& text = columnTexts_[place.index];
-  place.column->readText(text);
-  return text;
+  return place.column->readText(columnTexts_[place.index]);
 }
 
 const std::string& CSQLAccess::getFieldById(int id) const {
-  static const std::string none;
   const std::string name = CFieldCaption::getInstance()->getName(id);
   return name.empty() ? none : getFieldByName(name);
 }

@@ -76,8 +76,11 @@ void writeScaled(std::string& out, std::int64_t value, int scale) {
     char text[24];
     char* q = text;
     if (neg) *q++ = '-';
-    q = std::to_chars(q, text + sizeof text, mag).ptr;
-    out.assign(text, q);
+    // Most values fit 32 bits, whose digits come cheaper.
+    q = mag <= UINT32_MAX ? std::to_chars(q, text + sizeof text, static_cast<std::uint32_t>(mag)).ptr
+                          : std::to_chars(q, text + sizeof text, mag).ptr;
+    out.clear();
+    out.append(text, static_cast<std::size_t>(q - text));
     if (scale > 0 && value != 0) out.append(static_cast<std::size_t>(scale), '0');
     return;
   }
@@ -115,7 +118,10 @@ void writeScaled(std::string& out, std::int64_t value, int scale) {
     *q++ = '.';
     for (std::size_t i = 0; i < kept; ++i) *q++ = fractionDigit(i);
   }
-  if (first == local) out.assign(local, len);
+  if (first == local) {
+    out.clear();
+    out.append(local, len);
+  }
 }
 
 std::string pad2(int v) {
@@ -629,7 +635,7 @@ std::string Column::asText() const {
   return text;
 }
 
-void Column::readText(std::string& out) const {
+std::string& Column::readText(std::string& out) const {
   // Runs for every column of every row read: the texts and integers here,
   // in a small frame; the other types in readOtherText.
   const Statement::Impl& m = *owner_->impl_;
@@ -637,43 +643,47 @@ void Column::readText(std::string& out) const {
   const XSQLVAR& v = m.out->sqlvar[index_];
   if ((v.sqltype & 1) != 0 && *v.sqlind == -1) {
     out.clear();
-    return;
+    return out;
   }
   const char* data = v.sqldata;
+  // clear + append: the engine's buffer never overlaps `out`, so the
+  // overlap checks of assign are wasted on every column of every row.
   switch (v.sqltype & ~1) {
     case SQL_TEXT:
-      out.assign(data, static_cast<std::size_t>(v.sqllen));
-      return;
+      out.clear();
+      out.append(data, static_cast<std::size_t>(v.sqllen));
+      return out;
     case SQL_VARYING: {
       unsigned short n = 0;
       std::memcpy(&n, data, 2);
-      out.assign(data + 2, n);
-      return;
+      out.clear();
+      out.append(data + 2, n);
+      return out;
     }
     case SQL_SHORT: {
       ISC_SHORT x;
       std::memcpy(&x, data, sizeof x);
       writeScaled(out, x, v.sqlscale);
-      return;
+      return out;
     }
     case SQL_LONG: {
       ISC_LONG x;
       std::memcpy(&x, data, sizeof x);
       writeScaled(out, x, v.sqlscale);
-      return;
+      return out;
     }
     case SQL_INT64: {
       ISC_INT64 x;
       std::memcpy(&x, data, sizeof x);
       writeScaled(out, x, v.sqlscale);
-      return;
+      return out;
     }
     default:
-      readOtherText(out);
+      return readOtherText(out);
   }
 }
 
-void Column::readOtherText(std::string& out) const {
+std::string& Column::readOtherText(std::string& out) const {
   const Statement::Impl& m = *owner_->impl_;
   const XSQLVAR& v = m.out->sqlvar[index_];
   const char* data = v.sqldata;
@@ -682,14 +692,14 @@ void Column::readOtherText(std::string& out) const {
       float x;
       std::memcpy(&x, data, sizeof x);
       out = plat::floatToStr(x);
-      return;
+      return out;
     }
     case SQL_DOUBLE:
     case SQL_D_FLOAT: {
       double x;
       std::memcpy(&x, data, sizeof x);
       out = plat::floatToStr(x);
-      return;
+      return out;
     }
     case SQL_TYPE_DATE: {
       ISC_DATE x;
@@ -697,7 +707,7 @@ void Column::readOtherText(std::string& out) const {
       std::tm t{};
       isc_decode_sql_date(&x, &t);
       out = dateText(t);
-      return;
+      return out;
     }
     case SQL_TYPE_TIME: {
       ISC_TIME x;
@@ -705,7 +715,7 @@ void Column::readOtherText(std::string& out) const {
       std::tm t{};
       isc_decode_sql_time(&x, &t);
       out = timeText(t);
-      return;
+      return out;
     }
     case SQL_TIMESTAMP: {
       ISC_TIMESTAMP x;
@@ -713,11 +723,11 @@ void Column::readOtherText(std::string& out) const {
       std::tm t{};
       isc_decode_timestamp(&x, &t);
       out = x.timestamp_time == 0 ? dateText(t) : dateText(t) + " " + timeText(t);
-      return;
+      return out;
     }
     case SQL_BOOLEAN:
       out = *reinterpret_cast<const unsigned char*>(data) ? "True" : "False";
-      return;
+      return out;
     case SQL_BLOB: {
       Database* db = owner_->db_;
       Transaction& tr = db->defaultTransaction();
@@ -738,7 +748,7 @@ void Column::readOtherText(std::string& out) const {
         out.append(buf, got);
       }
       blob.close();
-      return;
+      return out;
     }
     default:
       throw EClientError("column " + name_ + " has a type the layer does not read");

@@ -101,7 +101,8 @@ class Column {
   // "yyyy/mm/dd hh:nn:ss" (date only at midnight); BLOBs read whole.
   std::string asText() const;
   // asText into `out`, whose storage is reused: for reading many rows.
-  void readText(std::string& out) const;
+  // Returns `out`.
+  std::string& readText(std::string& out) const;
   // 0 for NULL; dates as days since 1899-12-30; texts must be a number
   // (plat::EConvertError otherwise).
   double asNumber() const;
@@ -109,7 +110,7 @@ class Column {
 
  private:
   friend class Statement;
-  void readOtherText(std::string& out) const;  // readText of the rarer types
+  std::string& readOtherText(std::string& out) const;  // readText of the rarer types
   const Statement* owner_ = nullptr;
   std::size_t index_ = 0;
   std::string name_, fieldName_, relationName_;
