@@ -66,8 +66,8 @@ SqlType typeOf(short sqltype) {
 }
 
 // Exact decimal text of value * 10^scale, trailing zeros of the fraction
-// cut, written into `out` with one assignment: rows are read column by
-// column, so no temporaries and no growing piece by piece.
+// cut, written into `out` at once: rows are read column by column, so no
+// temporaries and no growing piece by piece.
 void writeScaled(std::string& out, std::int64_t value, int scale) {
   const bool neg = value < 0;
   // Magnitude as unsigned, safe for INT64_MIN.
