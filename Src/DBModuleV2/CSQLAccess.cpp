@@ -45,7 +45,7 @@ bool sameName(std::string_view a, std::string_view b) {
 // Byte equality of two names of `n` bytes, in place: a call to memcmp
 // would cost more than the compare for every column read. Reads only
 // within the names: two overlapping words cover 4..16 bytes.
-bool sameBytes(const char* a, const char* b, std::size_t n) {
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
   if (n >= 8 && n <= 16) {
     std::uint64_t a0, a1, b0, b1;
     std::memcpy(&a0, a, 8);
@@ -213,8 +213,9 @@ void CSQLAccess::resetColumnPlaces() const {
   placesPreparation_ = statement_->preparation();
 }
 
-// Runs for every column read; inlined into the readers.
-inline CSQLAccess::Place CSQLAccess::findPlace(std::string_view name) const {
+// Where the name sits: first the name expected, then any other remembered,
+// then the statement's columns.
+CSQLAccess::Place CSQLAccess::findPlace(std::string_view name) const {
   // Places are remembered only while prepared, and the preparation changes
   // with every prepare and unprepare: while it is the remembered one, the
   // statement is prepared and its columns are those remembered.
@@ -263,7 +264,23 @@ const std::string& CSQLAccess::readColumn(std::size_t index) const {
 
 bool CSQLAccess::hasField(std::string_view name) const { return findColumn(name) != kNoColumn; }
 
+// Runs for every column of every row read. The name expected (see
+// findPlace) is tried in place, both ways out are tail calls: no frame.
 const std::string& CSQLAccess::getFieldByName(std::string_view name) const {
+  const std::size_t at = nextPlace_;
+  if (placesPreparation_ == statement_->preparation() && at < columnPlaces_.size()) {
+    const ColumnPlace& expected = columnPlaces_[at];
+    if (expected.name.size() == name.size() && name.size() <= 16 &&
+        sameBytes(expected.name.data(), name.data(), name.size())) {
+      nextPlace_ = at + 1 < columnPlaces_.size() ? at + 1 : 0;
+      if (expected.place.column == nullptr) return none;
+      return expected.place.column->readText(columnTexts_[expected.place.index]);
+    }
+  }
+  return readFoundField(name);
+}
+
+const std::string& CSQLAccess::readFoundField(std::string_view name) const {
   const Place place = findPlace(name);
   if (place.column == nullptr) return none;
   // The place is of this preparation, so its column and buffer are there.

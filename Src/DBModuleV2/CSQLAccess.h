@@ -130,6 +130,7 @@ class CSQLAccess {
   Place learnPlace(std::string_view name) const;  // a name not asked for yet
   std::size_t findColumn(std::string_view name) const;  // kNoColumn when absent
   const std::string& readColumn(std::size_t index) const;
+  const std::string& readFoundField(std::string_view name) const;  // getFieldByName past the name expected
 
   CDBConnecter* connecter_ = nullptr;
   std::weak_ptr<const void> connecterAlive_;
