@@ -108,6 +108,17 @@ struct Bare {
     add(isc_dpb_lc_ctype, "SJIS_0208");
     isc_attach_database(st, 0, env().path.c_str(), &db, static_cast<short>(p - dpb), dpb);
     check(st);
+    // The layer's login prepares its first statement before the timing
+    // starts, and an attachment's first preparation costs far more than
+    // the next ones: the floor's attachment pays it untimed as well.
+    start();
+    isc_stmt_handle stmt = 0;
+    isc_dsql_allocate_statement(st, &db, &stmt);
+    check(st);
+    isc_dsql_prepare(st, &tr, &stmt, 0, "SELECT * FROM SysInformation", 3, nullptr);
+    check(st);
+    isc_dsql_free_statement(st, &stmt, DSQL_drop);
+    commit();
   }
   ~Bare() {
     if (tr) isc_commit_transaction(st, &tr);

@@ -1,5 +1,7 @@
 #include "Src/DBModuleV2/CSQLAccess.h"
 
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
@@ -39,6 +41,35 @@ bool sameName(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+// Byte equality of two names of `n` bytes, in place: a call to memcmp
+// would cost more than the compare for every column read. Reads only
+// within the names: two overlapping words cover 4..16 bytes.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4 && n < 8) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// What a column read gives for a name the result lacks.
+const std::string none;
 
 }  // namespace
 
@@ -169,39 +200,59 @@ void CSQLAccess::setParamById(int id, const std::string& text) {
 
 // ---- columns ------------------------------------------------------------------
 
-void CSQLAccess::syncColumnPlaces() const {
-  if (placesPreparation_ == statement_->preparation()) return;
+// Split from the check, which runs for every column read: the reset's frame
+// is only built once per preparation.
+inline void CSQLAccess::syncColumnPlaces() const {
+  if (placesPreparation_ != statement_->preparation()) resetColumnPlaces();
+}
+
+void CSQLAccess::resetColumnPlaces() const {
   columnPlaces_.clear();
   nextPlace_ = 0;
   columnTexts_.assign(statement_->columnCount(), std::string());
   placesPreparation_ = statement_->preparation();
 }
 
-std::size_t CSQLAccess::findColumn(std::string_view name) const {
-  if (!statement_->prepared()) return kNoColumn;
-  syncColumnPlaces();
-  // Rows are read column by column under the same few names: each name is
-  // looked up once per preparation, and the names come back in the order
-  // they were first asked for, so the search starts behind the last one.
-  const std::size_t known = columnPlaces_.size();
-  for (std::size_t k = 0; k < known; ++k) {
-    const std::size_t at = nextPlace_ + k < known ? nextPlace_ + k : nextPlace_ + k - known;
-    if (columnPlaces_[at].first == name) {
-      nextPlace_ = at + 1 < known ? at + 1 : 0;
-      return columnPlaces_[at].second;
+// Where the name sits: first the name expected, then any other remembered,
+// then the statement's columns.
+CSQLAccess::Place CSQLAccess::findPlace(std::string_view name) const {
+  // Places are remembered only while prepared, and the preparation changes
+  // with every prepare and unprepare: while it is the remembered one, the
+  // statement is prepared and its columns are those remembered.
+  if (placesPreparation_ == statement_->preparation()) {
+    // Rows are read column by column under the same few names: each name
+    // is looked up once per preparation, and the names come back in the
+    // order they were first asked for, so the search starts behind the last.
+    const std::size_t known = columnPlaces_.size();
+    for (std::size_t k = 0, at = nextPlace_; k < known; ++k) {
+      const ColumnPlace& seen = columnPlaces_[at];
+      if (++at == known) at = 0;
+      if (seen.name.size() == name.size() && sameBytes(seen.name.data(), name.data(), name.size())) {
+        nextPlace_ = at;
+        return seen.place;
+      }
     }
   }
+  return learnPlace(name);
+}
+
+CSQLAccess::Place CSQLAccess::learnPlace(std::string_view name) const {
+  if (!statement_->prepared()) return {};
+  syncColumnPlaces();
   const std::size_t n = statement_->columnCount();
-  std::size_t found = kNoColumn;
+  Place found;
   for (std::size_t i = 0; i < n; ++i) {
-    if (sameName(statement_->column(i).name(), name)) {
-      found = i;
+    const fb::Column& column = statement_->column(i);
+    if (sameName(column.name(), name)) {
+      found = {i, &column};
       break;
     }
   }
-  if (known < kMaxColumnPlaces) columnPlaces_.emplace_back(std::string(name), found);
+  if (columnPlaces_.size() < kMaxColumnPlaces) columnPlaces_.push_back({std::string(name), found});
   return found;
 }
+
+std::size_t CSQLAccess::findColumn(std::string_view name) const { return findPlace(name).index; }
 
 const std::string& CSQLAccess::readColumn(std::size_t index) const {
   const fb::Column& column = statement_->column(index);  // the layer's error when out of range
@@ -213,14 +264,30 @@ const std::string& CSQLAccess::readColumn(std::size_t index) const {
 
 bool CSQLAccess::hasField(std::string_view name) const { return findColumn(name) != kNoColumn; }
 
+// Runs for every column of every row read. The name expected (see
+// findPlace) is tried in place, both ways out are tail calls: no frame.
 const std::string& CSQLAccess::getFieldByName(std::string_view name) const {
-  static const std::string none;
-  const std::size_t index = findColumn(name);
-  return index == kNoColumn ? none : readColumn(index);
+  const std::size_t at = nextPlace_;
+  if (placesPreparation_ == statement_->preparation() && at < columnPlaces_.size()) {
+    const ColumnPlace& expected = columnPlaces_[at];
+    if (expected.name.size() == name.size() && name.size() <= 16 &&
+        sameBytes(expected.name.data(), name.data(), name.size())) {
+      nextPlace_ = at + 1 < columnPlaces_.size() ? at + 1 : 0;
+      if (expected.place.column == nullptr) return none;
+      return expected.place.column->readText(columnTexts_[expected.place.index]);
+    }
+  }
+  return readFoundField(name);
+}
+
+const std::string& CSQLAccess::readFoundField(std::string_view name) const {
+  const Place place = findPlace(name);
+  if (place.column == nullptr) return none;
+  // The place is of this preparation, so its column and buffer are there.
+  return place.column->readText(columnTexts_[place.index]);
 }
 
 const std::string& CSQLAccess::getFieldById(int id) const {
-  static const std::string none;
   const std::string name = CFieldCaption::getInstance()->getName(id);
   return name.empty() ? none : getFieldByName(name);
 }

@@ -114,9 +114,23 @@ class CSQLAccess {
   CDBConnecter* liveConnecter() const;
   fb::Param* findParam(std::string_view name);
   static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+  // Where a name sits in the result of one preparation: its index
+  // (kNoColumn and no column when absent or nothing is prepared).
+  struct Place {
+    std::size_t index = kNoColumn;
+    const fb::Column* column = nullptr;
+  };
+  struct ColumnPlace {
+    std::string name;
+    Place place;
+  };
   void syncColumnPlaces() const;
+  void resetColumnPlaces() const;
+  Place findPlace(std::string_view name) const;
+  Place learnPlace(std::string_view name) const;  // a name not asked for yet
   std::size_t findColumn(std::string_view name) const;  // kNoColumn when absent
   const std::string& readColumn(std::size_t index) const;
+  const std::string& readFoundField(std::string_view name) const;  // getFieldByName past the name expected
 
   CDBConnecter* connecter_ = nullptr;
   std::weak_ptr<const void> connecterAlive_;
@@ -126,11 +140,11 @@ class CSQLAccess {
   bool noTransaction_ = false;
   std::size_t fieldCount_ = 0;
   std::size_t fieldCursor_ = 0;
-  // Column index by the name it was asked for (kNoColumn when absent),
-  // and a text buffer per column; valid for one preparation only: the same
-  // text prepared on another database may give the columns in another order.
+  // The places of the names asked for, and a text buffer per column; valid
+  // for one preparation only: the same text prepared on another database
+  // may give the columns in another order, and the columns go with it.
   static constexpr std::size_t kMaxColumnPlaces = 64;
-  mutable std::vector<std::pair<std::string, std::size_t>> columnPlaces_;
+  mutable std::vector<ColumnPlace> columnPlaces_;
   mutable std::size_t nextPlace_ = 0;  // rows are read in the same name order
   mutable std::vector<std::string> columnTexts_;
   mutable std::uint64_t placesPreparation_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/fb/fb_statement.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,27 +66,29 @@ SqlType typeOf(short sqltype) {
 }
 
 // Exact decimal text of value * 10^scale, trailing zeros of the fraction
-// cut, written into `out`.
+// cut, written into `out` at once: rows are read column by column, so no
+// temporaries and no growing piece by piece.
 void writeScaled(std::string& out, std::int64_t value, int scale) {
   const bool neg = value < 0;
   // Magnitude as unsigned, safe for INT64_MIN.
   std::uint64_t mag = neg ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  char digits[24];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + mag % 10);
-    mag /= 10;
-  } while (mag > 0);
-  out.clear();
-  if (neg) out += '-';
   if (scale >= 0) {
-    out.append(p, end);
-    if (value != 0) out.append(static_cast<std::size_t>(scale), '0');
+    char text[24];
+    char* q = text;
+    if (neg) *q++ = '-';
+    // Most values fit 32 bits, whose digits come cheaper.
+    q = mag <= UINT32_MAX ? std::to_chars(q, text + sizeof text, static_cast<std::uint32_t>(mag)).ptr
+                          : std::to_chars(q, text + sizeof text, mag).ptr;
+    out.clear();
+    out.append(text, static_cast<std::size_t>(q - text));
+    if (scale > 0 && value != 0) out.append(static_cast<std::size_t>(scale), '0');
     return;
   }
-  const auto frac = static_cast<std::size_t>(-scale);
+  char digits[24];
+  char* const p = digits;
+  char* const end = std::to_chars(digits, digits + sizeof digits, mag).ptr;
   const auto count = static_cast<std::size_t>(end - p);
+  const auto frac = static_cast<std::size_t>(-scale);
   // Fraction digit i (from the point); zeros stand ahead of short digits.
   auto fractionDigit = [&](std::size_t i) {
     const std::size_t fromEnd = frac - i;
@@ -93,13 +96,32 @@ void writeScaled(std::string& out, std::int64_t value, int scale) {
   };
   std::size_t kept = frac;
   while (kept > 0 && fractionDigit(kept - 1) == '0') --kept;
-  if (count > frac)
-    out.append(p, end - frac);
-  else
-    out += '0';
-  if (kept == 0) return;
-  out += '.';
-  for (std::size_t i = 0; i < kept; ++i) out += fractionDigit(i);
+  const std::size_t whole = count > frac ? count - frac : 0;
+  const std::size_t len = (neg ? 1 : 0) + (whole > 0 ? whole : 1) + (kept > 0 ? 1 + kept : 0);
+  // Written in place; only a scale far beyond the engine's 18 digits needs
+  // the string's own storage.
+  char local[64];
+  char* q = local;
+  if (len > sizeof local) {
+    out.resize(len);
+    q = out.data();
+  }
+  char* const first = q;
+  if (neg) *q++ = '-';
+  if (whole > 0) {
+    std::memcpy(q, p, whole);
+    q += whole;
+  } else {
+    *q++ = '0';
+  }
+  if (kept > 0) {
+    *q++ = '.';
+    for (std::size_t i = 0; i < kept; ++i) *q++ = fractionDigit(i);
+  }
+  if (first == local) {
+    out.clear();
+    out.append(local, len);
+  }
 }
 
 std::string pad2(int v) {
@@ -221,8 +243,13 @@ void Statement::setDatabase(Database* db) {
   if (db_) db_->addStatement(this);
 }
 
-void Statement::detachFromDatabase() {
+void Statement::dropPreparation() {
   impl_ = std::make_unique<Impl>();
+  ++preparations_;
+}
+
+void Statement::detachFromDatabase() {
+  dropPreparation();
   db_ = nullptr;
 }
 
@@ -254,7 +281,7 @@ void Statement::unprepare() {
     ISC_STATUS_ARRAY st;
     isc_dsql_free_statement(st, &impl_->handle, DSQL_drop);
   }
-  impl_ = std::make_unique<Impl>();
+  dropPreparation();
 }
 
 void Statement::prepare() {
@@ -360,7 +387,7 @@ void Statement::prepare() {
   } catch (...) {
     ISC_STATUS_ARRAY st2;
     isc_dsql_free_statement(st2, &m.handle, DSQL_drop);
-    impl_ = std::make_unique<Impl>();
+    dropPreparation();
     throw;
   }
 }
@@ -608,54 +635,71 @@ std::string Column::asText() const {
   return text;
 }
 
-void Column::readText(std::string& out) const {
-  if (isNull()) {
-    out.clear();
-    return;
-  }
+std::string& Column::readText(std::string& out) const {
+  // Runs for every column of every row read: the texts and integers here,
+  // in a small frame; the other types in readOtherText.
   const Statement::Impl& m = *owner_->impl_;
+  if (!m.hasRow) throw EClientError("no current row");
   const XSQLVAR& v = m.out->sqlvar[index_];
+  if ((v.sqltype & 1) != 0 && *v.sqlind == -1) {
+    out.clear();
+    return out;
+  }
   const char* data = v.sqldata;
+  // clear + append: the engine's buffer never overlaps `out`, so the
+  // overlap checks of assign are wasted on every column of every row.
   switch (v.sqltype & ~1) {
     case SQL_TEXT:
-      out.assign(data, static_cast<std::size_t>(v.sqllen));
-      return;
+      out.clear();
+      out.append(data, static_cast<std::size_t>(v.sqllen));
+      return out;
     case SQL_VARYING: {
       unsigned short n = 0;
       std::memcpy(&n, data, 2);
-      out.assign(data + 2, n);
-      return;
+      out.clear();
+      out.append(data + 2, n);
+      return out;
     }
     case SQL_SHORT: {
       ISC_SHORT x;
       std::memcpy(&x, data, sizeof x);
       writeScaled(out, x, v.sqlscale);
-      return;
+      return out;
     }
     case SQL_LONG: {
       ISC_LONG x;
       std::memcpy(&x, data, sizeof x);
       writeScaled(out, x, v.sqlscale);
-      return;
+      return out;
     }
     case SQL_INT64: {
       ISC_INT64 x;
       std::memcpy(&x, data, sizeof x);
       writeScaled(out, x, v.sqlscale);
-      return;
+      return out;
     }
+    default:
+      return readOtherText(out);
+  }
+}
+
+std::string& Column::readOtherText(std::string& out) const {
+  const Statement::Impl& m = *owner_->impl_;
+  const XSQLVAR& v = m.out->sqlvar[index_];
+  const char* data = v.sqldata;
+  switch (v.sqltype & ~1) {
     case SQL_FLOAT: {
       float x;
       std::memcpy(&x, data, sizeof x);
       out = plat::floatToStr(x);
-      return;
+      return out;
     }
     case SQL_DOUBLE:
     case SQL_D_FLOAT: {
       double x;
       std::memcpy(&x, data, sizeof x);
       out = plat::floatToStr(x);
-      return;
+      return out;
     }
     case SQL_TYPE_DATE: {
       ISC_DATE x;
@@ -663,7 +707,7 @@ void Column::readText(std::string& out) const {
       std::tm t{};
       isc_decode_sql_date(&x, &t);
       out = dateText(t);
-      return;
+      return out;
     }
     case SQL_TYPE_TIME: {
       ISC_TIME x;
@@ -671,7 +715,7 @@ void Column::readText(std::string& out) const {
       std::tm t{};
       isc_decode_sql_time(&x, &t);
       out = timeText(t);
-      return;
+      return out;
     }
     case SQL_TIMESTAMP: {
       ISC_TIMESTAMP x;
@@ -679,11 +723,11 @@ void Column::readText(std::string& out) const {
       std::tm t{};
       isc_decode_timestamp(&x, &t);
       out = x.timestamp_time == 0 ? dateText(t) : dateText(t) + " " + timeText(t);
-      return;
+      return out;
     }
     case SQL_BOOLEAN:
       out = *reinterpret_cast<const unsigned char*>(data) ? "True" : "False";
-      return;
+      return out;
     case SQL_BLOB: {
       Database* db = owner_->db_;
       Transaction& tr = db->defaultTransaction();
@@ -704,7 +748,7 @@ void Column::readText(std::string& out) const {
         out.append(buf, got);
       }
       blob.close();
-      return;
+      return out;
     }
     default:
       throw EClientError("column " + name_ + " has a type the layer does not read");

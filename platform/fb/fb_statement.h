@@ -101,7 +101,8 @@ class Column {
   // "yyyy/mm/dd hh:nn:ss" (date only at midnight); BLOBs read whole.
   std::string asText() const;
   // asText into `out`, whose storage is reused: for reading many rows.
-  void readText(std::string& out) const;
+  // Returns `out`.
+  std::string& readText(std::string& out) const;
   // 0 for NULL; dates as days since 1899-12-30; texts must be a number
   // (plat::EConvertError otherwise).
   double asNumber() const;
@@ -109,6 +110,7 @@ class Column {
 
  private:
   friend class Statement;
+  std::string& readOtherText(std::string& out) const;  // readText of the rarer types
   const Statement* owner_ = nullptr;
   std::size_t index_ = 0;
   std::string name_, fieldName_, relationName_;
@@ -141,9 +143,10 @@ class Statement {
   void prepare();
   bool prepared() const;
   void unprepare();
-  // Changes whenever the statement is prepared anew (also by execute), so
-  // that what a caller learnt about one preparation's columns can be told
-  // apart from the next one's.
+  // Changes whenever the statement is prepared anew (also by execute) or
+  // loses its preparation, so that what a caller learnt about one
+  // preparation's columns can be told apart from the next one's: while it
+  // is the value read when prepared, the statement is prepared still.
   std::uint64_t preparation() const { return preparations_; }
   StatementKind kind() const;
 
@@ -178,6 +181,7 @@ class Statement {
   struct Impl;
   void bindSlot(const Param& p, std::size_t slot);
   void closeCursorQuiet();
+  void dropPreparation();  // a new, unprepared Impl
   void detachFromDatabase();  // the database is going away
   void requirePrepared() const;
 

@@ -184,6 +184,9 @@ TEST_F(SQLAccess, ColumnPlacesAreLearntAnewOnEveryPreparation) {
   EXPECT_TRUE(q_.hasField("X"));
 
   moveTo(second);
+  // Unprepared: nothing of the last preparation is left to read.
+  EXPECT_EQ(q_.getFieldByName("A"), "");
+  EXPECT_FALSE(q_.hasField("X"));
   q_.prepare();
   q_.execSQL();
   EXPECT_EQ(q_.getFieldByName("A"), "a2");
