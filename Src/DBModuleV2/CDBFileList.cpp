@@ -75,12 +75,19 @@ std::optional<long long> rowNumberOf(const std::string& rowIndex) {
   return static_cast<long long>(*value);
 }
 
-// The fields of a cache line, into `values` (reused from line to line).
-void splitLine(const std::string& line, std::vector<std::string>& values) {
-  thread_local std::string text;
-  unscrambleText(line, ProjectConstants::kFileListCacheKey, text);
-  plat::commaTextSplit(text, values);
-}
+// The fields of one cache line after another, the storage reused.
+struct LineFields {
+  std::vector<std::string_view> values;  // into text or scratch
+  void split(std::string_view line) {
+    static const Unscrambler unscrambler(ProjectConstants::kFileListCacheKey);
+    text.clear();
+    unscrambler.append(line, text);
+    plat::commaTextSplit(text, values, scratch);
+  }
+
+ private:
+  std::string text, scratch;
+};
 
 // The place of a field in a cache line.
 constexpr std::size_t placeOf(int field) {
@@ -90,26 +97,26 @@ constexpr std::size_t placeOf(int field) {
 }
 
 template <int field>
-const std::string& valueOf(const std::vector<std::string>& values) {
-  static const std::string none;
+std::string_view valueOf(const std::vector<std::string_view>& values) {
   constexpr std::size_t i = placeOf(field);
-  return i < values.size() ? values[i] : none;
+  return i < values.size() ? values[i] : std::string_view();
 }
 
 // A date or size field's number, when its text is exactly how a number is
 // written (what the scan compares the file's with).
-std::optional<std::int64_t> integerOf(const std::string& text) {
+std::optional<std::int64_t> integerOf(std::string_view text) {
   std::int64_t n = 0;
   const char* end = text.data() + text.size();
   const auto [at, error] = std::from_chars(text.data(), end, n);
   if (error != std::errc() || at != end) return std::nullopt;
-  char back[24];
-  const auto written = std::to_chars(back, back + sizeof back, n);
-  if (std::string_view(back, static_cast<std::size_t>(written.ptr - back)) != text) return std::nullopt;
+  // from_chars takes no "+" or blank; what is left to refuse is a leading
+  // zero and "-0".
+  const char* digits = text.data() + (text.front() == '-');
+  if (*digits == '0' && (end - digits > 1 || digits != text.data())) return std::nullopt;
   return n;
 }
 
-std::unique_ptr<CStdData> recordOfValues(const std::vector<std::string>& values) {
+std::unique_ptr<CStdData> recordOfValues(const std::vector<std::string_view>& values) {
   auto record = std::make_unique<CStdData>();
   const std::size_t n = std::min(values.size(), std::size(kCacheFields));
   for (std::size_t i = 0; i < n; ++i) {
@@ -118,7 +125,7 @@ std::unique_ptr<CStdData> recordOfValues(const std::vector<std::string>& values)
           values[i] == "0" ? std::optional<double>(0) : plat::tryStrToFloat(values[i]);
       record->setAccessible(flag && *flag == 1);
     } else {
-      record->setFieldText(kCacheFields[i], values[i]);
+      record->setFieldText(kCacheFields[i], std::string(values[i]));
     }
   }
   record->setFieldText(fid::TanaCode, record->getFieldText(fid::TanaLCode) + record->getFieldText(fid::TanaSCode));
@@ -127,10 +134,10 @@ std::unique_ptr<CStdData> recordOfValues(const std::vector<std::string>& values)
   return record;
 }
 
-std::unique_ptr<CStdData> decodeLine(const std::string& line) {
-  std::vector<std::string> values;
-  splitLine(line, values);
-  return recordOfValues(values);
+std::unique_ptr<CStdData> decodeLine(std::string_view line) {
+  LineFields fields;
+  fields.split(line);
+  return recordOfValues(fields.values);
 }
 
 }  // namespace
@@ -139,14 +146,14 @@ std::unique_ptr<CStdData> decodeLine(const std::string& line) {
 
 CDBFileList::Entry::Entry(std::unique_ptr<CStdData> record) : record_(std::move(record)) { refreshKeys(); }
 
-CDBFileList::Entry::Entry(std::shared_ptr<const std::vector<std::string>> lines, std::size_t index,
-                          const std::vector<std::string>& values)
+CDBFileList::Entry::Entry(std::shared_ptr<const CacheText> lines, std::size_t index,
+                          const std::vector<std::string_view>& values)
     : lines_(std::move(lines)), line_(index) {
   keysFromValues(values);
 }
 
 // The keys as recordOfValues would give them.
-void CDBFileList::Entry::keysFromValues(const std::vector<std::string>& values) {
+void CDBFileList::Entry::keysFromValues(const std::vector<std::string_view>& values) {
   file = valueOf<fid::FileName>(values);
   rowIndex = valueOf<fid::RowIndex>(values);
   code = isPathCodedDB(file) ? file : valueOf<fid::ProductID>(values);
@@ -167,7 +174,7 @@ void CDBFileList::Entry::refreshKeys() {
 
 CStdData* CDBFileList::Entry::get() const {
   if (!record_ && lines_) {
-    record_ = decodeLine((*lines_)[line_]);
+    record_ = decodeLine(lines_->lines[line_]);
     lines_.reset();
   }
   return record_.get();
@@ -325,7 +332,7 @@ void CDBFileList::scan() {
   // Records that are exactly the cache's lines of this folder, from the last
   // scan; they stand for those lines while the cache file is unchanged.
   std::vector<Entry> kept;
-  std::shared_ptr<const std::vector<std::string>> keptLines;
+  std::shared_ptr<const CacheText> keptLines;
   std::unordered_map<std::string, std::size_t> keptByFile, keptByRowIndex;
   if (fromCache_ && keptFolder_ == folder_ && keptKind_ == kind_ && keptDepth_ == depth_) {
     kept = std::move(records_);
@@ -604,15 +611,18 @@ void CDBFileList::saveCache() {
   // A list that is what the cache file said keeps that file.
   if (!changed_ && cacheLines_ && plat::path::fileExists(path)) return;
   if (!isFixedDrive(path)) return;
-  auto lines = std::make_shared<std::vector<std::string>>();
-  lines->reserve(records_.size() + 1);
-  lines->push_back(kCacheMarker);
+  std::vector<std::string> lines;
+  lines.reserve(records_.size() + 1);
+  lines.push_back(kCacheMarker);
   for (const Entry& r : records_) {
-    lines->push_back(encodeCacheLine(*r));
+    lines.push_back(encodeCacheLine(*r));
     runProgress();
   }
-  if (!cacheLines_ || *lines != *cacheLines_ || !plat::path::fileExists(path)) plat::saveLinesToFile(path, *lines);
-  cacheLines_ = std::move(lines);
+  auto text = std::make_shared<CacheText>(plat::linesToText(lines));
+  if (!cacheLines_ || !std::equal(lines.begin(), lines.end(), cacheLines_->lines.begin(), cacheLines_->lines.end()) ||
+      !plat::path::fileExists(path))
+    plat::saveTextToFile(path, text->text);
+  cacheLines_ = std::move(text);
   changed_ = false;
 }
 
@@ -626,13 +636,15 @@ std::int64_t CDBFileList::cacheFileTime() const {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-std::vector<std::string> CDBFileList::readCacheLines() const {
+CDBFileList::CacheText::CacheText(std::string bytes) : text(std::move(bytes)), lines(plat::textToLineViews(text)) {}
+
+std::shared_ptr<const CDBFileList::CacheText> CDBFileList::readCacheText() const {
   const std::string path = getCachePath();
-  if (!plat::path::fileExists(path)) return {};
+  if (!plat::path::fileExists(path)) return std::make_shared<const CacheText>();
   try {
-    return plat::loadLinesFromFile(path);
+    return std::make_shared<const CacheText>(plat::loadTextFromFile(path));
   } catch (const plat::EInOutError&) {
-    return {};
+    return std::make_shared<const CacheText>();
   }
 }
 
@@ -640,14 +652,19 @@ std::vector<std::string> CDBFileList::readCacheLines() const {
 // taken here.
 bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exists) {
   cacheLines_.reset();
-  auto lines = std::make_shared<const std::vector<std::string>>(readCacheLines());
-  if (lines->size() < 2 || (*lines)[0] != kCacheMarker) return false;
+  std::shared_ptr<const CacheText> cache = readCacheText();
+  const std::vector<std::string_view>& lines = cache->lines;
+  if (lines.size() < 2 || lines[0] != kCacheMarker) return false;
   bool dropped = false;
-  std::vector<std::string> values;
-  records_.reserve(records_.size() + lines->size() - 1);
-  for (std::size_t i = 1; i < lines->size(); ++i) {
-    splitLine((*lines)[i], values);
-    Entry entry(lines, i, values);
+  LineFields fields;
+  const std::size_t most = records_.size() + lines.size() - 1;
+  records_.reserve(most);
+  byFile_.reserve(most);
+  byRowIndex_.reserve(most);
+  codeMap_.reserve(most);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    fields.split(lines[i]);
+    Entry entry(cache, i, fields.values);
     const std::size_t before = records_.size();
     if (exists(entry.file)) addEntry(std::move(entry));
     dropped = dropped || records_.size() == before;
@@ -656,7 +673,7 @@ bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exi
   sortRecords();
   // The list is the cache file's until something changes.
   changed_ = dropped;
-  cacheLines_ = std::move(lines);
+  cacheLines_ = std::move(cache);
   return true;
 }
 

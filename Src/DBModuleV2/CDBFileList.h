@@ -134,6 +134,16 @@ class CDBFileList : public CAbstractDBFileList {
   int getOpenedCount() const { return opened_; }
 
  private:
+  // A cache file's text and its lines.
+  struct CacheText {
+    CacheText() = default;
+    explicit CacheText(std::string bytes);
+    CacheText(const CacheText&) = delete;  // the lines point into the text
+    CacheText& operator=(const CacheText&) = delete;
+    std::string text;
+    std::vector<std::string_view> lines;  // into text
+  };
+
   // A listed record. One read back from the cache stays its cache line
   // until something asks for the record; beside it the keys a scan and the
   // maps need, the date and size as numbers (kept in step by the list
@@ -145,8 +155,8 @@ class CDBFileList : public CAbstractDBFileList {
     Entry(std::unique_ptr<CStdData> record);  // NOLINT: a record is an entry
     // Line `index` of the cache's lines; `values` is the line's fields,
     // already split (it is not kept).
-    Entry(std::shared_ptr<const std::vector<std::string>> lines, std::size_t index,
-          const std::vector<std::string>& values);
+    Entry(std::shared_ptr<const CacheText> lines, std::size_t index,
+          const std::vector<std::string_view>& values);
     // The record, decoded from its line on first use.
     CStdData* get() const;
     CStdData& operator*() const { return *get(); }
@@ -163,14 +173,15 @@ class CDBFileList : public CAbstractDBFileList {
     std::optional<std::int64_t> date, size;
 
    private:
-    void keysFromValues(const std::vector<std::string>& values);
+    void keysFromValues(const std::vector<std::string_view>& values);
     mutable std::unique_ptr<CStdData> record_;
-    mutable std::shared_ptr<const std::vector<std::string>> lines_;  // while record_ is null
+    mutable std::shared_ptr<const CacheText> lines_;  // while record_ is null
     std::size_t line_ = 0;
   };
 
   bool loadCacheOf(const std::function<bool(const std::string&)>& exists);
-  std::vector<std::string> readCacheLines() const;
+  // Empty when there is none or it cannot be read.
+  std::shared_ptr<const CacheText> readCacheText() const;
   // The cache file's last-write time in nanoseconds; -1 when there is none.
   std::int64_t cacheFileTime() const;
   void handleFile(const std::string& path, std::int64_t date, std::int64_t size,
@@ -213,7 +224,7 @@ class CDBFileList : public CAbstractDBFileList {
   std::vector<std::pair<std::string, std::string>> unknownVersion_;
   int opened_ = 0;
   // As read or last written; shared with the records still undecoded.
-  std::shared_ptr<const std::vector<std::string>> cacheLines_;
+  std::shared_ptr<const CacheText> cacheLines_;
   // Place of each record by FileName, and of the first record of each
   // RowIndex text.
   std::unordered_map<std::string, std::size_t> byFile_;

@@ -37,6 +37,11 @@ class CDBFileAndCodeMap {
   void remove(const std::string& code);
   int count() const { return static_cast<int>(fileMap_.size()); }
   void clear();
+  // Room for that many entries without rehashing.
+  void reserve(std::size_t entries) {
+    codeMap_.reserve(entries);
+    fileMap_.reserve(entries);
+  }
 
  private:
   std::unordered_map<std::string, std::string> codeMap_;  // code -> file
