@@ -49,7 +49,7 @@ constexpr int kCacheFields[] = {fid::RowIndex,  0,          fid::Name,       fid
                                 fid::SysData,   fid::UpdateDate};
 
 // RowIndex as the sort reads it: an integer text, anything else 0.
-long long sortKeyOf(const std::string& rowIndex) {
+long long sortKeyOf(std::string_view rowIndex) {
   const std::string text = plat::cp932::trim(rowIndex);
   if (text.empty()) return 0;
   std::size_t used = 0;
@@ -63,8 +63,8 @@ long long sortKeyOf(const std::string& rowIndex) {
 
 // RowIndex as a number for the next free row: commas dropped, the fraction
 // cut; none for a text that is no number or none a 64-bit integer holds.
-std::optional<long long> rowNumberOf(const std::string& rowIndex) {
-  std::string text = rowIndex;
+std::optional<long long> rowNumberOf(std::string_view rowIndex) {
+  std::string text(rowIndex);
   text.erase(std::remove(text.begin(), text.end(), ','), text.end());
   text = plat::cp932::trim(text);
   long long whole = 0;
@@ -144,38 +144,57 @@ std::unique_ptr<CStdData> decodeLine(std::string_view line) {
 
 // ---- entries -----------------------------------------------------------------------
 
-CDBFileList::Entry::Entry(std::unique_ptr<CStdData> record) : record_(std::move(record)) { refreshKeys(); }
-
-CDBFileList::Entry::Entry(std::shared_ptr<const CacheText> lines, std::size_t index,
-                          const std::vector<std::string_view>& values)
-    : lines_(std::move(lines)), line_(index) {
-  keysFromValues(values);
-}
+CDBFileList::Entry::Entry(std::unique_ptr<CStdData> record) : record_(std::move(record)) { keysFromRecord(); }
 
 // The keys as recordOfValues would give them.
-void CDBFileList::Entry::keysFromValues(const std::vector<std::string_view>& values) {
-  file = valueOf<fid::FileName>(values);
-  rowIndex = valueOf<fid::RowIndex>(values);
-  code = isPathCodedDB(file) ? file : valueOf<fid::ProductID>(values);
+CDBFileList::Entry::Entry(const std::shared_ptr<CacheText>& cache, std::size_t index,
+                          const std::vector<std::string_view>& values)
+    : keyText_(cache), lines_(cache.get()), line_(index) {
+  std::string& keys = cache->keys;
+  const auto keep = [&keys](std::string_view text) {
+    const std::size_t at = keys.size();
+    keys.append(text);
+    return std::string_view(keys).substr(at);
+  };
+  file = keep(valueOf<fid::FileName>(values));
+  rowIndex = keep(valueOf<fid::RowIndex>(values));
+  code = isPathCodedDB(file) ? file : keep(valueOf<fid::ProductID>(values));
   order = sortKeyOf(rowIndex);
   date = integerOf(valueOf<kFileDateField>(values));
   size = integerOf(valueOf<kFileSizeField>(values));
 }
 
 void CDBFileList::Entry::refreshKeys() {
-  if (!record_) return;  // still its line: unchanged
-  file = record_->getFieldText(fid::FileName);
-  rowIndex = record_->getFieldText(fid::RowIndex);
-  code = record_->getFieldText(fid::ProductID);
+  if (record_) keysFromRecord();  // else still its line: unchanged
+}
+
+void CDBFileList::Entry::keysFromRecord() {
+  // The text the keys pointed into stays with the new one: the maps may
+  // still hold views of it.
+  struct Keys {
+    std::string text;
+    std::shared_ptr<const void> before;
+  };
+  const std::string fileText = record_->getFieldText(fid::FileName);
+  const std::string rowText = record_->getFieldText(fid::RowIndex);
+  const std::string codeText = record_->getFieldText(fid::ProductID);
+  auto keys = std::make_shared<Keys>();
+  keys->text = fileText + rowText + codeText;
+  keys->before = std::move(keyText_);
+  const std::string_view all = keys->text;
+  file = all.substr(0, fileText.size());
+  rowIndex = all.substr(fileText.size(), rowText.size());
+  code = all.substr(fileText.size() + rowText.size());
   order = sortKeyOf(rowIndex);
   date = integerOf(record_->getFieldText(kFileDateField));
   size = integerOf(record_->getFieldText(kFileSizeField));
+  keyText_ = std::move(keys);
 }
 
 CStdData* CDBFileList::Entry::get() const {
   if (!record_ && lines_) {
     record_ = decodeLine(lines_->lines[line_]);
-    lines_.reset();
+    lines_ = nullptr;
   }
   return record_.get();
 }
@@ -223,7 +242,7 @@ void CDBFileList::clearRecords() {
 CStdData* CDBFileList::find(int fieldID, const std::string& text) {
   if (records_.empty()) return nullptr;
   // The keys answer without decoding a record.
-  const std::string Entry::*key = fieldID == fid::ProductID ? &Entry::code
+  const std::string_view Entry::*key = fieldID == fid::ProductID ? &Entry::code
                                   : fieldID == fid::FileName ? &Entry::file
                                   : fieldID == fid::RowIndex ? &Entry::rowIndex
                                                              : nullptr;
@@ -333,7 +352,7 @@ void CDBFileList::scan() {
   // scan; they stand for those lines while the cache file is unchanged.
   std::vector<Entry> kept;
   std::shared_ptr<const CacheText> keptLines;
-  std::unordered_map<std::string, std::size_t> keptByFile, keptByRowIndex;
+  std::unordered_map<std::string_view, std::size_t> keptByFile, keptByRowIndex;
   if (fromCache_ && keptFolder_ == folder_ && keptKind_ == kind_ && keptDepth_ == depth_) {
     kept = std::move(records_);
     keptLines = std::move(cacheLines_);
@@ -364,7 +383,7 @@ void CDBFileList::scan() {
   std::unordered_set<std::string_view> listed;
   listed.reserve(files.size());
   for (const TFileInfo& f : files) listed.insert(f.path);
-  const auto exists = [&](const std::string& path) {
+  const auto exists = [&](std::string_view path) {
     return listingFailure ? plat::path::fileExists(path) : listed.count(path) != 0;
   };
   bool cached = false;
@@ -627,7 +646,7 @@ void CDBFileList::saveCache() {
 }
 
 bool CDBFileList::loadCache() {
-  return loadCacheOf([](const std::string& path) { return plat::path::fileExists(path); });
+  return loadCacheOf([](std::string_view path) { return plat::path::fileExists(path); });
 }
 
 std::int64_t CDBFileList::cacheFileTime() const {
@@ -638,23 +657,24 @@ std::int64_t CDBFileList::cacheFileTime() const {
 
 CDBFileList::CacheText::CacheText(std::string bytes) : text(std::move(bytes)), lines(plat::textToLineViews(text)) {}
 
-std::shared_ptr<const CDBFileList::CacheText> CDBFileList::readCacheText() const {
+std::shared_ptr<CDBFileList::CacheText> CDBFileList::readCacheText() const {
   const std::string path = getCachePath();
-  if (!plat::path::fileExists(path)) return std::make_shared<const CacheText>();
+  if (!plat::path::fileExists(path)) return std::make_shared<CacheText>();
   try {
-    return std::make_shared<const CacheText>(plat::loadTextFromFile(path));
+    return std::make_shared<CacheText>(plat::loadTextFromFile(path));
   } catch (const plat::EInOutError&) {
-    return std::make_shared<const CacheText>();
+    return std::make_shared<CacheText>();
   }
 }
 
 // A record read back stays its line until it is used: only the keys are
 // taken here.
-bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exists) {
+bool CDBFileList::loadCacheOf(const std::function<bool(std::string_view)>& exists) {
   cacheLines_.reset();
-  std::shared_ptr<const CacheText> cache = readCacheText();
+  std::shared_ptr<CacheText> cache = readCacheText();
   const std::vector<std::string_view>& lines = cache->lines;
   if (lines.size() < 2 || lines[0] != kCacheMarker) return false;
+  cache->keys.reserve(cache->text.size());
   bool dropped = false;
   LineFields fields;
   const std::size_t most = records_.size() + lines.size() - 1;

@@ -39,29 +39,38 @@ bool isPathCodedDB(std::string_view filePath) {
   return kind == kFieldDB || kind == kNTN;
 }
 
-void CDBFileAndCodeMap::add(const std::string& filePath, const std::string& code) {
+template <class Text>
+void BasicDBFileAndCodeMap<Text>::add(const Text& filePath, const Text& code) {
   if (!codeMap_.try_emplace(code, filePath).second) throw std::runtime_error("コードが重複しています。");
   const auto [file, added] = fileMap_.try_emplace(filePath, code);
   if (added) return;
   codeMap_.erase(file->second);  // the file's earlier code
-  file->second = code;
+  // Keyed by this text of the path now: the one listed before may go first.
+  fileMap_.erase(file);
+  fileMap_.emplace(filePath, code);
 }
 
-std::string CDBFileAndCodeMap::getFileOfCode(const std::string& code) const {
+template <class Text>
+std::string BasicDBFileAndCodeMap<Text>::getFileOfCode(const Text& code) const {
   auto it = codeMap_.find(code);
-  return it == codeMap_.end() ? std::string() : it->second;
+  return it == codeMap_.end() ? std::string() : std::string(it->second);
 }
 
-void CDBFileAndCodeMap::remove(const std::string& code) {
+template <class Text>
+void BasicDBFileAndCodeMap<Text>::remove(const Text& code) {
   auto it = codeMap_.find(code);
   if (it == codeMap_.end()) return;
   fileMap_.erase(it->second);
   codeMap_.erase(it);
 }
 
-void CDBFileAndCodeMap::clear() {
+template <class Text>
+void BasicDBFileAndCodeMap<Text>::clear() {
   codeMap_.clear();
   fileMap_.clear();
 }
+
+template class BasicDBFileAndCodeMap<std::string>;
+template class BasicDBFileAndCodeMap<std::string_view>;
 
 }  // namespace VantrelDBModuleV2
