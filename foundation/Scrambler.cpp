@@ -1,6 +1,7 @@
 #include "foundation/Scrambler.h"
 
 #include <array>
+#include <cstddef>
 
 #include "foundation/ProjectConstants.h"
 #include "platform/errors.h"
@@ -27,6 +28,14 @@ constexpr std::array<signed char, 256> makeReverseAlphabet() {
   return r;
 }
 constexpr std::array<signed char, 256> kReverseAlphabet = makeReverseAlphabet();
+// The same, shifted to the high half of a byte: OR-ed with the low digit it
+// gives the byte, and stays negative when either character is outside.
+constexpr std::array<short, 256> makeReverseHigh() {
+  std::array<short, 256> r{};
+  for (int c = 0; c < 256; ++c) r[c] = static_cast<short>(kReverseAlphabet[c] < 0 ? -1 : kReverseAlphabet[c] << 4);
+  return r;
+}
+constexpr std::array<short, 256> kReverseHigh = makeReverseHigh();
 
 std::string workingKey(std::string_view key) {
   return ProjectConstants::kScramblerKeyPrefix + transTable(key);
@@ -89,11 +98,11 @@ void Unscrambler::append(std::string_view scrambled, std::string& out) const {
   while (p != end) {
     // Two characters of the alphabet in a row: the usual case.
     if (high < 0) {
-      while (end - p >= 2) {
-        const int h = kReverseAlphabet[p[0]];
-        const int l = kReverseAlphabet[p[1]];
-        if ((h | l) < 0) break;
-        *o++ = static_cast<char>(((h << 4) | l) ^ k[ki]);
+      const unsigned char* const pairsEnd = p + ((end - p) & ~std::ptrdiff_t{1});
+      while (p != pairsEnd) {
+        const int v = kReverseHigh[p[0]] | kReverseAlphabet[p[1]];
+        if (v < 0) break;
+        *o++ = static_cast<char>(v ^ k[ki]);
         if (++ki == keySize) ki = 0;
         p += 2;
       }

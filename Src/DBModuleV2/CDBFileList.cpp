@@ -50,6 +50,13 @@ constexpr int kCacheFields[] = {fid::RowIndex,  0,          fid::Name,       fid
 
 // RowIndex as the sort reads it: an integer text, anything else 0.
 long long sortKeyOf(std::string_view rowIndex) {
+  // Plain digits, as the list writes row numbers, need no more.
+  if (!rowIndex.empty() && rowIndex.size() <= 18 &&
+      std::all_of(rowIndex.begin(), rowIndex.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    long long n = 0;
+    for (char c : rowIndex) n = n * 10 + (c - '0');
+    return n;
+  }
   const std::string text = plat::cp932::trim(rowIndex);
   if (text.empty()) return 0;
   std::size_t used = 0;

@@ -15,6 +15,11 @@ struct KindEntry {
 constexpr KindEntry kKinds[] = {{kKisoTanka, "NSD"}, {kKoujiKousyu, "NZZ"}, {kTankahyou, "NST"},
                                 {kSyokeihi, "NSK"},  {kReport, "NRP"},      {kFieldDB, "NJB"},
                                 {kNTN, "NTN"},       {kSekouPackage, "NSP"}};
+std::string_view extensionOf(int kind) {
+  for (const auto& k : kKinds)
+    if (kind == k.code) return k.extension;
+  return {};
+}
 }  // namespace
 
 int getDBKind(std::string_view extension) {
@@ -23,11 +28,7 @@ int getDBKind(std::string_view extension) {
   return kNoKind;
 }
 
-std::string getDBExtension(int kind) {
-  for (const auto& k : kKinds)
-    if (kind == k.code) return k.extension;
-  return {};
-}
+std::string getDBExtension(int kind) { return std::string(extensionOf(kind)); }
 
 bool isPathCodedDB(std::string_view filePath) {
   // Neither "/" nor "." is ever a trail byte, so the bytes find the name's
@@ -35,8 +36,17 @@ bool isPathCodedDB(std::string_view filePath) {
   std::string_view name = filePath.substr(filePath.rfind('/') + 1);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  const int kind = getDBKind(plat::cp932::toUpperAscii(name.substr(dot + 1)));
-  return kind == kFieldDB || kind == kNTN;
+  // Only ASCII can match an extension, and ASCII bytes compare as they are.
+  const std::string_view extension = name.substr(dot + 1);
+  const auto is = [extension](std::string_view wanted) {
+    if (extension.size() != wanted.size()) return false;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      const char c = extension[i];
+      if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != wanted[i]) return false;
+    }
+    return true;
+  };
+  return is(extensionOf(kFieldDB)) || is(extensionOf(kNTN));
 }
 
 template <class Text>
