@@ -286,8 +286,8 @@ void CDBFileList::addEntry(Entry entry) {
   } catch (const std::runtime_error&) {
     return;  // the first file met with a code keeps it
   }
-  byFile_[entry.file] = records_.size();
-  byRowIndex_.emplace(entry.rowIndex, records_.size());
+  byFile_.assign(entry.file, records_.size());
+  byRowIndex_.add(entry.rowIndex, records_.size());
   records_.push_back(std::move(entry));
   cursor_ = records_.size() - 1;
   changed_ = true;
@@ -305,8 +305,8 @@ void CDBFileList::reindex() {
   byFile_.clear();
   byRowIndex_.clear();
   for (std::size_t i = 0; i < records_.size(); ++i) {
-    byFile_[records_[i].file] = i;
-    byRowIndex_.emplace(records_[i].rowIndex, i);
+    byFile_.assign(records_[i].file, i);
+    byRowIndex_.add(records_[i].rowIndex, i);
   }
 }
 
@@ -330,25 +330,25 @@ long long CDBFileList::nextFreeRowIndex() const {
 
 void CDBFileList::checkRowIndex(CStdData& record) {
   const std::string rowIndex = record.getFieldText(fid::RowIndex);
-  const auto first = byRowIndex_.find(rowIndex);  // the first listed record of that text
-  if (first == byRowIndex_.end()) return;
+  const std::size_t* first = byRowIndex_.find(rowIndex);  // the first listed record of that text
+  if (!first) return;
   const std::string file = record.getFieldText(fid::FileName);
-  if (records_[first->second].file == file) return;
+  if (records_[*first].file == file) return;
   const long long number = nextFreeRowIndex();
   record.setFieldText(fid::RowIndex, std::to_string(number));
   CSysLogger::getInstance()->add("行番号重複のため[ " + record.getFieldText(fid::Name) + " ]は " +
                                  std::to_string(number) + " 行目に移動しました。");
   // A listed record moved: its keys and the index of row numbers follow it.
-  if (const auto listed = byFile_.find(file); listed != byFile_.end()) {
-    records_[listed->second].refreshKeys();
+  if (const std::size_t* listed = byFile_.find(file)) {
+    records_[*listed].refreshKeys();
     reindex();
   }
   changed_ = true;
 }
 
 void CDBFileList::checkRowIndex(Entry& entry) {
-  const auto first = byRowIndex_.find(entry.rowIndex);
-  if (first == byRowIndex_.end() || records_[first->second].file == entry.file) return;
+  const std::size_t* first = byRowIndex_.find(entry.rowIndex);
+  if (!first || records_[*first].file == entry.file) return;
   checkRowIndex(*entry);
 }
 
@@ -359,7 +359,7 @@ void CDBFileList::scan() {
   // scan; they stand for those lines while the cache file is unchanged.
   std::vector<Entry> kept;
   std::shared_ptr<const CacheText> keptLines;
-  std::unordered_map<std::string_view, std::size_t> keptByFile, keptByRowIndex;
+  ViewIndex keptByFile, keptByRowIndex;
   if (fromCache_ && keptFolder_ == folder_ && keptKind_ == kind_ && keptDepth_ == depth_) {
     kept = std::move(records_);
     keptLines = std::move(cacheLines_);
@@ -387,17 +387,17 @@ void CDBFileList::scan() {
 
   // The cache names files the listing has met: their records come first,
   // without opening the files.
-  std::unordered_set<std::string_view> listed;
+  ViewIndex listed;
   listed.reserve(files.size());
-  for (const TFileInfo& f : files) listed.insert(f.path);
+  for (std::size_t i = 0; i < files.size(); ++i) listed.add(files[i].path, i);
   const auto exists = [&](std::string_view path) {
-    return listingFailure ? plat::path::fileExists(path) : listed.count(path) != 0;
+    return listingFailure ? plat::path::fileExists(path) : listed.contains(path);
   };
   bool cached = false;
   TFileInfo cacheFile;
   if (!kept.empty() && readFileInfo(getCachePath(), cacheFile) && cacheFile.size == keptCacheFile_.size &&
       cacheFile.dosTime == keptCacheFile_.dosTime && cacheFileTime() == keptCacheTime_ &&
-      std::all_of(keptByFile.begin(), keptByFile.end(), [&](const auto& f) { return exists(f.first); })) {
+      keptByFile.allKeys(exists)) {
     records_ = std::move(kept);
     cacheLines_ = std::move(keptLines);
     byFile_ = std::move(keptByFile);
@@ -428,8 +428,8 @@ void CDBFileList::scan() {
 
 void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::int64_t size,
                              std::vector<std::unique_ptr<CDatabaseModule>>& readers) {
-  if (auto it = byFile_.find(path); it != byFile_.end()) {
-    const std::size_t i = it->second;
+  if (const std::size_t* at = byFile_.find(path)) {
+    const std::size_t i = *at;
     Entry& known = records_[i];
     if (known.date == date && known.size == size) {
       checkRowIndex(known);

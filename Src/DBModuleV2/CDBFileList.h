@@ -25,6 +25,7 @@
 #include "Src/DBModuleV2/CDatabaseModule.h"
 #include "Src/DBModuleV2/CFileListV2.h"
 #include "Src/DBModuleV2/DBKinds.h"
+#include "Src/DBModuleV2/ViewIndex.h"
 #include "dataitems/CStdData.h"
 
 class CSQLLibrary;
@@ -233,8 +234,8 @@ class CDBFileList : public CAbstractDBFileList {
   std::shared_ptr<const CacheText> cacheLines_;
   // Place of each record by FileName, and of the first record of each
   // RowIndex text.
-  std::unordered_map<std::string_view, std::size_t> byFile_;
-  std::unordered_map<std::string_view, std::size_t> byRowIndex_;
+  ViewIndex byFile_;
+  ViewIndex byRowIndex_;
   bool changed_ = false;  // since the cache was read or written
   // The records are the cache lines of the last scan, unchanged.
   bool fromCache_ = false;

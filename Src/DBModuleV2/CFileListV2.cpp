@@ -248,11 +248,16 @@ void CFileList::listFolder(int fd, const std::string& folder, int level, const s
     }
     return;
   }
-  std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  // In name order; the entries stay where they are.
+  std::vector<Entry*> order(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) order[i] = &found[i];
+  std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->name < b->name; });
   entries_.reserve(entries_.size() + found.size());
   const std::string prefix = plat::path::includeTrailingDelimiter(folder);  // as join(folder, name) puts it
-  for (Entry& e : found) {
-    e.info.path = prefix + e.name;
+  for (Entry* listed : order) {
+    Entry& e = *listed;
+    e.info.path.reserve(prefix.size() + e.name.size());
+    e.info.path.append(prefix).append(e.name);
     entries_.push_back(std::move(e.info));
     reporting_ = &entries_.back();
     model_->Notify();
