@@ -112,7 +112,7 @@ class CDBFileList : public CAbstractDBFileList {
   // once for many). False, and nothing listed, where a scan would list it
   // otherwise (the file is gone, or its name is blank-padded).
   bool addStamped(CStdData record, const std::string& path);
-  const BasicDBFileAndCodeMap<std::string_view>& getCodeMap() const { return codeMap_; }
+  const ViewFileAndCodeMap& getCodeMap() const { return codeMap_; }
 
   // ---- cache
   std::string getCachePath() const;
@@ -225,7 +225,7 @@ class CDBFileList : public CAbstractDBFileList {
   std::shared_ptr<const CDBScanReaders> readers_;
   std::vector<Entry> records_;
   std::size_t cursor_ = 0;
-  BasicDBFileAndCodeMap<std::string_view> codeMap_;  // over the records' keys
+  ViewFileAndCodeMap codeMap_;  // over the records' keys
   std::function<void()> progress_;
   std::vector<std::string> skipped_;
   std::vector<std::pair<std::string, std::string>> unknownVersion_;

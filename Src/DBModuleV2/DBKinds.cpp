@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Src/DBModuleV2/ViewIndex.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 
@@ -49,38 +50,45 @@ bool isPathCodedDB(std::string_view filePath) {
   return is(extensionOf(kFieldDB)) || is(extensionOf(kNTN));
 }
 
-template <class Text>
-void BasicDBFileAndCodeMap<Text>::add(const Text& filePath, const Text& code) {
+void CDBFileAndCodeMap::add(const std::string& filePath, const std::string& code) {
   if (!codeMap_.try_emplace(code, filePath).second) throw std::runtime_error("コードが重複しています。");
   const auto [file, added] = fileMap_.try_emplace(filePath, code);
   if (added) return;
   codeMap_.erase(file->second);  // the file's earlier code
-  // Keyed by this text of the path now: the one listed before may go first.
-  fileMap_.erase(file);
-  fileMap_.emplace(filePath, code);
+  file->second = code;
 }
 
-template <class Text>
-std::string BasicDBFileAndCodeMap<Text>::getFileOfCode(const Text& code) const {
+std::string CDBFileAndCodeMap::getFileOfCode(const std::string& code) const {
   auto it = codeMap_.find(code);
-  return it == codeMap_.end() ? std::string() : std::string(it->second);
+  return it == codeMap_.end() ? std::string() : it->second;
 }
 
-template <class Text>
-void BasicDBFileAndCodeMap<Text>::remove(const Text& code) {
+void CDBFileAndCodeMap::remove(const std::string& code) {
   auto it = codeMap_.find(code);
   if (it == codeMap_.end()) return;
   fileMap_.erase(it->second);
   codeMap_.erase(it);
 }
 
-template <class Text>
-void BasicDBFileAndCodeMap<Text>::clear() {
+void CDBFileAndCodeMap::clear() {
   codeMap_.clear();
   fileMap_.clear();
 }
 
-template class BasicDBFileAndCodeMap<std::string>;
-template class BasicDBFileAndCodeMap<std::string_view>;
+void ViewFileAndCodeMap::add(std::string_view filePath, std::string_view code) {
+  if (!codeMap_.add(code, filePath)) throw std::runtime_error("コードが重複しています。");
+  if (fileMap_.add(filePath, code)) return;
+  codeMap_.erase(*fileMap_.find(filePath));  // the file's earlier code
+  // Keyed by this text of the path now: the one listed before may go first.
+  fileMap_.erase(filePath);
+  fileMap_.add(filePath, code);
+}
+
+void ViewFileAndCodeMap::remove(std::string_view code) {
+  const std::string_view* file = codeMap_.find(code);
+  if (!file) return;
+  fileMap_.erase(*file);
+  codeMap_.erase(code);
+}
 
 }  // namespace VantrelDBModuleV2

@@ -28,30 +28,19 @@ std::string getDBExtension(int kind);
 bool isPathCodedDB(std::string_view filePath);
 
 // Database code (ProductID, or the path for path-coded kinds) <-> file path.
-// Over std::string_view (BasicDBFileAndCodeMap<std::string_view>) it keeps
-// views of texts that the owner keeps alive while they are listed.
-template <class Text>
-class BasicDBFileAndCodeMap {
+class CDBFileAndCodeMap {
  public:
   // Throws std::runtime_error("コードが重複しています。") when the code is
   // already listed; a file listed under another code is re-keyed.
-  void add(const Text& filePath, const Text& code);
-  std::string getFileOfCode(const Text& code) const;
-  void remove(const Text& code);
+  void add(const std::string& filePath, const std::string& code);
+  std::string getFileOfCode(const std::string& code) const;
+  void remove(const std::string& code);
   int count() const { return static_cast<int>(fileMap_.size()); }
   void clear();
-  // Room for that many entries without rehashing.
-  void reserve(std::size_t entries) {
-    codeMap_.reserve(entries);
-    fileMap_.reserve(entries);
-  }
 
  private:
-  std::unordered_map<Text, Text> codeMap_;  // code -> file
-  std::unordered_map<Text, Text> fileMap_;  // file -> code
+  std::unordered_map<std::string, std::string> codeMap_;  // code -> file
+  std::unordered_map<std::string, std::string> fileMap_;  // file -> code
 };
-using CDBFileAndCodeMap = BasicDBFileAndCodeMap<std::string>;
-extern template class BasicDBFileAndCodeMap<std::string>;
-extern template class BasicDBFileAndCodeMap<std::string_view>;
 
 }  // namespace VantrelDBModuleV2

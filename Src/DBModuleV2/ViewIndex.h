@@ -1,25 +1,25 @@
 #pragma once
-// Place by key text, for the file lists: the keys are views of texts their
-// owner keeps alive, held in one table (open addressing) so that a key
-// costs no allocation of its own. Keys are added and looked up, never
-// removed one by one.
+// Tables by key text for the file lists: the keys are views of texts their
+// owner keeps alive, held in one table (open addressing, linear probing) so
+// that a key costs no allocation of its own.
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace VantrelDBModuleV2 {
 
-class ViewIndex {
+template <class Value>
+class ViewTable {
  public:
-  ViewIndex() = default;
-  ViewIndex(const ViewIndex&) = default;
-  ViewIndex& operator=(const ViewIndex&) = default;
+  ViewTable() = default;
+  ViewTable(const ViewTable&) = default;
+  ViewTable& operator=(const ViewTable&) = default;
   // The one moved from is left empty.
-  ViewIndex(ViewIndex&& other) noexcept
-      : slots_(std::move(other.slots_)), size_(std::exchange(other.size_, 0)) {}
-  ViewIndex& operator=(ViewIndex&& other) noexcept {
+  ViewTable(ViewTable&& other) noexcept : slots_(std::move(other.slots_)), size_(std::exchange(other.size_, 0)) {}
+  ViewTable& operator=(ViewTable&& other) noexcept {
     slots_ = std::move(other.slots_);
     size_ = std::exchange(other.size_, 0);
     other.slots_.clear();
@@ -39,26 +39,42 @@ class ViewIndex {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
-  // The key's place, whether it was there or not.
-  void assign(std::string_view key, std::size_t place) { slotFor(key).place = place; }
-  // The key at that place unless it is there already.
-  void add(std::string_view key, std::size_t place) {
-    const std::size_t before = size_;
-    Slot& s = slotFor(key);
-    if (size_ != before) s.place = place;
+  // The key's value, whether it was there or not.
+  void assign(std::string_view key, Value value) { slotFor(key).first.value = std::move(value); }
+  // The key with that value unless it is there already; whether it was not.
+  bool add(std::string_view key, Value value) {
+    auto [slot, added] = slotFor(key);
+    if (added) slot.value = std::move(value);
+    return added;
   }
-  // The key's place; null when it is not there.
-  const std::size_t* find(std::string_view key) const {
-    if (size_ == 0) return nullptr;
+  // The key's value; null when it is not there.
+  const Value* find(std::string_view key) const {
+    const std::size_t i = indexOf(key);
+    return i == kNone ? nullptr : &slots_[i].value;
+  }
+  Value* find(std::string_view key) {
+    const std::size_t i = indexOf(key);
+    return i == kNone ? nullptr : &slots_[i].value;
+  }
+  bool contains(std::string_view key) const { return indexOf(key) != kNone; }
+  // Whether the key was there.
+  bool erase(std::string_view key) {
+    std::size_t hole = indexOf(key);
+    if (hole == kNone) return false;
+    // The keys after it in its run move up where the hole lies between
+    // their home slot and them.
     const std::size_t mask = slots_.size() - 1;
-    const std::size_t hash = std::hash<std::string_view>{}(key);
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots_[i];
-      if (!s.used) return nullptr;
-      if (s.hash == hash && s.key == key) return &s.place;
+    for (std::size_t j = (hole + 1) & mask; slots_[j].used; j = (j + 1) & mask) {
+      const std::size_t home = slots_[j].hash & mask;
+      const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+      if (stays) continue;
+      slots_[hole] = std::move(slots_[j]);
+      hole = j;
     }
+    slots_[hole].used = false;
+    --size_;
+    return true;
   }
-  bool contains(std::string_view key) const { return find(key) != nullptr; }
   // Whether every key passes the test.
   template <class Test>
   bool allKeys(Test&& test) const {
@@ -68,26 +84,40 @@ class ViewIndex {
   }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   struct Slot {
     std::string_view key;
     std::size_t hash = 0;
-    std::size_t place = 0;
+    Value value{};
     bool used = false;
   };
 
-  // The key's slot, taken for it (place 0) when it was not there.
-  Slot& slotFor(std::string_view key) {
+  std::size_t indexOf(std::string_view key) const {
+    if (size_ == 0) return kNone;
+    const std::size_t mask = slots_.size() - 1;
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (!s.used) return kNone;
+      if (s.hash == hash && s.key == key) return i;
+    }
+  }
+  // The key's slot, and whether it was taken for it now.
+  std::pair<Slot&, bool> slotFor(std::string_view key) {
     if ((size_ + 1) * 2 > slots_.size()) rehash((size_ + 1) * 2);
     const std::size_t mask = slots_.size() - 1;
     const std::size_t hash = std::hash<std::string_view>{}(key);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
       if (!s.used) {
-        s = Slot{key, hash, 0, true};
+        s.key = key;
+        s.hash = hash;
+        s.value = Value{};
+        s.used = true;
         ++size_;
-        return s;
+        return {s, true};
       }
-      if (s.hash == hash && s.key == key) return s;
+      if (s.hash == hash && s.key == key) return {s, false};
     }
   }
   // At least `wanted` slots, a power of two.
@@ -97,16 +127,46 @@ class ViewIndex {
     std::vector<Slot> old(n);
     old.swap(slots_);
     const std::size_t mask = n - 1;
-    for (const Slot& s : old) {
+    for (Slot& s : old) {
       if (!s.used) continue;
       std::size_t i = s.hash & mask;
       while (slots_[i].used) i = (i + 1) & mask;
-      slots_[i] = s;
+      slots_[i] = std::move(s);
     }
   }
 
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
+};
+
+// Place by key text.
+using ViewIndex = ViewTable<std::size_t>;
+
+// Database code <-> file path as CDBFileAndCodeMap keeps them, over views.
+class ViewFileAndCodeMap {
+ public:
+  // std::runtime_error("コードが重複しています。") when the code is already
+  // listed; a file listed under another code is re-keyed (keyed by these
+  // views from then on).
+  void add(std::string_view filePath, std::string_view code);
+  std::string getFileOfCode(std::string_view code) const {
+    const std::string_view* file = codeMap_.find(code);
+    return file ? std::string(*file) : std::string();
+  }
+  void remove(std::string_view code);
+  int count() const { return static_cast<int>(fileMap_.size()); }
+  void clear() {
+    codeMap_.clear();
+    fileMap_.clear();
+  }
+  void reserve(std::size_t entries) {
+    codeMap_.reserve(entries);
+    fileMap_.reserve(entries);
+  }
+
+ private:
+  ViewTable<std::string_view> codeMap_;  // code -> file
+  ViewTable<std::string_view> fileMap_;  // file -> code
 };
 
 }  // namespace VantrelDBModuleV2
