@@ -681,7 +681,7 @@ bool CDBFileList::loadCacheOf(const std::function<bool(std::string_view)>& exist
   std::shared_ptr<CacheText> cache = readCacheText();
   const std::vector<std::string_view>& lines = cache->lines;
   if (lines.size() < 2 || lines[0] != kCacheMarker) return false;
-  cache->keys.reserve(cache->text.size());
+  cache->keys.reserve(cache->text.size() / 2 + 1);
   bool dropped = false;
   LineFields fields;
   const std::size_t most = records_.size() + lines.size() - 1;

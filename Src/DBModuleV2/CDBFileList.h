@@ -144,8 +144,9 @@ class CDBFileList : public CAbstractDBFileList {
     CacheText& operator=(const CacheText&) = delete;
     std::string text;
     std::vector<std::string_view> lines;  // into text
-    // Reserved once, as large as the text: a record's keys are never longer
-    // than half its line, so the entries' views into it stay put.
+    // Reserved once, half the text: a record's keys are never longer than
+    // half its line (two characters a byte), so the entries' views into it
+    // stay put.
     std::string keys;
   };
 

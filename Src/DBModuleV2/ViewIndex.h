@@ -3,6 +3,7 @@
 // owner keeps alive, held in one table (open addressing, linear probing) so
 // that a key costs no allocation of its own.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ class ViewTable {
 
   // Room for that many keys without growing.
   void reserve(std::size_t keys) {
-    if (keys * 2 > slots_.size()) rehash(keys * 2);
+    if (keys * 5 > slots_.size() * 4) rehash(keys * 5 / 4 + 1);
   }
   // Every key gone; the table stays.
   void clear() {
@@ -85,17 +86,21 @@ class ViewTable {
 
  private:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // Small, so that a table of a few hundred keys stays a few pages.
   struct Slot {
     std::string_view key;
-    std::size_t hash = 0;
     Value value{};
+    std::uint32_t hash = 0;  // low bits of the key's hash
     bool used = false;
   };
+  static std::uint32_t hashOf(std::string_view key) {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(key));
+  }
 
   std::size_t indexOf(std::string_view key) const {
     if (size_ == 0) return kNone;
     const std::size_t mask = slots_.size() - 1;
-    const std::size_t hash = std::hash<std::string_view>{}(key);
+    const std::uint32_t hash = hashOf(key);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& s = slots_[i];
       if (!s.used) return kNone;
@@ -104,9 +109,10 @@ class ViewTable {
   }
   // The key's slot, and whether it was taken for it now.
   std::pair<Slot&, bool> slotFor(std::string_view key) {
-    if ((size_ + 1) * 2 > slots_.size()) rehash((size_ + 1) * 2);
+    // At most four keys in five slots.
+    if ((size_ + 1) * 5 > slots_.size() * 4) rehash((size_ + 1) * 5 / 4 + 1);
     const std::size_t mask = slots_.size() - 1;
-    const std::size_t hash = std::hash<std::string_view>{}(key);
+    const std::uint32_t hash = hashOf(key);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
       if (!s.used) {
