@@ -1,6 +1,7 @@
 #include "foundation/Scrambler.h"
 
 #include <array>
+#include <cstddef>
 
 #include "foundation/ProjectConstants.h"
 #include "platform/errors.h"
@@ -27,6 +28,14 @@ constexpr std::array<signed char, 256> makeReverseAlphabet() {
   return r;
 }
 constexpr std::array<signed char, 256> kReverseAlphabet = makeReverseAlphabet();
+// The same, shifted to the high half of a byte: OR-ed with the low digit it
+// gives the byte, and stays negative when either character is outside.
+constexpr std::array<short, 256> makeReverseHigh() {
+  std::array<short, 256> r{};
+  for (int c = 0; c < 256; ++c) r[c] = static_cast<short>(kReverseAlphabet[c] < 0 ? -1 : kReverseAlphabet[c] << 4);
+  return r;
+}
+constexpr std::array<short, 256> kReverseHigh = makeReverseHigh();
 
 std::string workingKey(std::string_view key) {
   return ProjectConstants::kScramblerKeyPrefix + transTable(key);
@@ -68,33 +77,46 @@ std::string unscrambleText(std::string_view scrambled, std::string_view key) {
 }
 
 void unscrambleText(std::string_view scrambled, std::string_view key, std::string& out) {
-  const std::string k = workingKey(key);
-  out.resize(scrambled.size() / 2);
-  std::size_t n = 0, ki = 0;
+  out.clear();
+  Unscrambler(key).append(scrambled, out);
+}
+
+Unscrambler::Unscrambler(std::string_view key) : key_(workingKey(key)) {}
+
+void Unscrambler::append(std::string_view scrambled, std::string& out) const {
+  const std::size_t first = out.size();
+  out.resize(first + scrambled.size() / 2);
+  // Locals, so that the stores through `o` make nothing reload.
+  char* const base = out.data();
+  char* o = base + first;
+  const unsigned char* k = reinterpret_cast<const unsigned char*>(key_.data());
+  const std::size_t keySize = key_.size();
+  std::size_t ki = 0;
   int high = -1;
-  const char* p = scrambled.data();
-  const char* const end = p + scrambled.size();
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(scrambled.data());
+  const unsigned char* const end = p + scrambled.size();
   while (p != end) {
     // Two characters of the alphabet in a row: the usual case.
-    if (high < 0 && end - p >= 2) {
-      const int h = kReverseAlphabet[static_cast<unsigned char>(p[0])];
-      const int l = kReverseAlphabet[static_cast<unsigned char>(p[1])];
-      if ((h | l) >= 0) {
-        out[n++] = static_cast<char>(((h << 4) | l) ^ static_cast<unsigned char>(k[ki]));
-        if (++ki == k.size()) ki = 0;
+    if (high < 0) {
+      const unsigned char* const pairsEnd = p + ((end - p) & ~std::ptrdiff_t{1});
+      while (p != pairsEnd) {
+        const int v = kReverseHigh[p[0]] | kReverseAlphabet[p[1]];
+        if (v < 0) break;
+        *o++ = static_cast<char>(v ^ k[ki]);
+        if (++ki == keySize) ki = 0;
         p += 2;
-        continue;
       }
+      if (p == end) break;
     }
-    const int digit = kReverseAlphabet[static_cast<unsigned char>(*p++)];
+    const int digit = kReverseAlphabet[*p++];
     if (digit < 0) continue;
     if (high < 0) {
       high = digit;
       continue;
     }
-    out[n++] = static_cast<char>(((high << 4) | digit) ^ static_cast<unsigned char>(k[ki]));
-    if (++ki == k.size()) ki = 0;
+    *o++ = static_cast<char>(((high << 4) | digit) ^ k[ki]);
+    if (++ki == keySize) ki = 0;
     high = -1;
   }
-  out.resize(n);
+  out.resize(static_cast<std::size_t>(o - base));
 }

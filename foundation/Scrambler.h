@@ -22,3 +22,15 @@ std::string scrambleText(std::string_view text, std::string_view key);
 std::string unscrambleText(std::string_view scrambled, std::string_view key);
 // The same into `out` (its storage reused, for many lines in a row).
 void unscrambleText(std::string_view scrambled, std::string_view key, std::string& out);
+
+// unscrambleText for many texts under one key, the key prepared once.
+class Unscrambler {
+ public:
+  // plat::EConvertError as for unscrambleText.
+  explicit Unscrambler(std::string_view key);
+  // The unscrambled bytes appended to `out`.
+  void append(std::string_view scrambled, std::string& out) const;
+
+ private:
+  std::string key_;
+};

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -90,56 +91,86 @@ std::vector<std::string> commaTextSplit(std::string_view s) {
   return out;
 }
 
-void commaTextSplit(std::string_view s, std::vector<std::string>& out) {
-  std::size_t count = 0;
-  // The next value's string, reusing what `out` holds from an earlier line.
-  auto next = [&]() -> std::string& {
-    if (count == out.size()) out.emplace_back();
-    std::string& v = out[count++];
-    v.clear();
-    return v;
-  };
-  const std::size_t n = s.size();
-  std::size_t i = 0;
+namespace {
+
+// The values of a comma-text line, each handed to `value` as a view into
+// the line or, for a quoted value holding '""', into `scratch`, which holds
+// no more bytes than the line and does not move while the line is split.
+// Bytes are looked at one by one: the second byte of a double-byte
+// character is never a blank, comma or quote, so no character is cut.
+template <class Value>
+void splitCommaText(std::string_view s, std::string& scratch, Value&& value) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
   auto skipBlanks = [&] {
-    while (i < n && isBlank(s[i])) ++i;
+    while (p != end && isBlank(*p)) ++p;
   };
   skipBlanks();
-  for (; i < n;) {
-    std::string& value = next();
-    if (s[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (s[i] == '"') {
-          if (i + 1 < n && s[i + 1] == '"') {
-            value += '"';
-            i += 2;
+  while (p != end) {
+    if (*p == '"') {
+      const char* const start = ++p;
+      const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+      if (!q || q + 1 == end || q[1] != '"') {
+        // No '""' before the closing quote: the value is the bytes between.
+        const char* const stop = q ? q : end;
+        value(std::string_view(start, static_cast<std::size_t>(stop - start)));
+        p = q ? q + 1 : end;
+      } else {
+        // Still empty the first time round: reserving moves nothing.
+        if (scratch.capacity() < s.size()) scratch.reserve(s.size());
+        const std::size_t first = scratch.size();
+        while (true) {
+          scratch.append(p, q ? q : end);
+          if (!q) {
+            p = end;
+            break;
+          }
+          p = q + 1;
+          if (p != end && *p == '"') {
+            scratch += '"';
+            ++p;
+            q = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
             continue;
           }
-          ++i;
           break;
         }
-        std::size_t k = cp932::charLen(s, i);
-        value.append(s.substr(i, k));
-        i += k;
+        value(std::string_view(scratch).substr(first));
       }
     } else {
-      std::size_t start = i;
-      while (i < n && !isBlank(s[i]) && s[i] != ',') i += cp932::charLen(s, i);
-      value.assign(s.substr(start, i - start));
+      const char* const start = p;
+      while (p != end && !isBlank(*p) && *p != ',') ++p;
+      value(std::string_view(start, static_cast<std::size_t>(p - start)));
     }
     skipBlanks();
-    if (i == n) break;
-    if (s[i] == ',') {
-      ++i;
+    if (p == end) break;
+    if (*p == ',') {
+      ++p;
       skipBlanks();
-      if (i == n) {
-        next();
+      if (p == end) {
+        value(std::string_view());
         break;
       }
     }
   }
+}
+
+}  // namespace
+
+void commaTextSplit(std::string_view s, std::vector<std::string>& out) {
+  // Strings are reused from what `out` holds from an earlier line.
+  std::size_t count = 0;
+  std::string scratch;
+  splitCommaText(s, scratch, [&](std::string_view v) {
+    if (count == out.size()) out.emplace_back();
+    out[count++].assign(v);
+  });
   out.resize(count);
+}
+
+void commaTextSplit(std::string_view s, std::vector<std::string_view>& out, std::string& scratch) {
+  out.clear();
+  scratch.clear();
+  splitCommaText(s, scratch, [&](std::string_view v) { out.push_back(v); });
 }
 
 std::string commaTextJoin(const std::vector<std::string>& values) {
@@ -162,22 +193,33 @@ std::string commaTextJoin(const std::vector<std::string>& values) {
   return out;
 }
 
-std::vector<std::string> textToLines(std::string_view text) {
-  std::vector<std::string> lines;
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+std::vector<std::string_view> textToLineViews(std::string_view text) {
+  std::vector<std::string_view> lines;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  std::size_t breaks = 0;
+  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+       ++p)
+    ++breaks;
+  lines.reserve(breaks + 1);
   // The next CR and the next LF, each found by a search of its own.
   std::size_t cr = text.find('\r'), lf = text.find('\n');
   std::size_t start = 0;
   while (cr != std::string_view::npos || lf != std::string_view::npos) {
     std::size_t i = std::min(cr, lf);
-    lines.emplace_back(text.substr(start, i - start));
+    lines.push_back(text.substr(start, i - start));
     if (i == cr && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
     if (cr != std::string_view::npos && cr < start) cr = text.find('\r', start);
     if (lf != std::string_view::npos && lf < start) lf = text.find('\n', start);
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
+  if (start < text.size()) lines.push_back(text.substr(start));
   return lines;
+}
+
+std::vector<std::string> textToLines(std::string_view text) {
+  const std::vector<std::string_view> views = textToLineViews(text);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::string linesToText(const std::vector<std::string>& lines) {

@@ -39,12 +39,17 @@ namespace plat {
 std::vector<std::string> commaTextSplit(std::string_view line);
 // The same into `values`, whose strings are reused (for many lines in a row).
 void commaTextSplit(std::string_view line, std::vector<std::string>& values);
+// The same as views into the line or into `scratch` (a quoted value holding
+// '""'), valid while both are unchanged.
+void commaTextSplit(std::string_view line, std::vector<std::string_view>& values, std::string& scratch);
 std::string commaTextJoin(const std::vector<std::string>& values);
 
 // Lines of a text: CR LF, a lone CR and a lone LF each end a line; a last
 // line without a line end counts, a final line end adds no empty line.
 // NUL bytes are ordinary data.
 std::vector<std::string> textToLines(std::string_view text);
+// The same lines as views into `text`.
+std::vector<std::string_view> textToLineViews(std::string_view text);
 // Every line followed by CR LF.
 std::string linesToText(const std::vector<std::string>& lines);
 

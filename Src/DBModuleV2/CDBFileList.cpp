@@ -49,7 +49,14 @@ constexpr int kCacheFields[] = {fid::RowIndex,  0,          fid::Name,       fid
                                 fid::SysData,   fid::UpdateDate};
 
 // RowIndex as the sort reads it: an integer text, anything else 0.
-long long sortKeyOf(const std::string& rowIndex) {
+long long sortKeyOf(std::string_view rowIndex) {
+  // Plain digits, as the list writes row numbers, need no more.
+  if (!rowIndex.empty() && rowIndex.size() <= 18 &&
+      std::all_of(rowIndex.begin(), rowIndex.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    long long n = 0;
+    for (char c : rowIndex) n = n * 10 + (c - '0');
+    return n;
+  }
   const std::string text = plat::cp932::trim(rowIndex);
   if (text.empty()) return 0;
   std::size_t used = 0;
@@ -63,8 +70,8 @@ long long sortKeyOf(const std::string& rowIndex) {
 
 // RowIndex as a number for the next free row: commas dropped, the fraction
 // cut; none for a text that is no number or none a 64-bit integer holds.
-std::optional<long long> rowNumberOf(const std::string& rowIndex) {
-  std::string text = rowIndex;
+std::optional<long long> rowNumberOf(std::string_view rowIndex) {
+  std::string text(rowIndex);
   text.erase(std::remove(text.begin(), text.end(), ','), text.end());
   text = plat::cp932::trim(text);
   long long whole = 0;
@@ -75,12 +82,19 @@ std::optional<long long> rowNumberOf(const std::string& rowIndex) {
   return static_cast<long long>(*value);
 }
 
-// The fields of a cache line, into `values` (reused from line to line).
-void splitLine(const std::string& line, std::vector<std::string>& values) {
-  thread_local std::string text;
-  unscrambleText(line, ProjectConstants::kFileListCacheKey, text);
-  plat::commaTextSplit(text, values);
-}
+// The fields of one cache line after another, the storage reused.
+struct LineFields {
+  std::vector<std::string_view> values;  // into text or scratch
+  void split(std::string_view line) {
+    static const Unscrambler unscrambler(ProjectConstants::kFileListCacheKey);
+    text.clear();
+    unscrambler.append(line, text);
+    plat::commaTextSplit(text, values, scratch);
+  }
+
+ private:
+  std::string text, scratch;
+};
 
 // The place of a field in a cache line.
 constexpr std::size_t placeOf(int field) {
@@ -90,26 +104,26 @@ constexpr std::size_t placeOf(int field) {
 }
 
 template <int field>
-const std::string& valueOf(const std::vector<std::string>& values) {
-  static const std::string none;
+std::string_view valueOf(const std::vector<std::string_view>& values) {
   constexpr std::size_t i = placeOf(field);
-  return i < values.size() ? values[i] : none;
+  return i < values.size() ? values[i] : std::string_view();
 }
 
 // A date or size field's number, when its text is exactly how a number is
 // written (what the scan compares the file's with).
-std::optional<std::int64_t> integerOf(const std::string& text) {
+std::optional<std::int64_t> integerOf(std::string_view text) {
   std::int64_t n = 0;
   const char* end = text.data() + text.size();
   const auto [at, error] = std::from_chars(text.data(), end, n);
   if (error != std::errc() || at != end) return std::nullopt;
-  char back[24];
-  const auto written = std::to_chars(back, back + sizeof back, n);
-  if (std::string_view(back, static_cast<std::size_t>(written.ptr - back)) != text) return std::nullopt;
+  // from_chars takes no "+" or blank; what is left to refuse is a leading
+  // zero and "-0".
+  const char* digits = text.data() + (text.front() == '-');
+  if (*digits == '0' && (end - digits > 1 || digits != text.data())) return std::nullopt;
   return n;
 }
 
-std::unique_ptr<CStdData> recordOfValues(const std::vector<std::string>& values) {
+std::unique_ptr<CStdData> recordOfValues(const std::vector<std::string_view>& values) {
   auto record = std::make_unique<CStdData>();
   const std::size_t n = std::min(values.size(), std::size(kCacheFields));
   for (std::size_t i = 0; i < n; ++i) {
@@ -118,7 +132,7 @@ std::unique_ptr<CStdData> recordOfValues(const std::vector<std::string>& values)
           values[i] == "0" ? std::optional<double>(0) : plat::tryStrToFloat(values[i]);
       record->setAccessible(flag && *flag == 1);
     } else {
-      record->setFieldText(kCacheFields[i], values[i]);
+      record->setFieldText(kCacheFields[i], std::string(values[i]));
     }
   }
   record->setFieldText(fid::TanaCode, record->getFieldText(fid::TanaLCode) + record->getFieldText(fid::TanaSCode));
@@ -127,48 +141,67 @@ std::unique_ptr<CStdData> recordOfValues(const std::vector<std::string>& values)
   return record;
 }
 
-std::unique_ptr<CStdData> decodeLine(const std::string& line) {
-  std::vector<std::string> values;
-  splitLine(line, values);
-  return recordOfValues(values);
+std::unique_ptr<CStdData> decodeLine(std::string_view line) {
+  LineFields fields;
+  fields.split(line);
+  return recordOfValues(fields.values);
 }
 
 }  // namespace
 
 // ---- entries -----------------------------------------------------------------------
 
-CDBFileList::Entry::Entry(std::unique_ptr<CStdData> record) : record_(std::move(record)) { refreshKeys(); }
-
-CDBFileList::Entry::Entry(std::shared_ptr<const std::vector<std::string>> lines, std::size_t index,
-                          const std::vector<std::string>& values)
-    : lines_(std::move(lines)), line_(index) {
-  keysFromValues(values);
-}
+CDBFileList::Entry::Entry(std::unique_ptr<CStdData> record) : record_(std::move(record)) { keysFromRecord(); }
 
 // The keys as recordOfValues would give them.
-void CDBFileList::Entry::keysFromValues(const std::vector<std::string>& values) {
-  file = valueOf<fid::FileName>(values);
-  rowIndex = valueOf<fid::RowIndex>(values);
-  code = isPathCodedDB(file) ? file : valueOf<fid::ProductID>(values);
+CDBFileList::Entry::Entry(const std::shared_ptr<CacheText>& cache, std::size_t index,
+                          const std::vector<std::string_view>& values)
+    : keyText_(cache), lines_(cache.get()), line_(index) {
+  std::string& keys = cache->keys;
+  const auto keep = [&keys](std::string_view text) {
+    const std::size_t at = keys.size();
+    keys.append(text);
+    return std::string_view(keys).substr(at);
+  };
+  file = keep(valueOf<fid::FileName>(values));
+  rowIndex = keep(valueOf<fid::RowIndex>(values));
+  code = isPathCodedDB(file) ? file : keep(valueOf<fid::ProductID>(values));
   order = sortKeyOf(rowIndex);
   date = integerOf(valueOf<kFileDateField>(values));
   size = integerOf(valueOf<kFileSizeField>(values));
 }
 
 void CDBFileList::Entry::refreshKeys() {
-  if (!record_) return;  // still its line: unchanged
-  file = record_->getFieldText(fid::FileName);
-  rowIndex = record_->getFieldText(fid::RowIndex);
-  code = record_->getFieldText(fid::ProductID);
+  if (record_) keysFromRecord();  // else still its line: unchanged
+}
+
+void CDBFileList::Entry::keysFromRecord() {
+  // The text the keys pointed into stays with the new one: the maps may
+  // still hold views of it.
+  struct Keys {
+    std::string text;
+    std::shared_ptr<const void> before;
+  };
+  const std::string fileText = record_->getFieldText(fid::FileName);
+  const std::string rowText = record_->getFieldText(fid::RowIndex);
+  const std::string codeText = record_->getFieldText(fid::ProductID);
+  auto keys = std::make_shared<Keys>();
+  keys->text = fileText + rowText + codeText;
+  keys->before = std::move(keyText_);
+  const std::string_view all = keys->text;
+  file = all.substr(0, fileText.size());
+  rowIndex = all.substr(fileText.size(), rowText.size());
+  code = all.substr(fileText.size() + rowText.size());
   order = sortKeyOf(rowIndex);
   date = integerOf(record_->getFieldText(kFileDateField));
   size = integerOf(record_->getFieldText(kFileSizeField));
+  keyText_ = std::move(keys);
 }
 
 CStdData* CDBFileList::Entry::get() const {
   if (!record_ && lines_) {
-    record_ = decodeLine((*lines_)[line_]);
-    lines_.reset();
+    record_ = decodeLine(lines_->lines[line_]);
+    lines_ = nullptr;
   }
   return record_.get();
 }
@@ -216,7 +249,7 @@ void CDBFileList::clearRecords() {
 CStdData* CDBFileList::find(int fieldID, const std::string& text) {
   if (records_.empty()) return nullptr;
   // The keys answer without decoding a record.
-  const std::string Entry::*key = fieldID == fid::ProductID ? &Entry::code
+  const std::string_view Entry::*key = fieldID == fid::ProductID ? &Entry::code
                                   : fieldID == fid::FileName ? &Entry::file
                                   : fieldID == fid::RowIndex ? &Entry::rowIndex
                                                              : nullptr;
@@ -253,8 +286,8 @@ void CDBFileList::addEntry(Entry entry) {
   } catch (const std::runtime_error&) {
     return;  // the first file met with a code keeps it
   }
-  byFile_[entry.file] = records_.size();
-  byRowIndex_.emplace(entry.rowIndex, records_.size());
+  byFile_.assign(entry.file, records_.size());
+  byRowIndex_.add(entry.rowIndex, records_.size());
   records_.push_back(std::move(entry));
   cursor_ = records_.size() - 1;
   changed_ = true;
@@ -272,8 +305,8 @@ void CDBFileList::reindex() {
   byFile_.clear();
   byRowIndex_.clear();
   for (std::size_t i = 0; i < records_.size(); ++i) {
-    byFile_[records_[i].file] = i;
-    byRowIndex_.emplace(records_[i].rowIndex, i);
+    byFile_.assign(records_[i].file, i);
+    byRowIndex_.add(records_[i].rowIndex, i);
   }
 }
 
@@ -297,25 +330,25 @@ long long CDBFileList::nextFreeRowIndex() const {
 
 void CDBFileList::checkRowIndex(CStdData& record) {
   const std::string rowIndex = record.getFieldText(fid::RowIndex);
-  const auto first = byRowIndex_.find(rowIndex);  // the first listed record of that text
-  if (first == byRowIndex_.end()) return;
+  const std::size_t* first = byRowIndex_.find(rowIndex);  // the first listed record of that text
+  if (!first) return;
   const std::string file = record.getFieldText(fid::FileName);
-  if (records_[first->second].file == file) return;
+  if (records_[*first].file == file) return;
   const long long number = nextFreeRowIndex();
   record.setFieldText(fid::RowIndex, std::to_string(number));
   CSysLogger::getInstance()->add("行番号重複のため[ " + record.getFieldText(fid::Name) + " ]は " +
                                  std::to_string(number) + " 行目に移動しました。");
   // A listed record moved: its keys and the index of row numbers follow it.
-  if (const auto listed = byFile_.find(file); listed != byFile_.end()) {
-    records_[listed->second].refreshKeys();
+  if (const std::size_t* listed = byFile_.find(file)) {
+    records_[*listed].refreshKeys();
     reindex();
   }
   changed_ = true;
 }
 
 void CDBFileList::checkRowIndex(Entry& entry) {
-  const auto first = byRowIndex_.find(entry.rowIndex);
-  if (first == byRowIndex_.end() || records_[first->second].file == entry.file) return;
+  const std::size_t* first = byRowIndex_.find(entry.rowIndex);
+  if (!first || records_[*first].file == entry.file) return;
   checkRowIndex(*entry);
 }
 
@@ -325,8 +358,8 @@ void CDBFileList::scan() {
   // Records that are exactly the cache's lines of this folder, from the last
   // scan; they stand for those lines while the cache file is unchanged.
   std::vector<Entry> kept;
-  std::shared_ptr<const std::vector<std::string>> keptLines;
-  std::unordered_map<std::string, std::size_t> keptByFile, keptByRowIndex;
+  std::shared_ptr<const CacheText> keptLines;
+  ViewIndex keptByFile, keptByRowIndex;
   if (fromCache_ && keptFolder_ == folder_ && keptKind_ == kind_ && keptDepth_ == depth_) {
     kept = std::move(records_);
     keptLines = std::move(cacheLines_);
@@ -354,17 +387,17 @@ void CDBFileList::scan() {
 
   // The cache names files the listing has met: their records come first,
   // without opening the files.
-  std::unordered_set<std::string_view> listed;
+  ViewIndex listed;
   listed.reserve(files.size());
-  for (const TFileInfo& f : files) listed.insert(f.path);
-  const auto exists = [&](const std::string& path) {
-    return listingFailure ? plat::path::fileExists(path) : listed.count(path) != 0;
+  for (std::size_t i = 0; i < files.size(); ++i) listed.add(files[i].path, i);
+  const auto exists = [&](std::string_view path) {
+    return listingFailure ? plat::path::fileExists(path) : listed.contains(path);
   };
   bool cached = false;
   TFileInfo cacheFile;
   if (!kept.empty() && readFileInfo(getCachePath(), cacheFile) && cacheFile.size == keptCacheFile_.size &&
       cacheFile.dosTime == keptCacheFile_.dosTime && cacheFileTime() == keptCacheTime_ &&
-      std::all_of(keptByFile.begin(), keptByFile.end(), [&](const auto& f) { return exists(f.first); })) {
+      keptByFile.allKeys(exists)) {
     records_ = std::move(kept);
     cacheLines_ = std::move(keptLines);
     byFile_ = std::move(keptByFile);
@@ -395,8 +428,8 @@ void CDBFileList::scan() {
 
 void CDBFileList::handleFile(const std::string& path, std::int64_t date, std::int64_t size,
                              std::vector<std::unique_ptr<CDatabaseModule>>& readers) {
-  if (auto it = byFile_.find(path); it != byFile_.end()) {
-    const std::size_t i = it->second;
+  if (const std::size_t* at = byFile_.find(path)) {
+    const std::size_t i = *at;
     Entry& known = records_[i];
     if (known.date == date && known.size == size) {
       checkRowIndex(known);
@@ -604,20 +637,23 @@ void CDBFileList::saveCache() {
   // A list that is what the cache file said keeps that file.
   if (!changed_ && cacheLines_ && plat::path::fileExists(path)) return;
   if (!isFixedDrive(path)) return;
-  auto lines = std::make_shared<std::vector<std::string>>();
-  lines->reserve(records_.size() + 1);
-  lines->push_back(kCacheMarker);
+  std::vector<std::string> lines;
+  lines.reserve(records_.size() + 1);
+  lines.push_back(kCacheMarker);
   for (const Entry& r : records_) {
-    lines->push_back(encodeCacheLine(*r));
+    lines.push_back(encodeCacheLine(*r));
     runProgress();
   }
-  if (!cacheLines_ || *lines != *cacheLines_ || !plat::path::fileExists(path)) plat::saveLinesToFile(path, *lines);
-  cacheLines_ = std::move(lines);
+  auto text = std::make_shared<CacheText>(plat::linesToText(lines));
+  if (!cacheLines_ || !std::equal(lines.begin(), lines.end(), cacheLines_->lines.begin(), cacheLines_->lines.end()) ||
+      !plat::path::fileExists(path))
+    plat::saveTextToFile(path, text->text);
+  cacheLines_ = std::move(text);
   changed_ = false;
 }
 
 bool CDBFileList::loadCache() {
-  return loadCacheOf([](const std::string& path) { return plat::path::fileExists(path); });
+  return loadCacheOf([](std::string_view path) { return plat::path::fileExists(path); });
 }
 
 std::int64_t CDBFileList::cacheFileTime() const {
@@ -626,28 +662,36 @@ std::int64_t CDBFileList::cacheFileTime() const {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-std::vector<std::string> CDBFileList::readCacheLines() const {
+CDBFileList::CacheText::CacheText(std::string bytes) : text(std::move(bytes)), lines(plat::textToLineViews(text)) {}
+
+std::shared_ptr<CDBFileList::CacheText> CDBFileList::readCacheText() const {
   const std::string path = getCachePath();
-  if (!plat::path::fileExists(path)) return {};
+  if (!plat::path::fileExists(path)) return std::make_shared<CacheText>();
   try {
-    return plat::loadLinesFromFile(path);
+    return std::make_shared<CacheText>(plat::loadTextFromFile(path));
   } catch (const plat::EInOutError&) {
-    return {};
+    return std::make_shared<CacheText>();
   }
 }
 
 // A record read back stays its line until it is used: only the keys are
 // taken here.
-bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exists) {
+bool CDBFileList::loadCacheOf(const std::function<bool(std::string_view)>& exists) {
   cacheLines_.reset();
-  auto lines = std::make_shared<const std::vector<std::string>>(readCacheLines());
-  if (lines->size() < 2 || (*lines)[0] != kCacheMarker) return false;
+  std::shared_ptr<CacheText> cache = readCacheText();
+  const std::vector<std::string_view>& lines = cache->lines;
+  if (lines.size() < 2 || lines[0] != kCacheMarker) return false;
+  cache->keys.reserve(cache->text.size() / 2 + 1);
   bool dropped = false;
-  std::vector<std::string> values;
-  records_.reserve(records_.size() + lines->size() - 1);
-  for (std::size_t i = 1; i < lines->size(); ++i) {
-    splitLine((*lines)[i], values);
-    Entry entry(lines, i, values);
+  LineFields fields;
+  const std::size_t most = records_.size() + lines.size() - 1;
+  records_.reserve(most);
+  byFile_.reserve(most);
+  byRowIndex_.reserve(most);
+  codeMap_.reserve(most);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    fields.split(lines[i]);
+    Entry entry(cache, i, fields.values);
     const std::size_t before = records_.size();
     if (exists(entry.file)) addEntry(std::move(entry));
     dropped = dropped || records_.size() == before;
@@ -656,7 +700,7 @@ bool CDBFileList::loadCacheOf(const std::function<bool(const std::string&)>& exi
   sortRecords();
   // The list is the cache file's until something changes.
   changed_ = dropped;
-  cacheLines_ = std::move(lines);
+  cacheLines_ = std::move(cache);
   return true;
 }
 

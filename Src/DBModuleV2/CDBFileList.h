@@ -25,6 +25,7 @@
 #include "Src/DBModuleV2/CDatabaseModule.h"
 #include "Src/DBModuleV2/CFileListV2.h"
 #include "Src/DBModuleV2/DBKinds.h"
+#include "Src/DBModuleV2/ViewIndex.h"
 #include "dataitems/CStdData.h"
 
 class CSQLLibrary;
@@ -111,7 +112,7 @@ class CDBFileList : public CAbstractDBFileList {
   // once for many). False, and nothing listed, where a scan would list it
   // otherwise (the file is gone, or its name is blank-padded).
   bool addStamped(CStdData record, const std::string& path);
-  const CDBFileAndCodeMap& getCodeMap() const { return codeMap_; }
+  const ViewFileAndCodeMap& getCodeMap() const { return codeMap_; }
 
   // ---- cache
   std::string getCachePath() const;
@@ -134,6 +135,21 @@ class CDBFileList : public CAbstractDBFileList {
   int getOpenedCount() const { return opened_; }
 
  private:
+  // A cache file's text and its lines; beside them the keys of the records
+  // read back from it.
+  struct CacheText {
+    CacheText() = default;
+    explicit CacheText(std::string bytes);
+    CacheText(const CacheText&) = delete;  // views point into it
+    CacheText& operator=(const CacheText&) = delete;
+    std::string text;
+    std::vector<std::string_view> lines;  // into text
+    // Reserved once, half the text: a record's keys are never longer than
+    // half its line (two characters a byte), so the entries' views into it
+    // stay put.
+    std::string keys;
+  };
+
   // A listed record. One read back from the cache stays its cache line
   // until something asks for the record; beside it the keys a scan and the
   // maps need, the date and size as numbers (kept in step by the list
@@ -144,9 +160,8 @@ class CDBFileList : public CAbstractDBFileList {
     // Keys taken from the record.
     Entry(std::unique_ptr<CStdData> record);  // NOLINT: a record is an entry
     // Line `index` of the cache's lines; `values` is the line's fields,
-    // already split (it is not kept).
-    Entry(std::shared_ptr<const std::vector<std::string>> lines, std::size_t index,
-          const std::vector<std::string>& values);
+    // already split (it is not kept). The keys go to the cache's key text.
+    Entry(const std::shared_ptr<CacheText>& cache, std::size_t index, const std::vector<std::string_view>& values);
     // The record, decoded from its line on first use.
     CStdData* get() const;
     CStdData& operator*() const { return *get(); }
@@ -154,23 +169,27 @@ class CDBFileList : public CAbstractDBFileList {
     // The keys again from the record, after the list changed it.
     void refreshKeys();
 
-    std::string file;      // FileName
-    std::string rowIndex;  // RowIndex as written
-    std::string code;      // ProductID
-    long long order = 0;   // RowIndex as the sort reads it
+    // Into text the entry keeps: they stay valid while it lives, moved or
+    // not, also when its keys are taken again.
+    std::string_view file;      // FileName
+    std::string_view rowIndex;  // RowIndex as written
+    std::string_view code;      // ProductID
+    long long order = 0;        // RowIndex as the sort reads it
     // kFileDateField and kFileSizeField, none unless the text is an integer
     // as written by the list.
     std::optional<std::int64_t> date, size;
 
    private:
-    void keysFromValues(const std::vector<std::string>& values);
+    void keysFromRecord();
+    std::shared_ptr<const void> keyText_;  // what the keys point into
     mutable std::unique_ptr<CStdData> record_;
-    mutable std::shared_ptr<const std::vector<std::string>> lines_;  // while record_ is null
+    mutable const CacheText* lines_ = nullptr;  // while record_ is null; keyText_ holds it
     std::size_t line_ = 0;
   };
 
-  bool loadCacheOf(const std::function<bool(const std::string&)>& exists);
-  std::vector<std::string> readCacheLines() const;
+  bool loadCacheOf(const std::function<bool(std::string_view)>& exists);
+  // Empty when there is none or it cannot be read.
+  std::shared_ptr<CacheText> readCacheText() const;
   // The cache file's last-write time in nanoseconds; -1 when there is none.
   std::int64_t cacheFileTime() const;
   void handleFile(const std::string& path, std::int64_t date, std::int64_t size,
@@ -207,17 +226,17 @@ class CDBFileList : public CAbstractDBFileList {
   std::shared_ptr<const CDBScanReaders> readers_;
   std::vector<Entry> records_;
   std::size_t cursor_ = 0;
-  CDBFileAndCodeMap codeMap_;
+  ViewFileAndCodeMap codeMap_;  // over the records' keys
   std::function<void()> progress_;
   std::vector<std::string> skipped_;
   std::vector<std::pair<std::string, std::string>> unknownVersion_;
   int opened_ = 0;
   // As read or last written; shared with the records still undecoded.
-  std::shared_ptr<const std::vector<std::string>> cacheLines_;
+  std::shared_ptr<const CacheText> cacheLines_;
   // Place of each record by FileName, and of the first record of each
   // RowIndex text.
-  std::unordered_map<std::string, std::size_t> byFile_;
-  std::unordered_map<std::string, std::size_t> byRowIndex_;
+  ViewIndex byFile_;
+  ViewIndex byRowIndex_;
   bool changed_ = false;  // since the cache was read or written
   // The records are the cache lines of the last scan, unchanged.
   bool fromCache_ = false;

@@ -28,15 +28,84 @@ std::int64_t packDosDateTime(int year, int month, int day, int hour, int minute,
 
 namespace {
 
+std::int64_t dosTimeOf(const std::tm& tm) {
+  return packDosDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
 // Date and size of what stat found; false for anything but a regular file.
 bool infoOfStat(const struct stat& st, TFileInfo& info) {
   std::tm tm{};
   if (!S_ISREG(st.st_mode) || !localtime_r(&st.st_mtim.tv_sec, &tm)) return false;
-  info.dosTime =
-      packDosDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  info.dosTime = dosTimeOf(tm);
   info.size = static_cast<std::int64_t>(st.st_size);
   return true;
 }
+
+// The packed local time of many stamps in a row (one listing), as
+// localtime_r gives it, with one look-up of the zone per hour of stamps:
+// where the zone's offset is the same at both ends of an hour and local
+// time is UTC plus that offset there, it is so all through the hour.
+class LocalStamps {
+ public:
+  bool dosTime(std::time_t t, std::int64_t& out) {
+    const std::time_t hour = t - floorMod(t, 3600);
+    if (!known_ || hour != hour_) {
+      hour_ = hour;
+      known_ = plainHour(hour);
+    }
+    if (known_) {
+      out = dosTimeOf(civil(t + offset_));
+      return true;
+    }
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return false;
+    out = dosTimeOf(tm);
+    return true;
+  }
+
+ private:
+  static std::time_t floorMod(std::time_t a, std::time_t b) {
+    const std::time_t r = a % b;
+    return r < 0 ? r + b : r;
+  }
+  // The fields of seconds since the epoch, counted as UTC.
+  static std::tm civil(std::time_t local) {
+    std::tm tm{};
+    const std::time_t second = floorMod(local, 86400);
+    const std::time_t day = (local - second) / 86400;
+    tm.tm_hour = static_cast<int>(second / 3600);
+    tm.tm_min = static_cast<int>(second / 60 % 60);
+    tm.tm_sec = static_cast<int>(second % 60);
+    // Days to the proleptic Gregorian date, eras of 400 years from 0000-03-01.
+    const std::time_t z = day + 719468;
+    const std::time_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::time_t doe = z - era * 146097;
+    const std::time_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::time_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::time_t mp = (5 * doy + 2) / 153;
+    const std::time_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::time_t m = mp < 10 ? mp + 3 : mp - 9;
+    tm.tm_year = static_cast<int>(yoe + era * 400 + (m <= 2) - 1900);
+    tm.tm_mon = static_cast<int>(m - 1);
+    tm.tm_mday = static_cast<int>(d);
+    return tm;
+  }
+  static bool sameFields(const std::tm& a, const std::tm& b) {
+    return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday && a.tm_hour == b.tm_hour &&
+           a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+  }
+  bool plainHour(std::time_t hour) {
+    const std::time_t last = hour + 3599;
+    std::tm first{}, end{};
+    if (!localtime_r(&hour, &first) || !localtime_r(&last, &end) || first.tm_gmtoff != end.tm_gmtoff) return false;
+    offset_ = first.tm_gmtoff;
+    return sameFields(civil(hour + offset_), first) && sameFields(civil(last + offset_), end);
+  }
+
+  bool known_ = false;
+  std::time_t hour_ = 0;
+  std::time_t offset_ = 0;
+};
 
 unsigned char upperAscii(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
 
@@ -140,6 +209,7 @@ void CFileList::listFolder(int fd, const std::string& folder, int level, const s
   };
   std::vector<Entry> found;
   std::vector<std::pair<std::string, std::string>> folders;  // CP932 name, OS name
+  LocalStamps stamps;
   while (const dirent* e = ::readdir(dir)) {
     const std::string_view os = e->d_name;
     if (os == "." || os == "..") continue;
@@ -164,7 +234,9 @@ void CFileList::listFolder(int fd, const std::string& folder, int level, const s
       continue;
     struct stat st;
     TFileInfo info;
-    if (::fstatat(fd, e->d_name, &st, 0) != 0 || !infoOfStat(st, info)) continue;
+    if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode) || !stamps.dosTime(st.st_mtim.tv_sec, info.dosTime))
+      continue;
+    info.size = static_cast<std::int64_t>(st.st_size);
     found.push_back({std::move(name), std::move(info)});
   }
 
@@ -176,11 +248,16 @@ void CFileList::listFolder(int fd, const std::string& folder, int level, const s
     }
     return;
   }
-  std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  // In name order; the entries stay where they are.
+  std::vector<Entry*> order(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) order[i] = &found[i];
+  std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->name < b->name; });
   entries_.reserve(entries_.size() + found.size());
   const std::string prefix = plat::path::includeTrailingDelimiter(folder);  // as join(folder, name) puts it
-  for (Entry& e : found) {
-    e.info.path = prefix + e.name;
+  for (Entry* listed : order) {
+    Entry& e = *listed;
+    e.info.path.reserve(prefix.size() + e.name.size());
+    e.info.path.append(prefix).append(e.name);
     entries_.push_back(std::move(e.info));
     reporting_ = &entries_.back();
     model_->Notify();

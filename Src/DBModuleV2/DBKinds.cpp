@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Src/DBModuleV2/ViewIndex.h"
 #include "platform/cp932.h"
 #include "platform/paths.h"
 
@@ -15,6 +16,11 @@ struct KindEntry {
 constexpr KindEntry kKinds[] = {{kKisoTanka, "NSD"}, {kKoujiKousyu, "NZZ"}, {kTankahyou, "NST"},
                                 {kSyokeihi, "NSK"},  {kReport, "NRP"},      {kFieldDB, "NJB"},
                                 {kNTN, "NTN"},       {kSekouPackage, "NSP"}};
+std::string_view extensionOf(int kind) {
+  for (const auto& k : kKinds)
+    if (kind == k.code) return k.extension;
+  return {};
+}
 }  // namespace
 
 int getDBKind(std::string_view extension) {
@@ -23,11 +29,7 @@ int getDBKind(std::string_view extension) {
   return kNoKind;
 }
 
-std::string getDBExtension(int kind) {
-  for (const auto& k : kKinds)
-    if (kind == k.code) return k.extension;
-  return {};
-}
+std::string getDBExtension(int kind) { return std::string(extensionOf(kind)); }
 
 bool isPathCodedDB(std::string_view filePath) {
   // Neither "/" nor "." is ever a trail byte, so the bytes find the name's
@@ -35,8 +37,17 @@ bool isPathCodedDB(std::string_view filePath) {
   std::string_view name = filePath.substr(filePath.rfind('/') + 1);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return false;
-  const int kind = getDBKind(plat::cp932::toUpperAscii(name.substr(dot + 1)));
-  return kind == kFieldDB || kind == kNTN;
+  // Only ASCII can match an extension, and ASCII bytes compare as they are.
+  const std::string_view extension = name.substr(dot + 1);
+  const auto is = [extension](std::string_view wanted) {
+    if (extension.size() != wanted.size()) return false;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      const char c = extension[i];
+      if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != wanted[i]) return false;
+    }
+    return true;
+  };
+  return is(extensionOf(kFieldDB)) || is(extensionOf(kNTN));
 }
 
 void CDBFileAndCodeMap::add(const std::string& filePath, const std::string& code) {
@@ -62,6 +73,22 @@ void CDBFileAndCodeMap::remove(const std::string& code) {
 void CDBFileAndCodeMap::clear() {
   codeMap_.clear();
   fileMap_.clear();
+}
+
+void ViewFileAndCodeMap::add(std::string_view filePath, std::string_view code) {
+  if (!codeMap_.add(code, filePath)) throw std::runtime_error("コードが重複しています。");
+  if (fileMap_.add(filePath, code)) return;
+  codeMap_.erase(*fileMap_.find(filePath));  // the file's earlier code
+  // Keyed by this text of the path now: the one listed before may go first.
+  fileMap_.erase(filePath);
+  fileMap_.add(filePath, code);
+}
+
+void ViewFileAndCodeMap::remove(std::string_view code) {
+  const std::string_view* file = codeMap_.find(code);
+  if (!file) return;
+  fileMap_.erase(*file);
+  codeMap_.erase(code);
 }
 
 }  // namespace VantrelDBModuleV2

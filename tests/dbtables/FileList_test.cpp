@@ -2,6 +2,7 @@
 // renumbering, the cache, the sandbox and the files it must leave alone.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
 #include <sys/syscall.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 
@@ -536,6 +538,61 @@ TEST(FileLister, TakesFilesOfTheExtensionAtTheDepthInNameOrder) {
   EXPECT_TRUE(lister.isEnd());
   EXPECT_THROW(lister.setDepth(-1), std::invalid_argument);
   EXPECT_EQ(packDosDateTime(2009, 4, 1, 13, 30, 59), (((2009 - 1980) << 9 | 4 << 5 | 1) << 16) | (13 << 11 | 30 << 5 | 29));
+}
+
+// A listing's dates are the local times of the files' stamps, whatever the
+// zone does: hours of a zone change, half-hour and odd offsets, many stamps
+// within one hour and hours apart.
+TEST(FileLister, DatesAreTheLocalTimesOfTheStamps) {
+  const char* const before = std::getenv("TZ");
+  const std::string kept = before ? before : "";
+  struct Restore {
+    const char* before;
+    std::string kept;
+    ~Restore() {
+      if (before)
+        setenv("TZ", kept.c_str(), 1);
+      else
+        unsetenv("TZ");
+      tzset();
+    }
+  } restore{before, kept};
+  // 2021-03-28 01:00 and 2021-10-31 01:00 UTC: Central Europe changes;
+  // 2021-10-02 15:30 UTC: Lord Howe Island goes forward half an hour.
+  const std::time_t spring = 1616893200, autumn = 1635642000, halfHour = 1633188600;
+  std::vector<std::time_t> stamps;
+  for (std::time_t at : {spring, autumn, halfHour, std::time_t{1633824000} /* 2021-10-10 */})
+    for (std::time_t d : {-7201, -3601, -3600, -1801, -1800, -1, 0, 1, 1799, 1800, 3599, 3600, 5400, 86399})
+      stamps.push_back(at + d);
+  for (std::time_t t = 1700000000; t < 1700000000 + 4000; t += 97) stamps.push_back(t);  // one hour and the next
+  stamps.push_back(315532800 + 86400);  // 1980-01-02
+  stamps.push_back(4102444799);         // 2099-12-31 23:59:59 UTC
+  for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "LHST-10:30LHDT-11,M10.1.0,M4.1.0",
+                           "<+0545>-5:45", "EST5EDT,M3.2.0,M11.1.0", "JST-9"}) {
+    SCOPED_TRACE(zone);
+    setenv("TZ", zone, 1);
+    tzset();
+    vt_test::TempDir dir;
+    std::map<std::string, std::int64_t> expected;
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "f%03zu.NSD", i);
+      const std::string path = dir.file(name);
+      vt_test::writeFile(path, "x");
+      const timespec times[2] = {{stamps[i], 0}, {stamps[i], 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, plat::path::toOsPath(path).c_str(), times, 0), 0);
+      std::tm tm{};
+      ASSERT_NE(localtime_r(&stamps[i], &tm), nullptr);
+      expected[path] =
+          packDosDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    }
+    CFileList lister;
+    lister.setExtension("NSD");
+    lister.getFileList(dir.path());
+    std::map<std::string, std::int64_t> listed;
+    for (const TFileInfo& e : lister.entries()) listed[e.path] = e.dosTime;
+    EXPECT_EQ(listed, expected);
+  }
 }
 
 // Entries are judged by their type and name bytes before a name is read as
