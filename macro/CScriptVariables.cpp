@@ -286,8 +286,14 @@ void CScriptVariableObject::clear() {
 void CScriptVariableObject::setName(const std::string& name) {
   CScriptObject::setName(name);
   unbind();
+  declare();
+}
+
+void CScriptVariableObject::declare() {
   CScriptVariableScope* s = scope();
-  if (s && !stored(s)) s->setOwned(name, std::make_unique<CScriptNullObject>());
+  if (!s) return;
+  std::shared_ptr<CScriptObject>* at = storedSlot(s);
+  if (!at || !*at) s->setOwned(getName(), std::make_unique<CScriptNullObject>());
 }
 
 void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {

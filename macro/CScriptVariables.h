@@ -144,6 +144,8 @@ class CScriptVariableObject : public CScriptObject {
   using CScriptObject::setValue;
   // Becomes what a clone of other (a variable of the same class) would be.
   void takeVariableOf(const CScriptVariableObject& other);
+  // Creates the variable in its scope when it has none, as naming it does.
+  void declare();
 
  protected:
   // The scope this class works on; none before the engine starts.

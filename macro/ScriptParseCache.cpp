@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "macro/CScriptPrototype.h"
+#include "macro/CScriptVariables.h"
 
 namespace Script::detail {
 
@@ -105,8 +106,16 @@ void ParsedTexts::parsed(Entry& entry, const ElementList& parsed) {
   if (!entry.elements.empty()) return;
   for (const auto& element : parsed)
     if (!walk(element.get(), [](CScriptObject&, std::size_t depth) { return depth <= kMaxKeptDepth; })) return;
-  CScriptParseCopy copying;
-  for (const auto& element : parsed) entry.elements.push_back(element->clone());
+  {
+    CScriptParseCopy copying;
+    for (const auto& element : parsed) entry.elements.push_back(element->clone());
+  }
+  for (const auto& element : entry.elements)
+    walk(element.get(), [&entry](CScriptObject& node, std::size_t) {
+      if (node.getKind() == kindVariable)
+        if (auto* variable = dynamic_cast<CScriptVariableObject*>(&node)) entry.variables.push_back(variable);
+      return true;
+    });
 }
 
 void ParsedTexts::copy(const Entry& entry, ElementList& out) {
@@ -115,12 +124,9 @@ void ParsedTexts::copy(const Entry& entry, ElementList& out) {
     out.reserve(out.size() + entry.elements.size());
     for (const auto& element : entry.elements) out.push_back(element->clone());
   }
-  // Naming a variable while parsing creates it in its scope.
-  for (const auto& element : out)
-    walk(element.get(), [](CScriptObject& node, std::size_t) {
-      if (node.getKind() == kindVariable) node.setName(node.getName());
-      return true;
-    });
+  // Naming a variable while parsing creates it in its scope; the kept
+  // variable of the same class and name does it for its copy.
+  for (CScriptVariableObject* variable : entry.variables) variable->declare();
 }
 
 void ParsedTexts::open() { ++cache().open; }

@@ -13,6 +13,10 @@
 
 #include "macro/CScriptObject.h"
 
+namespace Script {
+class CScriptVariableObject;
+}
+
 namespace Script::detail {
 
 using ElementList = std::vector<std::unique_ptr<CScriptObject>>;
@@ -25,6 +29,9 @@ class ParsedTexts {
     std::uint64_t generation = 0;
     bool seen = false;
     ElementList elements;
+    // The variables among the kept elements: a copy creates them in their
+    // scopes as the parse did.
+    std::vector<CScriptVariableObject*> variables;
   };
   static Entry* find(const std::string& text, std::int32_t line);
   // After a parse of the entry's text into `parsed`: marks the text, or
