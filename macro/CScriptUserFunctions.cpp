@@ -4,6 +4,7 @@
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "macro/private/ScriptOpSupport.h"
+#include "macro/private/ScriptParseCache.h"
 
 namespace Script {
 
@@ -53,7 +54,7 @@ CScriptObject* CScriptFunctionFunctionObject::exec() {
 }
 
 CScriptFunctionUserFuncObject::CScriptFunctionUserFuncObject(const std::string& functionName)
-    : parameters_(std::make_unique<CScriptListObject>()),
+    : parameters_(std::make_shared<CScriptListObject>()),
       body_(std::make_unique<CScriptClosureObject>()),
       functionName_(functionName) {
   setName(functionName);
@@ -63,7 +64,7 @@ CScriptFunctionUserFuncObject::CScriptFunctionUserFuncObject(const std::string& 
 CScriptFunctionUserFuncObject::CScriptFunctionUserFuncObject(const CScriptFunctionUserFuncObject& other)
     : CScriptBuiltinFunction(other),
       resultVariable_(other.resultVariable_),
-      parameters_(static_cast<CScriptListObject*>(other.parameters_->clone().release())),
+      parameters_(other.parameters_),
       body_(static_cast<CScriptClosureObject*>(other.body_->clone().release())),
       functionName_(other.functionName_) {}
 
@@ -95,7 +96,15 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   struct ScopePopped {
     ~ScopePopped() { localVariables()->popScope(); }
   } popped;
-  parameters_->exec();
+  // A copy's first call parses its parameters, naming their variables in
+  // the call's scope; one parse serves every copy, so the later copies
+  // name them here.
+  if (!called_ && parameters_->getCount() > 0)
+    for (std::size_t i = 0; i < parameters_->getCount(); ++i)
+      detail::ParsedTexts::declareVariables(*parameters_->getElement(i));
+  else
+    parameters_->exec();
+  called_ = true;
   if (parameters_->getCount() != n) raise(kArgumentCount, kWhere);
   for (std::size_t i = 0; i < n; ++i) parameters_->writeElement(i + 1, argumentValues_[i].get());
   body_->exec();

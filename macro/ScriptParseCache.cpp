@@ -129,6 +129,14 @@ void ParsedTexts::copy(const Entry& entry, ElementList& out) {
   for (CScriptVariableObject* variable : entry.variables) variable->declare();
 }
 
+void ParsedTexts::declareVariables(CScriptObject& root) {
+  walk(&root, [](CScriptObject& node, std::size_t) {
+    if (node.getKind() == kindVariable)
+      if (auto* variable = dynamic_cast<CScriptVariableObject*>(&node)) variable->declare();
+    return true;
+  });
+}
+
 void ParsedTexts::open() { ++cache().open; }
 
 void ParsedTexts::close() {

@@ -41,6 +41,10 @@ class ParsedTexts {
   // the variable scopes done again.
   static void copy(const Entry& entry, ElementList& out);
 
+  // What naming the variables of a parsed tree did: each variable created
+  // in its scope when it has none there.
+  static void declareVariables(CScriptObject& root);
+
   // Runs open and close it; the last close drops every entry.
   static void open();
   static void close();
