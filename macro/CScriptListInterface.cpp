@@ -28,7 +28,7 @@ void CScriptListInterface::prepare() {
 }
 
 void CScriptListInterface::createList(const std::string& text) {
-  if (text == parsedText_ && !elements_.empty()) return;
+  if (!elements_.empty() && parsedText_ && text == *parsedText_) return;
   if (running_ > 0)
     throw ScriptRuntimeErrorException("実行中のブロックを解析し直すことはできません", getLine(),
                                       "CScriptListInterface::createList()");
@@ -36,7 +36,7 @@ void CScriptListInterface::createList(const std::string& text) {
   detail::ParsedTexts::Entry* shared = detail::ParsedTexts::find(text, getLine());
   if (shared && !shared->elements.empty()) {
     detail::ParsedTexts::copy(*shared, elements_);
-    parsedText_ = text;
+    parsedText_ = shared->text;
     return;
   }
   if (!elementLexer_) elementLexer_ = std::make_unique<CScriptLex>();
@@ -50,7 +50,7 @@ void CScriptListInterface::createList(const std::string& text) {
     elements_.push_back(std::move(element));
   }
   if (shared) detail::ParsedTexts::parsed(*shared, elements_);
-  parsedText_ = text;
+  parsedText_ = shared ? shared->text : std::make_shared<const std::string>(text);
 }
 
 void CScriptListInterface::clearList() { elements_.clear(); }

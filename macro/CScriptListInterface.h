@@ -45,7 +45,9 @@ class CScriptListInterface : public CScriptObject {
   std::unique_ptr<CScriptLex> elementLexer_;
   std::unique_ptr<CScriptSentenceNode> elementParser_;
   std::unique_ptr<CScriptLex> argumentLexer_;
-  std::string parsedText_;
+  // The text the elements were made from; a copy of a kept parse shares
+  // the cache's.
+  std::shared_ptr<const std::string> parsedText_;
   std::vector<std::unique_ptr<CScriptObject>> elements_;
   // Element loops running on this object: its elements must not be parsed
   // again under them.

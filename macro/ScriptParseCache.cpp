@@ -88,12 +88,17 @@ ParsedTexts::Entry* ParsedTexts::find(const std::string& text, std::int32_t line
   Cache& c = cache();
   if (c.open == 0) return nullptr;
   auto found = c.entries.find(KeyView{text, line});
-  if (found == c.entries.end()) found = c.entries.emplace(Key{text, line}, Entry()).first;
+  if (found == c.entries.end()) {
+    found = c.entries.emplace(Key{text, line}, Entry()).first;
+    found->second.text = std::make_shared<const std::string>(text);
+  }
   Entry& entry = found->second;
   const std::uint64_t generation = CScriptPrototype::generation();
   if (entry.generation != generation) {
+    std::shared_ptr<const std::string> kept = std::move(entry.text);
     entry = Entry();
     entry.generation = generation;
+    entry.text = std::move(kept);
   }
   return &entry;
 }
@@ -130,6 +135,12 @@ void ParsedTexts::copy(const Entry& entry, ElementList& out) {
 }
 
 void ParsedTexts::declareVariables(CScriptObject& root) {
+  // Mostly a bare name.
+  if (!root.getLeft() && !root.getRight()) {
+    if (root.getKind() == kindVariable)
+      if (auto* variable = dynamic_cast<CScriptVariableObject*>(&root)) variable->declare();
+    return;
+  }
   walk(&root, [](CScriptObject& node, std::size_t) {
     if (node.getKind() == kindVariable)
       if (auto* variable = dynamic_cast<CScriptVariableObject*>(&node)) variable->declare();

@@ -28,6 +28,8 @@ class ParsedTexts {
   struct Entry {
     std::uint64_t generation = 0;
     bool seen = false;
+    // The text, for the groups made from it to hold.
+    std::shared_ptr<const std::string> text;
     ElementList elements;
     // The variables among the kept elements: a copy creates them in their
     // scopes as the parse did.
