@@ -23,7 +23,7 @@ void CScriptListInterface::assign(CScriptObject& other) {
 
 void CScriptListInterface::prepare() {
   createList(valueText());
-  for (const auto& element : elements_) element->prepare();
+  for (std::size_t i = 0; i < elements_.size(); ++i) elements_[i]->prepare();
   CScriptObject::prepare();
 }
 

@@ -12,6 +12,41 @@
 
 namespace Script {
 
+// The elements of a bracket group, owned. Most groups hold one or two
+// sentences, and a group is made for every copy of a parse: the first two
+// stay in place, the rest go to the heap.
+class CScriptElements {
+ public:
+  using Element = std::unique_ptr<CScriptObject>;
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  CScriptObject* operator[](std::size_t index) const {
+    return index < kInPlace ? inPlace_[index].get() : rest_[index - kInPlace].get();
+  }
+  void push_back(Element element) {
+    if (size_ < kInPlace)
+      inPlace_[size_] = std::move(element);
+    else
+      rest_.push_back(std::move(element));
+    ++size_;
+  }
+  void reserve(std::size_t count) {
+    if (count > kInPlace) rest_.reserve(count - kInPlace);
+  }
+  // First to last, as a vector would.
+  void clear() {
+    for (Element& element : inPlace_) element.reset();
+    rest_.clear();
+    size_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kInPlace = 2;
+  Element inPlace_[kInPlace];
+  std::vector<Element> rest_;
+  std::size_t size_ = 0;
+};
+
 class CScriptListInterface : public CScriptObject {
  public:
   CScriptListInterface();
@@ -30,7 +65,7 @@ class CScriptListInterface : public CScriptObject {
   std::size_t getCount() const { return elements_.size(); }
   // The element at a 0-based position (owned by this object), or none.
   CScriptObject* getElement(std::size_t index) const {
-    return index < elements_.size() ? elements_[index].get() : nullptr;
+    return index < elements_.size() ? elements_[index] : nullptr;
   }
 
  protected:
@@ -48,7 +83,7 @@ class CScriptListInterface : public CScriptObject {
   // The text the elements were made from; a copy of a kept parse shares
   // the cache's.
   std::shared_ptr<const std::string> parsedText_;
-  std::vector<std::unique_ptr<CScriptObject>> elements_;
+  CScriptElements elements_;
   // Element loops running on this object: its elements must not be parsed
   // again under them.
   int running_ = 0;

@@ -103,17 +103,17 @@ ParsedTexts::Entry* ParsedTexts::find(const std::string& text, std::int32_t line
   return &entry;
 }
 
-void ParsedTexts::parsed(Entry& entry, const ElementList& parsed) {
+void ParsedTexts::parsed(Entry& entry, const CScriptElements& parsed) {
   if (!entry.seen) {
     entry.seen = true;
     return;
   }
   if (!entry.elements.empty()) return;
-  for (const auto& element : parsed)
-    if (!walk(element.get(), [](CScriptObject&, std::size_t depth) { return depth <= kMaxKeptDepth; })) return;
+  for (std::size_t i = 0; i < parsed.size(); ++i)
+    if (!walk(parsed[i], [](CScriptObject&, std::size_t depth) { return depth <= kMaxKeptDepth; })) return;
   {
     CScriptParseCopy copying;
-    for (const auto& element : parsed) entry.elements.push_back(element->clone());
+    for (std::size_t i = 0; i < parsed.size(); ++i) entry.elements.push_back(parsed[i]->clone());
   }
   for (const auto& element : entry.elements)
     walk(element.get(), [&entry](CScriptObject& node, std::size_t) {
@@ -123,7 +123,7 @@ void ParsedTexts::parsed(Entry& entry, const ElementList& parsed) {
     });
 }
 
-void ParsedTexts::copy(const Entry& entry, ElementList& out) {
+void ParsedTexts::copy(const Entry& entry, CScriptElements& out) {
   {
     CScriptParseCopy copying;
     out.reserve(out.size() + entry.elements.size());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "macro/CScriptListInterface.h"
 #include "macro/CScriptObject.h"
 
 namespace Script {
@@ -38,10 +39,10 @@ class ParsedTexts {
   static Entry* find(const std::string& text, std::int32_t line);
   // After a parse of the entry's text into `parsed`: marks the text, or
   // keeps a copy of the elements when the text was met before.
-  static void parsed(Entry& entry, const ElementList& parsed);
+  static void parsed(Entry& entry, const CScriptElements& parsed);
   // Copies of the kept elements into `out`, with what their parse did to
   // the variable scopes done again.
-  static void copy(const Entry& entry, ElementList& out);
+  static void copy(const Entry& entry, CScriptElements& out);
 
   // What naming the variables of a parsed tree did: each variable created
   // in its scope when it has none there.
