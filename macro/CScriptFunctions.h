@@ -132,7 +132,7 @@ class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
   // scope).
   bool called_ = false;
   std::unique_ptr<CScriptClosureObject> body_;
-  std::vector<std::unique_ptr<CScriptObject>> argumentValues_;
+  CScriptElements argumentValues_;
   std::string functionName_;
 };
 

@@ -80,7 +80,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   std::size_t n = getCount();
   // The argument values go when the call ends, however it ends.
   struct ArgumentsCleared {
-    std::vector<std::unique_ptr<CScriptObject>>& values;
+    CScriptElements& values;
     ~ArgumentsCleared() { values.clear(); }
   } cleared{argumentValues_};
   argumentValues_.clear();
@@ -106,7 +106,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
     parameters_->exec();
   called_ = true;
   if (parameters_->getCount() != n) raise(kArgumentCount, kWhere);
-  for (std::size_t i = 0; i < n; ++i) parameters_->writeElement(i + 1, argumentValues_[i].get());
+  for (std::size_t i = 0; i < n; ++i) parameters_->writeElement(i + 1, argumentValues_[i]);
   body_->exec();
   // Unset, the result variable leaves the result of the previous call.
   if (CScriptObject* value = localVariables()->get(resultVariable_)) replaceResult(value->clone());
