@@ -12,7 +12,8 @@ namespace Script {
 // ---- the common mechanism
 
 CScriptListInterface::CScriptListInterface() = default;
-CScriptListInterface::CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other) {}
+CScriptListInterface::CScriptListInterface(const CScriptListInterface& other)
+    : CScriptObject(other), parseHint_(other.parseHint_) {}
 CScriptListInterface::~CScriptListInterface() = default;
 
 void CScriptListInterface::assign(CScriptObject& other) {
@@ -33,7 +34,7 @@ void CScriptListInterface::createList(const std::string& text) {
     throw ScriptRuntimeErrorException("実行中のブロックを解析し直すことはできません", getLine(),
                                       "CScriptListInterface::createList()");
   clearList();
-  detail::ParsedTexts::Entry* shared = detail::ParsedTexts::find(text, getLine());
+  detail::ParsedTexts::Entry* shared = detail::ParsedTexts::find(text, getLine(), &parseHint_);
   if (shared && !shared->elements.empty()) {
     detail::ParsedTexts::copy(*shared, elements_);
     parsedText_ = shared->text;
@@ -54,6 +55,8 @@ void CScriptListInterface::createList(const std::string& text) {
 }
 
 void CScriptListInterface::clearList() { elements_.clear(); }
+
+void CScriptListInterface::rememberParse() { detail::ParsedTexts::find(valueText(), getLine(), &parseHint_); }
 
 std::string CScriptListInterface::elementFormulas() {
   createList(valueText());

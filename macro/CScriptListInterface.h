@@ -12,6 +12,16 @@
 
 namespace Script {
 
+namespace detail {
+struct ParsedEntry;
+// Where a group found its text's shared parse, valid while the entries of
+// that time stay.
+struct ParseHint {
+  ParsedEntry* entry = nullptr;
+  std::uint64_t epoch = 0;
+};
+}  // namespace detail
+
 // The elements of a bracket group, owned. Most groups hold one or two
 // sentences, and a group is made for every copy of a parse: the first two
 // stay in place, the rest go to the heap.
@@ -62,6 +72,9 @@ class CScriptListInterface : public CScriptObject {
   // already parsed and elements exist).
   void createList(const std::string& text);
   void clearList();
+  // Finds its text's shared parse now, for itself and its copies to skip
+  // the search (nothing when no run is open).
+  void rememberParse();
   std::size_t getCount() const { return elements_.size(); }
   // The element at a 0-based position (owned by this object), or none.
   CScriptObject* getElement(std::size_t index) const {
@@ -77,6 +90,7 @@ class CScriptListInterface : public CScriptObject {
   CScriptLex& argumentLexer();
 
  private:
+  detail::ParseHint parseHint_;
   std::unique_ptr<CScriptLex> elementLexer_;
   std::unique_ptr<CScriptSentenceNode> elementParser_;
   std::unique_ptr<CScriptLex> argumentLexer_;

@@ -47,6 +47,8 @@ CScriptObject* CScriptFunctionFunctionObject::exec() {
   function->parameters_.reset(static_cast<CScriptListObject*>(getElement(2)->clone().release()));
   function->body_.reset(static_cast<CScriptClosureObject*>(getElement(3)->clone().release()));
   if (n == 5) function->setNote(getElement(4)->getValue());
+  // Every call site's body is a copy of this one: they share its search.
+  function->body_->rememberParse();
   std::unique_ptr<CScriptObject> prototype = function->clone();
   replaceResult(std::move(function));
   CScriptPrototype::getInstance()->registerPrototype(name, std::move(prototype));
