@@ -28,25 +28,36 @@ struct ParseHint {
 class CScriptElements {
  public:
   using Element = std::unique_ptr<CScriptObject>;
+  CScriptElements() = default;
+  // It points into itself.
+  CScriptElements(const CScriptElements&) = delete;
+  CScriptElements& operator=(const CScriptElements&) = delete;
+
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  CScriptObject* operator[](std::size_t index) const {
-    return index < kInPlace ? inPlace_[index].get() : rest_[index - kInPlace].get();
-  }
+  CScriptObject* operator[](std::size_t index) const { return at_[index].get(); }
   void push_back(Element element) {
-    if (size_ < kInPlace)
-      inPlace_[size_] = std::move(element);
-    else
-      rest_.push_back(std::move(element));
+    if (size_ < kInPlace && at_ == inPlace_) {
+      inPlace_[size_++] = std::move(element);
+      return;
+    }
+    if (at_ == inPlace_) {
+      // Past the places: every element moves to the heap, in order.
+      rest_.reserve(size_ + 2);
+      for (std::size_t i = 0; i < size_; ++i) rest_.push_back(std::move(inPlace_[i]));
+    }
+    rest_.push_back(std::move(element));
+    at_ = rest_.data();
     ++size_;
   }
   void reserve(std::size_t count) {
-    if (count > kInPlace) rest_.reserve(count - kInPlace);
+    if (count > kInPlace && at_ != inPlace_) rest_.reserve(count);
   }
   // First to last, as a vector would.
   void clear() {
     for (Element& element : inPlace_) element.reset();
     rest_.clear();
+    at_ = inPlace_;
     size_ = 0;
   }
 
@@ -54,6 +65,7 @@ class CScriptElements {
   static constexpr std::size_t kInPlace = 2;
   Element inPlace_[kInPlace];
   std::vector<Element> rest_;
+  Element* at_ = inPlace_;
   std::size_t size_ = 0;
 };
 
