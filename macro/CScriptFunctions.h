@@ -113,7 +113,9 @@ VT_SCRIPT_CLASS(CScriptFunctionRoundEObject, CScriptRoundingFunction)
 
 // A function defined by "procedure": registered under its name, called
 // like a built-in one. Each call site is its own copy, so the argument
-// values and the held result of one call are not those of another.
+// values and the held result of one call are not those of another. The
+// parameter list is only parsed and written through, never run: the copies
+// of one definition share it.
 class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
  public:
   explicit CScriptFunctionUserFuncObject(const std::string& functionName);
@@ -125,9 +127,12 @@ class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
   friend class CScriptFunctionFunctionObject;
 
   std::string resultVariable_;
-  std::unique_ptr<CScriptListObject> parameters_;
+  std::shared_ptr<CScriptListObject> parameters_;
+  // Whether this copy has been called (its parameters named in a call's
+  // scope).
+  bool called_ = false;
   std::unique_ptr<CScriptClosureObject> body_;
-  std::vector<std::unique_ptr<CScriptObject>> argumentValues_;
+  CScriptElements argumentValues_;
   std::string functionName_;
 };
 

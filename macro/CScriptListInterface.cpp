@@ -12,7 +12,8 @@ namespace Script {
 // ---- the common mechanism
 
 CScriptListInterface::CScriptListInterface() = default;
-CScriptListInterface::CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other) {}
+CScriptListInterface::CScriptListInterface(const CScriptListInterface& other)
+    : CScriptObject(other), parseHint_(other.parseHint_) {}
 CScriptListInterface::~CScriptListInterface() = default;
 
 void CScriptListInterface::assign(CScriptObject& other) {
@@ -23,20 +24,20 @@ void CScriptListInterface::assign(CScriptObject& other) {
 
 void CScriptListInterface::prepare() {
   createList(valueText());
-  for (const auto& element : elements_) element->prepare();
+  for (std::size_t i = 0; i < elements_.size(); ++i) elements_[i]->prepare();
   CScriptObject::prepare();
 }
 
 void CScriptListInterface::createList(const std::string& text) {
-  if (text == parsedText_ && !elements_.empty()) return;
+  if (!elements_.empty() && parsedText_ && text == *parsedText_) return;
   if (running_ > 0)
     throw ScriptRuntimeErrorException("実行中のブロックを解析し直すことはできません", getLine(),
                                       "CScriptListInterface::createList()");
   clearList();
-  detail::ParsedTexts::Entry* shared = detail::ParsedTexts::find(text, getLine());
+  detail::ParsedTexts::Entry* shared = detail::ParsedTexts::find(text, getLine(), &parseHint_);
   if (shared && !shared->elements.empty()) {
     detail::ParsedTexts::copy(*shared, elements_);
-    parsedText_ = text;
+    parsedText_ = shared->text;
     return;
   }
   if (!elementLexer_) elementLexer_ = std::make_unique<CScriptLex>();
@@ -50,10 +51,12 @@ void CScriptListInterface::createList(const std::string& text) {
     elements_.push_back(std::move(element));
   }
   if (shared) detail::ParsedTexts::parsed(*shared, elements_);
-  parsedText_ = text;
+  parsedText_ = shared ? shared->text : std::make_shared<const std::string>(text);
 }
 
 void CScriptListInterface::clearList() { elements_.clear(); }
+
+void CScriptListInterface::rememberParse() { detail::ParsedTexts::find(valueText(), getLine(), &parseHint_); }
 
 std::string CScriptListInterface::elementFormulas() {
   createList(valueText());

@@ -12,6 +12,63 @@
 
 namespace Script {
 
+namespace detail {
+struct ParsedEntry;
+// Where a group found its text's shared parse, valid while the entries of
+// that time stay.
+struct ParseHint {
+  ParsedEntry* entry = nullptr;
+  std::uint64_t epoch = 0;
+};
+}  // namespace detail
+
+// The elements of a bracket group, owned. Most groups hold one or two
+// sentences, and a group is made for every copy of a parse: the first two
+// stay in place, the rest go to the heap.
+class CScriptElements {
+ public:
+  using Element = std::unique_ptr<CScriptObject>;
+  CScriptElements() = default;
+  // It points into itself.
+  CScriptElements(const CScriptElements&) = delete;
+  CScriptElements& operator=(const CScriptElements&) = delete;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  CScriptObject* operator[](std::size_t index) const { return at_[index].get(); }
+  void push_back(Element element) {
+    if (size_ < kInPlace && at_ == inPlace_) {
+      inPlace_[size_++] = std::move(element);
+      return;
+    }
+    if (at_ == inPlace_) {
+      // Past the places: every element moves to the heap, in order.
+      rest_.reserve(size_ + 2);
+      for (std::size_t i = 0; i < size_; ++i) rest_.push_back(std::move(inPlace_[i]));
+    }
+    rest_.push_back(std::move(element));
+    at_ = rest_.data();
+    ++size_;
+  }
+  void reserve(std::size_t count) {
+    if (count > kInPlace && at_ != inPlace_) rest_.reserve(count);
+  }
+  // First to last, as a vector would.
+  void clear() {
+    for (Element& element : inPlace_) element.reset();
+    rest_.clear();
+    at_ = inPlace_;
+    size_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kInPlace = 2;
+  Element inPlace_[kInPlace];
+  std::vector<Element> rest_;
+  Element* at_ = inPlace_;
+  std::size_t size_ = 0;
+};
+
 class CScriptListInterface : public CScriptObject {
  public:
   CScriptListInterface();
@@ -27,10 +84,13 @@ class CScriptListInterface : public CScriptObject {
   // already parsed and elements exist).
   void createList(const std::string& text);
   void clearList();
+  // Finds its text's shared parse now, for itself and its copies to skip
+  // the search (nothing when no run is open).
+  void rememberParse();
   std::size_t getCount() const { return elements_.size(); }
   // The element at a 0-based position (owned by this object), or none.
   CScriptObject* getElement(std::size_t index) const {
-    return index < elements_.size() ? elements_[index].get() : nullptr;
+    return index < elements_.size() ? elements_[index] : nullptr;
   }
 
  protected:
@@ -42,11 +102,14 @@ class CScriptListInterface : public CScriptObject {
   CScriptLex& argumentLexer();
 
  private:
+  detail::ParseHint parseHint_;
   std::unique_ptr<CScriptLex> elementLexer_;
   std::unique_ptr<CScriptSentenceNode> elementParser_;
   std::unique_ptr<CScriptLex> argumentLexer_;
-  std::string parsedText_;
-  std::vector<std::unique_ptr<CScriptObject>> elements_;
+  // The text the elements were made from; a copy of a kept parse shares
+  // the cache's.
+  std::shared_ptr<const std::string> parsedText_;
+  CScriptElements elements_;
   // Element loops running on this object: its elements must not be parsed
   // again under them.
   int running_ = 0;

@@ -4,6 +4,7 @@
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "macro/private/ScriptOpSupport.h"
+#include "macro/private/ScriptParseCache.h"
 
 namespace Script {
 
@@ -46,6 +47,8 @@ CScriptObject* CScriptFunctionFunctionObject::exec() {
   function->parameters_.reset(static_cast<CScriptListObject*>(getElement(2)->clone().release()));
   function->body_.reset(static_cast<CScriptClosureObject*>(getElement(3)->clone().release()));
   if (n == 5) function->setNote(getElement(4)->getValue());
+  // Every call site's body is a copy of this one: they share its search.
+  function->body_->rememberParse();
   std::unique_ptr<CScriptObject> prototype = function->clone();
   replaceResult(std::move(function));
   CScriptPrototype::getInstance()->registerPrototype(name, std::move(prototype));
@@ -53,7 +56,7 @@ CScriptObject* CScriptFunctionFunctionObject::exec() {
 }
 
 CScriptFunctionUserFuncObject::CScriptFunctionUserFuncObject(const std::string& functionName)
-    : parameters_(std::make_unique<CScriptListObject>()),
+    : parameters_(std::make_shared<CScriptListObject>()),
       body_(std::make_unique<CScriptClosureObject>()),
       functionName_(functionName) {
   setName(functionName);
@@ -63,7 +66,7 @@ CScriptFunctionUserFuncObject::CScriptFunctionUserFuncObject(const std::string& 
 CScriptFunctionUserFuncObject::CScriptFunctionUserFuncObject(const CScriptFunctionUserFuncObject& other)
     : CScriptBuiltinFunction(other),
       resultVariable_(other.resultVariable_),
-      parameters_(static_cast<CScriptListObject*>(other.parameters_->clone().release())),
+      parameters_(other.parameters_),
       body_(static_cast<CScriptClosureObject*>(other.body_->clone().release())),
       functionName_(other.functionName_) {}
 
@@ -79,7 +82,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   std::size_t n = getCount();
   // The argument values go when the call ends, however it ends.
   struct ArgumentsCleared {
-    std::vector<std::unique_ptr<CScriptObject>>& values;
+    CScriptElements& values;
     ~ArgumentsCleared() { values.clear(); }
   } cleared{argumentValues_};
   argumentValues_.clear();
@@ -95,9 +98,17 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   struct ScopePopped {
     ~ScopePopped() { localVariables()->popScope(); }
   } popped;
-  parameters_->exec();
+  // A copy's first call parses its parameters, naming their variables in
+  // the call's scope; one parse serves every copy, so the later copies
+  // name them here.
+  if (!called_ && parameters_->getCount() > 0)
+    for (std::size_t i = 0; i < parameters_->getCount(); ++i)
+      detail::ParsedTexts::declareVariables(*parameters_->getElement(i));
+  else
+    parameters_->exec();
+  called_ = true;
   if (parameters_->getCount() != n) raise(kArgumentCount, kWhere);
-  for (std::size_t i = 0; i < n; ++i) parameters_->writeElement(i + 1, argumentValues_[i].get());
+  for (std::size_t i = 0; i < n; ++i) parameters_->writeElement(i + 1, argumentValues_[i]);
   body_->exec();
   // Unset, the result variable leaves the result of the previous call.
   if (CScriptObject* value = localVariables()->get(resultVariable_)) replaceResult(value->clone());

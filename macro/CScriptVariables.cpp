@@ -24,8 +24,12 @@ std::uint64_t CScriptVariableMap::nextStamp() {
 
 void CScriptVariableMap::setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) {
   if (name.empty() || !object) return;
+  setOwnedAt(stx::ansistring_symbol(name), std::move(object));
+}
+
+void CScriptVariableMap::setOwnedAt(const stx::ansistring_symbol& name, std::unique_ptr<CScriptObject> object) {
   stamp_ = nextStamp();
-  entries_[stx::ansistring_symbol(name)] = std::shared_ptr<CScriptObject>(std::move(object));
+  entries_[name] = std::shared_ptr<CScriptObject>(std::move(object));
 }
 
 void CScriptVariableMap::setText(const std::string& name, const std::string& text) {
@@ -286,8 +290,20 @@ void CScriptVariableObject::clear() {
 void CScriptVariableObject::setName(const std::string& name) {
   CScriptObject::setName(name);
   unbind();
+  declare();
+}
+
+void CScriptVariableObject::declare() {
   CScriptVariableScope* s = scope();
-  if (s && !stored(s)) s->setOwned(name, std::make_unique<CScriptNullObject>());
+  if (!s) return;
+  std::shared_ptr<CScriptObject>* at = storedSlot(s);
+  if (at && *at) return;
+  // The symbol found for the name spares interning it again.
+  CScriptVariableMap* map = s->currentMap();
+  if (map && symbol_ && !getName().empty())
+    map->setOwnedAt(*symbol_, std::make_unique<CScriptNullObject>());
+  else
+    s->setOwned(getName(), std::make_unique<CScriptNullObject>());
 }
 
 void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {

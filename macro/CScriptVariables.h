@@ -42,6 +42,8 @@ class CScriptVariableMap : public CScriptVariableScope {
  public:
   void set(const std::string& name, CScriptObject* object) override;
   void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override;
+  // The same by an interned name.
+  void setOwnedAt(const stx::ansistring_symbol& name, std::unique_ptr<CScriptObject> object);
   void setText(const std::string& name, const std::string& text);
   void setNumber(const std::string& name, double value);
   CScriptObject* get(const std::string& name) override;
@@ -144,6 +146,8 @@ class CScriptVariableObject : public CScriptObject {
   using CScriptObject::setValue;
   // Becomes what a clone of other (a variable of the same class) would be.
   void takeVariableOf(const CScriptVariableObject& other);
+  // Creates the variable in its scope when it has none, as naming it does.
+  void declare();
 
  protected:
   // The scope this class works on; none before the engine starts.

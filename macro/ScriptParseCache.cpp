@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "macro/CScriptPrototype.h"
+#include "macro/CScriptVariables.h"
 
 namespace Script::detail {
 
@@ -38,6 +39,8 @@ struct KeyEqual {
 
 struct Cache {
   int open = 0;
+  // Counts the times every entry went, so that older hints are known stale.
+  std::uint64_t epoch = 1;
   std::unordered_map<Key, ParsedTexts::Entry, KeyHash, KeyEqual> entries;
 };
 
@@ -83,51 +86,92 @@ bool walk(CScriptObject* root, Visit visit) {
 
 }  // namespace
 
-ParsedTexts::Entry* ParsedTexts::find(const std::string& text, std::int32_t line) {
+ParsedTexts::Entry* ParsedTexts::find(const std::string& text, std::int32_t line, ParseHint* hint) {
   Cache& c = cache();
   if (c.open == 0) return nullptr;
-  auto found = c.entries.find(KeyView{text, line});
-  if (found == c.entries.end()) found = c.entries.emplace(Key{text, line}, Entry()).first;
-  Entry& entry = found->second;
-  const std::uint64_t generation = CScriptPrototype::generation();
-  if (entry.generation != generation) {
-    entry = Entry();
-    entry.generation = generation;
+  Entry* entry = nullptr;
+  if (hint && hint->entry && hint->epoch == c.epoch && hint->entry->line == line && *hint->entry->text == text) {
+    entry = hint->entry;
+  } else {
+    auto found = c.entries.find(KeyView{text, line});
+    if (found == c.entries.end()) {
+      found = c.entries.emplace(Key{text, line}, Entry()).first;
+      found->second.text = std::make_shared<const std::string>(text);
+      found->second.line = line;
+    }
+    entry = &found->second;
+    if (hint) *hint = ParseHint{entry, c.epoch};
   }
-  return &entry;
+  const std::uint64_t generation = CScriptPrototype::generation();
+  if (entry->generation != generation) {
+    std::shared_ptr<const std::string> kept = std::move(entry->text);
+    *entry = Entry();
+    entry->generation = generation;
+    entry->line = line;
+    entry->text = std::move(kept);
+  }
+  return entry;
 }
 
-void ParsedTexts::parsed(Entry& entry, const ElementList& parsed) {
+void ParsedTexts::parsed(Entry& entry, const CScriptElements& parsed) {
   if (!entry.seen) {
     entry.seen = true;
     return;
   }
   if (!entry.elements.empty()) return;
-  for (const auto& element : parsed)
-    if (!walk(element.get(), [](CScriptObject&, std::size_t depth) { return depth <= kMaxKeptDepth; })) return;
-  CScriptParseCopy copying;
-  for (const auto& element : parsed) entry.elements.push_back(element->clone());
+  for (std::size_t i = 0; i < parsed.size(); ++i)
+    if (!walk(parsed[i], [](CScriptObject&, std::size_t depth) { return depth <= kMaxKeptDepth; })) return;
+  {
+    CScriptParseCopy copying;
+    for (std::size_t i = 0; i < parsed.size(); ++i) entry.elements.push_back(parsed[i]->clone());
+  }
+  // The kept groups find their own texts' entries now: their copies take
+  // the hint along.
+  std::vector<CScriptListInterface*> groups;
+  for (const auto& element : entry.elements)
+    walk(element.get(), [&entry, &groups](CScriptObject& node, std::size_t) {
+      if (node.getKind() == kindVariable)
+        if (auto* variable = dynamic_cast<CScriptVariableObject*>(&node)) entry.variables.push_back(variable);
+      if (node.isList())
+        if (auto* group = dynamic_cast<CScriptListInterface*>(&node)) groups.push_back(group);
+      return true;
+    });
+  for (CScriptListInterface* group : groups) group->rememberParse();
 }
 
-void ParsedTexts::copy(const Entry& entry, ElementList& out) {
+void ParsedTexts::copy(const Entry& entry, CScriptElements& out) {
   {
     CScriptParseCopy copying;
     out.reserve(out.size() + entry.elements.size());
     for (const auto& element : entry.elements) out.push_back(element->clone());
   }
-  // Naming a variable while parsing creates it in its scope.
-  for (const auto& element : out)
-    walk(element.get(), [](CScriptObject& node, std::size_t) {
-      if (node.getKind() == kindVariable) node.setName(node.getName());
-      return true;
-    });
+  // Naming a variable while parsing creates it in its scope; the kept
+  // variable of the same class and name does it for its copy.
+  for (CScriptVariableObject* variable : entry.variables) variable->declare();
+}
+
+void ParsedTexts::declareVariables(CScriptObject& root) {
+  // Mostly a bare name.
+  if (!root.getLeft() && !root.getRight()) {
+    if (root.getKind() == kindVariable)
+      if (auto* variable = dynamic_cast<CScriptVariableObject*>(&root)) variable->declare();
+    return;
+  }
+  walk(&root, [](CScriptObject& node, std::size_t) {
+    if (node.getKind() == kindVariable)
+      if (auto* variable = dynamic_cast<CScriptVariableObject*>(&node)) variable->declare();
+    return true;
+  });
 }
 
 void ParsedTexts::open() { ++cache().open; }
 
 void ParsedTexts::close() {
   Cache& c = cache();
-  if (c.open > 0 && --c.open == 0) c.entries.clear();
+  if (c.open > 0 && --c.open == 0) {
+    c.entries.clear();
+    ++c.epoch;
+  }
 }
 
 }  // namespace Script::detail

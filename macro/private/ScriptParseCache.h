@@ -11,28 +11,47 @@
 #include <string>
 #include <vector>
 
+#include "macro/CScriptListInterface.h"
 #include "macro/CScriptObject.h"
+
+namespace Script {
+class CScriptVariableObject;
+}
 
 namespace Script::detail {
 
 using ElementList = std::vector<std::unique_ptr<CScriptObject>>;
 
+// The entry of a text. A text's first sighting only marks it; the second
+// keeps its elements.
+struct ParsedEntry {
+  std::uint64_t generation = 0;
+  std::int32_t line = 0;
+  bool seen = false;
+  // The text, for the groups made from it to hold.
+  std::shared_ptr<const std::string> text;
+  ElementList elements;
+  // The variables among the kept elements: a copy creates them in their
+  // scopes as the parse did.
+  std::vector<CScriptVariableObject*> variables;
+};
+
 class ParsedTexts {
  public:
-  // The entry of a text, or none when no run is open. A text's first
-  // sighting only marks it; the second keeps its elements.
-  struct Entry {
-    std::uint64_t generation = 0;
-    bool seen = false;
-    ElementList elements;
-  };
-  static Entry* find(const std::string& text, std::int32_t line);
+  using Entry = ParsedEntry;
+  // The entry of a text, or none when no run is open. A valid hint spares
+  // the search; a search updates it.
+  static Entry* find(const std::string& text, std::int32_t line, ParseHint* hint = nullptr);
   // After a parse of the entry's text into `parsed`: marks the text, or
   // keeps a copy of the elements when the text was met before.
-  static void parsed(Entry& entry, const ElementList& parsed);
+  static void parsed(Entry& entry, const CScriptElements& parsed);
   // Copies of the kept elements into `out`, with what their parse did to
   // the variable scopes done again.
-  static void copy(const Entry& entry, ElementList& out);
+  static void copy(const Entry& entry, CScriptElements& out);
+
+  // What naming the variables of a parsed tree did: each variable created
+  // in its scope when it has none there.
+  static void declareVariables(CScriptObject& root);
 
   // Runs open and close it; the last close drops every entry.
   static void open();

@@ -182,6 +182,72 @@ TEST_F(MacroGolden, UserFunctionFailures) {
   expectFailures(cases);
 }
 
+// What a call site keeps between its calls is its own, however the calls
+// nest: held results of an "if" without else and of a call that leaves its
+// result unset, an operator's own value in a later error, and parameters
+// named in each call's scope. A redefinition reaches the call sites parsed
+// after it only.
+TEST_F(MacroGolden, EachCallSiteKeepsItsOwnState) {
+  const Text cases[] = {
+      // Two call sites in one loop body, each run three times, then two new ones.
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 0 : n]]] : i = 0 : s = \"\" : (i < 3) do [ "
+       "s = merge[s : f[1 - i] : \",\" : f[i - 1] : \";\"] : i = i + 1 ] : merge[s : \"/\" : f[0] : f[2]]",
+       "1,;1,;1,1;/2"},
+      // Held results inside a recursion: each level's site is its own.
+      {"procedure[\"f\":\"r\":{n}:[(n > 0) ifTrue [r = merge[if[n > 1 : f[n - 1]] : n]]]] : "
+       "merge[f[3] : \"/\" : f[1] : \"/\" : f[3] : \"/\" : f[0]]",
+       "123/1/123/"},
+      {"procedure[\"f\":\"r\":{n}:[(n > 0) ifTrue [r = n]]] : procedure[\"g\":\"r\":{n}:[r = f[n]]] : "
+       "merge[g[1] : \"/\" : g[0] : \"/\" : g[0] : \"/\" : g[2] : \"/\" : g[0]]",
+       "1///2/"},
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 0 : n]]] : procedure[\"g\":\"r\":{n}:[r = merge[f[n] : \",\" : "
+       "f[n - 1]]]] : i = 3 : s = \"\" : (i > 0 - 1) do [ s = s + g[i] + \";\" : i = i - 1 ] : s",
+       "3,2;2,1;1,1;1,1;"},
+      {"procedure[\"f\":\"r\":{n}:[r = n]] : procedure[\"g\":\"r\":{n}:[r = f[n] + f[n]]] : i = 0 : "
+       "(i < 3) do [ x = g[i] : i = i + 1 ] : x",
+       "4"},
+      // Redefined between calls: the sites parsed before keep the old body.
+      {"procedure[\"f\":\"r\":{n}:[r = n]] : i = 0 : s = \"\" : (i < 2) do [ s = s + f[1] + \",\" : "
+       "procedure[\"f\":\"r\":{n}:[r = n * 10]] : s = s + f[1] + \";\" : i = i + 1 ] : s + f[1]",
+       "1,1;1,1;10"},
+      {"procedure[\"f\":\"r\":{n}:[r = n]] : a = f[2] : procedure[\"f\":\"r\":{n : m}:[r = n + m]] : "
+       "b = f[2 : 3] : merge[a : \"/\" : b]",
+       "2/5"},
+      // Parameters and body variables are named in each call's scope.
+      {"procedure[\"f\":\"r\":{a : b + c}:[r = merge[a : \"/\" : b : \"/\" : c]]] : "
+       "merge[f[1 : 2] : \";\" : f[3 : 4] : \";\" : f[5 : 6]]",
+       "1//;3//;5//"},
+      {"procedure[\"f\":\"r\":{a}:[r = merge[a : \"/\" : q]]] : q = 7 : merge[f[1] : \";\" : f[2] : \";\" : q]",
+       "1/;2/;7"},
+      {"procedure[\"f\":\"r\":{a}:[#g = a : r = a]] : merge[f[1] : \"/\" : #g : \"/\" : f[2] : \"/\" : #g]",
+       "1/1/2/2"},
+      {"procedure[\"f\":\"r\":{n}:[r = 10 % n]] : i = 0 : s = \"\" : (i < 3) do [ "
+       "s = merge[s : (f[i]) catch (\"e\") : \",\"] : i = i + 1 ] : s",
+       "e,0,0,"},
+      // The depth guard allows maxCalls levels.
+      {"procedure[\"d\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = d[n - 1] + 1]]] : d[999]", "999"},
+  };
+  expectTexts(cases);
+  const Failure failures[] = {
+      {"procedure[\"f\":\"r\":{n}:[r = n]] : procedure[\"f\":\"r\":{n : m}:[r = n + m]] : f[2]", Raised::Runtime,
+       kCount, "CScriptFunctionUserFuncObject::exec()"},
+      {"procedure[\"d\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = d[n - 1] + 1]]] : d[1000]", Raised::Runtime,
+       "マクロの評価の入れ子が深すぎます", "CScriptFunctionUserFuncObject::exec()"},
+      {"procedure[\"d\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = d[n - 1] + 1]]] : (d[1000]) catch (5)",
+       Raised::Runtime, "マクロの評価の入れ子が深すぎます", "CScriptFunctionUserFuncObject::exec()"},
+  };
+  expectFailures(failures);
+  // The operator's own value: the last run of this very site, or none.
+  expectMessage("procedure[\"f\":\"r\":{n}:[r = 1 - n]] : i = 0 : (i < 2) do [ x = f[if[i == 0 : 5 : \"a\"]] : "
+                "i = i + 1 ] : x",
+                "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：-4\n左辺値[ NUMBER ]: 1\n右辺値[ n ]: a");
+  expectMessage("procedure[\"f\":\"r\":{n}:[r = 1 - n]] : x = f[5] : y = f[\"a\"]",
+                "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：0.0\n左辺値[ NUMBER ]: 1\n右辺値[ n ]: a");
+  expectMessage("procedure[\"f\":\"r\":{n}:[r = 1 - n]] : procedure[\"g\":\"r\":{n}:[r = f[n]]] : x = g[5] : "
+                "y = g[6] : i = 0 : (i < 2) do [ z = g[if[i == 0 : 5 : \"a\"]] : i = i + 1 ]",
+                "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：-4\n左辺値[ NUMBER ]: 1\n右辺値[ n ]: a");
+}
+
 // The local scope of a call is left on every way out, the stop of a runaway
 // recursion (which no "catch" takes) included.
 TEST_F(MacroGolden, FailedCallLeavesTheCallersScope) {
