@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/CScriptException.h"
+#include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "macro/private/ScriptParseCache.h"
 #include "platform/numtext.h"
@@ -67,6 +68,10 @@ std::string CScriptListInterface::elementFormulas() {
 }
 
 CScriptObject* CScriptListInterface::execElements(const char* location) {
+  return execElements(location, Outcome::kept);
+}
+
+CScriptObject* CScriptListInterface::execElements(const char* location, Outcome outcome) {
   createList(valueText());
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
   struct Running {
@@ -80,6 +85,12 @@ CScriptObject* CScriptListInterface::execElements(const char* location) {
     elements_[i]->exec();
     if (i + 1 == elements_.size()) {
       CScriptObject* last = elements_[i]->getResult();
+      if (outcome != Outcome::kept && last) {
+        if (last->hasPlainText()) return last;
+        if (outcome == Outcome::ignored && last->getKind() == kindVariable &&
+            static_cast<CScriptVariableObject*>(last)->holdsPlainValue())
+          return last;
+      }
       CScriptObject* held = heldResultIfMade();
       if (!last || !held || !takeValueInPlace(*held, *last))
         setResult(last ? last->clone() : std::make_unique<CScriptNullObject>());

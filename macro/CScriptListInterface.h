@@ -39,6 +39,14 @@ class CScriptListInterface : public CScriptObject {
   // Runs every element in order and keeps a clone of the last one's
   // result as the held result; returns it.
   CScriptObject* execElements(const char* location);
+  // What a caller that uses the outcome at once (and keeps nothing of it)
+  // asks of execElements. used: a plain last result is handed out as it is
+  // instead of a copy. ignored: nor is a variable holding a plain value
+  // copied. The copies skipped are ones that read nothing and cannot fail;
+  // the held result stays from an earlier run, and only the return value
+  // of exec hands it out.
+  enum class Outcome : std::uint8_t { kept, used, ignored };
+  CScriptObject* execElements(const char* location, Outcome outcome);
   CScriptLex& argumentLexer();
 
  private:
@@ -82,6 +90,8 @@ class CScriptClosureObject : public CScriptListInterface {
   std::string getValue() override { return "[" + valueText() + "]"; }
   CScriptObject* getResult() override { return this; }
   CScriptObject* exec() override;
+  // A run whose outcome nobody takes (a loop's body).
+  void execIgnoringOutcome() { execElements("CScriptClosureObject::exec()", Outcome::ignored); }
   std::string getFormula() override { return "(" + elementFormulas() + ")"; }
   using CScriptObject::setValue;
 };
@@ -94,6 +104,9 @@ class CScriptParenthesisObject : public CScriptListInterface {
   std::unique_ptr<CScriptObject> clone() const override;
   std::string getValue() override { return "(" + valueText() + ")"; }
   CScriptObject* exec() override;
+  // Runs and gives what getResult would then give, or a plain value that
+  // reads the same (valid until the last sentence runs again).
+  CScriptObject* execForValue() { return execElements("CScriptParenthesisObject::exec()", Outcome::used); }
   std::string getFormula() override { return "(" + elementFormulas() + ")"; }
   using CScriptObject::setValue;
 };

@@ -144,6 +144,11 @@ class CScriptVariableObject : public CScriptObject {
   using CScriptObject::setValue;
   // Becomes what a clone of other (a variable of the same class) would be.
   void takeVariableOf(const CScriptVariableObject& other);
+  // Whether the stored value is a plain one (whose text is its own).
+  bool holdsPlainValue() {
+    std::shared_ptr<CScriptObject>* at = storedSlot(scope());
+    return at && *at && (*at)->hasPlainText();
+  }
 
  protected:
   // The scope this class works on; none before the engine starts.
