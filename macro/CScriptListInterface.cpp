@@ -23,7 +23,7 @@ void CScriptListInterface::assign(CScriptObject& other) {
 }
 
 void CScriptListInterface::prepare() {
-  createList(valueText());
+  createOwnList();
   for (const auto& element : elements_) element->prepare();
   CScriptObject::prepare();
 }
@@ -54,10 +54,19 @@ void CScriptListInterface::createList(const std::string& text) {
   parsedText_ = text;
 }
 
-void CScriptListInterface::clearList() { elements_.clear(); }
+void CScriptListInterface::createOwnListFromText() {
+  createList(valueText());
+  ownTextParsed_ = true;
+  noteText();
+}
+
+void CScriptListInterface::clearList() {
+  elements_.clear();
+  ownTextParsed_ = false;
+}
 
 std::string CScriptListInterface::elementFormulas() {
-  createList(valueText());
+  createOwnList();
   CScriptDepthGuard guard(getLine(), "CScriptListInterface::getFormula()", CScriptDepthGuard::Level::group);
   std::string text;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
@@ -72,7 +81,7 @@ CScriptObject* CScriptListInterface::execElements(const char* location) {
 }
 
 CScriptObject* CScriptListInterface::execElements(const char* location, Outcome outcome) {
-  createList(valueText());
+  createOwnList();
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
   struct Running {
     int& count;
@@ -118,7 +127,7 @@ CScriptListObject::CScriptListObject(const CScriptListObject& other) : CScriptLi
 std::unique_ptr<CScriptObject> CScriptListObject::clone() const { return std::make_unique<CScriptListObject>(*this); }
 
 CScriptObject* CScriptListObject::exec() {
-  createList(valueText());
+  createOwnList();
   return this;
 }
 

@@ -26,6 +26,12 @@ class CScriptListInterface : public CScriptObject {
   // Makes the elements from a text (nothing when the text is the one
   // already parsed and elements exist).
   void createList(const std::string& text);
+  // The same for its own value text, without comparing the text while it
+  // is unchanged since it was parsed.
+  void createOwnList() {
+    if (ownTextParsed_ && !textChanged() && !elements_.empty()) return;
+    createOwnListFromText();
+  }
   void clearList();
   std::size_t getCount() const { return elements_.size(); }
   // The element at a 0-based position (owned by this object), or none.
@@ -58,6 +64,10 @@ class CScriptListInterface : public CScriptObject {
   // Element loops running on this object: its elements must not be parsed
   // again under them.
   int running_ = 0;
+  // Whether the elements are the parse of the own value text as it was at
+  // the last noteText.
+  bool ownTextParsed_ = false;
+  void createOwnListFromText();
 };
 
 // {...}: a list; running it parses it and evaluates nothing.
@@ -129,7 +139,7 @@ class CScriptFunctionObject : public CScriptListInterface {
   virtual void hook() = 0;
 
   // Parses the argument text: the first step of every function's exec.
-  void createArgumentList() { createList(valueText()); }
+  void createArgumentList() { createOwnList(); }
 
  protected:
   // Replaces the held result and returns the new one.

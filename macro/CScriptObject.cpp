@@ -235,6 +235,7 @@ void CScriptObject::setValue(double value) {
     number_ = value == 0 ? 0.0 : value;
     numberKnown_ = true;
     textPending_ = true;
+    textChanged_ = true;
     return;
   }
   setFractionText(value);
@@ -281,6 +282,7 @@ void CScriptObject::takeTextOf(const CScriptObject& other) {
   if (&other == this) return;
   // A pending text is written from the number when asked for.
   if (!other.textPending_) value_ = other.value_;
+  textChanged_ = true;
   number_ = other.number_;
   numberKnown_ = other.numberKnown_;
   textPending_ = other.textPending_;

@@ -148,7 +148,12 @@ class CScriptObject {
     value_ = text;
     numberKnown_ = false;
     textPending_ = false;
+    textChanged_ = true;
   }
+  // Whether the value text may have changed since the last noteText (a
+  // bracket group keeps the parse of its text while it has not).
+  bool textChanged() const { return textChanged_; }
+  void noteText() { textChanged_ = false; }
   const std::string& valueText() const {
     if (textPending_) writePendingText();
     return value_;
@@ -184,6 +189,7 @@ class CScriptObject {
   mutable double number_ = 0.0;
   mutable bool numberKnown_ = false;
   mutable bool textPending_ = false;
+  bool textChanged_ = true;
   std::string note_;
   std::uint8_t kind_ = kindNull;
   std::uint8_t category_ = categoryNull;
