@@ -110,6 +110,7 @@ CScriptObject::CScriptObject(const CScriptObject& other)
       value_(other.hasPlainText() || (copyingParse && other.kind_ == kindVariable) ? other.value_
              : other.isList()                                                     ? other.valueText()
                                                                                   : const_cast<CScriptObject&>(other).getValue()),
+      valueClass_(other.valueClass_),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {

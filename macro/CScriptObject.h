@@ -102,7 +102,12 @@ class CScriptObject {
   virtual void setBool(bool flag) { setValueText(flag ? "1" : "0"); }
   virtual bool getBool() { return valueText() == "1"; }
   // Whether getValue gives the value text as it is (the plain values).
-  virtual bool hasPlainText() const { return false; }
+  bool hasPlainText() const { return valueClass_ != ValueClass::none; }
+  // getNumber without the call for the plain values that read their text
+  // as a number (the others give what getNumber gives).
+  double numberValue() {
+    return valueClass_ == ValueClass::numeric ? numberOfText() : getNumber();
+  }
 
   const std::string& getName() const { return name_; }
   std::int32_t getLine() const { return line_; }
@@ -126,6 +131,10 @@ class CScriptObject {
   static std::int32_t getCreatedCount();
 
  protected:
+  // The plain value classes: number, truth value and PI read their text
+  // as a number, NULL and string give 0; no other class has plain text.
+  enum class ValueClass : std::uint8_t { none, numeric, other };
+  void setValueClass(ValueClass value) { valueClass_ = value; }
   void setKind(std::uint8_t kind) { kind_ = kind; }
   void setCategory(std::uint8_t category) { category_ = category; }
   void setResult(std::unique_ptr<CScriptObject> result) {
@@ -190,6 +199,7 @@ class CScriptObject {
   mutable bool numberKnown_ = false;
   mutable bool textPending_ = false;
   bool textChanged_ = true;
+  ValueClass valueClass_ = ValueClass::none;
   std::string note_;
   std::uint8_t kind_ = kindNull;
   std::uint8_t category_ = categoryNull;

@@ -9,6 +9,7 @@
 namespace Script {
 
 CScriptNullObject::CScriptNullObject() {
+  setValueClass(ValueClass::other);
   setName("NULL");
   setKind(kindNull);
   setCategory(categoryNull);
@@ -17,6 +18,7 @@ CScriptNullObject::CScriptNullObject(const CScriptNullObject& other) : CScriptOb
 std::unique_ptr<CScriptObject> CScriptNullObject::clone() const { return std::make_unique<CScriptNullObject>(); }
 
 CScriptNumberObject::CScriptNumberObject() {
+  setValueClass(ValueClass::numeric);
   setName("NUMBER");
   setKind(kindNumber);
   setCategory(categoryOperand);
@@ -31,6 +33,7 @@ std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
 }
 
 CScriptPiNumberObject::CScriptPiNumberObject() {
+  setValueClass(ValueClass::numeric);
   setName("NUMBER");
   setKind(kindNumber);
   setCategory(categoryOperand);
@@ -45,6 +48,7 @@ std::unique_ptr<CScriptObject> CScriptPiNumberObject::clone() const {
 }
 
 CScriptBoolObject::CScriptBoolObject(bool flag) {
+  setValueClass(ValueClass::numeric);
   setName("BOOL");
   setKind(kindBool);
   setCategory(categoryOperand);
@@ -57,6 +61,7 @@ CScriptBoolObject::CScriptBoolObject(const CScriptBoolObject& other) : CScriptOb
 std::unique_ptr<CScriptObject> CScriptBoolObject::clone() const { return std::make_unique<CScriptBoolObject>(*this); }
 
 CScriptStringObject::CScriptStringObject() {
+  setValueClass(ValueClass::other);
   setName("STRING");
   setKind(kindString);
   setCategory(categoryOperand);
