@@ -45,7 +45,7 @@ CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
   };
   if (!accepted(v.left) || !accepted(v.right)) raise(kNotValue);
   bool answer = kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber
-                    ? ops::compareNumbers(how, v.left->getNumber(), v.right->getNumber())
+                    ? ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue())
                     : ops::compareTexts(how, v.left->getValue(), v.right->getValue());
   resultObject()->setBool(answer);
   return resultObject();
@@ -66,19 +66,19 @@ VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterOrEqualObject, ">=", kindGreaterOrEqual,
 
 CScriptObject* CScriptMinusObject::exec() {
   Operands v = numericOperands();
-  resultObject()->setValue(v.left->getNumber() - v.right->getNumber());
+  setNumberOf(*resultObject(), v.left->numberValue() - v.right->numberValue());
   return resultObject();
 }
 
 CScriptObject* CScriptMultiplyObject::exec() {
   Operands v = numericOperands();
-  resultObject()->setValue(v.left->getNumber() * v.right->getNumber());
+  setNumberOf(*resultObject(), v.left->numberValue() * v.right->numberValue());
   return resultObject();
 }
 
 CScriptObject* CScriptDivideObject::exec() {
   Operands v = numericOperands();
-  resultObject()->setValue(ops::divide(v.left->getNumber(), v.right->getNumber()));
+  setNumberOf(*resultObject(), ops::divide(v.left->numberValue(), v.right->numberValue()));
   return resultObject();
 }
 

@@ -229,19 +229,6 @@ void CScriptObject::clear() {
 // Numbers set the value text of every kind, PI's included (its text form
 // ignores what it is given). A non-finite number has no text that reads
 // back: it raises (the runner reports it).
-void CScriptObject::setValue(double value) {
-  // Whole numbers below 2^53 are written as their digits, which read back
-  // exactly (zero of either sign as "0").
-  if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0) {
-    number_ = value == 0 ? 0.0 : value;
-    numberKnown_ = true;
-    textPending_ = true;
-    textChanged_ = true;
-    return;
-  }
-  setFractionText(value);
-}
-
 void CScriptObject::setFractionText(double value) { setValueText(ops::numberText(value)); }
 void CScriptObject::setValue(long value) { setValueText(plat::intToStr(static_cast<std::int32_t>(value))); }
 void CScriptObject::setValue(int value) { setValueText(plat::intToStr(value)); }

@@ -91,7 +91,7 @@ class CScriptObject {
   virtual std::string getValue() { return valueText(); }
   virtual double getNumber() { return 0.0; }
   virtual void setValue(const std::string& text) { setValueText(text); }
-  virtual void setValue(double value);
+  virtual void setValue(double value) { setNumberValue(value); }
   virtual void setValue(long value);
   virtual void setValue(int value);
   void setValue(const char* text) { setValue(std::string(text)); }
@@ -99,8 +99,35 @@ class CScriptObject {
   virtual void write(CScriptObject* /*object*/) {}
   virtual void store(CScriptObject* /*object*/) {}
   virtual CScriptObject* exec() { return getResult(); }
-  virtual void setBool(bool flag) { setValueText(flag ? "1" : "0"); }
-  virtual bool getBool() { return valueText() == "1"; }
+  virtual void setBool(bool flag) {
+    // The one-character text in place.
+    value_.assign(1, flag ? '1' : '0');
+    numberKnown_ = false;
+    textPending_ = false;
+    textChanged_ = true;
+  }
+  virtual bool getBool() {
+    const std::string& text = valueText();
+    return text.size() == 1 && text[0] == '1';
+  }
+  // What setValue(double) does in the classes that keep this one (the
+  // plain values among them). Whole numbers below 2^53 keep the number and
+  // write its digits when asked for, which read back exactly (zero of
+  // either sign as "0").
+  void setNumberValue(double value) {
+    constexpr double kExact = 9007199254740992.0;
+    if (value > -kExact && value < kExact) {
+      const auto whole = static_cast<std::int64_t>(value);
+      if (static_cast<double>(whole) == value) {
+        number_ = whole == 0 ? 0.0 : value;
+        numberKnown_ = true;
+        textPending_ = true;
+        textChanged_ = true;
+        return;
+      }
+    }
+    setFractionText(value);
+  }
   // Whether getValue gives the value text as it is (the plain values).
   bool hasPlainText() const { return valueClass_ != ValueClass::none; }
   // getNumber without the call for the plain values that read their text
