@@ -288,14 +288,17 @@ class CScriptDepthGuard {
  public:
   enum class Level : std::uint8_t { uncounted, group, call };
 
-  // Inline: a guard opens on every operator and variable read.
+  // Inline: a guard opens on every operator and variable read. Guards
+  // live on the stack only, so they close in the reverse order of opening:
+  // each undoes just what it changed, the inner ones having undone theirs.
   CScriptDepthGuard(std::int32_t line, const char* location, Level level = Level::uncounted)
-      : outerCalls_(callDepth_), outerGroups_(groupDepth_), outerLine_(lineRun_) {
+      : level_(level), outerLine_(lineRun_) {
     if ((level == Level::call && callDepth_ >= maxCalls) || (level == Level::group && groupDepth_ >= maxGroups) ||
         stackShort(static_cast<const char*>(__builtin_frame_address(0))))
       tripped(line, location);
     if (line > 0) lineRun_ = line;
     if (level == Level::call) {
+      outerGroups_ = groupDepth_;
       ++callDepth_;
       groupDepth_ = 0;
     } else if (level == Level::group) {
@@ -303,8 +306,12 @@ class CScriptDepthGuard {
     }
   }
   ~CScriptDepthGuard() {
-    callDepth_ = outerCalls_;
-    groupDepth_ = outerGroups_;
+    if (level_ == Level::call) {
+      --callDepth_;
+      groupDepth_ = outerGroups_;
+    } else if (level_ == Level::group) {
+      --groupDepth_;
+    }
     lineRun_ = outerLine_;
   }
   CScriptDepthGuard(const CScriptDepthGuard&) = delete;
@@ -335,9 +342,9 @@ class CScriptDepthGuard {
   // Lowest address of this thread's stack, found on first use.
   static inline thread_local constinit const char* stackEnd_ = nullptr;
 
-  int outerCalls_;
-  int outerGroups_;
+  Level level_;
   std::int32_t outerLine_;
+  int outerGroups_ = 0;
 };
 
 // The error of a tripped depth guard: a run-time error that "catch" does

@@ -392,7 +392,11 @@ CScriptObject* CScriptVariableObject::exec() {
     if (plain->getKind() == kindNull) plain->setLine(getLine());
     return plain;
   }
-  std::shared_ptr<CScriptObject> value = *at;
+  return execStored(s, *at);
+}
+
+CScriptObject* CScriptVariableObject::execStored(CScriptVariableScope* s, const std::shared_ptr<CScriptObject>& slot) {
+  std::shared_ptr<CScriptObject> value = slot;
   CScriptObject* outcome = value->exec();
   // The outcome belongs to the stored object; if the run replaced it, keep
   // it alive for the caller.

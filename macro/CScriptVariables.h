@@ -167,6 +167,9 @@ class CScriptVariableObject : public CScriptObject {
   void setScopeTag(detail::ScopeTag tag) { scopeTag_ = tag; }
 
  private:
+  // Runs a stored value that is no plain one, keeping it alive meanwhile.
+  [[gnu::noinline]] CScriptObject* execStored(CScriptVariableScope* s,
+                                               const std::shared_ptr<CScriptObject>& slot);
   // The stored object of this variable's name in the scope s.
   std::shared_ptr<CScriptObject> stored(CScriptVariableScope* s);
   // Where that object is stored; none when there is none.
