@@ -16,8 +16,9 @@ namespace {
 bool nullOperandsAllowed() {
   static std::uint64_t seen = 0;  // no map has stamp 0
   static bool allowed = false;
+  CScriptVariableScope* scope = detail::variableScopes[detail::scopeSystem];
+  if (scope && scope->currentMap()->stamp() == seen) return allowed;
   CScriptVariableManager* system = systemVariables();
-  if (system && system->stamp() == seen) return allowed;
   CScriptObject* stored = system ? system->get("$DebugLevel") : nullptr;
   allowed = ops::allowsNullOperands(stored ? stored->getValue() : std::string());
   seen = system && (!stored || stored->hasPlainText()) ? system->stamp() : 0;

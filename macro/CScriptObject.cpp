@@ -111,6 +111,7 @@ CScriptObject::CScriptObject(const CScriptObject& other)
              : other.isList()                                                     ? other.valueText()
                                                                                   : const_cast<CScriptObject&>(other).getValue()),
       valueClass_(other.valueClass_),
+      classNamed_(other.classNamed_),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {
@@ -175,6 +176,7 @@ void CScriptObject::assign(CScriptObject& other) {
   std::unique_ptr<CScriptObject> left = other.left_ ? other.left_->clone() : nullptr;
   std::unique_ptr<CScriptObject> right = other.right_ ? other.right_->clone() : nullptr;
   name_ = other.name_;
+  classNamed_ = false;
   setValueText(value);
   line_ = other.line_;
   note_ = other.note_;
@@ -219,6 +221,7 @@ std::string CScriptObject::getFormula() {
 
 void CScriptObject::clear() {
   name_.clear();
+  classNamed_ = false;
   setValueText(std::string());
   note_.clear();
   line_ = 0;
@@ -258,7 +261,8 @@ inline void copyUnlessSame(std::string& to, const std::string& from) {
 
 void CScriptObject::takeValueOf(const CScriptObject& other) {
   if (&other == this) return;
-  copyUnlessSame(name_, other.name_);
+  if (!classNamed_ || !other.classNamed_) copyUnlessSame(name_, other.name_);
+  classNamed_ = other.classNamed_;
   line_ = other.line_;
   takeTextOf(other);
   copyUnlessSame(note_, other.note_);

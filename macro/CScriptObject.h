@@ -87,7 +87,10 @@ class CScriptObject {
     return *this;
   }
   virtual std::unique_ptr<CScriptObject> clone() const = 0;
-  virtual void setName(const std::string& name) { name_ = name; }
+  virtual void setName(const std::string& name) {
+    name_ = name;
+    classNamed_ = false;
+  }
   virtual std::string getValue() { return valueText(); }
   virtual double getNumber() { return 0.0; }
   virtual void setValue(const std::string& text) { setValueText(text); }
@@ -162,6 +165,8 @@ class CScriptObject {
   // as a number, NULL and string give 0; no other class has plain text.
   enum class ValueClass : std::uint8_t { none, numeric, other };
   void setValueClass(ValueClass value) { valueClass_ = value; }
+  // The name now is the one the class gives each of its objects.
+  void markClassName() { classNamed_ = true; }
   void setKind(std::uint8_t kind) { kind_ = kind; }
   void setCategory(std::uint8_t category) { category_ = category; }
   void setResult(std::unique_ptr<CScriptObject> result) {
@@ -227,6 +232,9 @@ class CScriptObject {
   mutable bool textPending_ = false;
   bool textChanged_ = true;
   ValueClass valueClass_ = ValueClass::none;
+  // Whether the name is its class's own (markClassName): two objects of a
+  // class that both have it have the same name.
+  bool classNamed_ = false;
   std::string note_;
   std::uint8_t kind_ = kindNull;
   std::uint8_t category_ = categoryNull;

@@ -365,7 +365,7 @@ void CScriptVariableObject::write(CScriptObject* object) {
   if (!object) return;
   CScriptVariableScope* s = scope();
   if (!s) return;
-  CScriptObject* value = object->getResult();
+  CScriptObject* value = object->hasPlainText() ? object : object->getResult();
   if (value) {
     std::shared_ptr<CScriptObject>* at = storedSlot(s);
     if (at && s->currentMap()->updateAt(*at, *value)) return;

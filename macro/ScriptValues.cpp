@@ -11,6 +11,7 @@ namespace Script {
 CScriptNullObject::CScriptNullObject() {
   setValueClass(ValueClass::other);
   setName("NULL");
+  markClassName();
   setKind(kindNull);
   setCategory(categoryNull);
 }
@@ -20,6 +21,7 @@ std::unique_ptr<CScriptObject> CScriptNullObject::clone() const { return std::ma
 CScriptNumberObject::CScriptNumberObject() {
   setValueClass(ValueClass::numeric);
   setName("NUMBER");
+  markClassName();
   setKind(kindNumber);
   setCategory(categoryOperand);
   setValueText("0.0");
@@ -35,6 +37,7 @@ std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
 CScriptPiNumberObject::CScriptPiNumberObject() {
   setValueClass(ValueClass::numeric);
   setName("NUMBER");
+  markClassName();
   setKind(kindNumber);
   setCategory(categoryOperand);
   setValueText(plat::floatToStr(M_PI));
@@ -50,6 +53,7 @@ std::unique_ptr<CScriptObject> CScriptPiNumberObject::clone() const {
 CScriptBoolObject::CScriptBoolObject(bool flag) {
   setValueClass(ValueClass::numeric);
   setName("BOOL");
+  markClassName();
   setKind(kindBool);
   setCategory(categoryOperand);
   setBool(flag);
@@ -63,6 +67,7 @@ std::unique_ptr<CScriptObject> CScriptBoolObject::clone() const { return std::ma
 CScriptStringObject::CScriptStringObject() {
   setValueClass(ValueClass::other);
   setName("STRING");
+  markClassName();
   setKind(kindString);
   setCategory(categoryOperand);
   setNullResult();
