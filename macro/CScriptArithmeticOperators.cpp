@@ -16,8 +16,9 @@ namespace {
 bool nullOperandsAllowed() {
   static std::uint64_t seen = 0;  // no map has stamp 0
   static bool allowed = false;
+  CScriptVariableScope* scope = detail::variableScopes[detail::scopeSystem];
+  if (scope && scope->currentMap()->stamp() == seen) return allowed;
   CScriptVariableManager* system = systemVariables();
-  if (system && system->stamp() == seen) return allowed;
   CScriptObject* stored = system ? system->get("$DebugLevel") : nullptr;
   allowed = ops::allowsNullOperands(stored ? stored->getValue() : std::string());
   seen = system && (!stored || stored->hasPlainText()) ? system->stamp() : 0;
@@ -45,7 +46,7 @@ CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
   };
   if (!accepted(v.left) || !accepted(v.right)) raise(kNotValue);
   bool answer = kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber
-                    ? ops::compareNumbers(how, v.left->getNumber(), v.right->getNumber())
+                    ? ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue())
                     : ops::compareTexts(how, v.left->getValue(), v.right->getValue());
   resultObject()->setBool(answer);
   return resultObject();
@@ -66,19 +67,19 @@ VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterOrEqualObject, ">=", kindGreaterOrEqual,
 
 CScriptObject* CScriptMinusObject::exec() {
   Operands v = numericOperands();
-  resultObject()->setValue(v.left->getNumber() - v.right->getNumber());
+  setNumberOf(*resultObject(), v.left->numberValue() - v.right->numberValue());
   return resultObject();
 }
 
 CScriptObject* CScriptMultiplyObject::exec() {
   Operands v = numericOperands();
-  resultObject()->setValue(v.left->getNumber() * v.right->getNumber());
+  setNumberOf(*resultObject(), v.left->numberValue() * v.right->numberValue());
   return resultObject();
 }
 
 CScriptObject* CScriptDivideObject::exec() {
   Operands v = numericOperands();
-  resultObject()->setValue(ops::divide(v.left->getNumber(), v.right->getNumber()));
+  setNumberOf(*resultObject(), ops::divide(v.left->numberValue(), v.right->numberValue()));
   return resultObject();
 }
 

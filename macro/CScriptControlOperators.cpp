@@ -1,4 +1,6 @@
 // Logic, list and control operators.
+#include <typeinfo>
+
 #include "macro/CScriptArithmeticOperators.h"
 #include "macro/CScriptListInterface.h"
 #include "macro/ScriptValues.h"
@@ -125,13 +127,29 @@ CScriptObject* CScriptIfFalseObject::getResult() { return getLeft() ? getLeft()-
 
 CScriptObject* CScriptDoObject::exec() {
   CScriptDepthGuard guard(getLine(), "CScriptDoObject::exec()");
+  // A bracketed condition and a block body, as written, keep no copy of
+  // their outcome per round when nothing can tell.
+  CScriptObject* left = getLeft();
+  CScriptObject* right = getRight();
+  auto* test = left && typeid(*left) == typeid(CScriptParenthesisObject) ? static_cast<CScriptParenthesisObject*>(left)
+                                                                          : nullptr;
+  auto* body = right && typeid(*right) == typeid(CScriptClosureObject) ? static_cast<CScriptClosureObject*>(right)
+                                                                        : nullptr;
   for (;;) {
-    if (getLeft()) getLeft()->exec();
-    CScriptObject* condition = getLeft() ? getLeft()->getResult() : nullptr;
+    CScriptObject* condition;
+    if (test) {
+      condition = test->execForValue();
+    } else {
+      if (left) left->exec();
+      condition = left ? left->getResult() : nullptr;
+    }
     if (kindOf(condition) == kindParenthesis) condition = condition->getResult();
     if (kindOf(condition) != kindBool) raise(kNotNumber);
     if (!condition->getBool()) return resultObject();
-    if (getRight()) getRight()->exec();
+    if (body)
+      body->execIgnoringOutcome();
+    else if (right)
+      right->exec();
   }
 }
 

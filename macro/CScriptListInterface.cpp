@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/CScriptException.h"
+#include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "macro/private/ScriptParseCache.h"
 #include "platform/numtext.h"
@@ -23,7 +24,7 @@ void CScriptListInterface::assign(CScriptObject& other) {
 }
 
 void CScriptListInterface::prepare() {
-  createList(valueText());
+  createOwnList();
   for (std::size_t i = 0; i < elements_.size(); ++i) elements_[i]->prepare();
   CScriptObject::prepare();
 }
@@ -54,12 +55,21 @@ void CScriptListInterface::createList(const std::string& text) {
   parsedText_ = shared ? shared->text : std::make_shared<const std::string>(text);
 }
 
-void CScriptListInterface::clearList() { elements_.clear(); }
+void CScriptListInterface::createOwnListFromText() {
+  createList(valueText());
+  ownTextParsed_ = true;
+  noteText();
+}
+
+void CScriptListInterface::clearList() {
+  elements_.clear();
+  ownTextParsed_ = false;
+}
 
 void CScriptListInterface::rememberParse() { detail::ParsedTexts::find(valueText(), getLine(), &parseHint_); }
 
 std::string CScriptListInterface::elementFormulas() {
-  createList(valueText());
+  createOwnList();
   CScriptDepthGuard guard(getLine(), "CScriptListInterface::getFormula()", CScriptDepthGuard::Level::group);
   std::string text;
   for (std::size_t i = 0; i < elements_.size(); ++i) {
@@ -70,7 +80,11 @@ std::string CScriptListInterface::elementFormulas() {
 }
 
 CScriptObject* CScriptListInterface::execElements(const char* location) {
-  createList(valueText());
+  return execElements(location, Outcome::kept);
+}
+
+CScriptObject* CScriptListInterface::execElements(const char* location, Outcome outcome) {
+  createOwnList();
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
   struct Running {
     int& count;
@@ -83,6 +97,12 @@ CScriptObject* CScriptListInterface::execElements(const char* location) {
     elements_[i]->exec();
     if (i + 1 == elements_.size()) {
       CScriptObject* last = elements_[i]->getResult();
+      if (outcome != Outcome::kept && last) {
+        if (last->hasPlainText()) return last;
+        if (outcome == Outcome::ignored && last->getKind() == kindVariable &&
+            static_cast<CScriptVariableObject*>(last)->holdsPlainValue())
+          return last;
+      }
       CScriptObject* held = heldResultIfMade();
       if (!last || !held || !takeValueInPlace(*held, *last))
         setResult(last ? last->clone() : std::make_unique<CScriptNullObject>());
@@ -110,7 +130,7 @@ CScriptListObject::CScriptListObject(const CScriptListObject& other) : CScriptLi
 std::unique_ptr<CScriptObject> CScriptListObject::clone() const { return std::make_unique<CScriptListObject>(*this); }
 
 CScriptObject* CScriptListObject::exec() {
-  createList(valueText());
+  createOwnList();
   return this;
 }
 

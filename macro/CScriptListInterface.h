@@ -83,6 +83,12 @@ class CScriptListInterface : public CScriptObject {
   // Makes the elements from a text (nothing when the text is the one
   // already parsed and elements exist).
   void createList(const std::string& text);
+  // The same for its own value text, without comparing the text while it
+  // is unchanged since it was parsed.
+  void createOwnList() {
+    if (ownTextParsed_ && !textChanged() && !elements_.empty()) return;
+    createOwnListFromText();
+  }
   void clearList();
   // Finds its text's shared parse now, for itself and its copies to skip
   // the search (nothing when no run is open).
@@ -99,6 +105,14 @@ class CScriptListInterface : public CScriptObject {
   // Runs every element in order and keeps a clone of the last one's
   // result as the held result; returns it.
   CScriptObject* execElements(const char* location);
+  // What a caller that uses the outcome at once (and keeps nothing of it)
+  // asks of execElements. used: a plain last result is handed out as it is
+  // instead of a copy. ignored: nor is a variable holding a plain value
+  // copied. The copies skipped are ones that read nothing and cannot fail;
+  // the held result stays from an earlier run, and only the return value
+  // of exec hands it out.
+  enum class Outcome : std::uint8_t { kept, used, ignored };
+  CScriptObject* execElements(const char* location, Outcome outcome);
   CScriptLex& argumentLexer();
 
  private:
@@ -113,6 +127,10 @@ class CScriptListInterface : public CScriptObject {
   // Element loops running on this object: its elements must not be parsed
   // again under them.
   int running_ = 0;
+  // Whether the elements are the parse of the own value text as it was at
+  // the last noteText.
+  bool ownTextParsed_ = false;
+  void createOwnListFromText();
 };
 
 // {...}: a list; running it parses it and evaluates nothing.
@@ -145,6 +163,8 @@ class CScriptClosureObject : public CScriptListInterface {
   std::string getValue() override { return "[" + valueText() + "]"; }
   CScriptObject* getResult() override { return this; }
   CScriptObject* exec() override;
+  // A run whose outcome nobody takes (a loop's body).
+  void execIgnoringOutcome() { execElements("CScriptClosureObject::exec()", Outcome::ignored); }
   std::string getFormula() override { return "(" + elementFormulas() + ")"; }
   using CScriptObject::setValue;
 };
@@ -157,6 +177,9 @@ class CScriptParenthesisObject : public CScriptListInterface {
   std::unique_ptr<CScriptObject> clone() const override;
   std::string getValue() override { return "(" + valueText() + ")"; }
   CScriptObject* exec() override;
+  // Runs and gives what getResult would then give, or a plain value that
+  // reads the same (valid until the last sentence runs again).
+  CScriptObject* execForValue() { return execElements("CScriptParenthesisObject::exec()", Outcome::used); }
   std::string getFormula() override { return "(" + elementFormulas() + ")"; }
   using CScriptObject::setValue;
 };
@@ -179,7 +202,7 @@ class CScriptFunctionObject : public CScriptListInterface {
   virtual void hook() = 0;
 
   // Parses the argument text: the first step of every function's exec.
-  void createArgumentList() { createList(valueText()); }
+  void createArgumentList() { createOwnList(); }
 
  protected:
   // Replaces the held result and returns the new one.

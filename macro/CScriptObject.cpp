@@ -110,6 +110,8 @@ CScriptObject::CScriptObject(const CScriptObject& other)
       value_(other.hasPlainText() || (copyingParse && other.kind_ == kindVariable) ? other.value_
              : other.isList()                                                     ? other.valueText()
                                                                                   : const_cast<CScriptObject&>(other).getValue()),
+      valueClass_(other.valueClass_),
+      classNamed_(other.classNamed_),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {
@@ -174,6 +176,7 @@ void CScriptObject::assign(CScriptObject& other) {
   std::unique_ptr<CScriptObject> left = other.left_ ? other.left_->clone() : nullptr;
   std::unique_ptr<CScriptObject> right = other.right_ ? other.right_->clone() : nullptr;
   name_ = other.name_;
+  classNamed_ = false;
   setValueText(value);
   line_ = other.line_;
   note_ = other.note_;
@@ -218,6 +221,7 @@ std::string CScriptObject::getFormula() {
 
 void CScriptObject::clear() {
   name_.clear();
+  classNamed_ = false;
   setValueText(std::string());
   note_.clear();
   line_ = 0;
@@ -228,18 +232,6 @@ void CScriptObject::clear() {
 // Numbers set the value text of every kind, PI's included (its text form
 // ignores what it is given). A non-finite number has no text that reads
 // back: it raises (the runner reports it).
-void CScriptObject::setValue(double value) {
-  // Whole numbers below 2^53 are written as their digits, which read back
-  // exactly (zero of either sign as "0").
-  if (std::trunc(value) == value && std::fabs(value) < 9007199254740992.0) {
-    number_ = value == 0 ? 0.0 : value;
-    numberKnown_ = true;
-    textPending_ = true;
-    return;
-  }
-  setFractionText(value);
-}
-
 void CScriptObject::setFractionText(double value) { setValueText(ops::numberText(value)); }
 void CScriptObject::setValue(long value) { setValueText(plat::intToStr(static_cast<std::int32_t>(value))); }
 void CScriptObject::setValue(int value) { setValueText(plat::intToStr(value)); }
@@ -269,7 +261,8 @@ inline void copyUnlessSame(std::string& to, const std::string& from) {
 
 void CScriptObject::takeValueOf(const CScriptObject& other) {
   if (&other == this) return;
-  copyUnlessSame(name_, other.name_);
+  if (!classNamed_ || !other.classNamed_) copyUnlessSame(name_, other.name_);
+  classNamed_ = other.classNamed_;
   line_ = other.line_;
   takeTextOf(other);
   copyUnlessSame(note_, other.note_);
@@ -281,6 +274,7 @@ void CScriptObject::takeTextOf(const CScriptObject& other) {
   if (&other == this) return;
   // A pending text is written from the number when asked for.
   if (!other.textPending_) value_ = other.value_;
+  textChanged_ = true;
   number_ = other.number_;
   numberKnown_ = other.numberKnown_;
   textPending_ = other.textPending_;

@@ -87,11 +87,14 @@ class CScriptObject {
     return *this;
   }
   virtual std::unique_ptr<CScriptObject> clone() const = 0;
-  virtual void setName(const std::string& name) { name_ = name; }
+  virtual void setName(const std::string& name) {
+    name_ = name;
+    classNamed_ = false;
+  }
   virtual std::string getValue() { return valueText(); }
   virtual double getNumber() { return 0.0; }
   virtual void setValue(const std::string& text) { setValueText(text); }
-  virtual void setValue(double value);
+  virtual void setValue(double value) { setNumberValue(value); }
   virtual void setValue(long value);
   virtual void setValue(int value);
   void setValue(const char* text) { setValue(std::string(text)); }
@@ -99,10 +102,42 @@ class CScriptObject {
   virtual void write(CScriptObject* /*object*/) {}
   virtual void store(CScriptObject* /*object*/) {}
   virtual CScriptObject* exec() { return getResult(); }
-  virtual void setBool(bool flag) { setValueText(flag ? "1" : "0"); }
-  virtual bool getBool() { return valueText() == "1"; }
+  virtual void setBool(bool flag) {
+    // The one-character text in place.
+    value_.assign(1, flag ? '1' : '0');
+    numberKnown_ = false;
+    textPending_ = false;
+    textChanged_ = true;
+  }
+  virtual bool getBool() {
+    const std::string& text = valueText();
+    return text.size() == 1 && text[0] == '1';
+  }
+  // What setValue(double) does in the classes that keep this one (the
+  // plain values among them). Whole numbers below 2^53 keep the number and
+  // write its digits when asked for, which read back exactly (zero of
+  // either sign as "0").
+  void setNumberValue(double value) {
+    constexpr double kExact = 9007199254740992.0;
+    if (value > -kExact && value < kExact) {
+      const auto whole = static_cast<std::int64_t>(value);
+      if (static_cast<double>(whole) == value) {
+        number_ = whole == 0 ? 0.0 : value;
+        numberKnown_ = true;
+        textPending_ = true;
+        textChanged_ = true;
+        return;
+      }
+    }
+    setFractionText(value);
+  }
   // Whether getValue gives the value text as it is (the plain values).
-  virtual bool hasPlainText() const { return false; }
+  bool hasPlainText() const { return valueClass_ != ValueClass::none; }
+  // getNumber without the call for the plain values that read their text
+  // as a number (the others give what getNumber gives).
+  double numberValue() {
+    return valueClass_ == ValueClass::numeric ? numberOfText() : getNumber();
+  }
 
   const std::string& getName() const { return name_; }
   std::int32_t getLine() const { return line_; }
@@ -126,6 +161,12 @@ class CScriptObject {
   static std::int32_t getCreatedCount();
 
  protected:
+  // The plain value classes: number, truth value and PI read their text
+  // as a number, NULL and string give 0; no other class has plain text.
+  enum class ValueClass : std::uint8_t { none, numeric, other };
+  void setValueClass(ValueClass value) { valueClass_ = value; }
+  // The name now is the one the class gives each of its objects.
+  void markClassName() { classNamed_ = true; }
   void setKind(std::uint8_t kind) { kind_ = kind; }
   void setCategory(std::uint8_t category) { category_ = category; }
   void setResult(std::unique_ptr<CScriptObject> result) {
@@ -148,7 +189,12 @@ class CScriptObject {
     value_ = text;
     numberKnown_ = false;
     textPending_ = false;
+    textChanged_ = true;
   }
+  // Whether the value text may have changed since the last noteText (a
+  // bracket group keeps the parse of its text while it has not).
+  bool textChanged() const { return textChanged_; }
+  void noteText() { textChanged_ = false; }
   const std::string& valueText() const {
     if (textPending_) writePendingText();
     return value_;
@@ -184,6 +230,11 @@ class CScriptObject {
   mutable double number_ = 0.0;
   mutable bool numberKnown_ = false;
   mutable bool textPending_ = false;
+  bool textChanged_ = true;
+  ValueClass valueClass_ = ValueClass::none;
+  // Whether the name is its class's own (markClassName): two objects of a
+  // class that both have it have the same name.
+  bool classNamed_ = false;
   std::string note_;
   std::uint8_t kind_ = kindNull;
   std::uint8_t category_ = categoryNull;
@@ -245,14 +296,17 @@ class CScriptDepthGuard {
  public:
   enum class Level : std::uint8_t { uncounted, group, call };
 
-  // Inline: a guard opens on every operator and variable read.
+  // Inline: a guard opens on every operator and variable read. Guards
+  // live on the stack only, so they close in the reverse order of opening:
+  // each undoes just what it changed, the inner ones having undone theirs.
   CScriptDepthGuard(std::int32_t line, const char* location, Level level = Level::uncounted)
-      : outerCalls_(callDepth_), outerGroups_(groupDepth_), outerLine_(lineRun_) {
+      : level_(level), outerLine_(lineRun_) {
     if ((level == Level::call && callDepth_ >= maxCalls) || (level == Level::group && groupDepth_ >= maxGroups) ||
         stackShort(static_cast<const char*>(__builtin_frame_address(0))))
       tripped(line, location);
     if (line > 0) lineRun_ = line;
     if (level == Level::call) {
+      outerGroups_ = groupDepth_;
       ++callDepth_;
       groupDepth_ = 0;
     } else if (level == Level::group) {
@@ -260,8 +314,12 @@ class CScriptDepthGuard {
     }
   }
   ~CScriptDepthGuard() {
-    callDepth_ = outerCalls_;
-    groupDepth_ = outerGroups_;
+    if (level_ == Level::call) {
+      --callDepth_;
+      groupDepth_ = outerGroups_;
+    } else if (level_ == Level::group) {
+      --groupDepth_;
+    }
     lineRun_ = outerLine_;
   }
   CScriptDepthGuard(const CScriptDepthGuard&) = delete;
@@ -292,9 +350,9 @@ class CScriptDepthGuard {
   // Lowest address of this thread's stack, found on first use.
   static inline thread_local constinit const char* stackEnd_ = nullptr;
 
-  int outerCalls_;
-  int outerGroups_;
+  Level level_;
   std::int32_t outerLine_;
+  int outerGroups_ = 0;
 };
 
 // The error of a tripped depth guard: a run-time error that "catch" does

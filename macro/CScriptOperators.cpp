@@ -51,9 +51,13 @@ CScriptObject* CScriptOperatorObject::exec() {
 
 CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands() {
   CScriptDepthGuard guard(getLine(), "CScriptOperatorObject::exec()");
-  if (getLeft()) getLeft()->exec();
-  if (getRight()) getRight()->exec();
-  Operands values{getLeft() ? getLeft()->getResult() : nullptr, getRight() ? getRight()->getResult() : nullptr};
+  // A plain operand's run does nothing and its outcome is itself.
+  CScriptObject* left = getLeft();
+  CScriptObject* right = getRight();
+  if (left && !left->hasPlainText()) left->exec();
+  if (right && !right->hasPlainText()) right->exec();
+  Operands values{left ? (left->hasPlainText() ? left : left->getResult()) : nullptr,
+                  right ? (right->hasPlainText() ? right : right->getResult()) : nullptr};
   if (kindOf(values.left) == kindParenthesis) values.left = values.left->getResult();
   if (kindOf(values.right) == kindParenthesis) values.right = values.right->getResult();
   return values;
@@ -125,9 +129,9 @@ CScriptObject* CScriptPlusObject::exec() {
   if (!addable(values.left) || !addable(values.right))
     throw ScriptSyntaxErrorException(describedError("以下の箇所に文法ミスがあります"), getLine(), location());
   if (isNumericOperand(values.left) && isNumericOperand(values.right)) {
-    const double sum = values.left->getNumber() + values.right->getNumber();
+    const double sum = values.left->numberValue() + values.right->numberValue();
     if (kindOf(resultObject()) != kindNumber) replaceResultObject(std::make_unique<CScriptNumberObject>());
-    resultObject()->setValue(sum);
+    setNumberOf(*resultObject(), sum);
   } else {
     replaceResultObject(makeString(values.left->getValue() + values.right->getValue()));
   }

@@ -81,4 +81,13 @@ inline bool isNumericOperand(CScriptObject* value) {
   return kind == kindNumber || kind == kindBool || value->getValue().empty();
 }
 
+// setValue(double) of a result, without the call for a plain value (whose
+// class keeps the common one).
+inline void setNumberOf(CScriptObject& result, double value) {
+  if (result.hasPlainText())
+    result.setNumberValue(value);
+  else
+    result.setValue(value);
+}
+
 }  // namespace Script

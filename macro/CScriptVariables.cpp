@@ -72,17 +72,21 @@ void CScriptVariableMap::clearAll() {
 
 // ---- managers
 
-CScriptVariableManager::CScriptVariableManager() : current_(std::make_unique<CScriptVariableMap>()) {}
+CScriptVariableManager::CScriptVariableManager() : current_(std::make_unique<CScriptVariableMap>()) {
+  map_ = current_.get();
+}
 
 void CScriptVariableManager::pushScope() {
   saved_.push_back(std::move(current_));
   current_ = std::make_unique<CScriptVariableMap>();
+  map_ = current_.get();
 }
 
 void CScriptVariableManager::popScope() {
   if (saved_.empty()) return;
   current_ = std::move(saved_.back());
   saved_.pop_back();
+  map_ = current_.get();
 }
 
 void CScriptVariableManager::clearScopes() {
@@ -91,27 +95,27 @@ void CScriptVariableManager::clearScopes() {
 }
 
 void CScriptJobVariableManager::set(const std::string& name, CScriptObject* object) {
-  if (current_) current_->set(name, object);
+  if (map_) map_->set(name, object);
 }
 void CScriptJobVariableManager::setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) {
-  if (current_) current_->setOwned(name, std::move(object));
+  if (map_) map_->setOwned(name, std::move(object));
 }
 CScriptObject* CScriptJobVariableManager::get(const std::string& name) {
-  return current_ ? current_->get(name) : nullptr;
+  return map_ ? map_->get(name) : nullptr;
 }
 std::shared_ptr<CScriptObject> CScriptJobVariableManager::getShared(const std::string& name) {
-  return current_ ? current_->getShared(name) : nullptr;
+  return map_ ? map_->getShared(name) : nullptr;
 }
 std::shared_ptr<CScriptObject> CScriptJobVariableManager::find(const stx::ansistring_symbol& name) {
-  return current_ ? current_->find(name) : nullptr;
+  return map_ ? map_->find(name) : nullptr;
 }
-bool CScriptJobVariableManager::exists(const std::string& name) { return current_ && current_->exists(name); }
+bool CScriptJobVariableManager::exists(const std::string& name) { return map_ && map_->exists(name); }
 void CScriptJobVariableManager::clearCurrent() {
-  if (current_) current_->clearAll();
+  if (map_) map_->clearAll();
 }
 void CScriptJobVariableManager::clearJobs() {
   jobs_.clear();
-  current_ = nullptr;
+  map_ = nullptr;
 }
 
 // ---- process-wide managers
@@ -137,6 +141,11 @@ void createScriptVariableManagers() {
   m.module = std::make_unique<CScriptVariableManager>();
   m.system = std::make_unique<CScriptVariableManager>();
   m.job = std::make_unique<CScriptJobVariableManager>();
+  detail::variableScopes[detail::scopeLocal] = m.local.get();
+  detail::variableScopes[detail::scopeGlobal] = m.global.get();
+  detail::variableScopes[detail::scopeModule] = m.module.get();
+  detail::variableScopes[detail::scopeSystem] = m.system.get();
+  detail::variableScopes[detail::scopeJob] = m.job.get();
 }
 
 void releaseScriptVariableManagers() {
@@ -152,6 +161,7 @@ void releaseScriptVariableManagers() {
     m.job->clearCurrent();
   }
   if (m.system) m.system->clearCurrent();
+  for (CScriptVariableScope*& scope : detail::variableScopes) scope = nullptr;
   m.local.reset();
   m.global.reset();
   m.module.reset();
@@ -264,7 +274,7 @@ CScriptVariableObject::CScriptVariableObject() {
 
 // The copy keeps the interned symbol of the same name: symbols never die.
 CScriptVariableObject::CScriptVariableObject(const CScriptVariableObject& other)
-    : CScriptObject(other), symbol_(other.symbol_) {
+    : CScriptObject(other), symbol_(other.symbol_), scopeTag_(other.scopeTag_) {
   setNullResult();
 }
 
@@ -274,8 +284,6 @@ std::unique_ptr<CScriptObject> CScriptVariableObject::clone() const {
 
 // The prototype's name; binds no variable (the scopes may not exist yet).
 void CScriptVariableObject::setPrototypeName(const char* key) { CScriptObject::setName(key); }
-
-CScriptVariableScope* CScriptVariableObject::scope() const { return localVariables(); }
 
 void CScriptVariableObject::assign(CScriptObject& other) {
   CScriptObject::assign(other);
@@ -373,7 +381,7 @@ void CScriptVariableObject::write(CScriptObject* object) {
   if (!object) return;
   CScriptVariableScope* s = scope();
   if (!s) return;
-  CScriptObject* value = object->getResult();
+  CScriptObject* value = object->hasPlainText() ? object : object->getResult();
   if (value) {
     std::shared_ptr<CScriptObject>* at = storedSlot(s);
     if (at && s->currentMap()->updateAt(*at, *value)) return;
@@ -394,12 +402,17 @@ CScriptObject* CScriptVariableObject::exec() {
     heldResult()->setLine(getLine());
     return heldResult()->exec();
   }
-  // Running a plain value reads and changes nothing: no need to keep it.
+  // Running a plain value reads and changes nothing (its outcome is
+  // itself): no need to keep it.
   if (CScriptObject* plain = at->get(); plain->hasPlainText()) {
     if (plain->getKind() == kindNull) plain->setLine(getLine());
-    return plain->exec();
+    return plain;
   }
-  std::shared_ptr<CScriptObject> value = *at;
+  return execStored(s, *at);
+}
+
+CScriptObject* CScriptVariableObject::execStored(CScriptVariableScope* s, const std::shared_ptr<CScriptObject>& slot) {
+  std::shared_ptr<CScriptObject> value = slot;
   CScriptObject* outcome = value->exec();
   // The outcome belongs to the stored object; if the run replaced it, keep
   // it alive for the caller.
@@ -407,29 +420,37 @@ CScriptObject* CScriptVariableObject::exec() {
   return outcome;
 }
 
-CScriptGlobalVariableObject::CScriptGlobalVariableObject() { setPrototypeName("GLOBALVAR"); }
+CScriptGlobalVariableObject::CScriptGlobalVariableObject() {
+  setPrototypeName("GLOBALVAR");
+  setScopeTag(detail::scopeGlobal);
+}
 std::unique_ptr<CScriptObject> CScriptGlobalVariableObject::clone() const {
   return std::make_unique<CScriptGlobalVariableObject>(*this);
 }
-CScriptVariableScope* CScriptGlobalVariableObject::scope() const { return globalVariables(); }
 
-CScriptSystemVariableObject::CScriptSystemVariableObject() { setPrototypeName("SYSTEMVAR"); }
+CScriptSystemVariableObject::CScriptSystemVariableObject() {
+  setPrototypeName("SYSTEMVAR");
+  setScopeTag(detail::scopeSystem);
+}
 std::unique_ptr<CScriptObject> CScriptSystemVariableObject::clone() const {
   return std::make_unique<CScriptSystemVariableObject>(*this);
 }
-CScriptVariableScope* CScriptSystemVariableObject::scope() const { return systemVariables(); }
 
-CScriptModuleVariableObject::CScriptModuleVariableObject() { setPrototypeName("MODULEVAR"); }
+CScriptModuleVariableObject::CScriptModuleVariableObject() {
+  setPrototypeName("MODULEVAR");
+  setScopeTag(detail::scopeModule);
+}
 std::unique_ptr<CScriptObject> CScriptModuleVariableObject::clone() const {
   return std::make_unique<CScriptModuleVariableObject>(*this);
 }
-CScriptVariableScope* CScriptModuleVariableObject::scope() const { return moduleVariables(); }
 
-CScriptJobVariableObject::CScriptJobVariableObject() { setPrototypeName("JOBVAR"); }
+CScriptJobVariableObject::CScriptJobVariableObject() {
+  setPrototypeName("JOBVAR");
+  setScopeTag(detail::scopeJob);
+}
 std::unique_ptr<CScriptObject> CScriptJobVariableObject::clone() const {
   return std::make_unique<CScriptJobVariableObject>(*this);
 }
-CScriptVariableScope* CScriptJobVariableObject::scope() const { return jobVariables(); }
 
 // ---- regist
 

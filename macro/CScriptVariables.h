@@ -17,6 +17,14 @@
 namespace Script {
 
 class CScriptVariableMap;
+class CScriptVariableScope;
+
+namespace detail {
+// The manager of each variable scope by its tag (CScriptVariableObject),
+// set while the managers exist.
+enum ScopeTag : std::uint8_t { scopeLocal, scopeGlobal, scopeModule, scopeSystem, scopeJob, scopeCount };
+inline CScriptVariableScope* variableScopes[scopeCount] = {};
+}  // namespace detail
 
 // What a variable object needs of its scope.
 class CScriptVariableScope {
@@ -32,7 +40,10 @@ class CScriptVariableScope {
   virtual std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) = 0;
   virtual bool exists(const std::string& name) = 0;
   // The map searched now; none when the scope has none.
-  virtual CScriptVariableMap* currentMap() = 0;
+  CScriptVariableMap* currentMap() const { return map_; }
+
+ protected:
+  CScriptVariableMap* map_ = nullptr;
 };
 
 // One scope's variables. Stored objects are owned by the map; an object
@@ -40,6 +51,9 @@ class CScriptVariableScope {
 // when the map replaces or drops it meanwhile.
 class CScriptVariableMap : public CScriptVariableScope {
  public:
+  CScriptVariableMap() { map_ = this; }
+  CScriptVariableMap(const CScriptVariableMap&) = delete;
+  CScriptVariableMap& operator=(const CScriptVariableMap&) = delete;
   void set(const std::string& name, CScriptObject* object) override;
   void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override;
   // The same by an interned name.
@@ -50,7 +64,6 @@ class CScriptVariableMap : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
-  CScriptVariableMap* currentMap() override { return this; }
   // Where the value under an interned name is stored: valid while layout()
   // stays the same (an entry given another value stays where it is).
   std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name);
@@ -99,7 +112,6 @@ class CScriptVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override { return current_->getShared(name); }
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override { return current_->find(name); }
   bool exists(const std::string& name) override { return current_->exists(name); }
-  CScriptVariableMap* currentMap() override { return current_.get(); }
 
  private:
   std::vector<std::unique_ptr<CScriptVariableMap>> saved_;
@@ -116,13 +128,11 @@ class CScriptJobVariableManager : public CScriptVariableScope {
   std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
   std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
-  CScriptVariableMap* currentMap() override { return current_; }
   void clearCurrent();
   void clearJobs();
 
  private:
   std::map<std::string, std::unique_ptr<CScriptVariableMap>> jobs_;
-  CScriptVariableMap* current_ = nullptr;
 };
 
 // ---- variable objects
@@ -148,13 +158,22 @@ class CScriptVariableObject : public CScriptObject {
   void takeVariableOf(const CScriptVariableObject& other);
   // Creates the variable in its scope when it has none, as naming it does.
   void declare();
+  // Whether the stored value is a plain one (whose text is its own).
+  bool holdsPlainValue() {
+    std::shared_ptr<CScriptObject>* at = storedSlot(scope());
+    return at && *at && (*at)->hasPlainText();
+  }
 
  protected:
   // The scope this class works on; none before the engine starts.
-  virtual CScriptVariableScope* scope() const;
+  CScriptVariableScope* scope() const { return detail::variableScopes[scopeTag_]; }
   void setPrototypeName(const char* key);
+  void setScopeTag(detail::ScopeTag tag) { scopeTag_ = tag; }
 
  private:
+  // Runs a stored value that is no plain one, keeping it alive meanwhile.
+  [[gnu::noinline]] CScriptObject* execStored(CScriptVariableScope* s,
+                                               const std::shared_ptr<CScriptObject>& slot);
   // The stored object of this variable's name in the scope s.
   std::shared_ptr<CScriptObject> stored(CScriptVariableScope* s);
   // Where that object is stored; none when there is none.
@@ -180,6 +199,7 @@ class CScriptVariableObject : public CScriptObject {
   // keeps that layout (layouts are never reused; 0 is none).
   std::shared_ptr<CScriptObject>* slot_ = nullptr;
   std::uint64_t slotLayout_ = 0;
+  detail::ScopeTag scopeTag_ = detail::scopeLocal;
 };
 
 class CScriptGlobalVariableObject : public CScriptVariableObject {
@@ -187,9 +207,6 @@ class CScriptGlobalVariableObject : public CScriptVariableObject {
   CScriptGlobalVariableObject();
   CScriptGlobalVariableObject(const CScriptGlobalVariableObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
-
- protected:
-  CScriptVariableScope* scope() const override;
 };
 
 class CScriptSystemVariableObject : public CScriptVariableObject {
@@ -197,9 +214,6 @@ class CScriptSystemVariableObject : public CScriptVariableObject {
   CScriptSystemVariableObject();
   CScriptSystemVariableObject(const CScriptSystemVariableObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
-
- protected:
-  CScriptVariableScope* scope() const override;
 };
 
 class CScriptModuleVariableObject : public CScriptVariableObject {
@@ -207,9 +221,6 @@ class CScriptModuleVariableObject : public CScriptVariableObject {
   CScriptModuleVariableObject();
   CScriptModuleVariableObject(const CScriptModuleVariableObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
-
- protected:
-  CScriptVariableScope* scope() const override;
 };
 
 class CScriptJobVariableObject : public CScriptVariableObject {
@@ -217,9 +228,6 @@ class CScriptJobVariableObject : public CScriptVariableObject {
   CScriptJobVariableObject();
   CScriptJobVariableObject(const CScriptJobVariableObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
-
- protected:
-  CScriptVariableScope* scope() const override;
 };
 
 // "regist[name : value]": stores the value object itself as a system

@@ -9,7 +9,9 @@
 namespace Script {
 
 CScriptNullObject::CScriptNullObject() {
+  setValueClass(ValueClass::other);
   setName("NULL");
+  markClassName();
   setKind(kindNull);
   setCategory(categoryNull);
 }
@@ -17,7 +19,9 @@ CScriptNullObject::CScriptNullObject(const CScriptNullObject& other) : CScriptOb
 std::unique_ptr<CScriptObject> CScriptNullObject::clone() const { return std::make_unique<CScriptNullObject>(); }
 
 CScriptNumberObject::CScriptNumberObject() {
+  setValueClass(ValueClass::numeric);
   setName("NUMBER");
+  markClassName();
   setKind(kindNumber);
   setCategory(categoryOperand);
   setValueText("0.0");
@@ -31,7 +35,9 @@ std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
 }
 
 CScriptPiNumberObject::CScriptPiNumberObject() {
+  setValueClass(ValueClass::numeric);
   setName("NUMBER");
+  markClassName();
   setKind(kindNumber);
   setCategory(categoryOperand);
   setValueText(plat::floatToStr(M_PI));
@@ -45,7 +51,9 @@ std::unique_ptr<CScriptObject> CScriptPiNumberObject::clone() const {
 }
 
 CScriptBoolObject::CScriptBoolObject(bool flag) {
+  setValueClass(ValueClass::numeric);
   setName("BOOL");
+  markClassName();
   setKind(kindBool);
   setCategory(categoryOperand);
   setBool(flag);
@@ -57,7 +65,9 @@ CScriptBoolObject::CScriptBoolObject(const CScriptBoolObject& other) : CScriptOb
 std::unique_ptr<CScriptObject> CScriptBoolObject::clone() const { return std::make_unique<CScriptBoolObject>(*this); }
 
 CScriptStringObject::CScriptStringObject() {
+  setValueClass(ValueClass::other);
   setName("STRING");
+  markClassName();
   setKind(kindString);
   setCategory(categoryOperand);
   setNullResult();

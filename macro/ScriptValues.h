@@ -12,7 +12,6 @@ class CScriptNullObject : public CScriptObject {
   CScriptNullObject(const CScriptNullObject& other);
   std::unique_ptr<CScriptObject> clone() const override;
   CScriptObject* getResult() override { return this; }
-  bool hasPlainText() const override { return true; }
   using CScriptObject::setValue;
 };
 
@@ -23,7 +22,6 @@ class CScriptNumberObject : public CScriptObject {
   std::unique_ptr<CScriptObject> clone() const override;
   double getNumber() override { return numberOfText(); }
   CScriptObject* getResult() override { return this; }
-  bool hasPlainText() const override { return true; }
   using CScriptObject::setValue;
 };
 
@@ -37,7 +35,6 @@ class CScriptPiNumberObject : public CScriptObject {
   void setValue(const std::string&) override {}
   using CScriptObject::setValue;
   CScriptObject* getResult() override { return this; }
-  bool hasPlainText() const override { return true; }
 };
 
 class CScriptBoolObject : public CScriptObject {
@@ -47,7 +44,6 @@ class CScriptBoolObject : public CScriptObject {
   std::unique_ptr<CScriptObject> clone() const override;
   double getNumber() override { return numberOfText(); }
   CScriptObject* getResult() override { return this; }
-  bool hasPlainText() const override { return true; }
   using CScriptObject::setValue;
 };
 
@@ -58,7 +54,6 @@ class CScriptStringObject : public CScriptObject {
   CScriptStringObject(const CScriptStringObject& other);
   std::unique_ptr<CScriptObject> clone() const override;
   CScriptObject* getResult() override { return this; }
-  bool hasPlainText() const override { return true; }
   using CScriptObject::setValue;
 };
 

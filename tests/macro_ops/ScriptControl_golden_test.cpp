@@ -66,6 +66,34 @@ TEST_F(MacroGolden, Conditionals) {
   expectTexts(cases);
 }
 
+// A loop's rounds see every value its condition and body give, whatever
+// each sentence ends in, and leave no evaluation level open.
+TEST_F(MacroGolden, LoopRoundsSeeEveryValue) {
+  const Text cases[] = {
+      {"b = true : n = 0 : (b) do [b = false : n = n + 1] : n", "1"},
+      {"i = 0 : (i < 3 : i < 2) do [i = i + 1] : i", "2"},
+      {"x = 0 : (x <= 0.3) do [x = x + 0.1] : x", "0.4"},
+      {"s = \"\" : (s < \"aaa\") do [s = s + \"a\"] : s", "aaa"},
+      {"x = 1 : (x == 1) do [x = \"a\"] : x", "a"},
+      {"i = 0 : (i < 3) do [i = i + 1 : \"a\"] : i", "3"},
+      {"i = 0 : (i < 3) do [i = i + 1 : b <- [i]] : b", "[i]"},
+      {"i = 0 : b <- [i = i + 1 : i * 2] : (i < 3) do b : b", "[i = i + 1 : i * 2]"},
+      {"i = 0 : (i < 3) do (i = i + 1) : i", "3"},
+      {"i = 0 : t = 0 : (i < 3) do [t = t + \"ab\" : i = i + 1] : t", "0ababab"},
+      {"i = false : n = 0 : (n < 3) do [n = n + 1 : i = i + 1] : i", "3"},
+      // More rounds than the nesting limit, each with a caught error.
+      {"i = 0 : (i < 1500) do [i = i + 1 : ({1} @ 5) catch (0)] : i", "1500"},
+  };
+  expectTexts(cases);
+  const Failure failures[] = {
+      {"i = 0 : (1) do [i = i + 1]", Raised::Runtime, kType, "CScriptDoObject::exec()"},
+      {"i = 0 : (\"1\") do [i = i + 1]", Raised::Runtime, kType, "CScriptDoObject::exec()"},
+      {"x <- y : y <- x : i = 0 : (i < 1) do [i = i + 1 : x] : i", Raised::Runtime, "",
+       "CScriptVariableObject::exec()"},
+  };
+  expectFailures(failures);
+}
+
 TEST_F(MacroGolden, ControlFailures) {
   const Failure cases[] = {
       {"1 and true", Raised::Runtime, "演算子 and : BOOL値以外の値で論理演算しようとしました", "CScriptAndObject::exec()"},
