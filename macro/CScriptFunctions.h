@@ -3,10 +3,12 @@
 // text, rounding, date and message functions, "if", "procedure" and the
 // user-defined functions it makes.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/CRound.h"
+#include "foundation/stx_symbol.h"
 #include "macro/CScriptListInterface.h"
 #include "macro/ScriptClassDecl.h"
 
@@ -127,6 +129,8 @@ class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
   friend class CScriptFunctionFunctionObject;
 
   std::string resultVariable_;
+  // Its interned symbol once known (interned names stay for the run).
+  std::optional<stx::ansistring_symbol> resultSymbol_;
   std::shared_ptr<CScriptListObject> parameters_;
   // Whether this copy has been called (its parameters named in a call's
   // scope).

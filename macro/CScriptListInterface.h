@@ -36,6 +36,8 @@ class CScriptElements {
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   CScriptObject* operator[](std::size_t index) const { return at_[index].get(); }
+  // Takes the element out, leaving none in its place.
+  Element take(std::size_t index) { return std::move(at_[index]); }
   void push_back(Element element) {
     if (size_ < kInPlace && at_ == inPlace_) {
       inPlace_[size_++] = std::move(element);

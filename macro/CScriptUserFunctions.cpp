@@ -108,10 +108,23 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
     parameters_->exec();
   called_ = true;
   if (parameters_->getCount() != n) raise(kArgumentCount, kWhere);
-  for (std::size_t i = 0; i < n; ++i) parameters_->writeElement(i + 1, argumentValues_[i]);
+  // The argument values are this call's own: a variable takes its value
+  // itself, not a copy.
+  for (std::size_t i = 0; i < n; ++i) {
+    CScriptObject* element = parameters_->getElement(i);
+    auto* variable = element->getKind() == kindVariable ? dynamic_cast<CScriptVariableObject*>(element) : nullptr;
+    if (variable)
+      variable->writeOwned(argumentValues_.take(i));
+    else
+      parameters_->writeElement(i + 1, argumentValues_[i]);
+  }
   body_->exec();
   // Unset, the result variable leaves the result of the previous call.
-  if (CScriptObject* value = localVariables()->get(resultVariable_)) replaceResult(value->clone());
+  if (!resultSymbol_) resultSymbol_ = stx::ansistring_symbol::lookup(resultVariable_);
+  CScriptVariableManager* locals = localVariables();
+  std::shared_ptr<CScriptObject> value =
+      resultSymbol_ && !resultVariable_.empty() ? locals->find(*resultSymbol_) : nullptr;
+  if (value) replaceResult(value->clone());
   return getResult();
 }
 

@@ -78,15 +78,26 @@ CScriptVariableManager::CScriptVariableManager() : current_(std::make_unique<CSc
 
 void CScriptVariableManager::pushScope() {
   saved_.push_back(std::move(current_));
-  current_ = std::make_unique<CScriptVariableMap>();
+  if (spare_.empty()) {
+    current_ = std::make_unique<CScriptVariableMap>();
+  } else {
+    current_ = std::move(spare_.back());
+    spare_.pop_back();
+    // New stamps: to any cache it is another map.
+    current_->clearAll();
+  }
   map_ = current_.get();
 }
 
 void CScriptVariableManager::popScope() {
   if (saved_.empty()) return;
+  std::unique_ptr<CScriptVariableMap> popped = std::move(current_);
   current_ = std::move(saved_.back());
   saved_.pop_back();
   map_ = current_.get();
+  // Its values go now, as they would with the map.
+  popped->clearAll();
+  spare_.push_back(std::move(popped));
 }
 
 void CScriptVariableManager::clearScopes() {
@@ -386,7 +397,27 @@ void CScriptVariableObject::write(CScriptObject* object) {
     std::shared_ptr<CScriptObject>* at = storedSlot(s);
     if (at && s->currentMap()->updateAt(*at, *value)) return;
   }
-  s->set(getName(), value);
+  // Kept out of the in-place path above.
+  [&]() __attribute__((noinline)) {
+    // The symbol found for the name spares interning it again.
+    CScriptVariableMap* map = s->currentMap();
+    if (value && map && !getName().empty() && bindSymbol())
+      map->setOwnedAt(*symbol_, value->clone());
+    else
+      s->set(getName(), value);
+  }();
+}
+
+void CScriptVariableObject::writeOwned(std::unique_ptr<CScriptObject> value) {
+  // A plain value stored is a copy of itself; any other is written as such.
+  if (!value || !value->hasPlainText()) return write(value.get());
+  CScriptVariableScope* s = scope();
+  CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+  if (!map || getName().empty()) return;
+  std::shared_ptr<CScriptObject>* at = storedSlot(s);
+  if (at && map->updateAt(*at, *value)) return;
+  if (!bindSymbol()) symbol_ = stx::ansistring_symbol(getName());
+  map->setOwnedAt(*symbol_, std::move(value));
 }
 
 void CScriptVariableObject::store(CScriptObject* object) {

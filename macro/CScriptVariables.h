@@ -116,6 +116,8 @@ class CScriptVariableManager : public CScriptVariableScope {
  private:
   std::vector<std::unique_ptr<CScriptVariableMap>> saved_;
   std::unique_ptr<CScriptVariableMap> current_;
+  // Popped maps, emptied, for the next push (a call per push and pop).
+  std::vector<std::unique_ptr<CScriptVariableMap>> spare_;
 };
 
 // The job scope: one map per job, none of them current, so job variables
@@ -152,6 +154,9 @@ class CScriptVariableObject : public CScriptObject {
   std::string getFormula() override;
   void write(CScriptObject* object) override;
   void store(CScriptObject* object) override;
+  // The same as write(value.get()), keeping a plain value itself instead of
+  // a copy of it.
+  void writeOwned(std::unique_ptr<CScriptObject> value);
   CScriptObject* exec() override;
   using CScriptObject::setValue;
   // Becomes what a clone of other (a variable of the same class) would be.

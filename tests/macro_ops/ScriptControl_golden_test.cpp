@@ -161,6 +161,11 @@ TEST_F(MacroGolden, UserFunctionsAndIf) {
       {"x = 5 : procedure[\"f\":\"r\":{x}:[x = x + 1 : r = x]] : f[1] : x", "5"},
       {"x = 5 : procedure[\"f\":\"r\":{x}:[x = x + 1 : r = x]] : f[1]", "2"},
       {"procedure[\"f\":\"r\":{a:b}:[r = a - b]] : f[7:2]", "5"},
+      // A name given twice takes the later argument, of either kind.
+      {"procedure[\"f\":\"r\":{a:a}:[r = a]] : f[1:2]", "2"},
+      {"procedure[\"f\":\"r\":{a:a}:[r = a]] : f[\"s\":2]", "2"},
+      // A parameter changed in the body is the call's own.
+      {"procedure[\"f\":\"r\":{a}:[a = a + 1 : r = a]] : f[1] + f[5]", "8"},
       {"procedure[\"f\":\"r\":{a}:[r = a]:\"note\"] : f[\"s\"]", "s"},
       {"procedure[\"abs\":\"r\":{a}:[r = 42]] : abs[7]", "42"},
       // Recursion: every call site is its own object.
