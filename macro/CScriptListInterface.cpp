@@ -119,7 +119,8 @@ CScriptLex& CScriptListInterface::argumentLexer() {
 // ---- list
 
 CScriptListObject::CScriptListObject() {
-  setName("{LIST}");
+  static detail::SharedText* const kName = classText("{LIST}");
+  useClassName(kName);
   setKind(kindList);
   setCategory(categoryOperand);
   setNullResult();
@@ -171,7 +172,8 @@ void CScriptListObject::writeElement(std::size_t index, CScriptObject* value) {
 // ---- closure
 
 CScriptClosureObject::CScriptClosureObject() {
-  setName("[CLOSURE]");
+  static detail::SharedText* const kName = classText("[CLOSURE]");
+  useClassName(kName);
   setKind(kindClosure);
   setCategory(categoryOperand);
   setNullResult();
@@ -187,7 +189,8 @@ CScriptObject* CScriptClosureObject::exec() { return execElements("CScriptClosur
 // ---- parenthesis
 
 CScriptParenthesisObject::CScriptParenthesisObject() {
-  setName("(PARENTHESIS)");
+  static detail::SharedText* const kName = classText("(PARENTHESIS)");
+  useClassName(kName);
   setKind(kindParenthesis);
   setCategory(categoryOperand);
   setNullResult();

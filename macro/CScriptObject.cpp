@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "foundation/CScriptException.h"
@@ -111,10 +112,11 @@ CScriptObject::CScriptObject(const CScriptObject& other)
              : other.isList()                                                     ? other.valueText()
                                                                                   : const_cast<CScriptObject&>(other).getValue()),
       valueClass_(other.valueClass_),
-      classNamed_(other.classNamed_),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {
+  share(name_);
+  share(note_);
   ++liveCount;
   ++createdCount;
   if (other.hasPlainText()) {
@@ -128,6 +130,8 @@ CScriptObject::CScriptObject(const CScriptObject& other)
 
 CScriptObject::~CScriptObject() {
   --liveCount;
+  drop(name_);
+  drop(note_);
   if (nullResultPending_) --liveCount;
   // Operator chains can be thousands of nodes deep: take the subtree apart
   // iteratively instead of recursing through the destructors.
@@ -175,10 +179,13 @@ void CScriptObject::assign(CScriptObject& other) {
   std::string value = other.getValue();
   std::unique_ptr<CScriptObject> left = other.left_ ? other.left_->clone() : nullptr;
   std::unique_ptr<CScriptObject> right = other.right_ ? other.right_->clone() : nullptr;
+  share(other.name_);
+  drop(name_);
   name_ = other.name_;
-  classNamed_ = false;
   setValueText(value);
   line_ = other.line_;
+  share(other.note_);
+  drop(note_);
   note_ = other.note_;
   kind_ = other.kind_;
   category_ = other.category_;
@@ -211,7 +218,7 @@ std::string CScriptObject::getFormula() {
   }
   if (category_ != categoryOperator) return std::string();
   CScriptDepthGuard guard(line_, "CScriptObject::getFormula()");
-  std::string op = name_;
+  std::string op = getName();
   if (kind_ == kindMultiply) op = "×";
   if (kind_ == kindDivide) op = "÷";
   std::string left = left_ ? left_->getFormula() : std::string();
@@ -220,10 +227,11 @@ std::string CScriptObject::getFormula() {
 }
 
 void CScriptObject::clear() {
-  name_.clear();
-  classNamed_ = false;
+  drop(name_);
+  name_ = nullptr;
   setValueText(std::string());
-  note_.clear();
+  drop(note_);
+  note_ = nullptr;
   line_ = 0;
   left_.reset();
   right_.reset();
@@ -247,25 +255,43 @@ double CScriptObject::readNumberOfText() const {
   return number_;
 }
 
-namespace {
-
-[[gnu::noinline]] void copyText(std::string& to, const std::string& from) { to = from; }
-
-// Copies a text unless it is the same already (short names and notes,
-// mostly equal: comparing is cheaper than copying).
-inline void copyUnlessSame(std::string& to, const std::string& from) {
-  if (to.size() != from.size() || (!to.empty() && to.compare(from) != 0)) copyText(to, from);
+detail::SharedText* CScriptObject::classText(const char* name) {
+  // Held by the class for the process's life.
+  return new detail::SharedText{1, name};
 }
 
-}  // namespace
+// Texts come from the object pool too.
+void CScriptObject::freeText(detail::SharedText* text) {
+  text->~SharedText();
+  CScriptObject::operator delete(text, sizeof(detail::SharedText));
+}
+
+void CScriptObject::setText(detail::SharedText*& slot, const std::string& text) {
+  if (slot && slot->text == text) return;  // stays shared (named as its prototype)
+  if (slot && slot->refs == 1 && !text.empty()) {
+    slot->text = text;  // its own: changed in place
+    return;
+  }
+  drop(slot);
+  slot = nullptr;
+  if (!text.empty())
+    slot = new (CScriptObject::operator new(sizeof(detail::SharedText))) detail::SharedText{1, text};
+}
 
 void CScriptObject::takeValueOf(const CScriptObject& other) {
   if (&other == this) return;
-  if (!classNamed_ || !other.classNamed_) copyUnlessSame(name_, other.name_);
-  classNamed_ = other.classNamed_;
+  if (name_ != other.name_) {
+    share(other.name_);
+    drop(name_);
+    name_ = other.name_;
+  }
   line_ = other.line_;
   takeTextOf(other);
-  copyUnlessSame(note_, other.note_);
+  if (note_ != other.note_) {
+    share(other.note_);
+    drop(note_);
+    note_ = other.note_;
+  }
   kind_ = other.kind_;
   category_ = other.category_;
 }
@@ -315,7 +341,7 @@ void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique
 void CScriptObject::setRight(std::unique_ptr<CScriptObject> right) { installChild(right_, std::move(right)); }
 
 std::string CScriptObject::dumpOperands() {
-  std::string text = "演算子:" + name_ + "\n";
+  std::string text = "演算子:" + getName() + "\n";
   // A pending NULL result's text is "".
   text += "自身の値：" + (result_ ? result_->getValue() : std::string()) + "\n";
   if (left_)

@@ -64,6 +64,18 @@ enum ScriptCategory : std::uint8_t {
 // test fails.
 constexpr std::uint8_t kindMissing = 0xFF;
 
+namespace detail {
+// A name or note: set once and copied with every copy of a parse, so the
+// copies share one text instead of each keeping its own. Counted without
+// atomics: objects live on the evaluating thread only.
+struct SharedText {
+  std::int32_t refs;
+  std::string text;
+};
+// The empty text of objects without a name or note.
+inline const std::string emptyText;
+}  // namespace detail
+
 class CScriptObject {
  public:
   CScriptObject();
@@ -87,10 +99,7 @@ class CScriptObject {
     return *this;
   }
   virtual std::unique_ptr<CScriptObject> clone() const = 0;
-  virtual void setName(const std::string& name) {
-    name_ = name;
-    classNamed_ = false;
-  }
+  virtual void setName(const std::string& name) { setText(name_, name); }
   virtual std::string getValue() { return valueText(); }
   virtual double getNumber() { return 0.0; }
   virtual void setValue(const std::string& text) { setValueText(text); }
@@ -139,11 +148,13 @@ class CScriptObject {
     return valueClass_ == ValueClass::numeric ? numberOfText() : getNumber();
   }
 
-  const std::string& getName() const { return name_; }
+  // Valid while the object keeps its name (or note): until it is set again
+  // or the object dies.
+  const std::string& getName() const { return name_ ? name_->text : detail::emptyText; }
   std::int32_t getLine() const { return line_; }
   void setLine(std::int32_t line) { line_ = line; }
-  const std::string& getNote() const { return note_; }
-  void setNote(const std::string& note) { note_ = note; }
+  const std::string& getNote() const { return note_ ? note_->text : detail::emptyText; }
+  void setNote(const std::string& note) { setText(note_, note); }
   std::uint8_t getKind() const { return kind_; }
   std::uint8_t getCategory() const { return category_; }
   CScriptObject* getLeft() const { return left_.get(); }
@@ -165,8 +176,14 @@ class CScriptObject {
   // as a number, NULL and string give 0; no other class has plain text.
   enum class ValueClass : std::uint8_t { none, numeric, other };
   void setValueClass(ValueClass value) { valueClass_ = value; }
-  // The name now is the one the class gives each of its objects.
-  void markClassName() { classNamed_ = true; }
+  // A class's own name for its objects to share, made once (never dropped).
+  static detail::SharedText* classText(const char* name);
+  // Takes a class's own name (classText).
+  void useClassName(detail::SharedText* name) {
+    share(name);
+    drop(name_);
+    name_ = name;
+  }
   void setKind(std::uint8_t kind) { kind_ = kind; }
   void setCategory(std::uint8_t category) { category_ = category; }
   void setResult(std::unique_ptr<CScriptObject> result) {
@@ -221,7 +238,18 @@ class CScriptObject {
   // setValue(double) of any other number (kept out of its fast path).
   [[gnu::noinline]] void setFractionText(double value);
 
-  std::string name_;
+  static void share(detail::SharedText* text) {
+    if (text) ++text->refs;
+  }
+  static void drop(detail::SharedText* text) {
+    if (text && --text->refs == 0) freeText(text);
+  }
+  static void freeText(detail::SharedText* text);
+  // Replaces a shared text by a text of its own (none for "").
+  static void setText(detail::SharedText*& slot, const std::string& text);
+
+  // Shared, immutable; none stands for "".
+  detail::SharedText* name_ = nullptr;
   std::int32_t line_ = 0;
   // The value text. A whole number set by setValue(double) keeps the
   // number and writes its text only when the text is asked for: the text
@@ -232,10 +260,7 @@ class CScriptObject {
   mutable bool textPending_ = false;
   bool textChanged_ = true;
   ValueClass valueClass_ = ValueClass::none;
-  // Whether the name is its class's own (markClassName): two objects of a
-  // class that both have it have the same name.
-  bool classNamed_ = false;
-  std::string note_;
+  detail::SharedText* note_ = nullptr;
   std::uint8_t kind_ = kindNull;
   std::uint8_t category_ = categoryNull;
   std::unique_ptr<CScriptObject> left_;

@@ -10,8 +10,8 @@ namespace Script {
 
 CScriptNullObject::CScriptNullObject() {
   setValueClass(ValueClass::other);
-  setName("NULL");
-  markClassName();
+  static detail::SharedText* const kName = classText("NULL");
+  useClassName(kName);
   setKind(kindNull);
   setCategory(categoryNull);
 }
@@ -20,8 +20,8 @@ std::unique_ptr<CScriptObject> CScriptNullObject::clone() const { return std::ma
 
 CScriptNumberObject::CScriptNumberObject() {
   setValueClass(ValueClass::numeric);
-  setName("NUMBER");
-  markClassName();
+  static detail::SharedText* const kName = classText("NUMBER");
+  useClassName(kName);
   setKind(kindNumber);
   setCategory(categoryOperand);
   setValueText("0.0");
@@ -36,8 +36,8 @@ std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
 
 CScriptPiNumberObject::CScriptPiNumberObject() {
   setValueClass(ValueClass::numeric);
-  setName("NUMBER");
-  markClassName();
+  static detail::SharedText* const kName = classText("NUMBER");
+  useClassName(kName);
   setKind(kindNumber);
   setCategory(categoryOperand);
   setValueText(plat::floatToStr(M_PI));
@@ -52,8 +52,8 @@ std::unique_ptr<CScriptObject> CScriptPiNumberObject::clone() const {
 
 CScriptBoolObject::CScriptBoolObject(bool flag) {
   setValueClass(ValueClass::numeric);
-  setName("BOOL");
-  markClassName();
+  static detail::SharedText* const kName = classText("BOOL");
+  useClassName(kName);
   setKind(kindBool);
   setCategory(categoryOperand);
   setBool(flag);
@@ -66,8 +66,8 @@ std::unique_ptr<CScriptObject> CScriptBoolObject::clone() const { return std::ma
 
 CScriptStringObject::CScriptStringObject() {
   setValueClass(ValueClass::other);
-  setName("STRING");
-  markClassName();
+  static detail::SharedText* const kName = classText("STRING");
+  useClassName(kName);
   setKind(kindString);
   setCategory(categoryOperand);
   setNullResult();
