@@ -15,9 +15,6 @@ namespace Script {
 
 namespace {
 
-std::int32_t liveCount = 0;
-std::int32_t createdCount = 0;
-
 // Copies of parsed elements in progress (CScriptParseCopy).
 int copyingParse = 0;
 
@@ -98,8 +95,8 @@ void CScriptObject::operator delete(void* block, std::size_t size) noexcept {
 }
 
 CScriptObject::CScriptObject() {
-  ++liveCount;
-  ++createdCount;
+  ++liveCount_;
+  ++createdCount_;
 }
 
 CScriptObject::CScriptObject(const CScriptObject& other)
@@ -107,18 +104,20 @@ CScriptObject::CScriptObject(const CScriptObject& other)
       line_(other.line_),
       // The plain values' text is their own (kept number included). A copy
       // of a parse reads no variable, as the parse did not. A bracket
-      // group's text is the inside of its brackets.
+      // group's text is the inside of its brackets; every other class's
+      // getValue is its value text.
       value_(other.hasPlainText() || (copyingParse && other.kind_ == kindVariable) ? other.value_
-             : other.isList()                                                     ? other.valueText()
-                                                                                  : const_cast<CScriptObject&>(other).getValue()),
+             : other.valueRead_ ? const_cast<CScriptObject&>(other).getValue()
+                                : other.valueText()),
       valueClass_(other.valueClass_),
+      valueRead_(other.valueRead_),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {
   share(name_);
   share(note_);
-  ++liveCount;
-  ++createdCount;
+  ++liveCount_;
+  ++createdCount_;
   if (other.hasPlainText()) {
     number_ = other.number_;
     numberKnown_ = other.numberKnown_;
@@ -129,10 +128,10 @@ CScriptObject::CScriptObject(const CScriptObject& other)
 }
 
 CScriptObject::~CScriptObject() {
-  --liveCount;
+  --liveCount_;
   drop(name_);
   drop(note_);
-  if (nullResultPending_) --liveCount;
+  if (nullResultPending_) --liveCount_;
   // Operator chains can be thousands of nodes deep: take the subtree apart
   // iteratively instead of recursing through the destructors.
   if (!left_ && !right_) return;
@@ -306,26 +305,20 @@ void CScriptObject::takeTextOf(const CScriptObject& other) {
   textPending_ = other.textPending_;
 }
 
-void CScriptObject::setNullResult() {
-  result_.reset();
-  if (nullResultPending_) return;
-  nullResultPending_ = true;
-  ++liveCount;
-  ++createdCount;
-}
+void CScriptObject::dropResult() { result_.reset(); }
 
 void CScriptObject::makePendingResult() const {
   // The counts took the object when it became pending.
   nullResultPending_ = false;
-  --liveCount;
-  --createdCount;
+  --liveCount_;
+  --createdCount_;
   result_ = std::make_unique<CScriptNullObject>();
 }
 
 void CScriptObject::dropPendingResult() {
   if (!nullResultPending_) return;
   nullResultPending_ = false;
-  --liveCount;
+  --liveCount_;
 }
 
 std::uint8_t CScriptObject::heldResultKind() const {
@@ -357,13 +350,6 @@ std::string CScriptObject::dumpOperands() {
 
 CScriptParseCopy::CScriptParseCopy() { ++copyingParse; }
 CScriptParseCopy::~CScriptParseCopy() { --copyingParse; }
-
-void CScriptObject::resetCounters() {
-  liveCount = 0;
-  createdCount = 0;
-}
-std::int32_t CScriptObject::getLiveCount() { return liveCount; }
-std::int32_t CScriptObject::getCreatedCount() { return createdCount; }
 
 std::string dumpOperands(CScriptObject* object) { return object ? object->dumpOperands() : std::string(); }
 

@@ -167,15 +167,22 @@ class CScriptObject {
   // Operator name, own value and both operands, for error messages.
   std::string dumpOperands();
 
-  static void resetCounters();
-  static std::int32_t getLiveCount();
-  static std::int32_t getCreatedCount();
+  static void resetCounters() {
+    liveCount_ = 0;
+    createdCount_ = 0;
+  }
+  static std::int32_t getLiveCount() { return liveCount_; }
+  static std::int32_t getCreatedCount() { return createdCount_; }
 
  protected:
   // The plain value classes: number, truth value and PI read their text
   // as a number, NULL and string give 0; no other class has plain text.
   enum class ValueClass : std::uint8_t { none, numeric, other };
   void setValueClass(ValueClass value) { valueClass_ = value; }
+  // For a class whose getValue reads anything but the value text (the
+  // variables, which read their scope): a copy asks getValue. The copy of
+  // any other class takes the value text as it is.
+  void setValueRead() { valueRead_ = true; }
   // A class's own name for its objects to share, made once (never dropped).
   static detail::SharedText* classText(const char* name);
   // Takes a class's own name (classText).
@@ -193,7 +200,13 @@ class CScriptObject {
   // A NULL result that is made only when asked for: most results are
   // replaced by the first run, and many objects are never asked. It counts
   // as a live object from now on, as the NULL object it stands for.
-  void setNullResult();
+  void setNullResult() {
+    if (result_) dropResult();
+    if (nullResultPending_) return;
+    nullResultPending_ = true;
+    ++liveCount_;
+    ++createdCount_;
+  }
   CScriptObject* heldResult() const {
     if (nullResultPending_) makePendingResult();
     return result_.get();
@@ -233,6 +246,7 @@ class CScriptObject {
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
   void writePendingText() const;
   void makePendingResult() const;
+  void dropResult();
   void dropPendingResult();
   double readNumberOfText() const;
   // setValue(double) of any other number (kept out of its fast path).
@@ -260,6 +274,7 @@ class CScriptObject {
   mutable bool textPending_ = false;
   bool textChanged_ = true;
   ValueClass valueClass_ = ValueClass::none;
+  bool valueRead_ = false;
   detail::SharedText* note_ = nullptr;
   std::uint8_t kind_ = kindNull;
   std::uint8_t category_ = categoryNull;
@@ -268,6 +283,10 @@ class CScriptObject {
   mutable std::unique_ptr<CScriptObject> result_;
   CScriptObject* parent_ = nullptr;
   mutable bool nullResultPending_ = false;
+
+  // Objects alive (a pending NULL result counting as one) and made.
+  static inline std::int32_t liveCount_ = 0;
+  static inline std::int32_t createdCount_ = 0;
 };
 
 // While one lives, clones copy a variable's own text instead of reading

@@ -277,6 +277,7 @@ std::string getTrimmedSystemVariable(const std::string& name) {
 // ---- variable objects
 
 CScriptVariableObject::CScriptVariableObject() {
+  setValueRead();
   setPrototypeName("VARIABLE");
   setKind(kindVariable);
   setCategory(categoryOperand);
