@@ -94,11 +94,6 @@ void CScriptObject::operator delete(void* block, std::size_t size) noexcept {
   pool.give(block, (size - 1) / kPoolStep);
 }
 
-CScriptObject::CScriptObject() {
-  ++liveCount_;
-  ++createdCount_;
-}
-
 CScriptObject::CScriptObject(const CScriptObject& other)
     : name_(other.name_),
       line_(other.line_),
@@ -319,11 +314,6 @@ void CScriptObject::dropPendingResult() {
   if (!nullResultPending_) return;
   nullResultPending_ = false;
   --liveCount_;
-}
-
-std::uint8_t CScriptObject::heldResultKind() const {
-  if (nullResultPending_) return kindNull;
-  return result_ ? result_->getKind() : kindMissing;
 }
 
 void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {

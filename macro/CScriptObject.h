@@ -78,7 +78,10 @@ inline const std::string emptyText;
 
 class CScriptObject {
  public:
-  CScriptObject();
+  CScriptObject() {
+    ++liveCount_;
+    ++createdCount_;
+  }
   CScriptObject(const CScriptObject& other);
   virtual ~CScriptObject();
 
@@ -212,11 +215,22 @@ class CScriptObject {
     return result_.get();
   }
   // The held result's kind without making a pending one (kindNull).
-  std::uint8_t heldResultKind() const;
+  std::uint8_t heldResultKind() const {
+    if (nullResultPending_) return kindNull;
+    return result_ ? result_->getKind() : kindMissing;
+  }
+  // The first result of an object that has none yet (a copy's).
+  void setFirstResult(std::unique_ptr<CScriptObject> result) { result_ = std::move(result); }
   // The held result when it exists already (none while one is pending).
   CScriptObject* heldResultIfMade() const { return nullResultPending_ ? nullptr : result_.get(); }
   void setValueText(const std::string& text) {
     value_ = text;
+    numberKnown_ = false;
+    textPending_ = false;
+    textChanged_ = true;
+  }
+  void setValueText(const char* text) {
+    value_.assign(text);
     numberKnown_ = false;
     textPending_ = false;
     textChanged_ = true;

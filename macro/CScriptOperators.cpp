@@ -5,19 +5,6 @@
 
 namespace Script {
 
-namespace {
-
-std::unique_ptr<CScriptObject> resultOfKind(std::uint8_t kind) {
-  switch (kind) {
-    case kindNumber: return std::make_unique<CScriptNumberObject>();
-    case kindBool: return std::make_unique<CScriptBoolObject>();
-    case kindString: return std::make_unique<CScriptStringObject>();
-    default: return nullptr;  // a NULL, made when asked for
-  }
-}
-
-}  // namespace
-
 CScriptOperatorObject::CScriptOperatorObject(const char* symbol, std::uint8_t kind,
                                              std::unique_ptr<CScriptObject> result) {
   CScriptObject::setName(symbol);
@@ -31,14 +18,14 @@ CScriptOperatorObject::CScriptOperatorObject(const char* symbol, std::uint8_t ki
 
 CScriptOperatorObject::CScriptOperatorObject(const CScriptOperatorObject& other)
     : CScriptObject(other), className_(other.className_) {
-  if (std::unique_ptr<CScriptObject> fresh = other.freshResult())
-    setResult(std::move(fresh));
-  else
-    setNullResult();
-}
-
-std::unique_ptr<CScriptObject> CScriptOperatorObject::freshResult() const {
-  return resultOfKind(heldResultKind());
+  // A fresh result of the kind the other holds; a NULL is made when asked
+  // for.
+  switch (other.heldResultKind()) {
+    case kindNumber: setFirstResult(std::make_unique<CScriptNumberObject>()); break;
+    case kindBool: setFirstResult(std::make_unique<CScriptBoolObject>()); break;
+    case kindString: setFirstResult(std::make_unique<CScriptStringObject>()); break;
+    default: setNullResult(); break;
+  }
 }
 
 std::unique_ptr<CScriptObject> CScriptOperatorObject::clone() const {

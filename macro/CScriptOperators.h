@@ -38,7 +38,6 @@ class CScriptOperatorObject : public CScriptObject {
   void replaceResultObject(std::unique_ptr<CScriptObject> result) { setResult(std::move(result)); }
 
  private:
-  std::unique_ptr<CScriptObject> freshResult() const;
   const char* className_ = "CScriptOperatorObject";
 };
 
