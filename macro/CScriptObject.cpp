@@ -123,15 +123,17 @@ CScriptObject::CScriptObject(const CScriptObject& other)
 }
 
 CScriptObject::~CScriptObject() {
-  --liveCount_;
+  liveCount_ -= nullResultPending_ ? 2 : 1;
   drop(name_);
   drop(note_);
-  if (nullResultPending_) --liveCount_;
+  if (left_ || right_) destroyOperands();
+}
+
+void CScriptObject::destroyOperands() {
   // Operator chains can be thousands of nodes deep: take the subtree apart
-  // iteratively instead of recursing through the destructors.
-  if (!left_ && !right_) return;
-  // Small trees stay on the stack; a list takes the rest. Each node is
-  // stripped of its operands before it goes, so no destructor recurses.
+  // iteratively instead of recursing through the destructors. Small trees
+  // stay on the stack; a list takes the rest. Each node is stripped of its
+  // operands before it goes, so no destructor recurses.
   constexpr std::size_t kOnStack = 16;
   CScriptObject* near[kOnStack];
   std::size_t count = 0;

@@ -258,6 +258,7 @@ class CScriptObject {
 
  private:
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
+  [[gnu::noinline]] void destroyOperands();
   void writePendingText() const;
   void makePendingResult() const;
   void dropResult();
