@@ -118,6 +118,56 @@ TEST_F(MacroTest, CopyOfATreeIsDeep) {
   EXPECT_EQ(copy->getRight()->getLeft()->getParent(), copy->getRight());
 }
 
+// Copies share their name and note until one of them is given another.
+TEST_F(MacroTest, NamesAndNotesOfCopiesStayTheirOwn) {
+  struct Case {
+    const char* what;
+    void (*change)(CScriptObject& changed);
+    const char* name;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"renamed", [](CScriptObject& o) { o.setName("renamed"); }, "renamed", "kept note"},
+      {"named the same", [](CScriptObject& o) { o.setName("+"); }, "+", "kept note"},
+      {"unnamed", [](CScriptObject& o) { o.setName(""); }, "", "kept note"},
+      {"noted", [](CScriptObject& o) { o.setNote("other note"); }, "+", "other note"},
+      {"note dropped", [](CScriptObject& o) { o.setNote(""); }, "+", ""},
+      {"cleared", [](CScriptObject& o) { o.clear(); }, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool changeCopy : {false, true}) {
+      auto original = op("+");
+      original->setNote("kept note");
+      std::unique_ptr<CScriptObject> copy = original->clone();
+      CScriptObject& changed = changeCopy ? *copy : *original;
+      const CScriptObject& other = changeCopy ? *original : *copy;
+      const std::string& otherName = other.getName();
+      c.change(changed);
+      EXPECT_EQ(changed.getName(), c.name);
+      EXPECT_EQ(changed.getNote(), c.note);
+      EXPECT_EQ(other.getName(), "+");
+      EXPECT_EQ(otherName, "+");
+      EXPECT_EQ(other.getNote(), "kept note");
+    }
+  }
+  // A name given twice is changed in place when nothing shares it.
+  auto alone = op("+");
+  alone->setName("first");
+  alone->setName("second");
+  EXPECT_EQ(alone->getName(), "second");
+  auto copy = alone->clone();
+  alone->setName("third");
+  EXPECT_EQ(copy->getName(), "second");
+  // A value keeps its class's name through copies and in-place takes.
+  CScriptNumberObject a;
+  CScriptNumberObject b;
+  b.setName("x");
+  b.takeValueOf(a);
+  EXPECT_EQ(b.getName(), "NUMBER");
+  EXPECT_EQ(a.clone()->getName(), "NUMBER");
+}
+
 TEST_F(MacroTest, LiveCountFollowsConstructionAndDestruction) {
   CScriptObject::resetCounters();
   {
