@@ -18,80 +18,44 @@ namespace {
 // Copies of parsed elements in progress (CScriptParseCopy).
 int copyingParse = 0;
 
-// The object pool: one free list per 16-byte size class up to kPoolLimit;
-// blocks are carved from chunks that live as long as the process. Under
-// the address sanitizer every object takes the general heap, so that a use
-// after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-constexpr std::size_t kPoolStep = 16;
-constexpr std::size_t kPoolLimit = 512;
-constexpr std::size_t kChunkBytes = 64 * 1024;
-
-struct FreeBlock {
-  FreeBlock* next;
-};
-
+// Where blocks are carved from: chunks chained through their first block.
 // Plain data with constant initialisation: usable before and after every
-// other static, never destroyed. Chunks are chained through their first
-// block and live as long as the process.
-struct ObjectPool {
-  FreeBlock* free[kPoolLimit / kPoolStep];
-  char* chunkNext;
-  char* chunkEnd;
-  FreeBlock* chunks;
-
-  void* take(std::size_t size) {
-    const std::size_t cls = (size - 1) / kPoolStep;
-    if (FreeBlock* block = free[cls]) {
-      free[cls] = block->next;
-      return block;
-    }
-    const std::size_t bytes = (cls + 1) * kPoolStep;
-    if (static_cast<std::size_t>(chunkEnd - chunkNext) < bytes) {
-      // What is left of the old chunk goes to the free lists.
-      while (static_cast<std::size_t>(chunkEnd - chunkNext) >= kPoolStep) {
-        const std::size_t rest = std::min<std::size_t>(chunkEnd - chunkNext, kPoolLimit);
-        const std::size_t restCls = rest / kPoolStep - 1;
-        give(chunkNext, restCls);
-        chunkNext += (restCls + 1) * kPoolStep;
-      }
-      auto* chunk = static_cast<FreeBlock*>(::operator new(kChunkBytes));
-      chunk->next = chunks;
-      chunks = chunk;
-      chunkNext = reinterpret_cast<char*>(chunk) + kPoolStep;
-      chunkEnd = reinterpret_cast<char*>(chunk) + kChunkBytes;
-    }
-    void* block = chunkNext;
-    chunkNext += bytes;
-    return block;
-  }
-  void give(void* block, std::size_t cls) {
-    auto* b = static_cast<FreeBlock*>(block);
-    b->next = free[cls];
-    free[cls] = b;
-  }
+// other static, never destroyed.
+constexpr std::size_t kChunkBytes = 64 * 1024;
+struct PoolChunks {
+  char* next;
+  char* end;
+  detail::PoolBlock* chunks;
 };
+constinit PoolChunks pool{};
 
-constinit ObjectPool pool{};
+void giveBlock(void* block, std::size_t sizeClass) {
+  auto* freed = static_cast<detail::PoolBlock*>(block);
+  freed->next = detail::poolFree[sizeClass];
+  detail::poolFree[sizeClass] = freed;
+}
 
 }  // namespace
 
-void* CScriptObject::operator new(std::size_t size) {
-  if (!kPooled || size > kPoolLimit) return ::operator new(size);
-  return pool.take(size);
-}
-
-void CScriptObject::operator delete(void* block, std::size_t size) noexcept {
-  if (!block) return;
-  if (!kPooled || size > kPoolLimit) {
-    ::operator delete(block, size);
-    return;
+void* detail::poolCarve(std::size_t sizeClass) {
+  const std::size_t bytes = (sizeClass + 1) * kPoolStep;
+  if (static_cast<std::size_t>(pool.end - pool.next) < bytes) {
+    // What is left of the old chunk goes to the free lists.
+    while (static_cast<std::size_t>(pool.end - pool.next) >= kPoolStep) {
+      const std::size_t rest = std::min<std::size_t>(pool.end - pool.next, kPoolLimit);
+      const std::size_t restClass = rest / kPoolStep - 1;
+      giveBlock(pool.next, restClass);
+      pool.next += (restClass + 1) * kPoolStep;
+    }
+    auto* chunk = static_cast<PoolBlock*>(::operator new(kChunkBytes));
+    chunk->next = pool.chunks;
+    pool.chunks = chunk;
+    pool.next = reinterpret_cast<char*>(chunk) + kPoolStep;
+    pool.end = reinterpret_cast<char*>(chunk) + kChunkBytes;
   }
-  pool.give(block, (size - 1) / kPoolStep);
+  void* block = pool.next;
+  pool.next += bytes;
+  return block;
 }
 
 CScriptObject::CScriptObject(const CScriptObject& other)

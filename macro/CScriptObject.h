@@ -74,6 +74,24 @@ struct SharedText {
 };
 // The empty text of objects without a name or note.
 inline const std::string emptyText;
+
+// The object pool (CScriptObject's operator new): one free list per
+// 16-byte size class up to kPoolLimit bytes, filled from chunks that live
+// as long as the process. Under the address sanitizer every object takes
+// the general heap, so that a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPooled = false;
+#else
+inline constexpr bool kPooled = true;
+#endif
+inline constexpr std::size_t kPoolStep = 16;
+inline constexpr std::size_t kPoolLimit = 512;
+struct PoolBlock {
+  PoolBlock* next;
+};
+inline constinit PoolBlock* poolFree[kPoolLimit / kPoolStep] = {};
+// A new block of the size class when its list is empty.
+void* poolCarve(std::size_t sizeClass);
 }  // namespace detail
 
 class CScriptObject {
@@ -88,8 +106,27 @@ class CScriptObject {
   // Objects are made and dropped by the thousand per run (every copy of a
   // parse, every result): small ones come from free lists by size instead
   // of the general heap. Evaluation is single-threaded, as is the pool.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block, std::size_t size) noexcept;
+  // Inline: the size is known where an object is made or dropped.
+  static void* operator new(std::size_t size) {
+    if (!detail::kPooled || size > detail::kPoolLimit) return ::operator new(size);
+    const std::size_t sizeClass = (size - 1) / detail::kPoolStep;
+    if (detail::PoolBlock* block = detail::poolFree[sizeClass]) {
+      detail::poolFree[sizeClass] = block->next;
+      return block;
+    }
+    return detail::poolCarve(sizeClass);
+  }
+  static void operator delete(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    if (!detail::kPooled || size > detail::kPoolLimit) {
+      ::operator delete(block, size);
+      return;
+    }
+    const std::size_t sizeClass = (size - 1) / detail::kPoolStep;
+    auto* freed = static_cast<detail::PoolBlock*>(block);
+    freed->next = detail::poolFree[sizeClass];
+    detail::poolFree[sizeClass] = freed;
+  }
 
   // Virtual operations in their fixed order.
   virtual void assign(CScriptObject& other);
