@@ -82,8 +82,9 @@ CScriptObject::CScriptObject(const CScriptObject& other)
     numberKnown_ = other.numberKnown_;
     textPending_ = other.textPending_;
   }
-  if (other.left_) installChild(left_, other.left_->clone());
-  if (other.right_) installChild(right_, other.right_->clone());
+  // Fresh operands: nothing to replace.
+  if (other.left_ && (left_ = other.left_->clone())) left_->parent_ = this;
+  if (other.right_ && (right_ = other.right_->clone())) right_->parent_ = this;
 }
 
 CScriptObject::~CScriptObject() {
