@@ -83,8 +83,14 @@ CScriptObject::CScriptObject(const CScriptObject& other)
     textPending_ = other.textPending_;
   }
   // Fresh operands: nothing to replace.
-  if (other.left_ && (left_ = other.left_->clone())) left_->parent_ = this;
-  if (other.right_ && (right_ = other.right_->clone())) right_->parent_ = this;
+  if (other.left_) {
+    left_ = other.left_->clone();
+    if (left_) left_->parent_ = this;
+  }
+  if (other.right_) {
+    right_ = other.right_->clone();
+    if (right_) right_->parent_ = this;
+  }
 }
 
 CScriptObject::~CScriptObject() {
