@@ -43,12 +43,27 @@ CScriptVariableMap::Slot* CScriptVariableMap::setOwnedAt(const stx::ansistring_s
     replaceAt(*at, std::move(object));
     return at;
   }
+  return add(name, std::move(object));
+}
+
+CScriptVariableMap::Slot* CScriptVariableMap::add(const stx::ansistring_symbol& name, Slot object) {
   stamp_ = nextStamp();
   // A move of the entries moves every slot.
   if (entries_.size() == entries_.capacity()) layout_ = nextStamp();
   entries_.push_back(Entry{name, std::move(object)});
   if (!index_.empty() || entries_.size() > kScanned) reindex();
   return &entries_.back().value;
+}
+
+CScriptVariableMap::Slot* CScriptVariableMap::declareAt(const stx::ansistring_symbol& name) {
+  if (Slot* at = slot(name)) return at;
+  return add(name, nullptr);
+}
+
+CScriptObject* CScriptVariableMap::makeNull(Slot& slot) {
+  // The NULL it stood for all along: no change to the map.
+  slot = std::make_unique<CScriptNullObject>();
+  return slot.get();
 }
 
 void CScriptVariableMap::replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object) {
@@ -72,7 +87,7 @@ CScriptObject* CScriptVariableMap::get(const std::string& name) {
 
 CScriptObject* CScriptVariableMap::find(const stx::ansistring_symbol& name) {
   Slot* at = slot(name);
-  return at ? at->get() : nullptr;
+  return at ? valueIn(*at) : nullptr;
 }
 
 namespace {
@@ -361,12 +376,11 @@ void CScriptVariableObject::setName(const std::string& name) {
 void CScriptVariableObject::declare() {
   CScriptVariableScope* s = scope();
   if (!s) return;
-  CScriptVariableMap::Slot* at = storedSlot(s);
-  if (at && *at) return;
+  if (storedSlot(s)) return;
   // The symbol found for the name spares interning it again.
   CScriptVariableMap* map = s->currentMap();
   if (map && symbol_ && !getName().empty())
-    keepSlot(*map, map->setOwnedAt(*symbol_, std::make_unique<CScriptNullObject>()));
+    keepSlot(*map, map->declareAt(*symbol_));
   else
     s->setOwned(getName(), std::make_unique<CScriptNullObject>());
 }
@@ -378,7 +392,8 @@ void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
   // through the other's guard.
   auto& source = const_cast<CScriptVariableObject&>(other);
   CScriptVariableMap::Slot* at = source.storedSlot(source.scope());
-  CScriptObject* plain = at && (*at)->hasPlainText() ? at->get() : nullptr;
+  CScriptObject* stored = at ? CScriptVariableMap::valueIn(*at) : nullptr;
+  CScriptObject* plain = stored && stored->hasPlainText() ? stored : nullptr;
   std::string text = plain ? std::string() : source.getValue();
   takeValueOf(other);
   if (plain)
@@ -411,9 +426,14 @@ bool CScriptVariableObject::lookupSymbol() {
   return symbol_.has_value();
 }
 
+CScriptObject* CScriptVariableObject::findValue(CScriptVariableScope* s) {
+  CScriptVariableMap::Slot* at = storedSlot(s);
+  return at ? CScriptVariableMap::valueIn(*at) : nullptr;
+}
+
 CScriptObject* CScriptVariableObject::getResult() {
-  CScriptVariableMap::Slot* at = storedSlot(scope());
-  return at ? at->get() : heldResult();
+  CScriptObject* stored = storedValue(scope());
+  return stored ? stored : heldResult();
 }
 
 std::string CScriptVariableObject::getValue() {
@@ -471,18 +491,18 @@ void CScriptVariableObject::store(CScriptObject* object) {
 
 CScriptObject* CScriptVariableObject::exec() {
   CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
-  CScriptVariableMap::Slot* at = storedSlot(scope());
-  if (!at) {
+  CScriptObject* stored = storedValue(scope());
+  if (!stored) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();
   }
   // Running a plain value reads and changes nothing (its outcome is
   // itself): no need to keep it.
-  if (CScriptObject* plain = at->get(); plain->hasPlainText()) {
-    if (plain->getKind() == kindNull) plain->setLine(getLine());
-    return plain;
+  if (stored->hasPlainText()) {
+    if (stored->getKind() == kindNull) stored->setLine(getLine());
+    return stored;
   }
-  return execStored(**at);
+  return execStored(*stored);
 }
 
 CScriptObject* CScriptVariableObject::execStored(CScriptObject& value) {

@@ -59,8 +59,10 @@ class CScriptVariableScope {
 // One scope's variables: a flat table of name and value, searched by the
 // name's symbol (hashed once it grows). Stored objects are owned by the
 // map; one being run (CScriptVariableObject::exec) is retired instead of
-// destroyed when the map replaces or drops it meanwhile. Emptied, the
-// table keeps its room for the next scope that reuses the map.
+// destroyed when the map replaces or drops it meanwhile. A variable named
+// but never given a value holds a NULL made when first read (most are
+// given one first). Emptied, the table keeps its room for the next scope
+// that reuses the map.
 class CScriptVariableMap : public CScriptVariableScope {
  public:
   using Slot = std::unique_ptr<CScriptObject>;
@@ -73,13 +75,16 @@ class CScriptVariableMap : public CScriptVariableScope {
   void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override;
   // The same by an interned name; the slot now holding the object.
   Slot* setOwnedAt(const stx::ansistring_symbol& name, std::unique_ptr<CScriptObject> object);
+  // The slot of the name, added holding NULL when there is none.
+  Slot* declareAt(const stx::ansistring_symbol& name);
   void setText(const std::string& name, const std::string& text);
   void setNumber(const std::string& name, double value);
   CScriptObject* get(const std::string& name) override;
   CScriptObject* find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override { return get(name) != nullptr; }
   // Where the value under an interned name is stored: valid while layout()
-  // stays the same (an entry given another value stays where it is).
+  // stays the same (an entry given another value stays where it is). The
+  // slot of a NULL not yet read may be empty: valueIn gives its value.
   Slot* slot(const stx::ansistring_symbol& name) {
     if (index_.empty()) {
       for (Entry& e : entries_)
@@ -92,10 +97,12 @@ class CScriptVariableMap : public CScriptVariableScope {
   // class (takeValueInPlace), in place, when it is not being run; false
   // when it does not apply.
   bool updateAt(Slot& slot, const CScriptObject& value) {
-    if (detail::isRunning(slot.get())) return false;
+    if (!slot || detail::isRunning(slot.get())) return false;
     stamp_ = nextStamp();
     return takeValueInPlace(*slot, value);
   }
+  // The value in a slot.
+  static CScriptObject* valueIn(Slot& slot) { return slot ? slot.get() : makeNull(slot); }
   // Stores the object in a slot of this map, in place of its value.
   void replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object);
   void clearAll();
@@ -121,8 +128,11 @@ class CScriptVariableMap : public CScriptVariableScope {
   // Entries scanned without the index.
   static constexpr std::size_t kScanned = 16;
   static std::uint64_t nextStamp() { return ++lastStamp_; }
+  [[gnu::noinline]] static CScriptObject* makeNull(Slot& slot);
   static inline std::uint64_t lastStamp_ = 0;
   Slot* indexedSlot(const stx::ansistring_symbol& name);
+  // Adds an entry for a name it does not hold.
+  Slot* add(const stx::ansistring_symbol& name, Slot object);
   void reindex();
 
   std::vector<Entry> entries_;
@@ -208,7 +218,7 @@ class CScriptVariableObject : public CScriptObject {
   // Whether the stored value is a plain one (whose text is its own).
   bool holdsPlainValue() {
     CScriptVariableMap::Slot* at = storedSlot(scope());
-    return at && *at && (*at)->hasPlainText();
+    return at && (!*at || (*at)->hasPlainText());
   }
 
  protected:
@@ -228,6 +238,15 @@ class CScriptVariableObject : public CScriptObject {
     return map ? findSlot(*map) : nullptr;
   }
   CScriptVariableMap::Slot* findSlot(CScriptVariableMap& map);
+  // The stored object of the name in the scope s; none when there is none.
+  CScriptObject* storedValue(CScriptVariableScope* s) {
+    CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+    // The slot found last, holding a value made (the usual case).
+    if (map && map->layout() == slotLayout_)
+      if (CScriptObject* value = slot_->get()) return value;
+    return findValue(s);
+  }
+  [[gnu::noinline]] CScriptObject* findValue(CScriptVariableScope* s);
   // Keeps the slot found in the map for the next use.
   void keepSlot(CScriptVariableMap& map, CScriptVariableMap::Slot* at) {
     slot_ = at;
