@@ -55,11 +55,6 @@ CScriptVariableMap::Slot* CScriptVariableMap::add(const stx::ansistring_symbol& 
   return &entries_.back().value;
 }
 
-CScriptVariableMap::Slot* CScriptVariableMap::declareAt(const stx::ansistring_symbol& name) {
-  if (Slot* at = slot(name)) return at;
-  return add(name, nullptr);
-}
-
 CScriptObject* CScriptVariableMap::makeNull(Slot& slot) {
   // The NULL it stood for all along: no change to the map.
   slot = std::make_unique<CScriptNullObject>();
@@ -376,10 +371,10 @@ void CScriptVariableObject::setName(const std::string& name) {
 void CScriptVariableObject::declare() {
   CScriptVariableScope* s = scope();
   if (!s) return;
-  if (storedSlot(s)) return;
-  // The symbol found for the name spares interning it again.
+  // Usually there already: the slot is kept for the first use. A name
+  // never interned is new to every scope.
   CScriptVariableMap* map = s->currentMap();
-  if (map && symbol_ && !getName().empty())
+  if (map && bindSymbol() && !getName().empty())
     keepSlot(*map, map->declareAt(*symbol_));
   else
     s->setOwned(getName(), std::make_unique<CScriptNullObject>());

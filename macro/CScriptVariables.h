@@ -76,7 +76,10 @@ class CScriptVariableMap : public CScriptVariableScope {
   // The same by an interned name; the slot now holding the object.
   Slot* setOwnedAt(const stx::ansistring_symbol& name, std::unique_ptr<CScriptObject> object);
   // The slot of the name, added holding NULL when there is none.
-  Slot* declareAt(const stx::ansistring_symbol& name);
+  Slot* declareAt(const stx::ansistring_symbol& name) {
+    Slot* at = slot(name);
+    return at ? at : add(name, nullptr);
+  }
   void setText(const std::string& name, const std::string& text);
   void setNumber(const std::string& name, double value);
   CScriptObject* get(const std::string& name) override;
