@@ -144,6 +144,46 @@ TEST_F(MacroTest, VariableFollowsItsValueAsTheScopeGrows) {
   EXPECT_EQ(globalVariables()->get("#other99")->getValue(), "99");
 }
 
+// A stored value whose run empties or replaces its own variable; it counts
+// the copies of itself still alive.
+class SelfDropping : public CScriptObject {
+ public:
+  enum class Does { clearScope, replace };
+  SelfDropping(Does does, int& alive) : does_(does), alive_(alive) { ++alive_; }
+  SelfDropping(const SelfDropping& other) : CScriptObject(other), does_(other.does_), alive_(other.alive_) {
+    ++alive_;
+  }
+  ~SelfDropping() override { --alive_; }
+  std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<SelfDropping>(*this); }
+  CScriptObject* exec() override {
+    if (does_ == Does::clearScope)
+      localVariables()->clearCurrent();
+    else
+      localVariables()->setNumber("v", 1);
+    setValueText("ran");
+    return this;
+  }
+
+ private:
+  Does does_;
+  int& alive_;
+};
+
+TEST_F(MacroTest, StoredValueOutlivesItsOwnRun) {
+  for (SelfDropping::Does does : {SelfDropping::Does::clearScope, SelfDropping::Does::replace}) {
+    int alive = 0;
+    localVariables()->setOwned("v", std::make_unique<SelfDropping>(does, alive));
+    CScriptVariableObject variable;
+    variable.setName("v");
+    CScriptObject* outcome = variable.exec();
+    EXPECT_EQ(outcome->getValue(), "ran");
+    EXPECT_EQ(alive, 1);  // retired, not destroyed
+    releaseRetiredScriptValues();
+    EXPECT_EQ(alive, 0);
+    localVariables()->clearCurrent();
+  }
+}
+
 // Each level of a recursion holds more locals than a short scan covers.
 TEST_F(MacroTest, ManyLocalsPerCall) {
   std::string body = "a1 = n";
