@@ -122,7 +122,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   // Unset, the result variable leaves the result of the previous call.
   if (!resultSymbol_) resultSymbol_ = stx::ansistring_symbol::lookup(resultVariable_);
   CScriptVariableManager* locals = localVariables();
-  std::shared_ptr<CScriptObject> value =
+  CScriptObject* value =
       resultSymbol_ && !resultVariable_.empty() ? locals->find(*resultSymbol_) : nullptr;
   if (value) replaceResult(value->clone());
   return getResult();

@@ -1,5 +1,6 @@
 #include "macro/CScriptVariables.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 #include "foundation/CException.h"
@@ -9,7 +10,21 @@
 
 namespace Script {
 
+// ---- values being run
+
+namespace {
+
+// Lets a stored value go: destroyed, or retired while it is being run (so
+// the outcome it handed out stays valid).
+void drop(CScriptVariableMap::Slot value) {
+  if (value && detail::isRunning(value.get())) retireScriptValue(std::move(value));
+}
+
+}  // namespace
+
 // ---- map
+
+CScriptVariableMap::~CScriptVariableMap() { clearAll(); }
 
 void CScriptVariableMap::set(const std::string& name, CScriptObject* object) {
   if (name.empty() || !object) return;
@@ -17,19 +32,40 @@ void CScriptVariableMap::set(const std::string& name, CScriptObject* object) {
   setOwned(name, object->clone());
 }
 
-std::uint64_t CScriptVariableMap::nextStamp() {
-  static std::uint64_t last = 0;
-  return ++last;
-}
-
 void CScriptVariableMap::setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) {
   if (name.empty() || !object) return;
   setOwnedAt(stx::ansistring_symbol(name), std::move(object));
 }
 
-void CScriptVariableMap::setOwnedAt(const stx::ansistring_symbol& name, std::unique_ptr<CScriptObject> object) {
+CScriptVariableMap::Slot* CScriptVariableMap::setOwnedAt(const stx::ansistring_symbol& name,
+                                                         std::unique_ptr<CScriptObject> object) {
+  if (Slot* at = slot(name)) {
+    replaceAt(*at, std::move(object));
+    return at;
+  }
+  return add(name, std::move(object));
+}
+
+CScriptVariableMap::Slot* CScriptVariableMap::add(const stx::ansistring_symbol& name, Slot object) {
   stamp_ = nextStamp();
-  entries_[name] = std::shared_ptr<CScriptObject>(std::move(object));
+  // A move of the entries moves every slot.
+  if (entries_.size() == entries_.capacity()) layout_ = nextStamp();
+  entries_.push_back(Entry{name, std::move(object)});
+  if (!index_.empty() || entries_.size() > kScanned) reindex();
+  return &entries_.back().value;
+}
+
+CScriptObject* CScriptVariableMap::makeNull(Slot& slot) {
+  // The NULL it stood for all along: no change to the map.
+  slot = std::make_unique<CScriptNullObject>();
+  return slot.get();
+}
+
+void CScriptVariableMap::replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object) {
+  stamp_ = nextStamp();
+  Slot old = std::move(slot);
+  slot = std::move(object);
+  drop(std::move(old));
 }
 
 void CScriptVariableMap::setText(const std::string& name, const std::string& text) {
@@ -38,36 +74,59 @@ void CScriptVariableMap::setText(const std::string& name, const std::string& tex
 
 void CScriptVariableMap::setNumber(const std::string& name, double value) { setOwned(name, makeNumber(value)); }
 
-std::shared_ptr<CScriptObject> CScriptVariableMap::getShared(const std::string& name) {
+CScriptObject* CScriptVariableMap::get(const std::string& name) {
   if (name.empty() || entries_.empty()) return nullptr;
   auto symbol = stx::ansistring_symbol::lookup(name);
   return symbol ? find(*symbol) : nullptr;
 }
 
-std::shared_ptr<CScriptObject> CScriptVariableMap::find(const stx::ansistring_symbol& name) {
-  auto it = entries_.find(name);
-  return it == entries_.end() ? nullptr : it->second;
+CScriptObject* CScriptVariableMap::find(const stx::ansistring_symbol& name) {
+  Slot* at = slot(name);
+  return at ? valueIn(*at) : nullptr;
 }
 
-CScriptObject* CScriptVariableMap::get(const std::string& name) { return getShared(name).get(); }
+namespace {
+std::size_t hashOf(const void* id, std::size_t mask) {
+  return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(id) >> 4) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+}
+}  // namespace
 
-bool CScriptVariableMap::exists(const std::string& name) { return getShared(name) != nullptr; }
-
-std::shared_ptr<CScriptObject>* CScriptVariableMap::slot(const stx::ansistring_symbol& name) {
-  auto it = entries_.find(name);
-  return it == entries_.end() ? nullptr : &it->second;
+CScriptVariableMap::Slot* CScriptVariableMap::indexedSlot(const stx::ansistring_symbol& name) {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = hashOf(name.id(), mask);; i = (i + 1) & mask) {
+    const std::uint32_t at = index_[i];
+    if (at == 0) return nullptr;
+    if (entries_[at - 1].name == name) return &entries_[at - 1].value;
+  }
 }
 
-bool CScriptVariableMap::updateAt(std::shared_ptr<CScriptObject>& slot, const CScriptObject& value) {
-  if (slot.use_count() != 1) return false;
-  stamp_ = nextStamp();
-  return takeValueInPlace(*slot, value);
+void CScriptVariableMap::reindex() {
+  // At most half full; grown only for an entry added, so usually just the
+  // new entry goes in.
+  std::size_t size = index_.size();
+  if (entries_.size() * 2 > size) {
+    size = std::max<std::size_t>(size * 2, 64);
+    while (entries_.size() * 2 > size) size *= 2;
+    index_.assign(size, 0);
+  } else {
+    size = 0;  // only the last entry is new
+  }
+  const std::size_t mask = index_.size() - 1;
+  const std::size_t first = size ? 0 : entries_.size() - 1;
+  for (std::size_t e = first; e < entries_.size(); ++e) {
+    std::size_t i = hashOf(entries_[e].name.id(), mask);
+    while (index_[i] != 0) i = (i + 1) & mask;
+    index_[i] = static_cast<std::uint32_t>(e + 1);
+  }
 }
 
 void CScriptVariableMap::clearAll() {
   stamp_ = nextStamp();
   layout_ = nextStamp();
+  for (Entry& e : entries_) drop(std::move(e.value));
+  // The room stays for the next scope.
   entries_.clear();
+  std::fill(index_.begin(), index_.end(), 0);
 }
 
 // ---- managers
@@ -83,8 +142,8 @@ void CScriptVariableManager::pushScope() {
   } else {
     current_ = std::move(spare_.back());
     spare_.pop_back();
-    // New stamps: to any cache it is another map.
-    current_->clearAll();
+    // Emptied when popped; new stamps: to any cache it is another map.
+    current_->renew();
   }
   map_ = current_.get();
 }
@@ -114,10 +173,7 @@ void CScriptJobVariableManager::setOwned(const std::string& name, std::unique_pt
 CScriptObject* CScriptJobVariableManager::get(const std::string& name) {
   return map_ ? map_->get(name) : nullptr;
 }
-std::shared_ptr<CScriptObject> CScriptJobVariableManager::getShared(const std::string& name) {
-  return map_ ? map_->getShared(name) : nullptr;
-}
-std::shared_ptr<CScriptObject> CScriptJobVariableManager::find(const stx::ansistring_symbol& name) {
+CScriptObject* CScriptJobVariableManager::find(const stx::ansistring_symbol& name) {
   return map_ ? map_->find(name) : nullptr;
 }
 bool CScriptJobVariableManager::exists(const std::string& name) { return map_ && map_->exists(name); }
@@ -187,18 +243,18 @@ CScriptVariableManager* systemVariables() { return managers().system.get(); }
 CScriptJobVariableManager* jobVariables() { return managers().job.get(); }
 
 namespace {
-std::vector<std::shared_ptr<CScriptObject>>& retiredValues() {
-  static std::vector<std::shared_ptr<CScriptObject>> values;
+std::vector<std::unique_ptr<CScriptObject>>& retiredValues() {
+  static std::vector<std::unique_ptr<CScriptObject>> values;
   return values;
 }
 }  // namespace
 
-void retireScriptValue(std::shared_ptr<CScriptObject> value) { retiredValues().push_back(std::move(value)); }
+void retireScriptValue(std::unique_ptr<CScriptObject> value) { retiredValues().push_back(std::move(value)); }
 
 void releaseRetiredScriptValues() {
   // Destroying a value may retire nothing further, but take the list out
   // first all the same.
-  std::vector<std::shared_ptr<CScriptObject>> values;
+  std::vector<std::unique_ptr<CScriptObject>> values;
   values.swap(retiredValues());
 }
 
@@ -316,12 +372,11 @@ void CScriptVariableObject::setName(const std::string& name) {
 void CScriptVariableObject::declare() {
   CScriptVariableScope* s = scope();
   if (!s) return;
-  std::shared_ptr<CScriptObject>* at = storedSlot(s);
-  if (at && *at) return;
-  // The symbol found for the name spares interning it again.
+  // Usually there already: the slot is kept for the first use. A name
+  // never interned is new to every scope.
   CScriptVariableMap* map = s->currentMap();
-  if (map && symbol_ && !getName().empty())
-    map->setOwnedAt(*symbol_, std::make_unique<CScriptNullObject>());
+  if (map && bindSymbol() && !getName().empty())
+    keepSlot(*map, map->declareAt(*symbol_));
   else
     s->setOwned(getName(), std::make_unique<CScriptNullObject>());
 }
@@ -332,8 +387,9 @@ void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
   // value's text is its own (no reading can fail), any other is read
   // through the other's guard.
   auto& source = const_cast<CScriptVariableObject&>(other);
-  std::shared_ptr<CScriptObject>* at = source.storedSlot(source.scope());
-  CScriptObject* plain = at && (*at)->hasPlainText() ? at->get() : nullptr;
+  CScriptVariableMap::Slot* at = source.storedSlot(source.scope());
+  CScriptObject* stored = at ? CScriptVariableMap::valueIn(*at) : nullptr;
+  CScriptObject* plain = stored && stored->hasPlainText() ? stored : nullptr;
   std::string text = plain ? std::string() : source.getValue();
   takeValueOf(other);
   if (plain)
@@ -352,20 +408,12 @@ void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
     setResult(std::make_unique<CScriptNullObject>());
 }
 
-std::shared_ptr<CScriptObject>* CScriptVariableObject::findSlot(CScriptVariableMap& map) {
+CScriptVariableMap::Slot* CScriptVariableObject::findSlot(CScriptVariableMap& map) {
   if (!bindSymbol()) return nullptr;
-  std::shared_ptr<CScriptObject>* at = map.slot(*symbol_);
+  CScriptVariableMap::Slot* at = map.slot(*symbol_);
   // Only a slot found is kept: a name missing now may be added later.
-  if (at) {
-    slot_ = at;
-    slotLayout_ = map.layout();
-  }
+  if (at) keepSlot(map, at);
   return at;
-}
-
-std::shared_ptr<CScriptObject> CScriptVariableObject::stored(CScriptVariableScope* s) {
-  std::shared_ptr<CScriptObject>* at = storedSlot(s);
-  return at ? *at : nullptr;
 }
 
 bool CScriptVariableObject::lookupSymbol() {
@@ -374,9 +422,14 @@ bool CScriptVariableObject::lookupSymbol() {
   return symbol_.has_value();
 }
 
+CScriptObject* CScriptVariableObject::findValue(CScriptVariableScope* s) {
+  CScriptVariableMap::Slot* at = storedSlot(s);
+  return at ? CScriptVariableMap::valueIn(*at) : nullptr;
+}
+
 CScriptObject* CScriptVariableObject::getResult() {
-  std::shared_ptr<CScriptObject>* at = storedSlot(scope());
-  return at ? at->get() : heldResult();
+  CScriptObject* stored = storedValue(scope());
+  return stored ? stored : heldResult();
 }
 
 std::string CScriptVariableObject::getValue() {
@@ -394,16 +447,19 @@ void CScriptVariableObject::write(CScriptObject* object) {
   CScriptVariableScope* s = scope();
   if (!s) return;
   CScriptObject* value = object->hasPlainText() ? object : object->getResult();
+  CScriptVariableMap::Slot* at = nullptr;
   if (value) {
-    std::shared_ptr<CScriptObject>* at = storedSlot(s);
+    at = storedSlot(s);
     if (at && s->currentMap()->updateAt(*at, *value)) return;
   }
   // Kept out of the in-place path above.
   [&]() __attribute__((noinline)) {
-    // The symbol found for the name spares interning it again.
     CScriptVariableMap* map = s->currentMap();
+    // Cloned before the old value goes: the value may be part of it.
+    if (at) return map->replaceAt(*at, value->clone());
+    // The symbol found for the name spares interning it again.
     if (value && map && !getName().empty() && bindSymbol())
-      map->setOwnedAt(*symbol_, value->clone());
+      keepSlot(*map, map->setOwnedAt(*symbol_, value->clone()));
     else
       s->set(getName(), value);
   }();
@@ -415,10 +471,13 @@ void CScriptVariableObject::writeOwned(std::unique_ptr<CScriptObject> value) {
   CScriptVariableScope* s = scope();
   CScriptVariableMap* map = s ? s->currentMap() : nullptr;
   if (!map || getName().empty()) return;
-  std::shared_ptr<CScriptObject>* at = storedSlot(s);
-  if (at && map->updateAt(*at, *value)) return;
+  CScriptVariableMap::Slot* at = storedSlot(s);
+  if (at) {
+    if (!map->updateAt(*at, *value)) map->replaceAt(*at, std::move(value));
+    return;
+  }
   if (!bindSymbol()) symbol_ = stx::ansistring_symbol(getName());
-  map->setOwnedAt(*symbol_, std::move(value));
+  keepSlot(*map, map->setOwnedAt(*symbol_, std::move(value)));
 }
 
 void CScriptVariableObject::store(CScriptObject* object) {
@@ -428,28 +487,28 @@ void CScriptVariableObject::store(CScriptObject* object) {
 
 CScriptObject* CScriptVariableObject::exec() {
   CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
-  CScriptVariableScope* s = scope();
-  std::shared_ptr<CScriptObject>* at = storedSlot(s);
-  if (!at) {
+  CScriptObject* stored = storedValue(scope());
+  if (!stored) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();
   }
   // Running a plain value reads and changes nothing (its outcome is
   // itself): no need to keep it.
-  if (CScriptObject* plain = at->get(); plain->hasPlainText()) {
-    if (plain->getKind() == kindNull) plain->setLine(getLine());
-    return plain;
+  if (stored->hasPlainText()) {
+    if (stored->getKind() == kindNull) stored->setLine(getLine());
+    return stored;
   }
-  return execStored(s, *at);
+  return execStored(*stored);
 }
 
-CScriptObject* CScriptVariableObject::execStored(CScriptVariableScope* s, const std::shared_ptr<CScriptObject>& slot) {
-  std::shared_ptr<CScriptObject> value = slot;
-  CScriptObject* outcome = value->exec();
-  // The outcome belongs to the stored object; if the run replaced it, keep
-  // it alive for the caller.
-  if (stored(s) != value) retireScriptValue(std::move(value));
-  return outcome;
+CScriptObject* CScriptVariableObject::execStored(CScriptObject& value) {
+  // The outcome belongs to the stored object: replaced or dropped while it
+  // runs, the object is retired instead of destroyed.
+  struct Running {
+    explicit Running(const CScriptObject& v) { detail::runningValues.push_back(&v); }
+    ~Running() { detail::runningValues.pop_back(); }
+  } running(value);
+  return value.exec();
 }
 
 CScriptGlobalVariableObject::CScriptGlobalVariableObject() {

@@ -24,7 +24,18 @@ namespace detail {
 // set while the managers exist.
 enum ScopeTag : std::uint8_t { scopeLocal, scopeGlobal, scopeModule, scopeSystem, scopeJob, scopeCount };
 inline CScriptVariableScope* variableScopes[scopeCount] = {};
+// Stored values being run now (CScriptVariableObject::exec), innermost
+// last.
+inline std::vector<const CScriptObject*> runningValues;
+inline bool isRunning(const CScriptObject* value) {
+  if (runningValues.empty()) return false;
+  for (const CScriptObject* v : runningValues)
+    if (v == value) return true;
+  return false;
+}
 }  // namespace detail
+
+bool takeValueInPlace(CScriptObject& target, const CScriptObject& value);
 
 // What a variable object needs of its scope.
 class CScriptVariableScope {
@@ -32,12 +43,11 @@ class CScriptVariableScope {
   virtual ~CScriptVariableScope() = default;
   virtual void set(const std::string& name, CScriptObject* object) = 0;
   virtual void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) = 0;
+  // The stored object, valid until the scope next changes; one being run
+  // stays alive until the outermost macro run ends, even when replaced.
   virtual CScriptObject* get(const std::string& name) = 0;
-  // The stored object, kept alive for the caller while it runs (a value
-  // may be replaced while it is being evaluated).
-  virtual std::shared_ptr<CScriptObject> getShared(const std::string& name) = 0;
   // The same by an interned name, sparing the name's lookup in the pool.
-  virtual std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) = 0;
+  virtual CScriptObject* find(const stx::ansistring_symbol& name) = 0;
   virtual bool exists(const std::string& name) = 0;
   // The map searched now; none when the scope has none.
   CScriptVariableMap* currentMap() const { return map_; }
@@ -46,45 +56,92 @@ class CScriptVariableScope {
   CScriptVariableMap* map_ = nullptr;
 };
 
-// One scope's variables. Stored objects are owned by the map; an object
-// being evaluated is kept alive by its evaluation until that ends, even
-// when the map replaces or drops it meanwhile.
+// One scope's variables: a flat table of name and value, searched by the
+// name's symbol (hashed once it grows). Stored objects are owned by the
+// map; one being run (CScriptVariableObject::exec) is retired instead of
+// destroyed when the map replaces or drops it meanwhile. A variable named
+// but never given a value holds a NULL made when first read (most are
+// given one first). Emptied, the table keeps its room for the next scope
+// that reuses the map.
 class CScriptVariableMap : public CScriptVariableScope {
  public:
+  using Slot = std::unique_ptr<CScriptObject>;
+
   CScriptVariableMap() { map_ = this; }
   CScriptVariableMap(const CScriptVariableMap&) = delete;
   CScriptVariableMap& operator=(const CScriptVariableMap&) = delete;
+  ~CScriptVariableMap() override;
   void set(const std::string& name, CScriptObject* object) override;
   void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override;
-  // The same by an interned name.
-  void setOwnedAt(const stx::ansistring_symbol& name, std::unique_ptr<CScriptObject> object);
+  // The same by an interned name; the slot now holding the object.
+  Slot* setOwnedAt(const stx::ansistring_symbol& name, std::unique_ptr<CScriptObject> object);
+  // The slot of the name, added holding NULL when there is none.
+  Slot* declareAt(const stx::ansistring_symbol& name) {
+    Slot* at = slot(name);
+    return at ? at : add(name, nullptr);
+  }
   void setText(const std::string& name, const std::string& text);
   void setNumber(const std::string& name, double value);
   CScriptObject* get(const std::string& name) override;
-  std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
-  std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
-  bool exists(const std::string& name) override;
+  CScriptObject* find(const stx::ansistring_symbol& name) override;
+  bool exists(const std::string& name) override { return get(name) != nullptr; }
   // Where the value under an interned name is stored: valid while layout()
-  // stays the same (an entry given another value stays where it is).
-  std::shared_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name);
+  // stays the same (an entry given another value stays where it is). The
+  // slot of a NULL not yet read may be empty: valueIn gives its value.
+  Slot* slot(const stx::ansistring_symbol& name) {
+    if (index_.empty()) {
+      for (Entry& e : entries_)
+        if (e.name == name) return &e.value;
+      return nullptr;
+    }
+    return indexedSlot(name);
+  }
   // Gives the stored value in the slot the contents of a value of its own
-  // class (takeValueInPlace), in place, when nothing else holds the stored
-  // one; false when it does not apply.
-  bool updateAt(std::shared_ptr<CScriptObject>& slot, const CScriptObject& value);
+  // class (takeValueInPlace), in place, when it is not being run; false
+  // when it does not apply.
+  bool updateAt(Slot& slot, const CScriptObject& value) {
+    if (!slot || detail::isRunning(slot.get())) return false;
+    stamp_ = nextStamp();
+    return takeValueInPlace(*slot, value);
+  }
+  // The value in a slot.
+  static CScriptObject* valueIn(Slot& slot) { return slot ? slot.get() : makeNull(slot); }
+  // Stores the object in a slot of this map, in place of its value.
+  void replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object);
   void clearAll();
+  // New stamps without a change: to any cache it is another map.
+  void renew() {
+    stamp_ = nextStamp();
+    layout_ = nextStamp();
+  }
   std::size_t size() const { return entries_.size(); }
   // Changes on every change of the map's entries (an entry replaced,
   // added, dropped or given another value in place); never the same for
   // two maps, even one made where another was.
   std::uint64_t stamp() const { return stamp_; }
-  // Changes whenever a slot may move or go (the entries dropped); never the
-  // same for two maps either.
+  // Changes whenever a slot may move or go (the entries dropped or moved);
+  // never the same for two maps either.
   std::uint64_t layout() const { return layout_; }
 
  private:
-  static std::uint64_t nextStamp();
+  struct Entry {
+    stx::ansistring_symbol name;
+    Slot value;
+  };
+  // Entries scanned without the index.
+  static constexpr std::size_t kScanned = 16;
+  static std::uint64_t nextStamp() { return ++lastStamp_; }
+  [[gnu::noinline]] static CScriptObject* makeNull(Slot& slot);
+  static inline std::uint64_t lastStamp_ = 0;
+  Slot* indexedSlot(const stx::ansistring_symbol& name);
+  // Adds an entry for a name it does not hold.
+  Slot* add(const stx::ansistring_symbol& name, Slot object);
+  void reindex();
 
-  std::map<stx::ansistring_symbol, std::shared_ptr<CScriptObject>> entries_;
+  std::vector<Entry> entries_;
+  // Open addressing over entries_ by symbol identity (entry + 1; 0 empty),
+  // kept once the table outgrows a short scan.
+  std::vector<std::uint32_t> index_;
   std::uint64_t stamp_ = nextStamp();
   std::uint64_t layout_ = nextStamp();
 };
@@ -109,8 +166,7 @@ class CScriptVariableManager : public CScriptVariableScope {
   void setText(const std::string& name, const std::string& text) { current_->setText(name, text); }
   void setNumber(const std::string& name, double value) { current_->setNumber(name, value); }
   CScriptObject* get(const std::string& name) override { return current_->get(name); }
-  std::shared_ptr<CScriptObject> getShared(const std::string& name) override { return current_->getShared(name); }
-  std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override { return current_->find(name); }
+  CScriptObject* find(const stx::ansistring_symbol& name) override { return current_->find(name); }
   bool exists(const std::string& name) override { return current_->exists(name); }
 
  private:
@@ -127,8 +183,7 @@ class CScriptJobVariableManager : public CScriptVariableScope {
   void set(const std::string& name, CScriptObject* object) override;
   void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override;
   CScriptObject* get(const std::string& name) override;
-  std::shared_ptr<CScriptObject> getShared(const std::string& name) override;
-  std::shared_ptr<CScriptObject> find(const stx::ansistring_symbol& name) override;
+  CScriptObject* find(const stx::ansistring_symbol& name) override;
   bool exists(const std::string& name) override;
   void clearCurrent();
   void clearJobs();
@@ -165,8 +220,8 @@ class CScriptVariableObject : public CScriptObject {
   void declare();
   // Whether the stored value is a plain one (whose text is its own).
   bool holdsPlainValue() {
-    std::shared_ptr<CScriptObject>* at = storedSlot(scope());
-    return at && *at && (*at)->hasPlainText();
+    CScriptVariableMap::Slot* at = storedSlot(scope());
+    return at && (!*at || (*at)->hasPlainText());
   }
 
  protected:
@@ -177,17 +232,29 @@ class CScriptVariableObject : public CScriptObject {
 
  private:
   // Runs a stored value that is no plain one, keeping it alive meanwhile.
-  [[gnu::noinline]] CScriptObject* execStored(CScriptVariableScope* s,
-                                               const std::shared_ptr<CScriptObject>& slot);
-  // The stored object of this variable's name in the scope s.
-  std::shared_ptr<CScriptObject> stored(CScriptVariableScope* s);
-  // Where that object is stored; none when there is none.
-  std::shared_ptr<CScriptObject>* storedSlot(CScriptVariableScope* s) {
+  [[gnu::noinline]] static CScriptObject* execStored(CScriptObject& value);
+  // Where the stored object of this variable's name in the scope s is
+  // stored; none when there is none.
+  CScriptVariableMap::Slot* storedSlot(CScriptVariableScope* s) {
     CScriptVariableMap* map = s ? s->currentMap() : nullptr;
     if (map && map->layout() == slotLayout_) return slot_;
     return map ? findSlot(*map) : nullptr;
   }
-  std::shared_ptr<CScriptObject>* findSlot(CScriptVariableMap& map);
+  CScriptVariableMap::Slot* findSlot(CScriptVariableMap& map);
+  // The stored object of the name in the scope s; none when there is none.
+  CScriptObject* storedValue(CScriptVariableScope* s) {
+    CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+    // The slot found last, holding a value made (the usual case).
+    if (map && map->layout() == slotLayout_)
+      if (CScriptObject* value = slot_->get()) return value;
+    return findValue(s);
+  }
+  [[gnu::noinline]] CScriptObject* findValue(CScriptVariableScope* s);
+  // Keeps the slot found in the map for the next use.
+  void keepSlot(CScriptVariableMap& map, CScriptVariableMap::Slot* at) {
+    slot_ = at;
+    slotLayout_ = map.layout();
+  }
   // Whether the name's interned symbol is known (and then held).
   bool bindSymbol() { return symbol_ || lookupSymbol(); }
   bool lookupSymbol();
@@ -202,7 +269,7 @@ class CScriptVariableObject : public CScriptObject {
   std::optional<stx::ansistring_symbol> symbol_;
   // The slot last found for the name, valid while the map it was found in
   // keeps that layout (layouts are never reused; 0 is none).
-  std::shared_ptr<CScriptObject>* slot_ = nullptr;
+  CScriptVariableMap::Slot* slot_ = nullptr;
   std::uint64_t slotLayout_ = 0;
   detail::ScopeTag scopeTag_ = detail::scopeLocal;
 };
@@ -259,7 +326,7 @@ CScriptJobVariableManager* jobVariables();
 // Stored values that their own evaluation replaced or dropped (a closure
 // that assigns its variable) stay alive until the outermost macro run ends,
 // so the outcome they handed out stays valid for their caller.
-void retireScriptValue(std::shared_ptr<CScriptObject> value);
+void retireScriptValue(std::unique_ptr<CScriptObject> value);
 void releaseRetiredScriptValues();
 
 // The scope a variable name belongs to (by its prefix).

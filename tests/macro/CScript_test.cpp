@@ -104,6 +104,96 @@ TEST_F(MacroTest, VariableStoresCopies) {
   EXPECT_EQ(map.get("n")->getValue(), "0.5");
 }
 
+// Past a short scan the table is hashed; emptied, it is used again.
+TEST_F(MacroTest, VariableMapFindsEveryNameAsItGrows) {
+  CScriptVariableMap map;
+  for (int round = 0; round < 2; ++round) {
+    const int count = round == 0 ? 100 : 20;
+    for (int i = 0; i < count; ++i) {
+      map.setNumber("v" + std::to_string(i), i);
+      for (int j = 0; j <= i; ++j) {
+        CScriptObject* value = map.get("v" + std::to_string(j));
+        ASSERT_NE(value, nullptr) << i << " " << j;
+        EXPECT_EQ(value->getValue(), std::to_string(j));
+      }
+      EXPECT_FALSE(map.exists("v" + std::to_string(i + 1)));
+    }
+    map.setText("v3", "x");  // another value under a name it holds
+    EXPECT_EQ(map.get("v3")->getValue(), "x");
+    EXPECT_EQ(map.size(), static_cast<std::size_t>(count));
+    map.clearAll();
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_FALSE(map.exists("v0"));
+  }
+}
+
+// A variable keeps finding its value while its scope grows around it.
+TEST_F(MacroTest, VariableFollowsItsValueAsTheScopeGrows) {
+  CScriptGlobalVariableObject variable;
+  variable.setName("#kept");
+  auto seven = makeNumber(7);
+  variable.write(seven.get());
+  EXPECT_EQ(variable.getValue(), "7");
+  for (int i = 0; i < 100; ++i) {
+    globalVariables()->setNumber("#other" + std::to_string(i), i);
+    ASSERT_EQ(variable.getValue(), "7") << i;
+  }
+  auto eight = makeNumber(8);
+  variable.write(eight.get());
+  EXPECT_EQ(globalVariables()->get("#kept")->getValue(), "8");
+  EXPECT_EQ(globalVariables()->get("#other99")->getValue(), "99");
+}
+
+// A stored value whose run empties or replaces its own variable; it counts
+// the copies of itself still alive.
+class SelfDropping : public CScriptObject {
+ public:
+  enum class Does { clearScope, replace };
+  SelfDropping(Does does, int& alive) : does_(does), alive_(alive) { ++alive_; }
+  SelfDropping(const SelfDropping& other) : CScriptObject(other), does_(other.does_), alive_(other.alive_) {
+    ++alive_;
+  }
+  ~SelfDropping() override { --alive_; }
+  std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<SelfDropping>(*this); }
+  CScriptObject* exec() override {
+    if (does_ == Does::clearScope)
+      localVariables()->clearCurrent();
+    else
+      localVariables()->setNumber("v", 1);
+    setValueText("ran");
+    return this;
+  }
+
+ private:
+  Does does_;
+  int& alive_;
+};
+
+TEST_F(MacroTest, StoredValueOutlivesItsOwnRun) {
+  for (SelfDropping::Does does : {SelfDropping::Does::clearScope, SelfDropping::Does::replace}) {
+    int alive = 0;
+    localVariables()->setOwned("v", std::make_unique<SelfDropping>(does, alive));
+    CScriptVariableObject variable;
+    variable.setName("v");
+    CScriptObject* outcome = variable.exec();
+    EXPECT_EQ(outcome->getValue(), "ran");
+    EXPECT_EQ(alive, 1);  // retired, not destroyed
+    releaseRetiredScriptValues();
+    EXPECT_EQ(alive, 0);
+    localVariables()->clearCurrent();
+  }
+}
+
+// Each level of a recursion holds more locals than a short scan covers.
+TEST_F(MacroTest, ManyLocalsPerCall) {
+  std::string body = "a1 = n";
+  for (int i = 2; i <= 20; ++i) body += " : a" + std::to_string(i) + " = a" + std::to_string(i - 1) + " + 1";
+  const std::string macro = "procedure[\"f\":\"r\":{n}:[" + body +
+                            " : r = a20 : (n > 0) ifTrue [r = r + f[n - 1] + a1]]] : f[3] + f[1]";
+  // f[n] = 2n + 19 + f[n - 1], f[0] = 19
+  EXPECT_EQ(CScript::instance().execToText(macro), "128");
+}
+
 TEST_F(MacroTest, GlobalVariableFromScript) {
   plat::ScopedRecordingMessageBox box;
   setGlobalVariableFromScript("#a", "1 + 2");
