@@ -112,7 +112,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   // itself, not a copy.
   for (std::size_t i = 0; i < n; ++i) {
     CScriptObject* element = parameters_->getElement(i);
-    auto* variable = element->getKind() == kindVariable ? dynamic_cast<CScriptVariableObject*>(element) : nullptr;
+    auto* variable = element->getKind() == kindVariable ? static_cast<CScriptVariableObject*>(element) : nullptr;
     if (variable)
       variable->writeOwned(argumentValues_.take(i));
     else
