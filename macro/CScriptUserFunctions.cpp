@@ -118,7 +118,8 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
     else
       parameters_->writeElement(i + 1, argumentValues_[i]);
   }
-  body_->exec();
+  // The body's outcome is not the call's: the result variable is.
+  body_->execIgnoringOutcome();
   // Unset, the result variable leaves the result of the previous call.
   if (!resultSymbol_) resultSymbol_ = stx::ansistring_symbol::lookup(resultVariable_);
   CScriptVariableManager* locals = localVariables();
