@@ -45,9 +45,13 @@ CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
     return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
   };
   if (!accepted(v.left) || !accepted(v.right)) raise(kNotValue);
-  bool answer = kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber
-                    ? ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue())
-                    : ops::compareTexts(how, v.left->getValue(), v.right->getValue());
+  bool answer;
+  if (kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber) {
+    answer = ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue());
+  } else {
+    std::string leftScratch, rightScratch;
+    answer = ops::compareTexts(how, textOf(*v.left, leftScratch), textOf(*v.right, rightScratch));
+  }
   resultObject()->setBool(answer);
   return resultObject();
 }

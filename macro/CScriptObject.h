@@ -160,6 +160,17 @@ class CScriptObject {
   static std::int32_t getLiveCount();
   static std::int32_t getCreatedCount();
 
+  // The value text of a plain value (hasPlainText), without the copy
+  // getValue makes.
+  const std::string& plainText() const { return valueText(); }
+  // What setValue(text) does to a plain value, taking the text over.
+  void takePlainText(std::string&& text) {
+    value_ = std::move(text);
+    numberKnown_ = false;
+    textPending_ = false;
+    textChanged_ = true;
+  }
+
  protected:
   // The plain value classes: number, truth value and PI read their text
   // as a number, NULL and string give 0; no other class has plain text.
