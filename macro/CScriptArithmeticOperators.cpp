@@ -31,13 +31,10 @@ void CScriptBinaryOperator::raise(const std::string& head) {
   throw ScriptRuntimeErrorException(describedError(head), getLine(), location());
 }
 
-CScriptOperatorObject::Operands CScriptBinaryOperator::numericOperands() {
-  Operands v = evaluateOperands();
-  if (!isNumericOperand(v.left) || !isNumericOperand(v.right)) raise(kNotNumber);
-  return v;
-}
+void CScriptBinaryOperator::raiseNotNumber() { raise(kNotNumber); }
 
-CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
+// Inline in each comparison: the comparison is known there.
+[[gnu::always_inline]] inline CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
   Operands v = evaluateOperands();
   bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
   bool nullAllowed = ordering && nullOperandsAllowed();

@@ -125,8 +125,6 @@ bool compareWith(Comparison op, const T& l, const T& r) {
 }
 }  // namespace
 
-bool compareNumbers(Comparison op, double left, double right) { return compareWith(op, left, right); }
-
 bool compareTexts(Comparison op, std::string_view left, std::string_view right) {
   // char_traits<char> compares as unsigned bytes, like memcmp.
   int c = left.compare(right);
