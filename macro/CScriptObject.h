@@ -163,9 +163,10 @@ class CScriptObject {
   // The value text of a plain value (hasPlainText), without the copy
   // getValue makes.
   const std::string& plainText() const { return valueText(); }
-  // What setValue(text) does to a plain value, taking the text over.
-  void takePlainText(std::string&& text) {
-    value_ = std::move(text);
+  // What setValue(left + right) does to a plain value, in the room its
+  // text has. Neither part may be this value's own text.
+  void joinPlainText(const std::string& left, const std::string& right) {
+    value_.assign(left).append(right);
     numberKnown_ = false;
     textPending_ = false;
     textChanged_ = true;

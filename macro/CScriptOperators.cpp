@@ -137,20 +137,18 @@ CScriptObject* CScriptPlusObject::exec() {
     setNumberOf(*result, sum);
     return result;
   }
-  // The texts are joined once; a STRING result of an earlier run takes the
-  // text in place of a new one (a fresh STRING holds nothing else).
+  // A STRING result of an earlier run takes the joined text in place of a
+  // new one (a fresh STRING holds nothing else), in the room it has.
   std::string leftScratch, rightScratch;
   const std::string& left = textOf(*values.left, leftScratch);
   const std::string& right = textOf(*values.right, rightScratch);
-  std::string text;
-  text.reserve(left.size() + right.size());
-  text.append(left).append(right);
   CScriptObject* result = resultObject();
-  if (result && typeid(*result) == typeid(CScriptStringObject)) {
-    result->takePlainText(std::move(text));
+  if (result && typeid(*result) == typeid(CScriptStringObject) && &left != &result->plainText() &&
+      &right != &result->plainText()) {
+    result->joinPlainText(left, right);
     return result;
   }
-  replaceResultObject(makeString(text));
+  replaceResultObject(makeString(left + right));
   return resultObject();
 }
 
