@@ -31,13 +31,10 @@ void CScriptBinaryOperator::raise(const std::string& head) {
   throw ScriptRuntimeErrorException(describedError(head), getLine(), location());
 }
 
-CScriptOperatorObject::Operands CScriptBinaryOperator::numericOperands() {
-  Operands v = evaluateOperands();
-  if (!isNumericOperand(v.left) || !isNumericOperand(v.right)) raise(kNotNumber);
-  return v;
-}
+void CScriptBinaryOperator::raiseNotNumber() { raise(kNotNumber); }
 
-CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
+// Inline in each comparison: the comparison is known there.
+[[gnu::always_inline]] inline CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
   Operands v = evaluateOperands();
   bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
   bool nullAllowed = ordering && nullOperandsAllowed();
@@ -45,9 +42,13 @@ CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
     return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
   };
   if (!accepted(v.left) || !accepted(v.right)) raise(kNotValue);
-  bool answer = kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber
-                    ? ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue())
-                    : ops::compareTexts(how, v.left->getValue(), v.right->getValue());
+  bool answer;
+  if (kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber) {
+    answer = ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue());
+  } else {
+    std::string leftScratch, rightScratch;
+    answer = ops::compareTexts(how, textOf(*v.left, leftScratch), textOf(*v.right, rightScratch));
+  }
   resultObject()->setBool(answer);
   return resultObject();
 }

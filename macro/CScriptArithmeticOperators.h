@@ -15,7 +15,11 @@ class CScriptBinaryOperator : public CScriptOperatorObject {
   using CScriptOperatorObject::CScriptOperatorObject;
   // Both values numeric (an empty text, a NUMBER or a BOOL), else the type
   // error.
-  Operands numericOperands();
+  Operands numericOperands() {
+    Operands v = evaluateOperands();
+    if (!isNumericOperand(v.left) || !isNumericOperand(v.right)) raiseNotNumber();
+    return v;
+  }
   // "==" and "!=" take values on both sides; the orderings also NULL unless
   // "$DebugLevel" asks for the NULL check. Numbers when both are NUMBER,
   // else the texts byte by byte.
@@ -25,6 +29,7 @@ class CScriptBinaryOperator : public CScriptOperatorObject {
   // "ifTrue", "ifFalse": runs the block when the condition equals `when`.
   CScriptObject* conditional(bool when);
   [[noreturn]] void raise(const std::string& head);
+  [[noreturn, gnu::cold, gnu::noinline]] void raiseNotNumber();
 };
 
 VT_SCRIPT_CLASS(CScriptMinusObject, CScriptBinaryOperator)

@@ -115,7 +115,11 @@ CScriptObject* CScriptBinaryOperator::conditional(bool when) {
   if (kindOf(block) != kindClosure) raise("ifTrue / ifFalse の右辺はブロック式でなくてはなりません");
   if (condition->getBool() == when) {
     Held held = hold(getRight(), block);
-    held.object->exec();
+    // Nobody takes the block's outcome: a block keeps no copy of it.
+    if (typeid(*held.object) == typeid(CScriptClosureObject))
+      static_cast<CScriptClosureObject*>(held.object)->execIgnoringOutcome();
+    else
+      held.object->exec();
   }
   return getResult();
 }

@@ -214,6 +214,18 @@ class CScriptObject {
   static std::int32_t getLiveCount() { return liveCount_; }
   static std::int32_t getCreatedCount() { return createdCount_; }
 
+  // The value text of a plain value (hasPlainText), without the copy
+  // getValue makes.
+  const std::string& plainText() const { return valueText(); }
+  // What setValue(left + right) does to a plain value, in the room its
+  // text has. Neither part may be this value's own text.
+  void joinPlainText(const std::string& left, const std::string& right) {
+    value_.assign(left).append(right);
+    numberKnown_ = false;
+    textPending_ = false;
+    textChanged_ = true;
+  }
+
  protected:
   // The plain value classes: number, truth value and PI read their text
   // as a number, NULL and string give 0; no other class has plain text.

@@ -1,5 +1,7 @@
 #include "macro/CScriptOperators.h"
 
+#include <typeinfo>
+
 #include "foundation/CScriptException.h"
 #include "macro/ScriptValues.h"
 
@@ -109,19 +111,31 @@ std::unique_ptr<CScriptObject> CScriptPlusObject::clone() const { return std::ma
 
 CScriptObject* CScriptPlusObject::exec() {
   Operands values = evaluateOperands();
-  auto addable = [](CScriptObject* v) {
-    const std::uint8_t kind = kindOf(v);
-    return kind == kindNumber || kind == kindString || kind == kindBool;
-  };
-  if (!addable(values.left) || !addable(values.right))
+  auto addable = [](std::uint8_t kind) { return kind == kindNumber || kind == kindString || kind == kindBool; };
+  if (!addable(kindOf(values.left)) || !addable(kindOf(values.right)))
     throw ScriptSyntaxErrorException(describedError("以下の箇所に文法ミスがあります"), getLine(), location());
   if (isNumericOperand(values.left) && isNumericOperand(values.right)) {
     const double sum = values.left->numberValue() + values.right->numberValue();
-    if (kindOf(resultObject()) != kindNumber) replaceResultObject(std::make_unique<CScriptNumberObject>());
-    setNumberOf(*resultObject(), sum);
-  } else {
-    replaceResultObject(makeString(values.left->getValue() + values.right->getValue()));
+    CScriptObject* result = resultObject();
+    if (kindOf(result) != kindNumber) {
+      replaceResultObject(std::make_unique<CScriptNumberObject>());
+      result = resultObject();
+    }
+    setNumberOf(*result, sum);
+    return result;
   }
+  // A STRING result of an earlier run takes the joined text in place of a
+  // new one (a fresh STRING holds nothing else), in the room it has.
+  std::string leftScratch, rightScratch;
+  const std::string& left = textOf(*values.left, leftScratch);
+  const std::string& right = textOf(*values.right, rightScratch);
+  CScriptObject* result = resultObject();
+  if (result && typeid(*result) == typeid(CScriptStringObject) && &left != &result->plainText() &&
+      &right != &result->plainText()) {
+    result->joinPlainText(left, right);
+    return result;
+  }
+  replaceResultObject(makeString(left + right));
   return resultObject();
 }
 

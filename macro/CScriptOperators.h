@@ -77,7 +77,15 @@ class CScriptPlusObject : public CScriptOperatorObject {
 inline bool isNumericOperand(CScriptObject* value) {
   if (!value) return false;
   const std::uint8_t kind = value->getKind();
-  return kind == kindNumber || kind == kindBool || value->getValue().empty();
+  if (kind == kindNumber || kind == kindBool) return true;
+  return value->hasPlainText() ? value->plainText().empty() : value->getValue().empty();
+}
+
+// The value text of a value: a plain value's own, any other's in scratch.
+inline const std::string& textOf(CScriptObject& value, std::string& scratch) {
+  if (value.hasPlainText()) return value.plainText();
+  scratch = value.getValue();
+  return scratch;
 }
 
 // setValue(double) of a result, without the call for a plain value (whose

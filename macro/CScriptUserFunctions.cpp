@@ -112,13 +112,14 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   // itself, not a copy.
   for (std::size_t i = 0; i < n; ++i) {
     CScriptObject* element = parameters_->getElement(i);
-    auto* variable = element->getKind() == kindVariable ? dynamic_cast<CScriptVariableObject*>(element) : nullptr;
+    auto* variable = element->getKind() == kindVariable ? static_cast<CScriptVariableObject*>(element) : nullptr;
     if (variable)
       variable->writeOwned(argumentValues_.take(i));
     else
       parameters_->writeElement(i + 1, argumentValues_[i]);
   }
-  body_->exec();
+  // The body's outcome is not the call's: the result variable is.
+  body_->execIgnoringOutcome();
   // Unset, the result variable leaves the result of the previous call.
   if (!resultSymbol_) resultSymbol_ = stx::ansistring_symbol::lookup(resultVariable_);
   CScriptVariableManager* locals = localVariables();

@@ -27,7 +27,10 @@ CScriptNumberObject::CScriptNumberObject() {
   setValueText("0.0");
   setNullResult();
 }
-CScriptNumberObject::CScriptNumberObject(const CScriptNumberObject& other) : CScriptObject(other) {
+// The source reads its number first: copies of a literal in a kept parse
+// then share the one reading.
+CScriptNumberObject::CScriptNumberObject(const CScriptNumberObject& other)
+    : CScriptObject((other.numberOfText(), other)) {
   setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {

@@ -12,6 +12,39 @@ namespace Script::ops {
 namespace {
 // 2^63: the first magnitude a signed 64-bit integer cannot hold.
 constexpr double kTwoPow63 = 9223372036854775808.0;
+
+// The texts most values have: a sign, at most 15 digits and at most one
+// point, no exponent. Their digits make an exact whole number and the
+// power of ten is exact too, so the one rounding of the division gives
+// what reading the text gives. False for every other text.
+bool readShortDecimal(std::string_view text, double& number) {
+  static constexpr double kPowerOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* at = text.data();
+  const char* end = at + text.size();
+  bool negative = false;
+  if (at != end && (*at == '-' || *at == '+')) negative = *at++ == '-';
+  std::int64_t digits = 0;
+  int count = 0;
+  int fraction = -1;  // digits after the point; -1: no point
+  for (; at != end; ++at) {
+    const char c = *at;
+    if (c >= '0' && c <= '9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (c - '0');
+      if (fraction >= 0) ++fraction;
+    } else if (c == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0) return false;
+  double value = static_cast<double>(digits);
+  if (fraction > 0) value /= kPowerOfTen[fraction];
+  number = negative ? -value : value;
+  return true;
+}
 }  // namespace
 
 std::optional<double> readNumber(std::string_view text) {
@@ -19,7 +52,9 @@ std::optional<double> readNumber(std::string_view text) {
   std::size_t b = text.find_first_not_of(' ');
   if (b == std::string_view::npos) return std::nullopt;
   std::size_t e = text.find_last_not_of(' ');
-  return plat::tryStrToFloat(text.substr(b, e - b + 1));
+  text = text.substr(b, e - b + 1);
+  if (double number; readShortDecimal(text, number)) return number;
+  return plat::tryStrToFloat(text);
 }
 
 double numberOrZero(std::string_view text) { return readNumber(text).value_or(0.0); }
@@ -89,8 +124,6 @@ bool compareWith(Comparison op, const T& l, const T& r) {
   return false;
 }
 }  // namespace
-
-bool compareNumbers(Comparison op, double left, double right) { return compareWith(op, left, right); }
 
 bool compareTexts(Comparison op, std::string_view left, std::string_view right) {
   // char_traits<char> compares as unsigned bytes, like memcmp.

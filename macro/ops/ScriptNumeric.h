@@ -60,7 +60,17 @@ std::string powerDomainMessage(double base, double exponent);
 
 enum class Comparison { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
 // Exact comparison of two numbers (no tolerance).
-bool compareNumbers(Comparison op, double left, double right);
+inline bool compareNumbers(Comparison op, double left, double right) {
+  switch (op) {
+    case Comparison::Equal: return left == right;
+    case Comparison::NotEqual: return left != right;
+    case Comparison::Less: return left < right;
+    case Comparison::LessOrEqual: return left <= right;
+    case Comparison::Greater: return left > right;
+    case Comparison::GreaterOrEqual: return left >= right;
+  }
+  return false;
+}
 // Byte-wise comparison of two texts as unsigned bytes, a proper prefix
 // sorting first; no locale collation.
 bool compareTexts(Comparison op, std::string_view left, std::string_view right);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <stdexcept>
 
 namespace {
@@ -22,6 +26,36 @@ TEST(ScriptNumeric, ReadNumberTakesBlanksSignPointAndExponentOnly) {
   for (const Case& c : cases) EXPECT_EQ(readNumber(c.text), c.number) << '"' << c.text << '"';
   EXPECT_EQ(numberOrZero("abc"), 0.0);
   EXPECT_EQ(numberOrZero("12"), 12.0);
+}
+
+// Short decimals take a path of their own: it must round as the general
+// reader does, at the edges of its reach and beyond them.
+TEST(ScriptNumeric, ReadNumberRoundsShortDecimalsAsStrtod) {
+  const char* cases[] = {"0.1",   "0.3",   "-0.7",  "1.15",  "2.675", "0.000000000000001", "999999999999999",
+                         "99999999999999.9", "9007199254740993", "1234567890123456", "0.1234567890123456",
+                         "123456.789012345", "-.5", "5.", "007.50", "0.0", "-0", "+12.5", "4.35",
+                         "1.0000000000000002", "0.30000000000000004"};
+  for (const char* text : cases) {
+    std::optional<double> read = readNumber(text);
+    ASSERT_TRUE(read.has_value()) << text;
+    const double expected = std::strtod(text, nullptr);
+    EXPECT_EQ(*read, expected) << text;
+    EXPECT_EQ(std::signbit(*read), std::signbit(expected)) << text;
+  }
+  // Every value of a few digits and places.
+  char text[32];
+  for (int digits = 0; digits < 200000; digits += 7)
+    for (int places = 0; places <= 6; ++places) {
+      std::snprintf(text, sizeof text, "%d", digits);
+      std::string s = text;
+      if (places > 0) {
+        if (static_cast<int>(s.size()) <= places) s.insert(0, places - s.size() + 1, '0');
+        s.insert(s.size() - places, ".");
+      }
+      ASSERT_EQ(readNumber(s), std::strtod(s.c_str(), nullptr)) << s;
+    }
+  for (const char* text : {".", "+", "-", "1.2.3", "+-1", "1e", "1 .5"})
+    EXPECT_EQ(readNumber(text), std::nullopt) << text;
 }
 
 TEST(ScriptNumeric, NumberTextIsCanonicalAndRefusesNonFinite) {
