@@ -218,6 +218,13 @@ bool sharable(const CScriptObject& node) {
   return false;
 }
 
+// The classes that never change the result they are made with.
+bool keepsItsResult(const CScriptObject& node) {
+  const std::type_info& type = typeid(node);
+  return type == typeid(CScriptAssignObject) || type == typeid(CScriptAssign2Object) ||
+         type == typeid(CScriptIfTrueObject) || type == typeid(CScriptIfFalseObject) || type == typeid(CScriptDoObject);
+}
+
 // Groups nested deeper, or bodies larger, are not shared.
 constexpr int kMaxGroupNesting = 32;
 constexpr std::size_t kMaxSharedNodes = 4096;
@@ -325,7 +332,7 @@ class BodyBuilder {
   static void index(CScriptListInterface& group, std::vector<PoolNode>& out) {
     for (std::size_t i = 0; i < group.elements_.size(); ++i)
       for (CScriptObject* node : nodesOf(group.elements_[i])) {
-        if (node->hasPlainText()) continue;
+        if (node->hasPlainText() || keepsItsResult(*node)) continue;
         if (!node->isList()) {
           out.push_back({node, PoolNode::other});
           continue;
@@ -432,8 +439,10 @@ class BodyBuilder {
     auto& site = static_cast<Site&>(node);
     site.called_ = state.called;
     site.mode_ = static_cast<Site::BodyMode>(state.mode);
-    site.state_ = std::move(state.call);
-    if (state.body) std::swap(site.body_, state.body);
+    if (site.mode_ == Site::BodyMode::own)
+      std::swap(site.body_, state.call->ownBody);
+    else
+      site.state_ = std::move(state.call);
   }
 
   static void saveNode(CScriptObject& node, PoolNode::Kind kind, NodeState& state, const CScriptObject* pristine) {
@@ -444,17 +453,17 @@ class BodyBuilder {
     auto& site = static_cast<Site&>(node);
     state.called = site.called_;
     state.mode = static_cast<std::uint8_t>(site.mode_);
-    state.call = std::move(site.state_);
-    if (site.mode_ == Site::BodyMode::own) {
-      // Its own parse goes with its state; the copy gets an unparsed body.
-      if (state.body) {
-        std::swap(site.body_, state.body);
-      } else {
-        state.body = std::move(site.body_);
-        site.body_.reset(
-            static_cast<CScriptClosureObject*>(static_cast<const Site*>(pristine)->body_->clone().release()));
-      }
+    if (site.mode_ != Site::BodyMode::own) {
+      state.call = std::move(site.state_);
+      return;
     }
+    // Its own parse goes with its state; the copy gets an unparsed body.
+    if (!state.call) {
+      state.call = std::make_unique<CallState>();
+      state.call->ownBody.reset(
+          static_cast<CScriptClosureObject*>(static_cast<const Site*>(pristine)->body_->clone().release()));
+    }
+    std::swap(site.body_, state.call->ownBody);
   }
 };
 

@@ -86,21 +86,23 @@ struct PooledGroup {
 // What one node of a copy keeps for a call site between its runs.
 struct NodeState {
   CScriptHeldResult result;
+  // A call site's record, or the record holding its own body.
+  std::unique_ptr<CallState> call;
   bool ranGroup = false;
   bool called = false;
   std::uint8_t mode = 0;
-  std::unique_ptr<CallState> call;
-  std::unique_ptr<CScriptClosureObject> body;
   NodeState();
   NodeState(NodeState&&) noexcept;
   ~NodeState();
 };
 
 // A call site's record: its pool and, once it has run, the state of every
-// node of the copy (by position).
+// node of the copy (by position); or the body of a call site that parses
+// its own, kept with that site's state in its caller's record.
 struct CallState {
   std::shared_ptr<BodyPool> pool;
   std::vector<NodeState> nodes;
+  std::unique_ptr<CScriptClosureObject> ownBody;
   ~CallState();
 };
 
