@@ -93,7 +93,7 @@ class CScriptListInterface : public CScriptObject {
   // The same for its own value text, without comparing the text while it
   // is unchanged since it was parsed.
   void createOwnList() {
-    if (ownTextParsed_ && !textChanged() && !elements_.empty() && !pooledFirstRun_) return;
+    if (ownTextParsed_ && !textChanged() && !elements_.empty()) return;
     createOwnListFromText();
   }
   void clearList();
@@ -141,7 +141,8 @@ class CScriptListInterface : public CScriptObject {
   bool ownTextParsed_ = false;
   // In a body copy that call sites take turns with (BodyPools): the
   // elements are parsed ahead, and the call site that runs them first
-  // names their variables then, as its own parse would have.
+  // names their variables then, as its own parse would have (until then
+  // ownTextParsed_ is false, so that the first run takes the slow way).
   bool pooledFirstRun_ = false;
   std::unique_ptr<detail::PooledGroup> pooled_;
   void createOwnListFromText();

@@ -346,13 +346,13 @@ class BodyBuilder {
   static void restore(BodyCopy& copy, CallState& state, const BodyCopy& pristine) {
     const std::size_t n = copy.nodes.size();
     if (state.nodes.empty()) {
-      static_cast<CScriptListInterface&>(*copy.root).pooledFirstRun_ = true;  // the body itself
+      setFirstRun(*copy.root, true);  // the body itself
       copy.root->takeFreshResultOf(*pristine.root);
       for (std::size_t i = 0; i < n; ++i) {
         const PoolNode& at = copy.nodes[i];
         at.node->takeFreshResultOf(*pristine.nodes[i].node);
         if (at.kind == PoolNode::other) continue;
-        static_cast<CScriptListInterface*>(at.node)->pooledFirstRun_ = true;
+        setFirstRun(*static_cast<CScriptListInterface*>(at.node), true);
         if (at.kind == PoolNode::site) {
           auto* site = static_cast<CScriptFunctionUserFuncObject*>(at.node);
           site->called_ = false;
@@ -398,10 +398,10 @@ class BodyBuilder {
 
   static bool firstRun(CScriptListInterface& group) {
     const bool firstHere = group.pooledFirstRun_;
-    if (group.ownTextParsed_ && !group.textChanged()) {
+    if ((firstHere || group.ownTextParsed_) && !group.textChanged()) {
       if (!firstHere) return true;  // an empty parse
       if (group.pooled_->generation == CScriptPrototype::generation()) {
-        group.pooledFirstRun_ = false;
+        setFirstRun(group, false);
         for (CScriptVariableObject* variable : group.pooled_->variables) variable->declare();
         return true;
       }
@@ -417,10 +417,15 @@ class BodyBuilder {
   }
 
  private:
+  static void setFirstRun(CScriptListInterface& group, bool first) {
+    group.pooledFirstRun_ = first;
+    group.ownTextParsed_ = !first;
+  }
+
   static void mark(CScriptListInterface& group, std::uint64_t generation) {
     group.pooled_ = std::make_unique<PooledGroup>();
     group.pooled_->generation = generation;
-    group.pooledFirstRun_ = true;
+    setFirstRun(group, true);
     for (std::size_t i = 0; i < group.elements_.size(); ++i)
       walk(group.elements_[i], [&group](CScriptObject& node, std::size_t) {
         if (node.getKind() == kindVariable)
@@ -434,7 +439,7 @@ class BodyBuilder {
   static void restoreNode(CScriptObject& node, PoolNode::Kind kind, NodeState& state) {
     node.exchangeHeldResult(state.result);
     if (kind == PoolNode::other) return;
-    static_cast<CScriptListInterface&>(node).pooledFirstRun_ = !state.ranGroup;
+    setFirstRun(static_cast<CScriptListInterface&>(node), !state.ranGroup);
     if (kind != PoolNode::site) return;
     auto& site = static_cast<Site&>(node);
     site.called_ = state.called;
