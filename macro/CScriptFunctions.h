@@ -14,6 +14,12 @@
 
 namespace Script {
 
+namespace detail {
+struct CallState;
+class BodyPools;
+class BodyBuilder;
+}  // namespace detail
+
 // What the built-in functions share: the count check before anything
 // runs, argument evaluation, errors and new result objects.
 class CScriptBuiltinFunction : public CScriptFunctionObject {
@@ -122,11 +128,19 @@ class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
  public:
   explicit CScriptFunctionUserFuncObject(const std::string& functionName);
   CScriptFunctionUserFuncObject(const CScriptFunctionUserFuncObject& other);
+  ~CScriptFunctionUserFuncObject() override;
   std::unique_ptr<CScriptObject> clone() const override;
   CScriptObject* exec() override;
 
  private:
   friend class CScriptFunctionFunctionObject;
+  friend class detail::BodyPools;
+  friend class detail::BodyBuilder;
+
+  // How the body runs, decided by the first call: in a copy shared with
+  // the other call sites of the definition, this site keeping only its
+  // own state between its calls, or as a parse of its own.
+  enum class BodyMode : std::uint8_t { undecided, shared, own };
 
   std::string resultVariable_;
   // Its interned symbol once known (interned names stay for the run).
@@ -135,7 +149,10 @@ class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
   // Whether this copy has been called (its parameters named in a call's
   // scope).
   bool called_ = false;
+  BodyMode mode_ = BodyMode::undecided;
   std::unique_ptr<CScriptClosureObject> body_;
+  // What the shared body copy keeps for this site between its calls.
+  std::unique_ptr<detail::CallState> state_;
   CScriptElements argumentValues_;
   std::string functionName_;
 };

@@ -17,6 +17,7 @@ CScriptListInterface::CScriptListInterface(const CScriptListInterface& other)
     : CScriptObject(other), parseHint_(other.parseHint_) {}
 CScriptListInterface::~CScriptListInterface() = default;
 
+
 void CScriptListInterface::assign(CScriptObject& other) {
   if (&other == this) return;
   CScriptObject::assign(other);
@@ -56,6 +57,9 @@ void CScriptListInterface::createList(const std::string& text) {
 }
 
 void CScriptListInterface::createOwnListFromText() {
+  if (pooled_) {
+    if (detail::BodyPools::firstRun(*this)) return;
+  }
   createList(valueText());
   ownTextParsed_ = true;
   noteText();
@@ -67,6 +71,10 @@ void CScriptListInterface::clearList() {
 }
 
 void CScriptListInterface::rememberParse() { detail::ParsedTexts::find(valueText(), getLine(), &parseHint_); }
+
+detail::ParsedEntry* CScriptListInterface::sharedParse() {
+  return detail::ParsedTexts::find(valueText(), getLine(), &parseHint_);
+}
 
 std::string CScriptListInterface::elementFormulas() {
   createOwnList();

@@ -12,8 +12,13 @@
 
 namespace Script {
 
+class CScriptVariableObject;
+
 namespace detail {
 struct ParsedEntry;
+struct PooledGroup;
+class BodyPools;
+class BodyBuilder;
 // Where a group found its text's shared parse, valid while the entries of
 // that time stay.
 struct ParseHint {
@@ -95,6 +100,8 @@ class CScriptListInterface : public CScriptObject {
   // Finds its text's shared parse now, for itself and its copies to skip
   // the search (nothing when no run is open).
   void rememberParse();
+  // Its text's shared parse entry (none when no run is open).
+  detail::ParsedEntry* sharedParse();
   std::size_t getCount() const { return elements_.size(); }
   // The element at a 0-based position (owned by this object), or none.
   CScriptObject* getElement(std::size_t index) const {
@@ -132,7 +139,15 @@ class CScriptListInterface : public CScriptObject {
   // Whether the elements are the parse of the own value text as it was at
   // the last noteText.
   bool ownTextParsed_ = false;
+  // In a body copy that call sites take turns with (BodyPools): the
+  // elements are parsed ahead, and the call site that runs them first
+  // names their variables then, as its own parse would have (until then
+  // ownTextParsed_ is false, so that the first run takes the slow way).
+  bool pooledFirstRun_ = false;
+  std::unique_ptr<detail::PooledGroup> pooled_;
   void createOwnListFromText();
+  friend class detail::BodyPools;
+  friend class detail::BodyBuilder;
 };
 
 // {...}: a list; running it parses it and evaluates nothing.

@@ -283,6 +283,17 @@ void CScriptObject::makePendingResult() const {
   result_ = std::make_unique<CScriptNullObject>();
 }
 
+void CScriptObject::takeFreshResultOf(const CScriptObject& pristine) {
+  if (pristine.nullResultPending_)
+    setNullResult();
+  else
+    setResult(pristine.result_ ? pristine.result_->clone() : nullptr);
+}
+
+CScriptHeldResult::~CScriptHeldResult() {
+  if (pending_) --CScriptObject::liveCount_;
+}
+
 void CScriptObject::dropPendingResult() {
   if (!nullResultPending_) return;
   nullResultPending_ = false;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/CScriptException.h"
 
@@ -93,6 +94,27 @@ inline constinit PoolBlock* poolFree[kPoolLimit / kPoolStep] = {};
 // A new block of the size class when its list is empty.
 void* poolCarve(std::size_t sizeClass);
 }  // namespace detail
+
+class CScriptObject;
+
+// A held result taken out of its object, with a pending NULL counted as
+// the object would count it (the results a shared parse keeps for each of
+// its call sites between their runs).
+class CScriptHeldResult {
+ public:
+  CScriptHeldResult() = default;
+  CScriptHeldResult(CScriptHeldResult&& other) noexcept
+      : object_(std::move(other.object_)), pending_(other.pending_) {
+    other.pending_ = false;
+  }
+  CScriptHeldResult& operator=(CScriptHeldResult&&) = delete;
+  ~CScriptHeldResult();
+
+ private:
+  friend class CScriptObject;
+  std::unique_ptr<CScriptObject> object_;
+  bool pending_ = false;
+};
 
 class CScriptObject {
  public:
@@ -203,6 +225,14 @@ class CScriptObject {
   void setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right);
   void setRight(std::unique_ptr<CScriptObject> right);
   void setParent(CScriptObject* parent) { parent_ = parent; }
+
+  // Swaps the held result (a pending NULL included) with one taken out.
+  void exchangeHeldResult(CScriptHeldResult& held) noexcept {
+    std::swap(result_, held.object_);
+    std::swap(nullResultPending_, held.pending_);
+  }
+  // Holds what a fresh copy of `pristine` (never run) would hold.
+  void takeFreshResultOf(const CScriptObject& pristine);
 
   // Operator name, own value and both operands, for error messages.
   std::string dumpOperands();
@@ -349,6 +379,8 @@ class CScriptObject {
   mutable bool nullResultPending_ = false;
 
   // Objects alive (a pending NULL result counting as one) and made.
+  // A pending NULL taken out of its object still counts.
+  friend class CScriptHeldResult;
   static inline std::int32_t liveCount_ = 0;
   static inline std::int32_t createdCount_ = 0;
 };

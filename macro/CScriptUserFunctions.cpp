@@ -70,6 +70,8 @@ CScriptFunctionUserFuncObject::CScriptFunctionUserFuncObject(const CScriptFuncti
       body_(static_cast<CScriptClosureObject*>(other.body_->clone().release())),
       functionName_(other.functionName_) {}
 
+CScriptFunctionUserFuncObject::~CScriptFunctionUserFuncObject() = default;
+
 std::unique_ptr<CScriptObject> CScriptFunctionUserFuncObject::clone() const {
   return std::make_unique<CScriptFunctionUserFuncObject>(*this);
 }
@@ -119,7 +121,11 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
       parameters_->writeElement(i + 1, argumentValues_[i]);
   }
   // The body's outcome is not the call's: the result variable is.
-  body_->execIgnoringOutcome();
+  if (mode_ == BodyMode::undecided) mode_ = BodyPools::share(*this) ? BodyMode::shared : BodyMode::own;
+  if (mode_ == BodyMode::shared)
+    BodyPools::run(*this);
+  else
+    body_->execIgnoringOutcome();
   // Unset, the result variable leaves the result of the previous call.
   if (!resultSymbol_) resultSymbol_ = stx::ansistring_symbol::lookup(resultVariable_);
   CScriptVariableManager* locals = localVariables();

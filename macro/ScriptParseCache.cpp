@@ -4,8 +4,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include <typeinfo>
+
+#include "foundation/CScriptException.h"
+#include "macro/CScriptArithmeticOperators.h"
+#include "macro/CScriptFunctions.h"
+#include "macro/CScriptOperators.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
+#include "macro/ScriptValues.h"
 
 namespace Script::detail {
 
@@ -173,5 +180,363 @@ void ParsedTexts::close() {
     ++c.epoch;
   }
 }
+
+}  // namespace Script::detail
+
+// ---- shared user-function bodies
+
+namespace Script::detail {
+
+namespace {
+
+// Every class whose whole between-run state is its held result, a group's
+// parse or a call site's own state.
+bool sharable(const CScriptObject& node) {
+  static const std::type_info* const kinds[] = {
+      &typeid(CScriptNullObject),           &typeid(CScriptNumberObject),
+      &typeid(CScriptPiNumberObject),       &typeid(CScriptBoolObject),
+      &typeid(CScriptStringObject),         &typeid(CScriptTerminalObject),
+      &typeid(CScriptVariableObject),       &typeid(CScriptGlobalVariableObject),
+      &typeid(CScriptSystemVariableObject), &typeid(CScriptModuleVariableObject),
+      &typeid(CScriptJobVariableObject),    &typeid(CScriptAssignObject),
+      &typeid(CScriptAssign2Object),        &typeid(CScriptPlusObject),
+      &typeid(CScriptMinusObject),          &typeid(CScriptMultiplyObject),
+      &typeid(CScriptDivideObject),         &typeid(CScriptDivideIntegerObject),
+      &typeid(CScriptQuoteIntObject),       &typeid(CScriptPowerObject),
+      &typeid(CScriptEqualObject),          &typeid(CScriptNotEqualObject),
+      &typeid(CScriptLessObject),           &typeid(CScriptLessOrEqualObject),
+      &typeid(CScriptGreaterObject),        &typeid(CScriptGreaterOrEqualObject),
+      &typeid(CScriptAndObject),            &typeid(CScriptOrObject),
+      &typeid(CScriptIfTrueObject),         &typeid(CScriptIfFalseObject),
+      &typeid(CScriptDoObject),             &typeid(CScriptListObject),
+      &typeid(CScriptClosureObject),        &typeid(CScriptParenthesisObject),
+      &typeid(CScriptFunctionIfObject),     &typeid(CScriptFunctionUserFuncObject),
+  };
+  const std::type_info& type = typeid(node);
+  for (const std::type_info* kind : kinds)
+    if (*kind == type) return true;
+  return false;
+}
+
+// The classes that never change the result they are made with.
+bool keepsItsResult(const CScriptObject& node) {
+  const std::type_info& type = typeid(node);
+  return type == typeid(CScriptAssignObject) || type == typeid(CScriptAssign2Object) ||
+         type == typeid(CScriptIfTrueObject) || type == typeid(CScriptIfFalseObject) || type == typeid(CScriptDoObject);
+}
+
+// Groups nested deeper, or bodies larger, are not shared.
+constexpr int kMaxGroupNesting = 32;
+constexpr std::size_t kMaxSharedNodes = 4096;
+
+// The nodes of a tree in walk order.
+std::vector<CScriptObject*> nodesOf(CScriptObject* root) {
+  std::vector<CScriptObject*> nodes;
+  walk(root, [&nodes](CScriptObject& node, std::size_t) {
+    nodes.push_back(&node);
+    return true;
+  });
+  return nodes;
+}
+
+// While one lives, naming a variable creates it nowhere: a copy parsed
+// ahead names its variables when a call site first runs its groups.
+class ScopesAside {
+ public:
+  ScopesAside() {
+    for (int i = 0; i < scopeCount; ++i) {
+      kept_[i] = variableScopes[i];
+      variableScopes[i] = nullptr;
+    }
+  }
+  ~ScopesAside() {
+    for (int i = 0; i < scopeCount; ++i) variableScopes[i] = kept_[i];
+  }
+  ScopesAside(const ScopesAside&) = delete;
+  ScopesAside& operator=(const ScopesAside&) = delete;
+
+ private:
+  CScriptVariableScope* kept_[scopeCount];
+};
+
+std::uint64_t taints = 0;
+
+}  // namespace
+
+struct PoolNode {
+  enum Kind : std::uint8_t { other, group, site };
+  CScriptObject* node;
+  Kind kind;
+};
+
+struct BodyCopy {
+  std::unique_ptr<CScriptClosureObject> root;
+  std::vector<PoolNode> nodes;
+};
+
+class BodyPool {
+ public:
+  std::uint64_t generation = 0;
+  bool usable = false;
+  // A copy never run: the state of a site's first call.
+  BodyCopy pristine;
+  std::vector<std::unique_ptr<BodyCopy>> spare;
+};
+
+NodeState::NodeState() = default;
+NodeState::NodeState(NodeState&&) noexcept = default;
+NodeState::~NodeState() = default;
+CallState::~CallState() = default;
+
+// Parse-ahead and copying of bodies, with friend access to groups and sites.
+class BodyBuilder {
+ public:
+  // Parses every group of the tree under `group` (itself included) through
+  // the cache, naming no variable; false when the tree is not to be shared.
+  static bool parseAhead(CScriptListInterface& group, int nesting, std::size_t& count, std::uint64_t generation) {
+    if (nesting > kMaxGroupNesting) return false;
+    group.createOwnList();
+    mark(group, generation);
+    for (std::size_t i = 0; i < group.elements_.size(); ++i) {
+      for (CScriptObject* node : nodesOf(group.elements_[i])) {
+        if (++count > kMaxSharedNodes || !sharable(*node)) return false;
+        if (node->isList() && !parseAhead(static_cast<CScriptListInterface&>(*node), nesting + 1, count, generation))
+          return false;
+      }
+    }
+    return true;
+  }
+
+  // Gives `to` (a clone of `from`) copies of every group's elements.
+  static void copyGroups(CScriptListInterface& to, const CScriptListInterface& from) {
+    {
+      CScriptParseCopy copying;
+      to.elements_.reserve(from.elements_.size());
+      for (std::size_t i = 0; i < from.elements_.size(); ++i) to.elements_.push_back(from.elements_[i]->clone());
+    }
+    to.parsedText_ = from.parsedText_;
+    to.ownTextParsed_ = true;
+    to.noteText();
+    mark(to, from.pooled_->generation);
+    for (std::size_t i = 0; i < from.elements_.size(); ++i) {
+      std::vector<CScriptObject*> target = nodesOf(to.elements_[i]);
+      std::vector<CScriptObject*> source = nodesOf(from.elements_[i]);
+      for (std::size_t k = 0; k < source.size(); ++k)
+        if (source[k]->isList())
+          copyGroups(static_cast<CScriptListInterface&>(*target[k]),
+                     static_cast<const CScriptListInterface&>(*source[k]));
+    }
+  }
+
+  // The nodes with a state of their own, in a fixed order.
+  static void index(CScriptListInterface& group, std::vector<PoolNode>& out) {
+    for (std::size_t i = 0; i < group.elements_.size(); ++i)
+      for (CScriptObject* node : nodesOf(group.elements_[i])) {
+        if (node->hasPlainText() || keepsItsResult(*node)) continue;
+        if (!node->isList()) {
+          out.push_back({node, PoolNode::other});
+          continue;
+        }
+        const bool site = typeid(*node) == typeid(CScriptFunctionUserFuncObject);
+        out.push_back({node, site ? PoolNode::site : PoolNode::group});
+        index(static_cast<CScriptListInterface&>(*node), out);
+      }
+  }
+
+  static void restore(BodyCopy& copy, CallState& state, const BodyCopy& pristine) {
+    const std::size_t n = copy.nodes.size();
+    if (state.nodes.empty()) {
+      setFirstRun(*copy.root, true);  // the body itself
+      copy.root->takeFreshResultOf(*pristine.root);
+      for (std::size_t i = 0; i < n; ++i) {
+        const PoolNode& at = copy.nodes[i];
+        at.node->takeFreshResultOf(*pristine.nodes[i].node);
+        if (at.kind == PoolNode::other) continue;
+        setFirstRun(*static_cast<CScriptListInterface*>(at.node), true);
+        if (at.kind == PoolNode::site) {
+          auto* site = static_cast<CScriptFunctionUserFuncObject*>(at.node);
+          site->called_ = false;
+          site->mode_ = CScriptFunctionUserFuncObject::BodyMode::undecided;
+        }
+      }
+      return;
+    }
+    // The root's state is the first record, then the nodes'.
+    restoreNode(*copy.root, PoolNode::group, state.nodes[0]);
+    for (std::size_t i = 0; i < n; ++i) restoreNode(*copy.nodes[i].node, copy.nodes[i].kind, state.nodes[i + 1]);
+  }
+
+  static void save(BodyCopy& copy, CallState& state, const BodyCopy& pristine) {
+    const std::size_t n = copy.nodes.size();
+    if (state.nodes.empty()) state.nodes.resize(n + 1);
+    saveNode(*copy.root, PoolNode::group, state.nodes[0], nullptr);
+    for (std::size_t i = 0; i < n; ++i)
+      saveNode(*copy.nodes[i].node, copy.nodes[i].kind, state.nodes[i + 1], pristine.nodes[i].node);
+  }
+
+  // The copy becomes the site's own body: the groups the site has not run
+  // parse when it first runs them, as in a body of its own.
+  static void release(CScriptListInterface& group) {
+    group.pooled_.reset();
+    if (group.pooledFirstRun_) {
+      group.pooledFirstRun_ = false;
+      group.clearList();
+      return;
+    }
+    for (std::size_t i = 0; i < group.elements_.size(); ++i)
+      for (CScriptObject* node : nodesOf(group.elements_[i]))
+        if (node->isList()) release(static_cast<CScriptListInterface&>(*node));
+  }
+
+  // The own text of every group still the one it was parsed from.
+  static bool unchanged(const BodyCopy& copy) {
+    if (static_cast<const CScriptListInterface&>(*copy.root).textChanged()) return false;
+    for (const PoolNode& at : copy.nodes)
+      if (at.kind != PoolNode::other && static_cast<CScriptListInterface*>(at.node)->textChanged()) return false;
+    return true;
+  }
+
+  static bool firstRun(CScriptListInterface& group) {
+    const bool firstHere = group.pooledFirstRun_;
+    if ((firstHere || group.ownTextParsed_) && !group.textChanged()) {
+      if (!firstHere) return true;  // an empty parse
+      if (group.pooled_->generation == CScriptPrototype::generation()) {
+        setFirstRun(group, false);
+        for (CScriptVariableObject* variable : group.pooled_->variables) variable->declare();
+        return true;
+      }
+    }
+    // Parsed ahead under another registry, or its text changed: it parses
+    // as any group (one the site has not run as if never parsed), and its
+    // copy goes to the site that runs it.
+    ++taints;
+    group.pooled_.reset();
+    group.pooledFirstRun_ = false;
+    if (firstHere) group.clearList();
+    return false;
+  }
+
+ private:
+  static void setFirstRun(CScriptListInterface& group, bool first) {
+    group.pooledFirstRun_ = first;
+    group.ownTextParsed_ = !first;
+  }
+
+  static void mark(CScriptListInterface& group, std::uint64_t generation) {
+    group.pooled_ = std::make_unique<PooledGroup>();
+    group.pooled_->generation = generation;
+    setFirstRun(group, true);
+    for (std::size_t i = 0; i < group.elements_.size(); ++i)
+      walk(group.elements_[i], [&group](CScriptObject& node, std::size_t) {
+        if (node.getKind() == kindVariable)
+          group.pooled_->variables.push_back(static_cast<CScriptVariableObject*>(&node));
+        return true;
+      });
+  }
+
+  using Site = CScriptFunctionUserFuncObject;
+
+  static void restoreNode(CScriptObject& node, PoolNode::Kind kind, NodeState& state) {
+    node.exchangeHeldResult(state.result);
+    if (kind == PoolNode::other) return;
+    setFirstRun(static_cast<CScriptListInterface&>(node), !state.ranGroup);
+    if (kind != PoolNode::site) return;
+    auto& site = static_cast<Site&>(node);
+    site.called_ = state.called;
+    site.mode_ = static_cast<Site::BodyMode>(state.mode);
+    if (site.mode_ == Site::BodyMode::own)
+      std::swap(site.body_, state.call->ownBody);
+    else
+      site.state_ = std::move(state.call);
+  }
+
+  static void saveNode(CScriptObject& node, PoolNode::Kind kind, NodeState& state, const CScriptObject* pristine) {
+    node.exchangeHeldResult(state.result);
+    if (kind == PoolNode::other) return;
+    state.ranGroup = !static_cast<CScriptListInterface&>(node).pooledFirstRun_;
+    if (kind != PoolNode::site) return;
+    auto& site = static_cast<Site&>(node);
+    state.called = site.called_;
+    state.mode = static_cast<std::uint8_t>(site.mode_);
+    if (site.mode_ != Site::BodyMode::own) {
+      state.call = std::move(site.state_);
+      return;
+    }
+    // Its own parse goes with its state; the copy gets an unparsed body.
+    if (!state.call) {
+      state.call = std::make_unique<CallState>();
+      state.call->ownBody.reset(
+          static_cast<CScriptClosureObject*>(static_cast<const Site*>(pristine)->body_->clone().release()));
+    }
+    std::swap(site.body_, state.call->ownBody);
+  }
+};
+
+bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
+  ParsedEntry* entry = site.body_->sharedParse();
+  if (!entry) return false;
+  if (!entry->pool) {
+    auto pool = std::make_shared<BodyPool>();
+    pool->generation = CScriptPrototype::generation();
+    pool->pristine.root.reset(static_cast<CScriptClosureObject*>(site.body_->clone().release()));
+    try {
+      ScopesAside aside;
+      std::size_t count = 0;
+      pool->usable = BodyBuilder::parseAhead(*pool->pristine.root, 0, count, pool->generation);
+    } catch (const CScriptException&) {
+      pool->usable = false;
+    }
+    if (pool->usable) BodyBuilder::index(*pool->pristine.root, pool->pristine.nodes);
+    // The parse may have found the entry again under another registry.
+    entry = site.body_->sharedParse();
+    if (!entry) return false;
+    entry->pool = std::move(pool);
+  }
+  if (!entry->pool->usable || entry->pool->generation != CScriptPrototype::generation()) return false;
+  site.state_ = std::make_unique<CallState>();
+  site.state_->pool = entry->pool;
+  return true;
+}
+
+void BodyPools::run(CScriptFunctionUserFuncObject& site) {
+  CallState& state = *site.state_;
+  BodyPool& pool = *state.pool;
+  std::unique_ptr<BodyCopy> copy;
+  if (!pool.spare.empty()) {
+    copy = std::move(pool.spare.back());
+    pool.spare.pop_back();
+  } else {
+    copy = std::make_unique<BodyCopy>();
+    {
+      CScriptParseCopy copying;
+      copy->root.reset(static_cast<CScriptClosureObject*>(pool.pristine.root->clone().release()));
+    }
+    BodyBuilder::copyGroups(*copy->root, *pool.pristine.root);
+    BodyBuilder::index(*copy->root, copy->nodes);
+  }
+  BodyBuilder::restore(*copy, state, pool.pristine);
+  struct Turn {
+    CScriptFunctionUserFuncObject& site;
+    std::unique_ptr<BodyCopy>& copy;
+    std::uint64_t taintsBefore;
+    ~Turn() {
+      CallState& state = *site.state_;
+      if (taints == taintsBefore && BodyBuilder::unchanged(*copy)) {
+        BodyBuilder::save(*copy, state, state.pool->pristine);
+        state.pool->spare.push_back(std::move(copy));
+        return;
+      }
+      // Its shape may have changed: the copy, with this site's state in
+      // it, is the site's own from now on.
+      BodyBuilder::release(*copy->root);
+      site.body_ = std::move(copy->root);
+      site.mode_ = CScriptFunctionUserFuncObject::BodyMode::own;
+      site.state_.reset();
+    }
+  } turn{site, copy, taints};
+  copy->root->exec();
+}
+
+bool BodyPools::firstRun(CScriptListInterface& group) { return BodyBuilder::firstRun(group); }
 
 }  // namespace Script::detail

@@ -16,11 +16,15 @@
 
 namespace Script {
 class CScriptVariableObject;
+class CScriptClosureObject;
+class CScriptFunctionUserFuncObject;
 }
 
 namespace Script::detail {
 
 using ElementList = std::vector<std::unique_ptr<CScriptObject>>;
+
+class BodyPool;
 
 // The entry of a text. A text's first sighting only marks it; the second
 // keeps its elements.
@@ -34,6 +38,8 @@ struct ParsedEntry {
   // The variables among the kept elements: a copy creates them in their
   // scopes as the parse did.
   std::vector<CScriptVariableObject*> variables;
+  // The body copies of the text as a user function's body, when asked for.
+  std::shared_ptr<BodyPool> pool;
 };
 
 class ParsedTexts {
@@ -56,6 +62,61 @@ class ParsedTexts {
   // Runs open and close it; the last close drops every entry.
   static void open();
   static void close();
+};
+
+// User-function bodies: the call sites of a definition take turns with a
+// few copies of its body, each parsed ahead, every group in it included: a
+// call takes one for as long as it runs (a recursion one per level). What
+// the nodes of a copy keep between runs (held results, which groups the
+// site has run, the state of the call sites inside) is saved into the
+// site's own state record when its call ends, however it ends, and put
+// back when it runs again; a site's first call starts from the state of a
+// copy never run, and each group names its variables when the site first
+// runs it, as a parse of its own would. Only bodies made of nodes whose
+// whole state that covers share copies; a copy whose shape changes while
+// it runs (a group whose text changed, a group first run under another
+// keyword registry) becomes the site's own.
+struct CallState;
+
+struct PooledGroup {
+  std::vector<CScriptVariableObject*> variables;
+  std::uint64_t generation = 0;
+};
+
+// What one node of a copy keeps for a call site between its runs.
+struct NodeState {
+  CScriptHeldResult result;
+  // A call site's record, or the record holding its own body.
+  std::unique_ptr<CallState> call;
+  bool ranGroup = false;
+  bool called = false;
+  std::uint8_t mode = 0;
+  NodeState();
+  NodeState(NodeState&&) noexcept;
+  ~NodeState();
+};
+
+// A call site's record: its pool and, once it has run, the state of every
+// node of the copy (by position); or the body of a call site that parses
+// its own, kept with that site's state in its caller's record.
+struct CallState {
+  std::shared_ptr<BodyPool> pool;
+  std::vector<NodeState> nodes;
+  std::unique_ptr<CScriptClosureObject> ownBody;
+  ~CallState();
+};
+
+class BodyPools {
+ public:
+  // Gives the site a record of its body's pool; false when its body is not
+  // to be shared (the site then parses its own).
+  static bool share(CScriptFunctionUserFuncObject& site);
+  // Runs the site's body in a copy taken for the call.
+  static void run(CScriptFunctionUserFuncObject& site);
+  // A pooled group asked to parse: true when its elements stand (naming
+  // its variables on the site's first run of it); false when it must parse
+  // its text as any group would.
+  static bool firstRun(CScriptListInterface& group);
 };
 
 }  // namespace Script::detail

@@ -281,6 +281,82 @@ TEST_F(MacroGolden, EachCallSiteKeepsItsOwnState) {
                 "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：-4\n左辺値[ NUMBER ]: 1\n右辺値[ n ]: a");
 }
 
+// A call site run again finds what it kept from its own last call, at
+// every depth of a recursion and whichever sites of the same function ran
+// in between: held results of calls that leave their result unset, of an
+// "if" without else, and the operators' own values in later errors. A call
+// that fails part-way keeps what it did up to the failure. A redefinition
+// reaches the blocks a site first runs after it, even mid-call.
+TEST_F(MacroGolden, RepeatedAndRecursiveCallsKeepEachSitesState) {
+  const Text cases[] = {
+      // Two sites of one function, each run five times.
+      {"procedure[\"f\":\"r\":{n}:[(n > 0) ifTrue [r = n]]] : i = 3 : s = \"\" : (i > 0 - 2) do [ "
+       "s = s + f[i] + \",\" + f[i - 1] + \";\" : i = i - 1 ] : s",
+       "3,2;2,1;1,1;1,1;1,1;"},
+      // The sites inside another function's body, per call site of that one.
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 0 : n]]] : procedure[\"g\":\"r\":{n}:[r = f[n] + f[n - 1]]] : "
+       "i = 3 : s = \"\" : (i > 0 - 2) do [ s = s + g[i] + \";\" : i = i - 1 ] : s",
+       "5;3;2;2;2;"},
+      // One site of a recursion run again, deeper each time.
+      {"procedure[\"f\":\"r\":{n}:[(n > 0) ifTrue [r = f[n - 1] + n] : (n == 0) ifTrue [r = 0]]] : i = 0 : "
+       "s = \"\" : (i < 4) do [ s = s + f[i] + \",\" : i = i + 1 ] : s",
+       "0,1,3,6,"},
+      {"procedure[\"f\":\"r\":{n}:[(n > 1) ifTrue [r = f[n - 1] * n] : (n < 2) ifTrue [r = 1]]] : "
+       "merge[f[5] : \"/\" : f[6] : \"/\" : f[5]]",
+       "120/720/120"},
+      {"procedure[\"f\":\"r\":{a:b}:[r = a + b : (a > 0) ifTrue [r = f[a - 1 : b] + 1]]] : merge[f[3:4] : \"/\" : f[0:1]]",
+       "7/1"},
+      {"procedure[\"f\":\"r\":{n}:[r = 1 : (n > 0) ifTrue [r = 1 + f[n - 1]]]] : "
+       "procedure[\"g\":\"r\":{n}:[r = f[n] + f[n]]] : merge[g[3] : \"/\" : g[4]]",
+       "8/10"},
+      {"procedure[\"d\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = d[n - 1] + 1]]] : merge[d[999] : \"/\" : d[3] : \"/\" : d[998]]",
+       "999/3/998"},
+      {"procedure[\"f\":\"r\":{n}:[r = n : r = r + 1 : (r > 100) ifTrue [r = 0]]] : i = 0 : s = 0 : "
+       "(i < 200) do [ s = s + f[i] : i = i + 1 ] : s",
+       "5050"},
+      {"procedure[\"f\":\"r\":{n}:[(n > 0) ifTrue [r = n] : s = (n == 0) ifTrue [r = 99]]] : i = 2 : s = \"\" : "
+       "(i > 0 - 2) do [ s = s + f[i] + \",\" : i = i - 1 ] : s",
+       "2,1,99,99,"},
+      // Blocks held in the body's variables.
+      {"procedure[\"f\":\"r\":{n}:[c = [r = n] : (n > 0) ifTrue c]] : merge[f[1] : \"/\" : f[0] : \"/\" : f[2]]", "1/0/2"},
+      {"procedure[\"f\":\"r\":{n}:[c <- [r = n * 3] : (n > 0) ifTrue c]] : merge[f[1] : \"/\" : f[0] : \"/\" : f[2]]",
+       "3//6"},
+      // Failing part-way, then run again.
+      {"procedure[\"f\":\"r\":{n}:[x = 1 : r = 10 % n : y = 2]] : i = 0 : s = \"\" : (i < 4) do [ "
+       "s = merge[s : (f[i - 1]) catch (\"e\") : \",\"] : i = i + 1 ] : s",
+       "0,e,0,0,"},
+      // Redefined after a site's first call, before it first runs the block
+      // that names the function.
+      {"procedure[\"g\":\"r\":{n}:[r = 5]] : procedure[\"f\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = n + g[n]]]] : "
+       "i = 0 : s = \"\" : (i < 3) do [ s = s + f[i] + \",\" : procedure[\"g\":\"r\":{n}:[r = 50]] : i = i + 1 ] : s",
+       "0,51,52,"},
+      // Redefined by a call inside the body, at every depth.
+      {"procedure[\"h\":\"r\":{n}:[procedure[\"g\":\"r\":{n}:[r = 50]] : r = 0]] : procedure[\"g\":\"r\":{n}:[r = 5]] : "
+       "procedure[\"f\":\"r\":{n}:[r = h[n] : (n > 0) ifTrue [r = n + g[n]]]] : merge[f[1] : \"/\" : f[2]]",
+       "51/52"},
+      {"procedure[\"h\":\"r\":{n}:[procedure[\"g\":\"r\":{n}:[r = 50 + n]] : r = 0]] : procedure[\"g\":\"r\":{n}:[r = 5]] : "
+       "procedure[\"f\":\"r\":{n}:[r = 0 : (n > 1) ifTrue [x = h[n]] : (n > 0) ifTrue [r = n + g[n]] : "
+       "(n > 2) ifTrue [r = r + f[n - 1]]]] : i = 0 : s = \"\" : (i < 5) do [ s = s + f[i] + \",\" : i = i + 1 ] : s",
+       "0,6,7,62,119,"},
+      {"procedure[\"h\":\"r\":{n}:[procedure[\"g\":\"r\":{n}:[r = 50 + n]] : r = 0]] : procedure[\"g\":\"r\":{n}:[r = 5]] : "
+       "procedure[\"f\":\"r\":{n}:[r = 0 : (n > 2) ifTrue [r = f[n - 1]] : (n == 2) ifTrue [x = h[n]] : "
+       "(n > 0) ifTrue [r = r + g[n]]]] : i = 5 : s = \"\" : (i > 0) do [ s = s + f[i] + \",\" : i = i - 1 ] : s",
+       "214,159,105,52,51,"},
+  };
+  expectTexts(cases);
+  // The operator's own value: the last run of this very site, inside the
+  // site of another function run again.
+  expectMessage("procedure[\"f\":\"r\":{n}:[r = 1 - n]] : procedure[\"g\":\"r\":{n}:[r = f[n] + f[n + 1]]] : "
+                "i = 0 : (i < 3) do [ z = g[if[i < 2 : i : \"a\"]] : i = i + 1 ]",
+                "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：0\n左辺値[ NUMBER ]: 1\n右辺値[ n ]: a");
+  expectMessage("procedure[\"f\":\"r\":{n}:[r = n * 2 - 1]] : i = 0 : (i < 3) do [ x = f[if[i == 0 : 5 : \"a\"]] : "
+                "i = i + 1 ] : x",
+                "数値以外での演算を行おうとしました\n\n演算子:*\n自身の値：10\n左辺値[ n ]: a\n右辺値[ NUMBER ]: 2");
+  expectMessage("procedure[\"f\":\"r\":{n}:[r = n * 2 : r = r - \"x\"]] : procedure[\"g\":\"r\":{n}:[r = f[n]]] : "
+                "i = 0 : (i < 2) do [ a = (g[i]) catch (0) : i = i + 1 ] : g[3]",
+                "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：0.0\n左辺値[ r ]: 6\n右辺値[ STRING ]: x");
+}
+
 // The local scope of a call is left on every way out, the stop of a runaway
 // recursion (which no "catch" takes) included.
 TEST_F(MacroGolden, FailedCallLeavesTheCallersScope) {
