@@ -110,21 +110,6 @@ std::string powerDomainMessage(double base, double exponent) {
          "\n\n右辺値 = " + plat::floatToStr(exponent);
 }
 
-namespace {
-template <class T>
-bool compareWith(Comparison op, const T& l, const T& r) {
-  switch (op) {
-    case Comparison::Equal: return l == r;
-    case Comparison::NotEqual: return l != r;
-    case Comparison::Less: return l < r;
-    case Comparison::LessOrEqual: return l <= r;
-    case Comparison::Greater: return l > r;
-    case Comparison::GreaterOrEqual: return l >= r;
-  }
-  return false;
-}
-}  // namespace
-
 bool compareTexts(Comparison op, std::string_view left, std::string_view right) {
   // char_traits<char> compares as unsigned bytes, like memcmp.
   int c = left.compare(right);

@@ -59,8 +59,9 @@ std::optional<double> power(double base, double exponent);
 std::string powerDomainMessage(double base, double exponent);
 
 enum class Comparison { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
-// Exact comparison of two numbers (no tolerance).
-inline bool compareNumbers(Comparison op, double left, double right) {
+// The comparison of two values of one type by its operators.
+template <class T>
+inline bool compareWith(Comparison op, const T& left, const T& right) {
   switch (op) {
     case Comparison::Equal: return left == right;
     case Comparison::NotEqual: return left != right;
@@ -71,6 +72,8 @@ inline bool compareNumbers(Comparison op, double left, double right) {
   }
   return false;
 }
+// Exact comparison of two numbers (no tolerance).
+inline bool compareNumbers(Comparison op, double left, double right) { return compareWith(op, left, right); }
 // Byte-wise comparison of two texts as unsigned bytes, a proper prefix
 // sorting first; no locale collation.
 bool compareTexts(Comparison op, std::string_view left, std::string_view right);
