@@ -12,8 +12,6 @@
 
 namespace Script {
 
-class CScriptVariableObject;
-
 namespace detail {
 struct ParsedEntry;
 struct PooledGroup;
