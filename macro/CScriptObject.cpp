@@ -82,6 +82,10 @@ CScriptObject::CScriptObject(const CScriptObject& other)
     numberKnown_ = other.numberKnown_;
     textPending_ = other.textPending_;
   }
+  if (other.left_ || other.right_) copyOperands(other);
+}
+
+void CScriptObject::copyOperands(const CScriptObject& other) {
   // Fresh operands: nothing to replace.
   if (other.left_) {
     left_ = other.left_->clone();
@@ -91,13 +95,6 @@ CScriptObject::CScriptObject(const CScriptObject& other)
     right_ = other.right_->clone();
     if (right_) right_->parent_ = this;
   }
-}
-
-CScriptObject::~CScriptObject() {
-  liveCount_ -= nullResultPending_ ? 2 : 1;
-  drop(name_);
-  drop(note_);
-  if (left_ || right_) destroyOperands();
 }
 
 void CScriptObject::destroyOperands() {

@@ -123,7 +123,14 @@ class CScriptObject {
     ++createdCount_;
   }
   CScriptObject(const CScriptObject& other);
-  virtual ~CScriptObject();
+  // Inline: plain values and leaves die by the thousand per run, and only
+  // a node with operands needs the walk.
+  virtual ~CScriptObject() {
+    liveCount_ -= nullResultPending_ ? 2 : 1;
+    drop(name_);
+    drop(note_);
+    if (left_ || right_) destroyOperands();
+  }
 
   // Objects are made and dropped by the thousand per run (every copy of a
   // parse, every result): small ones come from free lists by size instead
@@ -174,15 +181,16 @@ class CScriptObject {
   virtual void store(CScriptObject* /*object*/) {}
   virtual CScriptObject* exec() { return getResult(); }
   virtual void setBool(bool flag) {
-    // The one-character text in place.
-    value_.assign(1, flag ? '1' : '0');
-    numberKnown_ = false;
-    textPending_ = false;
+    // "1" or "0": the digits of the number, written when asked for.
+    number_ = flag ? 1.0 : 0.0;
+    numberKnown_ = true;
+    textPending_ = true;
     textChanged_ = true;
   }
   virtual bool getBool() {
-    const std::string& text = valueText();
-    return text.size() == 1 && text[0] == '1';
+    // A pending text is the digits of a whole number: "1" for 1 only.
+    if (textPending_) return number_ == 1.0;
+    return value_.size() == 1 && value_[0] == '1';
   }
   // What setValue(double) does in the classes that keep this one (the
   // plain values among them). Whole numbers below 2^53 keep the number and
@@ -257,6 +265,29 @@ class CScriptObject {
   }
 
  protected:
+  // The copy a plain value class makes of its own kind (what the common
+  // copy makes of it, and a pending NULL result): a text that is pending
+  // from its number is not copied, as it would be written anew.
+  struct PlainCopy {};
+  [[gnu::always_inline]] CScriptObject(const CScriptObject& other, PlainCopy)
+      : name_(other.name_),
+        line_(other.line_),
+        value_(other.textPending_ ? detail::emptyText : other.value_),
+        number_(other.number_),
+        numberKnown_(other.numberKnown_),
+        textPending_(other.textPending_),
+        valueClass_(other.valueClass_),
+        valueRead_(other.valueRead_),
+        note_(other.note_),
+        kind_(other.kind_),
+        category_(other.category_),
+        nullResultPending_(true) {
+    share(name_);
+    share(note_);
+    liveCount_ += 2;
+    createdCount_ += 2;
+    if (other.left_ || other.right_) copyOperands(other);
+  }
   // The plain value classes: number, truth value and PI read their text
   // as a number, NULL and string give 0; no other class has plain text.
   enum class ValueClass : std::uint8_t { none, numeric, other };
@@ -338,6 +369,7 @@ class CScriptObject {
  private:
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
   [[gnu::noinline]] void destroyOperands();
+  void copyOperands(const CScriptObject& other);
   void writePendingText() const;
   void makePendingResult() const;
   void dropResult();

@@ -27,12 +27,6 @@ CScriptNumberObject::CScriptNumberObject() {
   setValueText("0.0");
   setNullResult();
 }
-// The source reads its number first: copies of a literal in a kept parse
-// then share the one reading.
-CScriptNumberObject::CScriptNumberObject(const CScriptNumberObject& other)
-    : CScriptObject((other.numberOfText(), other)) {
-  setNullResult();
-}
 std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
   return std::make_unique<CScriptNumberObject>(*this);
 }
@@ -62,9 +56,6 @@ CScriptBoolObject::CScriptBoolObject(bool flag) {
   setBool(flag);
   setNullResult();
 }
-CScriptBoolObject::CScriptBoolObject(const CScriptBoolObject& other) : CScriptObject(other) {
-  setNullResult();
-}
 std::unique_ptr<CScriptObject> CScriptBoolObject::clone() const { return std::make_unique<CScriptBoolObject>(*this); }
 
 CScriptStringObject::CScriptStringObject() {
@@ -73,9 +64,6 @@ CScriptStringObject::CScriptStringObject() {
   useClassName(kName);
   setKind(kindString);
   setCategory(categoryOperand);
-  setNullResult();
-}
-CScriptStringObject::CScriptStringObject(const CScriptStringObject& other) : CScriptObject(other) {
   setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptStringObject::clone() const {

@@ -18,7 +18,10 @@ class CScriptNullObject : public CScriptObject {
 class CScriptNumberObject : public CScriptObject {
  public:
   CScriptNumberObject();
-  CScriptNumberObject(const CScriptNumberObject& other);
+  // The source reads its number first: copies of a literal in a kept
+  // parse then share the one reading.
+  CScriptNumberObject(const CScriptNumberObject& other)
+      : CScriptObject((other.numberOfText(), other), PlainCopy{}) {}
   std::unique_ptr<CScriptObject> clone() const override;
   double getNumber() override { return numberOfText(); }
   CScriptObject* getResult() override { return this; }
@@ -40,7 +43,7 @@ class CScriptPiNumberObject : public CScriptObject {
 class CScriptBoolObject : public CScriptObject {
  public:
   explicit CScriptBoolObject(bool flag = false);
-  CScriptBoolObject(const CScriptBoolObject& other);
+  CScriptBoolObject(const CScriptBoolObject& other) : CScriptObject(other, PlainCopy{}) {}
   std::unique_ptr<CScriptObject> clone() const override;
   double getNumber() override { return numberOfText(); }
   CScriptObject* getResult() override { return this; }
@@ -51,7 +54,7 @@ class CScriptBoolObject : public CScriptObject {
 class CScriptStringObject : public CScriptObject {
  public:
   CScriptStringObject();
-  CScriptStringObject(const CScriptStringObject& other);
+  CScriptStringObject(const CScriptStringObject& other) : CScriptObject(other, PlainCopy{}) {}
   std::unique_ptr<CScriptObject> clone() const override;
   CScriptObject* getResult() override { return this; }
   using CScriptObject::setValue;
