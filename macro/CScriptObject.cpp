@@ -291,12 +291,6 @@ CScriptHeldResult::~CScriptHeldResult() {
   if (pending_) --CScriptObject::liveCount_;
 }
 
-void CScriptObject::dropPendingResult() {
-  if (!nullResultPending_) return;
-  nullResultPending_ = false;
-  --liveCount_;
-}
-
 void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {
   installChild(left_, std::move(left));
   installChild(right_, std::move(right));

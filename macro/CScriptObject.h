@@ -373,7 +373,11 @@ class CScriptObject {
   void writePendingText() const;
   void makePendingResult() const;
   void dropResult();
-  void dropPendingResult();
+  void dropPendingResult() {
+    if (!nullResultPending_) return;
+    nullResultPending_ = false;
+    --liveCount_;
+  }
   double readNumberOfText() const;
   // setValue(double) of any other number (kept out of its fast path).
   [[gnu::noinline]] void setFractionText(double value);

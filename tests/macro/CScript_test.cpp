@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // prototype, PI's fixed text included.
                       TextCase{"-PI", "-3.1415926536"}, TextCase{"max[-PI : 0]", "0"},
                       TextCase{"(-PI) < 0", "1"}, TextCase{"(-PI) == 0 - PI", "1"},
+                      // Truth values as texts, held by a group and by a variable.
+                      TextCase{"\"b\" + (2 < 1)", "b0"}, TextCase{"x = (1 < 2) : y = x : \"b\" + y", "b1"},
                       // A lone lead byte pairs with nothing: the quote after it
                       // closes the string.
                       TextCase{"x = \"a\x81\" : x + \"b\"", "a\x81" "b"}));

@@ -204,6 +204,53 @@ TEST_F(MacroTest, BoolReadsTrueOnlyForOne) {
   }
 }
 
+TEST_F(MacroTest, CopiesOfValuesReadTheTextTheirNumberWrites) {
+  // A truth value or a whole number keeps its number and writes its text
+  // only when asked for: a copy taken before the text is written, one
+  // taken after, and a value taking it in place all read the same.
+  struct Case {
+    std::unique_ptr<CScriptObject> value;
+    const char* text;
+    bool truth;
+  };
+  std::vector<Case> cases;
+  auto truth = [](bool flag) -> std::unique_ptr<CScriptObject> {
+    auto b = std::make_unique<CScriptBoolObject>(!flag);
+    b->setBool(flag);
+    return b;
+  };
+  auto whole = [](double value) -> std::unique_ptr<CScriptObject> {
+    auto n = std::make_unique<CScriptNumberObject>();
+    n->setValue(value);
+    return n;
+  };
+  cases.push_back({truth(true), "1", true});
+  cases.push_back({truth(false), "0", false});
+  cases.push_back({whole(1.0), "1", true});
+  cases.push_back({whole(-0.0), "0", false});
+  cases.push_back({whole(-12.0), "-12", false});
+  for (Case& c : cases) {
+    std::unique_ptr<CScriptObject> early = c.value->clone();
+    EXPECT_EQ(early->getValue(), c.text);
+    EXPECT_EQ(c.value->getValue(), c.text);
+    std::unique_ptr<CScriptObject> late = c.value->clone();
+    EXPECT_EQ(late->getValue(), c.text);
+    EXPECT_EQ(early->getBool(), c.truth) << c.text;
+    EXPECT_EQ(late->getBool(), c.truth) << c.text;
+    std::unique_ptr<CScriptObject> target = c.value->getKind() == kindBool ? truth(!c.truth) : number("7.25");
+    std::unique_ptr<CScriptObject> pending = c.value->getKind() == kindBool ? truth(c.truth) : whole(std::stod(c.text));
+    ASSERT_TRUE(takeValueInPlace(*target, *pending));
+    EXPECT_EQ(target->getBool(), c.truth) << c.text;
+    EXPECT_EQ(target->getValue(), c.text);
+    EXPECT_EQ(target->getNumber(), std::stod(c.text));
+  }
+  // A text set over a pending one is read as it is.
+  auto b = truth(true);
+  b->setValue("1.0");
+  EXPECT_FALSE(b->getBool());
+  EXPECT_EQ(b->clone()->getValue(), "1.0");
+}
+
 struct NumberCase {
   const char* text;
   double number;
