@@ -242,34 +242,6 @@ void CScriptObject::setText(detail::SharedText*& slot, const std::string& text) 
     slot = new (CScriptObject::operator new(sizeof(detail::SharedText))) detail::SharedText{1, text};
 }
 
-void CScriptObject::takeValueOf(const CScriptObject& other) {
-  if (&other == this) return;
-  if (name_ != other.name_) {
-    share(other.name_);
-    drop(name_);
-    name_ = other.name_;
-  }
-  line_ = other.line_;
-  takeTextOf(other);
-  if (note_ != other.note_) {
-    share(other.note_);
-    drop(note_);
-    note_ = other.note_;
-  }
-  kind_ = other.kind_;
-  category_ = other.category_;
-}
-
-void CScriptObject::takeTextOf(const CScriptObject& other) {
-  if (&other == this) return;
-  // A pending text is written from the number when asked for.
-  if (!other.textPending_) value_ = other.value_;
-  textChanged_ = true;
-  number_ = other.number_;
-  numberKnown_ = other.numberKnown_;
-  textPending_ = other.textPending_;
-}
-
 void CScriptObject::dropResult() { result_.reset(); }
 
 void CScriptObject::makePendingResult() const {

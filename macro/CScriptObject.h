@@ -359,10 +359,35 @@ class CScriptObject {
  public:
   // Takes the name, line, text, note, kind and category of a value of
   // the same class: what a clone of it would hold. For plain values only
-  // (no operands, no state of their own).
-  void takeValueOf(const CScriptObject& other);
+  // (no operands, no state of their own). Inline: every variable write
+  // of a plain value comes here.
+  void takeValueOf(const CScriptObject& other) {
+    if (&other == this) return;
+    if (name_ != other.name_) {
+      share(other.name_);
+      drop(name_);
+      name_ = other.name_;
+    }
+    line_ = other.line_;
+    takeTextOf(other);
+    if (note_ != other.note_) {
+      share(other.note_);
+      drop(note_);
+      note_ = other.note_;
+    }
+    kind_ = other.kind_;
+    category_ = other.category_;
+  }
   // Takes only the value text (or the number it is pending from).
-  void takeTextOf(const CScriptObject& other);
+  void takeTextOf(const CScriptObject& other) {
+    if (&other == this) return;
+    // A pending text is written from the number when asked for.
+    if (!other.textPending_) value_ = other.value_;
+    textChanged_ = true;
+    number_ = other.number_;
+    numberKnown_ = other.numberKnown_;
+    textPending_ = other.textPending_;
+  }
 
  protected:
 
