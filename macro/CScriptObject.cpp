@@ -209,8 +209,11 @@ void CScriptObject::setValue(long value) { setValueText(plat::intToStr(static_ca
 void CScriptObject::setValue(int value) { setValueText(plat::intToStr(value)); }
 
 void CScriptObject::writePendingText() const {
-  value_ = plat::intToStr(static_cast<std::int64_t>(number_));
-  textPending_ = false;
+  if (textPending_ == PendingText::freshNumber)
+    value_.assign("0.0");
+  else
+    value_ = plat::intToStr(static_cast<std::int64_t>(number_));
+  textPending_ = PendingText::none;
 }
 
 double CScriptObject::readNumberOfText() const {

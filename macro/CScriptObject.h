@@ -184,12 +184,12 @@ class CScriptObject {
     // "1" or "0": the digits of the number, written when asked for.
     number_ = flag ? 1.0 : 0.0;
     numberKnown_ = true;
-    textPending_ = true;
+    textPending_ = PendingText::digits;
     textChanged_ = true;
   }
   virtual bool getBool() {
     // A pending text is the digits of a whole number: "1" for 1 only.
-    if (textPending_) return number_ == 1.0;
+    if (textPending_ != PendingText::none) return number_ == 1.0;
     return value_.size() == 1 && value_[0] == '1';
   }
   // What setValue(double) does in the classes that keep this one (the
@@ -203,7 +203,7 @@ class CScriptObject {
       if (static_cast<double>(whole) == value) {
         number_ = whole == 0 ? 0.0 : value;
         numberKnown_ = true;
-        textPending_ = true;
+        textPending_ = PendingText::digits;
         textChanged_ = true;
         return;
       }
@@ -260,7 +260,7 @@ class CScriptObject {
   void joinPlainText(const std::string& left, const std::string& right) {
     value_.assign(left).append(right);
     numberKnown_ = false;
-    textPending_ = false;
+    textPending_ = PendingText::none;
     textChanged_ = true;
   }
 
@@ -272,7 +272,7 @@ class CScriptObject {
   [[gnu::always_inline]] CScriptObject(const CScriptObject& other, PlainCopy)
       : name_(other.name_),
         line_(other.line_),
-        value_(other.textPending_ ? detail::emptyText : other.value_),
+        value_(other.textPending_ != PendingText::none ? detail::emptyText : other.value_),
         number_(other.number_),
         numberKnown_(other.numberKnown_),
         textPending_(other.textPending_),
@@ -291,6 +291,9 @@ class CScriptObject {
   // The plain value classes: number, truth value and PI read their text
   // as a number, NULL and string give 0; no other class has plain text.
   enum class ValueClass : std::uint8_t { none, numeric, other };
+  // What a pending value text is written from: the digits of the whole
+  // number, or a new number's text.
+  enum class PendingText : std::uint8_t { none, digits, freshNumber };
   void setValueClass(ValueClass value) { valueClass_ = value; }
   // For a class whose getValue reads anything but the value text (the
   // variables, which read their scope): a copy asks getValue. The copy of
@@ -336,13 +339,20 @@ class CScriptObject {
   void setValueText(const std::string& text) {
     value_ = text;
     numberKnown_ = false;
-    textPending_ = false;
+    textPending_ = PendingText::none;
     textChanged_ = true;
   }
   void setValueText(const char* text) {
     value_.assign(text);
     numberKnown_ = false;
-    textPending_ = false;
+    textPending_ = PendingText::none;
+    textChanged_ = true;
+  }
+  // A new number's text "0.0", written when asked for (it reads as 0).
+  void setFreshNumberText() {
+    number_ = 0.0;
+    numberKnown_ = true;
+    textPending_ = PendingText::freshNumber;
     textChanged_ = true;
   }
   // Whether the value text may have changed since the last noteText (a
@@ -350,7 +360,7 @@ class CScriptObject {
   bool textChanged() const { return textChanged_; }
   void noteText() { textChanged_ = false; }
   const std::string& valueText() const {
-    if (textPending_) writePendingText();
+    if (textPending_ != PendingText::none) writePendingText();
     return value_;
   }
   // The number the value text reads as (0 for none), read once per text.
@@ -382,7 +392,7 @@ class CScriptObject {
   void takeTextOf(const CScriptObject& other) {
     if (&other == this) return;
     // A pending text is written from the number when asked for.
-    if (!other.textPending_) value_ = other.value_;
+    if (other.textPending_ == PendingText::none) value_ = other.value_;
     textChanged_ = true;
     number_ = other.number_;
     numberKnown_ = other.numberKnown_;
@@ -422,11 +432,12 @@ class CScriptObject {
   std::int32_t line_ = 0;
   // The value text. A whole number set by setValue(double) keeps the
   // number and writes its text only when the text is asked for: the text
-  // is a function of the number and reads back as that very number.
+  // is a function of the number and reads back as that very number. So
+  // does a new number's "0.0".
   mutable std::string value_;
   mutable double number_ = 0.0;
   mutable bool numberKnown_ = false;
-  mutable bool textPending_ = false;
+  mutable PendingText textPending_ = PendingText::none;
   bool textChanged_ = true;
   ValueClass valueClass_ = ValueClass::none;
   bool valueRead_ = false;

@@ -24,7 +24,7 @@ CScriptNumberObject::CScriptNumberObject() {
   useClassName(kName);
   setKind(kindNumber);
   setCategory(categoryOperand);
-  setValueText("0.0");
+  setFreshNumberText();
   setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,15 +206,10 @@ TEST_F(MacroTest, BoolReadsTrueOnlyForOne) {
 }
 
 TEST_F(MacroTest, CopiesOfValuesReadTheTextTheirNumberWrites) {
-  // A truth value or a whole number keeps its number and writes its text
-  // only when asked for: a copy taken before the text is written, one
-  // taken after, and a value taking it in place all read the same.
-  struct Case {
-    std::unique_ptr<CScriptObject> value;
-    const char* text;
-    bool truth;
-  };
-  std::vector<Case> cases;
+  // A truth value, a whole number and a new number keep their number and
+  // write their text only when asked for: a copy taken before the text is
+  // written, one taken after, and a value taking it in place all read the
+  // same.
   auto truth = [](bool flag) -> std::unique_ptr<CScriptObject> {
     auto b = std::make_unique<CScriptBoolObject>(!flag);
     b->setBool(flag);
@@ -224,25 +220,34 @@ TEST_F(MacroTest, CopiesOfValuesReadTheTextTheirNumberWrites) {
     n->setValue(value);
     return n;
   };
-  cases.push_back({truth(true), "1", true});
-  cases.push_back({truth(false), "0", false});
-  cases.push_back({whole(1.0), "1", true});
-  cases.push_back({whole(-0.0), "0", false});
-  cases.push_back({whole(-12.0), "-12", false});
-  for (Case& c : cases) {
-    std::unique_ptr<CScriptObject> early = c.value->clone();
+  struct Case {
+    std::function<std::unique_ptr<CScriptObject>()> make;
+    const char* text;
+    bool truth;
+  };
+  const Case cases[] = {
+      {[&] { return truth(true); }, "1", true},
+      {[&] { return truth(false); }, "0", false},
+      {[&] { return whole(1.0); }, "1", true},
+      {[&] { return whole(-0.0); }, "0", false},
+      {[&] { return whole(-12.0); }, "-12", false},
+      {[] { return std::make_unique<CScriptNumberObject>(); }, "0.0", false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<CScriptObject> value = c.make();
+    std::unique_ptr<CScriptObject> early = value->clone();
     EXPECT_EQ(early->getValue(), c.text);
-    EXPECT_EQ(c.value->getValue(), c.text);
-    std::unique_ptr<CScriptObject> late = c.value->clone();
+    EXPECT_EQ(value->getValue(), c.text);
+    std::unique_ptr<CScriptObject> late = value->clone();
     EXPECT_EQ(late->getValue(), c.text);
     EXPECT_EQ(early->getBool(), c.truth) << c.text;
     EXPECT_EQ(late->getBool(), c.truth) << c.text;
-    std::unique_ptr<CScriptObject> target = c.value->getKind() == kindBool ? truth(!c.truth) : number("7.25");
-    std::unique_ptr<CScriptObject> pending = c.value->getKind() == kindBool ? truth(c.truth) : whole(std::stod(c.text));
+    std::unique_ptr<CScriptObject> target = value->getKind() == kindBool ? truth(!c.truth) : number("7.25");
+    std::unique_ptr<CScriptObject> pending = c.make();
     ASSERT_TRUE(takeValueInPlace(*target, *pending));
     EXPECT_EQ(target->getBool(), c.truth) << c.text;
-    EXPECT_EQ(target->getValue(), c.text);
     EXPECT_EQ(target->getNumber(), std::stod(c.text));
+    EXPECT_EQ(target->getValue(), c.text);
   }
   // A text set over a pending one is read as it is.
   auto b = truth(true);
