@@ -272,7 +272,6 @@ class CScriptObject {
   [[gnu::always_inline]] CScriptObject(const CScriptObject& other, PlainCopy)
       : name_(other.name_),
         line_(other.line_),
-        value_(other.textPending_ != PendingText::none ? detail::emptyText : other.value_),
         number_(other.number_),
         numberKnown_(other.numberKnown_),
         textPending_(other.textPending_),
@@ -282,6 +281,7 @@ class CScriptObject {
         kind_(other.kind_),
         category_(other.category_),
         nullResultPending_(true) {
+    if (textPending_ == PendingText::none) value_ = other.value_;
     share(name_);
     share(note_);
     liveCount_ += 2;
