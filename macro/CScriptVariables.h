@@ -108,6 +108,11 @@ class CScriptVariableMap : public CScriptVariableScope {
   static CScriptObject* valueIn(Slot& slot) { return slot ? slot.get() : makeNull(slot); }
   // Stores the object in a slot of this map, in place of its value.
   void replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object);
+  // Hands out the value in the slot, leaving it empty, when it is a plain
+  // value of a class whose objects are the same as their copies
+  // (takeValueInPlace) and is not being run; none otherwise. For a scope
+  // about to go: the slot then stands for NULL.
+  std::unique_ptr<CScriptObject> takePlainAt(Slot& slot);
   void clearAll();
   // New stamps without a change: to any cache it is another map.
   void renew() {
@@ -218,6 +223,7 @@ class CScriptVariableObject : public CScriptObject {
   void takeVariableOf(const CScriptVariableObject& other);
   // Creates the variable in its scope when it has none, as naming it does.
   void declare();
+  bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
   // Whether the stored value is a plain one (whose text is its own).
   bool holdsPlainValue() {
     CScriptVariableMap::Slot* at = storedSlot(scope());
