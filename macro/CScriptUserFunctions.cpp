@@ -96,10 +96,12 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   }
 
   // The body sees only its own parameters and locals.
-  localVariables()->pushScope();
+  CScriptVariableManager* locals = localVariables();
+  locals->pushScope();
   struct ScopePopped {
-    ~ScopePopped() { localVariables()->popScope(); }
-  } popped;
+    CScriptVariableManager* locals;
+    ~ScopePopped() { locals->popScope(); }
+  } popped{locals};
   // A copy's first call parses its parameters, naming their variables in
   // the call's scope; one parse serves every copy, so the later copies
   // name them here. A bare local about to take a plain value needs no
@@ -136,8 +138,8 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   // Unset, the result variable leaves the result of the previous call.
   if (!resultSymbol_) resultSymbol_ = stx::ansistring_symbol::lookup(resultVariable_);
   if (resultSymbol_ && !resultVariable_.empty())
-    if (CScriptVariableMap* locals = localVariables()->currentMap())
-      if (CScriptVariableMap::Slot* at = locals->slot(*resultSymbol_)) takeResultFrom(*locals, *at);
+    if (CScriptVariableMap* scope = locals->currentMap())
+      if (CScriptVariableMap::Slot* at = scope->slot(*resultSymbol_)) takeResultFrom(*scope, *at);
   return getResult();
 }
 

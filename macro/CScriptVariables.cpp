@@ -146,36 +146,27 @@ void CScriptVariableMap::clearAll() {
 
 // ---- managers
 
-CScriptVariableManager::CScriptVariableManager() : current_(std::make_unique<CScriptVariableMap>()) {
-  map_ = current_.get();
+CScriptVariableManager::CScriptVariableManager() {
+  frames_.push_back(std::make_unique<CScriptVariableMap>());
+  current_ = frames_.front().get();
+  map_ = current_;
 }
 
-void CScriptVariableManager::pushScope() {
-  saved_.push_back(std::move(current_));
-  if (spare_.empty()) {
-    current_ = std::make_unique<CScriptVariableMap>();
-  } else {
-    current_ = std::move(spare_.back());
-    spare_.pop_back();
-    // Emptied when popped; new stamps: to any cache it is another map.
-    current_->renew();
-  }
-  map_ = current_.get();
-}
-
-void CScriptVariableManager::popScope() {
-  if (saved_.empty()) return;
-  std::unique_ptr<CScriptVariableMap> popped = std::move(current_);
-  current_ = std::move(saved_.back());
-  saved_.pop_back();
-  map_ = current_.get();
-  // Its values go now, as they would with the map.
-  popped->clearAll();
-  spare_.push_back(std::move(popped));
+void CScriptVariableManager::addFrame() {
+  frames_.push_back(std::make_unique<CScriptVariableMap>());
+  current_ = frames_.back().get();
+  map_ = current_;
 }
 
 void CScriptVariableManager::clearScopes() {
-  while (!saved_.empty()) saved_.pop_back();
+  // The saved scopes go, innermost first; the current map stays, emptied,
+  // as the only one.
+  while (depth_ > 0) {
+    std::swap(frames_[depth_], frames_[depth_ - 1]);
+    frames_[depth_--]->clearAll();
+  }
+  current_ = frames_.front().get();
+  map_ = current_;
   clearCurrent();
 }
 
@@ -384,11 +375,10 @@ void CScriptVariableObject::setName(const std::string& name) {
   declare();
 }
 
-void CScriptVariableObject::declare() {
+void CScriptVariableObject::declareNew() {
   CScriptVariableScope* s = scope();
   if (!s) return;
-  // Usually there already: the slot is kept for the first use. A name
-  // never interned is new to every scope.
+  // A name never interned is new to every scope.
   CScriptVariableMap* map = s->currentMap();
   if (map && bindSymbol() && !getName().empty())
     keepSlot(*map, map->declareAt(*symbol_));

@@ -156,11 +156,25 @@ class CScriptVariableMap : public CScriptVariableScope {
 class CScriptVariableManager : public CScriptVariableScope {
  public:
   CScriptVariableManager();
-  void pushScope();
-  void popScope();
+  // Inline: a user-function call pushes and pops one.
+  void pushScope() {
+    if (++depth_ == frames_.size()) return addFrame();
+    current_ = frames_[depth_].get();
+    map_ = current_;
+    // Emptied when popped; new stamps: to any cache it is another map.
+    current_->renew();
+  }
+  void popScope() {
+    if (depth_ == 0) return;
+    CScriptVariableMap* popped = current_;
+    current_ = frames_[--depth_].get();
+    map_ = current_;
+    // Its values go now, as they would with the map.
+    popped->clearAll();
+  }
   void clearCurrent() { current_->clearAll(); }
   void clearScopes();
-  std::size_t savedScopes() const { return saved_.size(); }
+  std::size_t savedScopes() const { return depth_; }
   // The current map's stamp (another map is another stamp).
   std::uint64_t stamp() const { return current_->stamp(); }
 
@@ -175,10 +189,13 @@ class CScriptVariableManager : public CScriptVariableScope {
   bool exists(const std::string& name) override { return current_->exists(name); }
 
  private:
-  std::vector<std::unique_ptr<CScriptVariableMap>> saved_;
-  std::unique_ptr<CScriptVariableMap> current_;
-  // Popped maps, emptied, for the next push (a call per push and pop).
-  std::vector<std::unique_ptr<CScriptVariableMap>> spare_;
+  [[gnu::noinline]] void addFrame();
+
+  // The maps of the scopes open, outermost first, up to depth_ (the
+  // current one); those past it were popped, emptied, for the next push.
+  std::vector<std::unique_ptr<CScriptVariableMap>> frames_;
+  std::size_t depth_ = 0;
+  CScriptVariableMap* current_ = nullptr;
 };
 
 // The job scope: one map per job, none of them current, so job variables
@@ -222,7 +239,15 @@ class CScriptVariableObject : public CScriptObject {
   // Becomes what a clone of other (a variable of the same class) would be.
   void takeVariableOf(const CScriptVariableObject& other);
   // Creates the variable in its scope when it has none, as naming it does.
-  void declare();
+  // Inline: a call's first run of a body names its every variable.
+  void declare() {
+    CScriptVariableScope* s = scope();
+    CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+    // Usually named already; the slot is kept for the first use.
+    if (map && symbol_)
+      if (CScriptVariableMap::Slot* at = map->slot(*symbol_)) return keepSlot(*map, at);
+    declareNew();
+  }
   bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
   // Whether the stored value is a plain one (whose text is its own).
   bool holdsPlainValue() {
@@ -256,6 +281,8 @@ class CScriptVariableObject : public CScriptObject {
     return findValue(s);
   }
   [[gnu::noinline]] CScriptObject* findValue(CScriptVariableScope* s);
+  // declare for a name not found in its map.
+  [[gnu::noinline]] void declareNew();
   // Keeps the slot found in the map for the next use.
   void keepSlot(CScriptVariableMap& map, CScriptVariableMap::Slot* at) {
     slot_ = at;
