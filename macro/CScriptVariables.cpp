@@ -491,17 +491,19 @@ void CScriptVariableObject::store(CScriptObject* object) {
 }
 
 CScriptObject* CScriptVariableObject::exec() {
-  CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
+  static const char* const kWhere = "CScriptVariableObject::exec()";
   CScriptObject* stored = storedValue(scope());
+  // Running a plain value reads and changes nothing (its outcome is
+  // itself): no need to keep it, nor to open the guard it checks.
+  if (stored && stored->hasPlainText()) {
+    CScriptDepthGuard::check(getLine(), kWhere, CScriptDepthGuard::Level::group);
+    if (stored->getKind() == kindNull) stored->setLine(getLine());
+    return stored;
+  }
+  CScriptDepthGuard guard(getLine(), kWhere, CScriptDepthGuard::Level::group);
   if (!stored) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();
-  }
-  // Running a plain value reads and changes nothing (its outcome is
-  // itself): no need to keep it.
-  if (stored->hasPlainText()) {
-    if (stored->getKind() == kindNull) stored->setLine(getLine());
-    return stored;
   }
   return execStored(*stored);
 }
