@@ -55,13 +55,18 @@ CScriptVariableMap::Slot* CScriptVariableMap::setOwnedAt(const stx::ansistring_s
   return add(name, std::move(object));
 }
 
-CScriptVariableMap::Slot* CScriptVariableMap::add(const stx::ansistring_symbol& name, Slot object) {
+CScriptVariableMap::Slot* CScriptVariableMap::addGrowing(const stx::ansistring_symbol& name, Slot object) {
   stamp_ = nextStamp();
-  // A move of the entries moves every slot.
-  if (entries_.size() == entries_.capacity()) layout_ = nextStamp();
-  entries_.push_back(Entry{name, std::move(object)});
-  if (!index_.empty() || entries_.size() > kScanned) reindex();
-  return &entries_.back().value;
+  if (used_ < entries_.size()) {
+    entries_[used_] = Entry{name, std::move(object)};
+  } else {
+    // A move of the entries moves every slot.
+    if (entries_.size() == entries_.capacity()) layout_ = nextStamp();
+    entries_.push_back(Entry{name, std::move(object)});
+  }
+  Slot* at = &entries_[used_++].value;
+  if (!index_.empty() || used_ > kScanned) reindex();
+  return at;
 }
 
 CScriptObject* CScriptVariableMap::makeNull(Slot& slot) {
@@ -90,7 +95,7 @@ void CScriptVariableMap::setText(const std::string& name, const std::string& tex
 void CScriptVariableMap::setNumber(const std::string& name, double value) { setOwned(name, makeNumber(value)); }
 
 CScriptObject* CScriptVariableMap::get(const std::string& name) {
-  if (name.empty() || entries_.empty()) return nullptr;
+  if (name.empty() || used_ == 0) return nullptr;
   auto symbol = stx::ansistring_symbol::lookup(name);
   return symbol ? find(*symbol) : nullptr;
 }
@@ -119,16 +124,16 @@ void CScriptVariableMap::reindex() {
   // At most half full; grown only for an entry added, so usually just the
   // new entry goes in.
   std::size_t size = index_.size();
-  if (entries_.size() * 2 > size) {
+  if (used_ * 2 > size) {
     size = std::max<std::size_t>(size * 2, 64);
-    while (entries_.size() * 2 > size) size *= 2;
+    while (used_ * 2 > size) size *= 2;
     index_.assign(size, 0);
   } else {
     size = 0;  // only the last entry is new
   }
   const std::size_t mask = index_.size() - 1;
-  const std::size_t first = size ? 0 : entries_.size() - 1;
-  for (std::size_t e = first; e < entries_.size(); ++e) {
+  const std::size_t first = size ? 0 : used_ - 1;
+  for (std::size_t e = first; e < used_; ++e) {
     std::size_t i = hashOf(entries_[e].name.id(), mask);
     while (index_[i] != 0) i = (i + 1) & mask;
     index_[i] = static_cast<std::uint32_t>(e + 1);
@@ -138,10 +143,17 @@ void CScriptVariableMap::reindex() {
 void CScriptVariableMap::clearAll() {
   stamp_ = nextStamp();
   layout_ = nextStamp();
-  for (Entry& e : entries_) drop(std::move(e.value));
-  // The room stays for the next scope.
-  entries_.clear();
-  std::fill(index_.begin(), index_.end(), 0);
+  for (std::size_t i = 0; i < used_; ++i) {
+    Entry& e = entries_[i];
+    if (!e.value) continue;
+    if (detail::isRunning(e.value.get()))
+      retireScriptValue(std::move(e.value));
+    else
+      e.value.reset();
+  }
+  // The entries stay, emptied, for the next scope.
+  used_ = 0;
+  if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);
 }
 
 // ---- managers
@@ -481,8 +493,9 @@ void CScriptVariableObject::writeOwned(std::unique_ptr<CScriptObject> value) {
     if (!map->updateAt(*at, *value)) map->replaceAt(*at, std::move(value));
     return;
   }
+  // Not in the map (a name not interned is in none).
   if (!bindSymbol()) symbol_ = stx::ansistring_symbol(getName());
-  keepSlot(*map, map->setOwnedAt(*symbol_, std::move(value)));
+  keepSlot(*map, map->add(*symbol_, std::move(value)));
 }
 
 void CScriptVariableObject::store(CScriptObject* object) {

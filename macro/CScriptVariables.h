@@ -90,8 +90,8 @@ class CScriptVariableMap : public CScriptVariableScope {
   // slot of a NULL not yet read may be empty: valueIn gives its value.
   Slot* slot(const stx::ansistring_symbol& name) {
     if (index_.empty()) {
-      for (Entry& e : entries_)
-        if (e.name == name) return &e.value;
+      for (Entry *e = entries_.data(), *end = e + used_; e != end; ++e)
+        if (e->name == name) return &e->value;
       return nullptr;
     }
     return indexedSlot(name);
@@ -106,6 +106,17 @@ class CScriptVariableMap : public CScriptVariableScope {
   }
   // The value in a slot.
   static CScriptObject* valueIn(Slot& slot) { return slot ? slot.get() : makeNull(slot); }
+  // Adds an entry for a name it does not hold; the slot now holding the
+  // object (none stands for NULL).
+  Slot* add(const stx::ansistring_symbol& name, Slot object) {
+    // Mostly an entry left by the last scope that used the map.
+    if (used_ == entries_.size() || used_ >= kScanned || !index_.empty()) return addGrowing(name, std::move(object));
+    stamp_ = nextStamp();
+    Entry& e = entries_[used_++];
+    e.name = name;
+    e.value = std::move(object);
+    return &e.value;
+  }
   // Stores the object in a slot of this map, in place of its value.
   void replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object);
   // Hands out the value in the slot, leaving it empty, when it is a plain
@@ -119,7 +130,7 @@ class CScriptVariableMap : public CScriptVariableScope {
     stamp_ = nextStamp();
     layout_ = nextStamp();
   }
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return used_; }
   // Changes on every change of the map's entries (an entry replaced,
   // added, dropped or given another value in place); never the same for
   // two maps, even one made where another was.
@@ -139,11 +150,14 @@ class CScriptVariableMap : public CScriptVariableScope {
   [[gnu::noinline]] static CScriptObject* makeNull(Slot& slot);
   static inline std::uint64_t lastStamp_ = 0;
   Slot* indexedSlot(const stx::ansistring_symbol& name);
-  // Adds an entry for a name it does not hold.
-  Slot* add(const stx::ansistring_symbol& name, Slot object);
+  // add when the entries move or the index takes the new one.
+  [[gnu::noinline]] Slot* addGrowing(const stx::ansistring_symbol& name, Slot object);
   void reindex();
 
+  // The entries in use come first (used_ of them); those past them were
+  // emptied for reuse.
   std::vector<Entry> entries_;
+  std::size_t used_ = 0;
   // Open addressing over entries_ by symbol identity (entry + 1; 0 empty),
   // kept once the table outgrows a short scan.
   std::vector<std::uint32_t> index_;
