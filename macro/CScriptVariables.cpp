@@ -503,17 +503,24 @@ void CScriptVariableObject::store(CScriptObject* object) {
   if (s) s->set(getName(), object);
 }
 
+namespace {
+const char* const kVariableExec = "CScriptVariableObject::exec()";
+}  // namespace
+
 CScriptObject* CScriptVariableObject::exec() {
-  static const char* const kWhere = "CScriptVariableObject::exec()";
   CScriptObject* stored = storedValue(scope());
   // Running a plain value reads and changes nothing (its outcome is
   // itself): no need to keep it, nor to open the guard it checks.
   if (stored && stored->hasPlainText()) {
-    CScriptDepthGuard::check(getLine(), kWhere, CScriptDepthGuard::Level::group);
+    CScriptDepthGuard::check(getLine(), kVariableExec, CScriptDepthGuard::Level::group);
     if (stored->getKind() == kindNull) stored->setLine(getLine());
     return stored;
   }
-  CScriptDepthGuard guard(getLine(), kWhere, CScriptDepthGuard::Level::group);
+  return execGuarded(stored);
+}
+
+CScriptObject* CScriptVariableObject::execGuarded(CScriptObject* stored) {
+  CScriptDepthGuard guard(getLine(), kVariableExec, CScriptDepthGuard::Level::group);
   if (!stored) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();

@@ -276,6 +276,8 @@ class CScriptVariableObject : public CScriptObject {
   void setScopeTag(detail::ScopeTag tag) { scopeTag_ = tag; }
 
  private:
+  // exec of a missing value or one that is no plain one.
+  [[gnu::noinline]] CScriptObject* execGuarded(CScriptObject* stored);
   // Runs a stored value that is no plain one, keeping it alive meanwhile.
   [[gnu::noinline]] static CScriptObject* execStored(CScriptObject& value);
   // Where the stored object of this variable's name in the scope s is
