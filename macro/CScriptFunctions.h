@@ -19,6 +19,7 @@ struct CallState;
 class BodyPools;
 class BodyBuilder;
 }  // namespace detail
+class CScriptVariableMap;
 
 // What the built-in functions share: the count check before anything
 // runs, argument evaluation, errors and new result objects.
@@ -133,6 +134,10 @@ class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
   CScriptObject* exec() override;
 
  private:
+  // A parameter that is a bare local variable.
+  static bool isBareLocal(CScriptObject& element);
+  // Holds the value of the result variable found in the call's scope.
+  void takeResultFrom(CScriptVariableMap& locals, std::unique_ptr<CScriptObject>& at);
   friend class CScriptFunctionFunctionObject;
   friend class detail::BodyPools;
   friend class detail::BodyBuilder;

@@ -537,6 +537,14 @@ class CScriptDepthGuard {
   CScriptDepthGuard(const CScriptDepthGuard&) = delete;
   CScriptDepthGuard& operator=(const CScriptDepthGuard&) = delete;
 
+  // What a guard of the level does when nothing is evaluated while it is
+  // open (a variable handing out a plain value): only the check.
+  static void check(std::int32_t line, const char* location, Level level) {
+    if ((level == Level::call && callDepth_ >= maxCalls) || (level == Level::group && groupDepth_ >= maxGroups) ||
+        stackShort(static_cast<const char*>(__builtin_frame_address(0))))
+      tripped(line, location);
+  }
+
   // Counted levels open now: the calls, and the groups of the innermost
   // call.
   static int depth() { return callDepth_ + groupDepth_; }

@@ -96,20 +96,29 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   }
 
   // The body sees only its own parameters and locals.
-  localVariables()->pushScope();
+  CScriptVariableManager* locals = localVariables();
+  locals->pushScope();
   struct ScopePopped {
-    ~ScopePopped() { localVariables()->popScope(); }
-  } popped;
+    CScriptVariableManager* locals;
+    ~ScopePopped() { locals->popScope(); }
+  } popped{locals};
   // A copy's first call parses its parameters, naming their variables in
   // the call's scope; one parse serves every copy, so the later copies
-  // name them here.
-  if (!called_ && parameters_->getCount() > 0)
-    for (std::size_t i = 0; i < parameters_->getCount(); ++i)
-      detail::ParsedTexts::declareVariables(*parameters_->getElement(i));
-  else
+  // name them here. A bare local about to take a plain value needs no
+  // naming: the write creates it, and nothing runs in between.
+  std::size_t count = parameters_->getCount();
+  if (!called_ && count > 0) {
+    for (std::size_t i = 0; i < count; ++i) {
+      CScriptObject* element = parameters_->getElement(i);
+      if (count == n && argumentValues_[i]->hasPlainText() && isBareLocal(*element)) continue;
+      detail::ParsedTexts::declareVariables(*element);
+    }
+  } else {
     parameters_->exec();
+    count = parameters_->getCount();
+  }
   called_ = true;
-  if (parameters_->getCount() != n) raise(kArgumentCount, kWhere);
+  if (count != n) raise(kArgumentCount, kWhere);
   // The argument values are this call's own: a variable takes its value
   // itself, not a copy.
   for (std::size_t i = 0; i < n; ++i) {
@@ -128,11 +137,31 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
     body_->execIgnoringOutcome();
   // Unset, the result variable leaves the result of the previous call.
   if (!resultSymbol_) resultSymbol_ = stx::ansistring_symbol::lookup(resultVariable_);
-  CScriptVariableManager* locals = localVariables();
-  CScriptObject* value =
-      resultSymbol_ && !resultVariable_.empty() ? locals->find(*resultSymbol_) : nullptr;
-  if (value) replaceResult(value->clone());
+  if (resultSymbol_ && !resultVariable_.empty())
+    if (CScriptVariableMap* scope = locals->currentMap())
+      if (CScriptVariableMap::Slot* at = scope->slot(*resultSymbol_)) takeResultFrom(*scope, *at);
   return getResult();
+}
+
+bool CScriptFunctionUserFuncObject::isBareLocal(CScriptObject& element) {
+  return element.getKind() == kindVariable && !element.getLeft() && !element.getRight() &&
+         static_cast<CScriptVariableObject&>(element).isLocal();
+}
+
+void CScriptFunctionUserFuncObject::takeResultFrom(CScriptVariableMap& locals, CScriptVariableMap::Slot& at) {
+  // The call's scope goes right after: a plain value of its own becomes
+  // the result as it is, or is copied into the result held from the last
+  // call when that is of its class. Anything else is cloned.
+  CScriptObject* value = CScriptVariableMap::valueIn(at);
+  if (value->hasPlainText()) {
+    if (CScriptObject* held = heldResultIfMade())
+      if (takeValueInPlace(*held, *value)) return;
+    if (std::unique_ptr<CScriptObject> own = locals.takePlainAt(at)) {
+      replaceResult(std::move(own));
+      return;
+    }
+  }
+  replaceResult(value->clone());
 }
 
 }  // namespace Script

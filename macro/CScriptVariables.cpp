@@ -14,6 +14,15 @@ namespace Script {
 
 namespace {
 
+// A value whose object is all a copy of it would be (no operands, no
+// state of its own): one of the classes takeValueInPlace copies in place.
+bool isSameAsCopy(const CScriptObject& value) {
+  const std::type_info& type = typeid(value);
+  return (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
+          &type == &typeid(CScriptBoolObject)) &&
+         !value.getLeft() && !value.getRight();
+}
+
 // Lets a stored value go: destroyed, or retired while it is being run (so
 // the outcome it handed out stays valid).
 void drop(CScriptVariableMap::Slot value) {
@@ -46,13 +55,18 @@ CScriptVariableMap::Slot* CScriptVariableMap::setOwnedAt(const stx::ansistring_s
   return add(name, std::move(object));
 }
 
-CScriptVariableMap::Slot* CScriptVariableMap::add(const stx::ansistring_symbol& name, Slot object) {
+CScriptVariableMap::Slot* CScriptVariableMap::addGrowing(const stx::ansistring_symbol& name, Slot object) {
   stamp_ = nextStamp();
-  // A move of the entries moves every slot.
-  if (entries_.size() == entries_.capacity()) layout_ = nextStamp();
-  entries_.push_back(Entry{name, std::move(object)});
-  if (!index_.empty() || entries_.size() > kScanned) reindex();
-  return &entries_.back().value;
+  if (used_ < entries_.size()) {
+    entries_[used_] = Entry{name, std::move(object)};
+  } else {
+    // A move of the entries moves every slot.
+    if (entries_.size() == entries_.capacity()) layout_ = nextStamp();
+    entries_.push_back(Entry{name, std::move(object)});
+  }
+  Slot* at = &entries_[used_++].value;
+  if (!index_.empty() || used_ > kScanned) reindex();
+  return at;
 }
 
 CScriptObject* CScriptVariableMap::makeNull(Slot& slot) {
@@ -68,6 +82,12 @@ void CScriptVariableMap::replaceAt(Slot& slot, std::unique_ptr<CScriptObject> ob
   drop(std::move(old));
 }
 
+std::unique_ptr<CScriptObject> CScriptVariableMap::takePlainAt(Slot& slot) {
+  if (!slot || !isSameAsCopy(*slot) || detail::isRunning(slot.get())) return nullptr;
+  stamp_ = nextStamp();
+  return std::move(slot);
+}
+
 void CScriptVariableMap::setText(const std::string& name, const std::string& text) {
   setOwned(name, makeString(text));
 }
@@ -75,7 +95,7 @@ void CScriptVariableMap::setText(const std::string& name, const std::string& tex
 void CScriptVariableMap::setNumber(const std::string& name, double value) { setOwned(name, makeNumber(value)); }
 
 CScriptObject* CScriptVariableMap::get(const std::string& name) {
-  if (name.empty() || entries_.empty()) return nullptr;
+  if (name.empty() || used_ == 0) return nullptr;
   auto symbol = stx::ansistring_symbol::lookup(name);
   return symbol ? find(*symbol) : nullptr;
 }
@@ -104,16 +124,16 @@ void CScriptVariableMap::reindex() {
   // At most half full; grown only for an entry added, so usually just the
   // new entry goes in.
   std::size_t size = index_.size();
-  if (entries_.size() * 2 > size) {
+  if (used_ * 2 > size) {
     size = std::max<std::size_t>(size * 2, 64);
-    while (entries_.size() * 2 > size) size *= 2;
+    while (used_ * 2 > size) size *= 2;
     index_.assign(size, 0);
   } else {
     size = 0;  // only the last entry is new
   }
   const std::size_t mask = index_.size() - 1;
-  const std::size_t first = size ? 0 : entries_.size() - 1;
-  for (std::size_t e = first; e < entries_.size(); ++e) {
+  const std::size_t first = size ? 0 : used_ - 1;
+  for (std::size_t e = first; e < used_; ++e) {
     std::size_t i = hashOf(entries_[e].name.id(), mask);
     while (index_[i] != 0) i = (i + 1) & mask;
     index_[i] = static_cast<std::uint32_t>(e + 1);
@@ -123,44 +143,42 @@ void CScriptVariableMap::reindex() {
 void CScriptVariableMap::clearAll() {
   stamp_ = nextStamp();
   layout_ = nextStamp();
-  for (Entry& e : entries_) drop(std::move(e.value));
-  // The room stays for the next scope.
-  entries_.clear();
-  std::fill(index_.begin(), index_.end(), 0);
+  for (std::size_t i = 0; i < used_; ++i) {
+    Entry& e = entries_[i];
+    if (!e.value) continue;
+    if (detail::isRunning(e.value.get()))
+      retireScriptValue(std::move(e.value));
+    else
+      e.value.reset();
+  }
+  // The entries stay, emptied, for the next scope.
+  used_ = 0;
+  if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);
 }
 
 // ---- managers
 
-CScriptVariableManager::CScriptVariableManager() : current_(std::make_unique<CScriptVariableMap>()) {
-  map_ = current_.get();
+CScriptVariableManager::CScriptVariableManager() {
+  frames_.push_back(std::make_unique<CScriptVariableMap>());
+  current_ = frames_.front().get();
+  map_ = current_;
 }
 
-void CScriptVariableManager::pushScope() {
-  saved_.push_back(std::move(current_));
-  if (spare_.empty()) {
-    current_ = std::make_unique<CScriptVariableMap>();
-  } else {
-    current_ = std::move(spare_.back());
-    spare_.pop_back();
-    // Emptied when popped; new stamps: to any cache it is another map.
-    current_->renew();
-  }
-  map_ = current_.get();
-}
-
-void CScriptVariableManager::popScope() {
-  if (saved_.empty()) return;
-  std::unique_ptr<CScriptVariableMap> popped = std::move(current_);
-  current_ = std::move(saved_.back());
-  saved_.pop_back();
-  map_ = current_.get();
-  // Its values go now, as they would with the map.
-  popped->clearAll();
-  spare_.push_back(std::move(popped));
+void CScriptVariableManager::addFrame() {
+  frames_.push_back(std::make_unique<CScriptVariableMap>());
+  current_ = frames_.back().get();
+  map_ = current_;
 }
 
 void CScriptVariableManager::clearScopes() {
-  while (!saved_.empty()) saved_.pop_back();
+  // The saved scopes go, innermost first; the current map stays, emptied,
+  // as the only one.
+  while (depth_ > 0) {
+    std::swap(frames_[depth_], frames_[depth_ - 1]);
+    frames_[depth_--]->clearAll();
+  }
+  current_ = frames_.front().get();
+  map_ = current_;
   clearCurrent();
 }
 
@@ -369,11 +387,10 @@ void CScriptVariableObject::setName(const std::string& name) {
   declare();
 }
 
-void CScriptVariableObject::declare() {
+void CScriptVariableObject::declareNew() {
   CScriptVariableScope* s = scope();
   if (!s) return;
-  // Usually there already: the slot is kept for the first use. A name
-  // never interned is new to every scope.
+  // A name never interned is new to every scope.
   CScriptVariableMap* map = s->currentMap();
   if (map && bindSymbol() && !getName().empty())
     keepSlot(*map, map->declareAt(*symbol_));
@@ -476,8 +493,9 @@ void CScriptVariableObject::writeOwned(std::unique_ptr<CScriptObject> value) {
     if (!map->updateAt(*at, *value)) map->replaceAt(*at, std::move(value));
     return;
   }
+  // Not in the map (a name not interned is in none).
   if (!bindSymbol()) symbol_ = stx::ansistring_symbol(getName());
-  keepSlot(*map, map->setOwnedAt(*symbol_, std::move(value)));
+  keepSlot(*map, map->add(*symbol_, std::move(value)));
 }
 
 void CScriptVariableObject::store(CScriptObject* object) {
@@ -485,18 +503,27 @@ void CScriptVariableObject::store(CScriptObject* object) {
   if (s) s->set(getName(), object);
 }
 
+namespace {
+const char* const kVariableExec = "CScriptVariableObject::exec()";
+}  // namespace
+
 CScriptObject* CScriptVariableObject::exec() {
-  CScriptDepthGuard guard(getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
   CScriptObject* stored = storedValue(scope());
+  // Running a plain value reads and changes nothing (its outcome is
+  // itself): no need to keep it, nor to open the guard it checks.
+  if (stored && stored->hasPlainText()) {
+    CScriptDepthGuard::check(getLine(), kVariableExec, CScriptDepthGuard::Level::group);
+    if (stored->getKind() == kindNull) stored->setLine(getLine());
+    return stored;
+  }
+  return execGuarded(stored);
+}
+
+CScriptObject* CScriptVariableObject::execGuarded(CScriptObject* stored) {
+  CScriptDepthGuard guard(getLine(), kVariableExec, CScriptDepthGuard::Level::group);
   if (!stored) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();
-  }
-  // Running a plain value reads and changes nothing (its outcome is
-  // itself): no need to keep it.
-  if (stored->hasPlainText()) {
-    if (stored->getKind() == kindNull) stored->setLine(getLine());
-    return stored;
   }
   return execStored(*stored);
 }

@@ -90,8 +90,8 @@ class CScriptVariableMap : public CScriptVariableScope {
   // slot of a NULL not yet read may be empty: valueIn gives its value.
   Slot* slot(const stx::ansistring_symbol& name) {
     if (index_.empty()) {
-      for (Entry& e : entries_)
-        if (e.name == name) return &e.value;
+      for (Entry *e = entries_.data(), *end = e + used_; e != end; ++e)
+        if (e->name == name) return &e->value;
       return nullptr;
     }
     return indexedSlot(name);
@@ -106,15 +106,31 @@ class CScriptVariableMap : public CScriptVariableScope {
   }
   // The value in a slot.
   static CScriptObject* valueIn(Slot& slot) { return slot ? slot.get() : makeNull(slot); }
+  // Adds an entry for a name it does not hold; the slot now holding the
+  // object (none stands for NULL).
+  Slot* add(const stx::ansistring_symbol& name, Slot object) {
+    // Mostly an entry left by the last scope that used the map.
+    if (used_ == entries_.size() || used_ >= kScanned || !index_.empty()) return addGrowing(name, std::move(object));
+    stamp_ = nextStamp();
+    Entry& e = entries_[used_++];
+    e.name = name;
+    e.value = std::move(object);
+    return &e.value;
+  }
   // Stores the object in a slot of this map, in place of its value.
   void replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object);
+  // Hands out the value in the slot, leaving it empty, when it is a plain
+  // value of a class whose objects are the same as their copies
+  // (takeValueInPlace) and is not being run; none otherwise. For a scope
+  // about to go: the slot then stands for NULL.
+  std::unique_ptr<CScriptObject> takePlainAt(Slot& slot);
   void clearAll();
   // New stamps without a change: to any cache it is another map.
   void renew() {
     stamp_ = nextStamp();
     layout_ = nextStamp();
   }
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return used_; }
   // Changes on every change of the map's entries (an entry replaced,
   // added, dropped or given another value in place); never the same for
   // two maps, even one made where another was.
@@ -134,11 +150,14 @@ class CScriptVariableMap : public CScriptVariableScope {
   [[gnu::noinline]] static CScriptObject* makeNull(Slot& slot);
   static inline std::uint64_t lastStamp_ = 0;
   Slot* indexedSlot(const stx::ansistring_symbol& name);
-  // Adds an entry for a name it does not hold.
-  Slot* add(const stx::ansistring_symbol& name, Slot object);
+  // add when the entries move or the index takes the new one.
+  [[gnu::noinline]] Slot* addGrowing(const stx::ansistring_symbol& name, Slot object);
   void reindex();
 
+  // The entries in use come first (used_ of them); those past them were
+  // emptied for reuse.
   std::vector<Entry> entries_;
+  std::size_t used_ = 0;
   // Open addressing over entries_ by symbol identity (entry + 1; 0 empty),
   // kept once the table outgrows a short scan.
   std::vector<std::uint32_t> index_;
@@ -151,11 +170,25 @@ class CScriptVariableMap : public CScriptVariableScope {
 class CScriptVariableManager : public CScriptVariableScope {
  public:
   CScriptVariableManager();
-  void pushScope();
-  void popScope();
+  // Inline: a user-function call pushes and pops one.
+  void pushScope() {
+    if (++depth_ == frames_.size()) return addFrame();
+    current_ = frames_[depth_].get();
+    map_ = current_;
+    // Emptied when popped; new stamps: to any cache it is another map.
+    current_->renew();
+  }
+  void popScope() {
+    if (depth_ == 0) return;
+    CScriptVariableMap* popped = current_;
+    current_ = frames_[--depth_].get();
+    map_ = current_;
+    // Its values go now, as they would with the map.
+    popped->clearAll();
+  }
   void clearCurrent() { current_->clearAll(); }
   void clearScopes();
-  std::size_t savedScopes() const { return saved_.size(); }
+  std::size_t savedScopes() const { return depth_; }
   // The current map's stamp (another map is another stamp).
   std::uint64_t stamp() const { return current_->stamp(); }
 
@@ -170,10 +203,13 @@ class CScriptVariableManager : public CScriptVariableScope {
   bool exists(const std::string& name) override { return current_->exists(name); }
 
  private:
-  std::vector<std::unique_ptr<CScriptVariableMap>> saved_;
-  std::unique_ptr<CScriptVariableMap> current_;
-  // Popped maps, emptied, for the next push (a call per push and pop).
-  std::vector<std::unique_ptr<CScriptVariableMap>> spare_;
+  [[gnu::noinline]] void addFrame();
+
+  // The maps of the scopes open, outermost first, up to depth_ (the
+  // current one); those past it were popped, emptied, for the next push.
+  std::vector<std::unique_ptr<CScriptVariableMap>> frames_;
+  std::size_t depth_ = 0;
+  CScriptVariableMap* current_ = nullptr;
 };
 
 // The job scope: one map per job, none of them current, so job variables
@@ -217,7 +253,16 @@ class CScriptVariableObject : public CScriptObject {
   // Becomes what a clone of other (a variable of the same class) would be.
   void takeVariableOf(const CScriptVariableObject& other);
   // Creates the variable in its scope when it has none, as naming it does.
-  void declare();
+  // Inline: a call's first run of a body names its every variable.
+  void declare() {
+    CScriptVariableScope* s = scope();
+    CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+    // Usually named already; the slot is kept for the first use.
+    if (map && symbol_)
+      if (CScriptVariableMap::Slot* at = map->slot(*symbol_)) return keepSlot(*map, at);
+    declareNew();
+  }
+  bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
   // Whether the stored value is a plain one (whose text is its own).
   bool holdsPlainValue() {
     CScriptVariableMap::Slot* at = storedSlot(scope());
@@ -231,6 +276,8 @@ class CScriptVariableObject : public CScriptObject {
   void setScopeTag(detail::ScopeTag tag) { scopeTag_ = tag; }
 
  private:
+  // exec of a missing value or one that is no plain one.
+  [[gnu::noinline]] CScriptObject* execGuarded(CScriptObject* stored);
   // Runs a stored value that is no plain one, keeping it alive meanwhile.
   [[gnu::noinline]] static CScriptObject* execStored(CScriptObject& value);
   // Where the stored object of this variable's name in the scope s is
@@ -250,6 +297,8 @@ class CScriptVariableObject : public CScriptObject {
     return findValue(s);
   }
   [[gnu::noinline]] CScriptObject* findValue(CScriptVariableScope* s);
+  // declare for a name not found in its map.
+  [[gnu::noinline]] void declareNew();
   // Keeps the slot found in the map for the next use.
   void keepSlot(CScriptVariableMap& map, CScriptVariableMap::Slot* at) {
     slot_ = at;

@@ -399,6 +399,26 @@ TEST_F(MacroTest, GuardOfAnObjectWithoutALineReportsTheInnermostLine) {
   EXPECT_EQ(CScriptDepthGuard::depth(), 0);
 }
 
+// A variable read is a group level of its own, whatever it holds: inside
+// the deepest group allowed it trips the guard.
+TEST_F(MacroTest, VariableReadInTheDeepestGroupTripsTheGuard) {
+  for (const char* setup : {"x = 1 : ", "x = \"ab\" : ", ""}) {
+    auto nested = [&](int groups) {
+      std::string text = setup;
+      text.append(groups, '(');
+      text += "x";
+      text.append(groups, ')');
+      return text;
+    };
+    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups - 1)); }).cls,
+              "none")
+        << setup;
+    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups)); }),
+              (ScriptErrorInfo{"runtime", kTooDeep, 1, "CScriptVariableObject::exec()"}))
+        << setup;
+  }
+}
+
 TEST_F(MacroTest, DeepParenthesesEndInAMacroError) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += "(";
