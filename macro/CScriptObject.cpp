@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/CScriptException.h"
@@ -283,15 +285,178 @@ void CScriptObject::makePendingResult() const {
   result_ = std::make_unique<CScriptNullObject>();
 }
 
-void CScriptObject::takeFreshResultOf(const CScriptObject& pristine) {
-  if (pristine.nullResultPending_)
-    setNullResult();
-  else
-    setResult(pristine.result_ ? pristine.result_->clone() : nullptr);
+// The classes whose whole contents are the fields takeValueOf copies:
+// without operands, with the result their constructor gives (a pending
+// NULL, or none for NULL itself).
+inline std::uint8_t CScriptObject::keptClassOf(const CScriptObject& value) {
+  enum : std::uint8_t { none, null, number, truth, text };
+  if (value.valueClass_ == ValueClass::none || value.left_ || value.right_) return none;
+  const std::type_info& type = typeid(value);
+  if (!value.nullResultPending_) {
+    return !value.result_ && &type == &typeid(CScriptNullObject) ? null : none;
+  }
+  if (value.result_) return none;
+  if (&type == &typeid(CScriptNumberObject)) return number;
+  if (&type == &typeid(CScriptBoolObject)) return truth;
+  if (&type == &typeid(CScriptStringObject)) return text;
+  return none;
 }
 
-CScriptHeldResult::~CScriptHeldResult() {
-  if (pending_) --CScriptObject::liveCount_;
+void CScriptObject::holdObjectFor(const CScriptHeldResult& held) {
+  std::unique_ptr<CScriptObject> value;
+  switch (held.plainClass_) {
+    case 1: value = std::make_unique<CScriptNullObject>(); break;
+    case 2: value = std::make_unique<CScriptNumberObject>(); break;
+    case 3: value = std::make_unique<CScriptBoolObject>(); break;
+    default: value = std::make_unique<CScriptStringObject>(); break;
+  }
+  setResult(std::move(value));
+}
+
+inline void CScriptObject::takeKeptContents(const CScriptHeldResult& held) noexcept {
+  CScriptObject& value = *result_;
+  value.line_ = held.line_;
+  value.kind_ = held.kind_;
+  value.category_ = held.category_;
+  value.number_ = held.number_;
+  value.numberKnown_ = held.numberKnown_;
+  value.textPending_ = held.textPending_;
+  value.textChanged_ = true;
+  if (held.textPending_) return;
+  // Mostly the text it has already (a fresh result's); a kept text fits
+  // the room every text has, so nothing is allocated.
+  const std::size_t size = held.textSize_;
+  if (value.value_.size() == size) {
+    std::size_t i = 0;
+    while (i < size && value.value_[i] == held.text_[i]) ++i;
+    if (i == size) return;
+  }
+  value.value_.assign(held.text_, size);
+}
+
+void CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
+  using Form = CScriptHeldResult::Form;
+  CScriptObject& value = *result_;
+  const std::uint8_t kept = keptClassOf(value);
+  if (kept == 0 || (!value.textPending_ && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
+    held.form_ = Form::object;
+    held.object_ = result_.release();
+    return;
+  }
+  held.form_ = Form::plain;
+  held.plainClass_ = kept;
+  // The references go with the contents: the object is filled again
+  // before anyone reads it.
+  held.name_ = value.name_;
+  held.note_ = value.note_;
+  value.name_ = nullptr;
+  value.note_ = nullptr;
+  held.line_ = value.line_;
+  held.kind_ = value.kind_;
+  held.category_ = value.category_;
+  held.number_ = value.number_;
+  held.numberKnown_ = value.numberKnown_;
+  held.textPending_ = value.textPending_;
+  if (!value.textPending_) {
+    const std::size_t size = value.value_.size();
+    held.textSize_ = static_cast<std::uint8_t>(size);
+    const char* text = value.value_.data();
+    for (std::size_t i = 0; i < size; ++i) held.text_[i] = text[i];
+  }
+}
+
+void CScriptObject::readyObjectFor(const CScriptHeldResult& held) {
+  if (!nullResultPending_ && result_ && keptClassOf(*result_) == held.plainClass_) return;
+  holdObjectFor(held);
+}
+
+void CScriptObject::putBackHeldObject(CScriptHeldResult& held) noexcept {
+  using Form = CScriptHeldResult::Form;
+  const Form form = held.form_;
+  held.form_ = Form::none;
+  switch (form) {
+    case Form::none:
+    case Form::pending:
+    case Form::clone: setResult(nullptr); return;
+    case Form::object: setResult(std::unique_ptr<CScriptObject>(held.object_)); return;
+    case Form::plain: break;
+  }
+  CScriptObject& value = *result_;
+  drop(value.name_);
+  drop(value.note_);
+  value.name_ = held.name_;
+  value.note_ = held.note_;
+  takeKeptContents(held);
+}
+
+void CScriptObject::keepFreshResult(CScriptHeldResult& fresh) const {
+  using Form = CScriptHeldResult::Form;
+  fresh.clear();
+  if (nullResultPending_) {
+    fresh.form_ = Form::pending;
+    return;
+  }
+  if (!result_) {
+    fresh.form_ = Form::none;
+    return;
+  }
+  const CScriptObject& value = *result_;
+  const std::uint8_t kept = keptClassOf(value);
+  // A clone of NULL is a new NULL, not its contents.
+  if (kept < 2 || (!value.textPending_ && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
+    fresh.form_ = Form::clone;
+    fresh.object_ = result_.get();
+    return;
+  }
+  fresh.form_ = Form::plain;
+  fresh.plainClass_ = kept;
+  share(value.name_);
+  share(value.note_);
+  fresh.name_ = value.name_;
+  fresh.note_ = value.note_;
+  fresh.line_ = value.line_;
+  fresh.kind_ = value.kind_;
+  fresh.category_ = value.category_;
+  fresh.number_ = value.number_;
+  fresh.numberKnown_ = value.numberKnown_;
+  fresh.textPending_ = value.textPending_;
+  if (!value.textPending_) {
+    fresh.textSize_ = static_cast<std::uint8_t>(value.value_.size());
+    std::memcpy(fresh.text_, value.value_.data(), fresh.textSize_);
+  }
+}
+
+void CScriptObject::takeFreshObject(const CScriptHeldResult& fresh) {
+  using Form = CScriptHeldResult::Form;
+  switch (fresh.form_) {
+    case Form::none:
+    case Form::pending:
+    case Form::object: setResult(nullptr); return;
+    case Form::clone: setResult(fresh.object_->clone()); return;
+    case Form::plain: break;
+  }
+  if (nullResultPending_ || !result_ || keptClassOf(*result_) != fresh.plainClass_) holdObjectFor(fresh);
+  CScriptObject& value = *result_;
+  if (value.name_ != fresh.name_) {
+    share(fresh.name_);
+    drop(value.name_);
+    value.name_ = fresh.name_;
+  }
+  if (value.note_ != fresh.note_) {
+    share(fresh.note_);
+    drop(value.note_);
+    value.note_ = fresh.note_;
+  }
+  takeKeptContents(fresh);
+}
+
+void CScriptHeldResult::clearContents() noexcept {
+  if (form_ == Form::plain) {
+    CScriptObject::drop(name_);
+    CScriptObject::drop(note_);
+  } else if (form_ == Form::object) {
+    delete object_;
+  }
 }
 
 void CScriptObject::dropPendingResult() {
