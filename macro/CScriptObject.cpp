@@ -1,6 +1,7 @@
 #include "macro/CScriptObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -30,6 +31,28 @@ struct PoolChunks {
   detail::PoolBlock* chunks;
 };
 constinit PoolChunks pool{};
+
+// Texts shorter than a held result's room (kTextRoom), moved whole: a
+// text's buffer has room for 15 characters and the end mark at least.
+constexpr std::size_t kShortRoom = 16;
+bool roomy(const std::string& text) { return text.capacity() + 1 >= kShortRoom; }
+void copyShortText(char* to, const std::string& text) {
+  if (roomy(text))
+    std::memcpy(to, text.data(), kShortRoom);
+  else
+    std::memcpy(to, text.data(), text.size());
+}
+// Whether a text of the same length as `kept` holds the same characters.
+bool sameShortText(const std::string& text, const char* kept) {
+  const std::size_t size = text.size();
+  if (std::endian::native != std::endian::little || size > 8 || !roomy(text))
+    return std::memcmp(text.data(), kept, size) == 0;
+  std::uint64_t a, b;
+  std::memcpy(&a, text.data(), 8);
+  std::memcpy(&b, kept, 8);
+  const std::uint64_t mask = size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+  return ((a ^ b) & mask) == 0;
+}
 
 void giveBlock(void* block, std::size_t sizeClass) {
   auto* freed = static_cast<detail::PoolBlock*>(block);
@@ -326,11 +349,7 @@ inline void CScriptObject::takeKeptContents(const CScriptHeldResult& held) noexc
   // Mostly the text it has already (a fresh result's); a kept text fits
   // the room every text has, so nothing is allocated.
   const std::size_t size = held.textSize_;
-  if (value.value_.size() == size) {
-    std::size_t i = 0;
-    while (i < size && value.value_[i] == held.text_[i]) ++i;
-    if (i == size) return;
-  }
+  if (value.value_.size() == size && sameShortText(value.value_, held.text_)) return;
   value.value_.assign(held.text_, size);
 }
 
@@ -358,10 +377,8 @@ void CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
   held.numberKnown_ = value.numberKnown_;
   held.textPending_ = value.textPending_;
   if (!value.textPending_) {
-    const std::size_t size = value.value_.size();
-    held.textSize_ = static_cast<std::uint8_t>(size);
-    const char* text = value.value_.data();
-    for (std::size_t i = 0; i < size; ++i) held.text_[i] = text[i];
+    held.textSize_ = static_cast<std::uint8_t>(value.value_.size());
+    copyShortText(held.text_, value.value_);
   }
 }
 
@@ -422,7 +439,7 @@ void CScriptObject::keepFreshResult(CScriptHeldResult& fresh) const {
   fresh.textPending_ = value.textPending_;
   if (!value.textPending_) {
     fresh.textSize_ = static_cast<std::uint8_t>(value.value_.size());
-    std::memcpy(fresh.text_, value.value_.data(), fresh.textSize_);
+    copyShortText(fresh.text_, value.value_);
   }
 }
 

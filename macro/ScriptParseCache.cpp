@@ -1,5 +1,6 @@
 #include "macro/private/ScriptParseCache.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -278,6 +279,32 @@ class BodyPool {
  public:
   ~BodyPool() {
     for (CScriptHeldResult& held : fresh) held.clear();
+    for (void* chunk : chunks) ::operator delete(chunk);
+  }
+  // The records of the pool's call sites, all of one size, mostly go
+  // together at the run's end: they are carved from chunks that go with
+  // the pool, and one freed before is used again.
+  void* recordBlock(std::size_t bytes) {
+    if (!detail::kPooled) return ::operator new(bytes);
+    if (void* block = freeRecords) {
+      freeRecords = *static_cast<void**>(block);
+      return block;
+    }
+    if (static_cast<std::size_t>(chunkEnd - chunkNext) < bytes) {
+      const std::size_t room = std::max<std::size_t>(kChunkBytes, bytes);
+      chunks.reserve(chunks.size() + 1);
+      chunkNext = static_cast<char*>(::operator new(room));
+      chunkEnd = chunkNext + room;
+      chunks.push_back(chunkNext);
+    }
+    void* block = chunkNext;
+    chunkNext += bytes;
+    return block;
+  }
+  void giveBack(void* block) noexcept {
+    if (!detail::kPooled) return ::operator delete(block);
+    *static_cast<void**>(block) = freeRecords;
+    freeRecords = block;
   }
   std::uint64_t generation = 0;
   bool usable = false;
@@ -288,6 +315,11 @@ class BodyPool {
   std::vector<std::unique_ptr<BodyCopy>> spare;
   // Copies made: the room the spare ones may need.
   std::size_t copies = 0;
+  static constexpr std::size_t kChunkBytes = 64 * 1024;
+  std::vector<void*> chunks;
+  char* chunkNext = nullptr;
+  char* chunkEnd = nullptr;
+  void* freeRecords = nullptr;
 };
 
 static_assert(sizeof(CallState) % alignof(CScriptHeldResult) == 0 &&
@@ -298,7 +330,7 @@ std::unique_ptr<CallState> CallState::make(std::shared_ptr<BodyPool> pool) {
   const BodyCopy& shape = pool->pristine;
   const std::size_t bytes = sizeof(CallState) + shape.results.size() * sizeof(CScriptHeldResult) +
                             shape.sites.size() * sizeof(SiteState) + shape.groups.size() * sizeof(bool);
-  auto* state = new (::operator new(bytes)) CallState();
+  auto* state = new (pool->recordBlock(bytes)) CallState();
   state->results = static_cast<std::uint32_t>(shape.results.size());
   state->sites = static_cast<std::uint32_t>(shape.sites.size());
   state->groups = static_cast<std::uint32_t>(shape.groups.size());
@@ -321,8 +353,10 @@ CallState::~CallState() {
 }
 
 void CallState::operator delete(CallState* state, std::destroying_delete_t) {
+  // The pool may go with its last record.
+  std::shared_ptr<BodyPool> pool = std::move(state->pool);
   state->~CallState();
-  ::operator delete(static_cast<void*>(state));
+  pool->giveBack(state);
 }
 
 // Parse-ahead and copying of bodies, with friend access to groups and sites.
