@@ -554,7 +554,15 @@ class BodyBuilder {
 };
 
 bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
-  ParsedEntry* entry = site.body_->sharedParse();
+  // A call site in a copy names the same body each time: the entry it
+  // found stands while the entries and the registry stay.
+  const Cache& c = cache();
+  PooledGroup* known = site.pooled_.get();
+  ParsedEntry* entry = known ? known->callee : nullptr;
+  if (entry && known->calleeEpoch == c.epoch && c.open > 0 && entry->generation == CScriptPrototype::generation() &&
+      entry->pool)
+    return shareWith(site, *entry);
+  entry = site.body_->sharedParse();
   if (!entry) return false;
   if (!entry->pool) {
     auto pool = std::make_shared<BodyPool>();
@@ -578,8 +586,16 @@ bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
     if (!entry) return false;
     entry->pool = std::move(pool);
   }
-  if (!entry->pool->usable || entry->pool->generation != CScriptPrototype::generation()) return false;
-  site.state_ = CallState::make(entry->pool);
+  if (known) {
+    known->callee = entry;
+    known->calleeEpoch = c.epoch;
+  }
+  return shareWith(site, *entry);
+}
+
+bool BodyPools::shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry) {
+  if (!entry.pool->usable || entry.pool->generation != CScriptPrototype::generation()) return false;
+  site.state_ = CallState::make(entry.pool);
   return true;
 }
 

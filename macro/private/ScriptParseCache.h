@@ -85,6 +85,10 @@ struct PooledGroup {
   std::uint64_t generation = 0;
   // The copy the group is part of (marked when its shape changes).
   BodyCopy* copy = nullptr;
+  // A call site's: the entry of its body's text found last, and the
+  // entries' epoch then.
+  ParsedEntry* callee = nullptr;
+  std::uint64_t calleeEpoch = 0;
 };
 
 // What a call site inside a copy keeps for the site running the copy.
@@ -132,6 +136,9 @@ class BodyPools {
   // its variables on the site's first run of it); false when it must parse
   // its text as any group would.
   static bool firstRun(CScriptListInterface& group);
+
+ private:
+  static bool shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry);
 };
 
 }  // namespace Script::detail
