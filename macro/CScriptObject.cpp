@@ -248,8 +248,9 @@ double CScriptObject::readNumberOfText() const {
 }
 
 detail::SharedText* CScriptObject::classText(const char* name) {
-  // Held by the class for the process's life.
-  return new detail::SharedText{1, name};
+  // Held by the class for the process's life, counted from high up so that
+  // a holder can tell it never goes.
+  return new detail::SharedText{kLastingRefs, name};
 }
 
 // Texts come from the object pool too.
@@ -353,23 +354,27 @@ inline void CScriptObject::takeKeptContents(const CScriptHeldResult& held) noexc
   value.value_.assign(held.text_, size);
 }
 
-void CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
+bool CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
   using Form = CScriptHeldResult::Form;
   CScriptObject& value = *result_;
   const std::uint8_t kept = keptClassOf(value);
   if (kept == 0 || (!value.textPending_ && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
     held.form_ = Form::object;
     held.object_ = result_.release();
-    return;
+    return true;
   }
   held.form_ = Form::plain;
   held.plainClass_ = kept;
-  // The references go with the contents: the object is filled again
-  // before anyone reads it.
   held.name_ = value.name_;
   held.note_ = value.note_;
-  value.name_ = nullptr;
-  value.note_ = nullptr;
+  // A class's own name (and no note) is kept without counting; other
+  // texts' references go with the contents, the object being filled again
+  // before anyone reads it.
+  held.ownsTexts_ = !lasting(value.name_) || !lasting(value.note_);
+  if (held.ownsTexts_) {
+    value.name_ = nullptr;
+    value.note_ = nullptr;
+  }
   held.line_ = value.line_;
   held.kind_ = value.kind_;
   held.category_ = value.category_;
@@ -380,6 +385,7 @@ void CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
     held.textSize_ = static_cast<std::uint8_t>(value.value_.size());
     copyShortText(held.text_, value.value_);
   }
+  return held.ownsTexts_;
 }
 
 void CScriptObject::readyObjectFor(const CScriptHeldResult& held) {
@@ -399,10 +405,15 @@ void CScriptObject::putBackHeldObject(CScriptHeldResult& held) noexcept {
     case Form::plain: break;
   }
   CScriptObject& value = *result_;
-  drop(value.name_);
-  drop(value.note_);
-  value.name_ = held.name_;
-  value.note_ = held.note_;
+  if (held.ownsTexts_) {
+    drop(value.name_);
+    drop(value.note_);
+    value.name_ = held.name_;
+    value.note_ = held.note_;
+  } else {
+    takeText(value.name_, held.name_);
+    takeText(value.note_, held.note_);
+  }
   takeKeptContents(held);
 }
 
@@ -427,6 +438,7 @@ void CScriptObject::keepFreshResult(CScriptHeldResult& fresh) const {
   }
   fresh.form_ = Form::plain;
   fresh.plainClass_ = kept;
+  fresh.ownsTexts_ = true;
   share(value.name_);
   share(value.note_);
   fresh.name_ = value.name_;
@@ -454,21 +466,13 @@ void CScriptObject::takeFreshObject(const CScriptHeldResult& fresh) {
   }
   if (nullResultPending_ || !result_ || keptClassOf(*result_) != fresh.plainClass_) holdObjectFor(fresh);
   CScriptObject& value = *result_;
-  if (value.name_ != fresh.name_) {
-    share(fresh.name_);
-    drop(value.name_);
-    value.name_ = fresh.name_;
-  }
-  if (value.note_ != fresh.note_) {
-    share(fresh.note_);
-    drop(value.note_);
-    value.note_ = fresh.note_;
-  }
+  takeText(value.name_, fresh.name_);
+  takeText(value.note_, fresh.note_);
   takeKeptContents(fresh);
 }
 
 void CScriptHeldResult::clearContents() noexcept {
-  if (form_ == Form::plain) {
+  if (form_ == Form::plain && ownsTexts_) {
     CScriptObject::drop(name_);
     CScriptObject::drop(note_);
   } else if (form_ == Form::object) {

@@ -107,7 +107,7 @@ class CScriptObject;
 class CScriptHeldResult {
  public:
   void clear() noexcept {
-    if (form_ >= Form::plain) clearContents();
+    if (form_ == Form::object || (form_ == Form::plain && ownsTexts_)) clearContents();
     form_ = Form::none;
   }
 
@@ -127,6 +127,8 @@ class CScriptHeldResult {
   std::uint8_t textSize_;
   bool numberKnown_;
   bool textPending_;
+  // Whether it counts a reference to the name and note.
+  bool ownsTexts_;
   std::int32_t line_;
   detail::SharedText* name_;
   detail::SharedText* note_;
@@ -249,13 +251,17 @@ class CScriptObject {
 
   // Keeps the held result in `held` (which holds nothing). A plain value's
   // object stays held, its contents to be replaced before the next run.
-  void keepHeldResult(CScriptHeldResult& held) noexcept {
-    if (nullResultPending_)
+  // True when `held` now owns something for clear() to drop.
+  bool keepHeldResult(CScriptHeldResult& held) noexcept {
+    if (nullResultPending_) {
       held.form_ = CScriptHeldResult::Form::pending;
-    else if (!result_)
+      return false;
+    }
+    if (!result_) {
       held.form_ = CScriptHeldResult::Form::none;
-    else
-      keepHeldObject(held);
+      return false;
+    }
+    return keepHeldObject(held);
   }
   // Makes sure an object of the kept plain value's class is held for
   // putBackHeldResult to fill (a new one when not).
@@ -394,7 +400,7 @@ class CScriptObject {
   // its contents (0: none).
   static std::uint8_t keptClassOf(const CScriptObject& value);
   // The parts of keepHeldResult and the others past their usual case.
-  void keepHeldObject(CScriptHeldResult& held) noexcept;
+  bool keepHeldObject(CScriptHeldResult& held) noexcept;
   void readyObjectFor(const CScriptHeldResult& held);
   void putBackHeldObject(CScriptHeldResult& held) noexcept;
   void takeFreshObject(const CScriptHeldResult& fresh);
@@ -416,6 +422,17 @@ class CScriptObject {
     if (text && --text->refs == 0) freeText(text);
   }
   static void freeText(detail::SharedText* text);
+  // The count a class's own name starts from; one at or above it never
+  // goes (nor does none).
+  static constexpr std::int32_t kLastingRefs = 1 << 30;
+  static bool lasting(const detail::SharedText* text) { return !text || text->refs >= kLastingRefs; }
+  // Makes `slot` hold `text` (counted).
+  static void takeText(detail::SharedText*& slot, detail::SharedText* text) {
+    if (slot == text) return;
+    share(text);
+    drop(slot);
+    slot = text;
+  }
   // Replaces a shared text by a text of its own (none for "").
   static void setText(detail::SharedText*& slot, const std::string& text);
 

@@ -344,7 +344,8 @@ std::unique_ptr<CallState> CallState::make(std::shared_ptr<BodyPool> pool) {
 CallState::~CallState() {
   if (!ran) return;
   CScriptHeldResult* held = heldResults();
-  for (std::uint32_t i = 0; i < results; ++i) held[i].clear();
+  if (ownsResults)
+    for (std::uint32_t i = 0; i < results; ++i) held[i].clear();
   SiteState* site = siteStates();
   for (std::uint32_t i = 0; i < sites; ++i) {
     delete site[i].call;
@@ -458,7 +459,9 @@ class BodyBuilder {
     SiteState* kept = state.siteStates();
     bool* run = state.groupsRun();
     const std::size_t results = copy.results.size();
-    for (std::size_t i = 0; i < results; ++i) copy.results[i]->keepHeldResult(held[i]);
+    bool owns = false;
+    for (std::size_t i = 0; i < results; ++i) owns |= copy.results[i]->keepHeldResult(held[i]);
+    state.ownsResults = owns;
     for (std::size_t i = 0; i < copy.groups.size(); ++i) run[i] = !copy.groups[i]->pooledFirstRun_;
     for (std::size_t i = 0; i < copy.sites.size(); ++i) {
       Site& site = *copy.sites[i];

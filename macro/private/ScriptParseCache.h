@@ -114,6 +114,8 @@ struct CallState {
   // Whether it holds the site's state (else it is not filled, and the
   // site's first call starts from the copy never run).
   bool ran = false;
+  // Whether a held result in it owns anything (else they go as they are).
+  bool ownsResults = false;
   static std::unique_ptr<CallState> make(std::shared_ptr<BodyPool> pool);
   CScriptHeldResult* heldResults() { return reinterpret_cast<CScriptHeldResult*>(this + 1); }
   SiteState* siteStates() { return reinterpret_cast<SiteState*>(heldResults() + results); }
