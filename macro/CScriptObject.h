@@ -118,9 +118,8 @@ class CScriptHeldResult {
   enum class Form : std::uint8_t { none, pending, plain, object, clone };
   static constexpr std::size_t kTextRoom = 16;
   Form form_;
-  // A plain value: its class and contents, its name and note counted.
-  // The text is meaningful unless pending (written from the number when
-  // asked for).
+  // A plain value: its class and contents. The text is meaningful unless
+  // pending (written from the number when asked for).
   std::uint8_t plainClass_;
   std::uint8_t kind_;
   std::uint8_t category_;
