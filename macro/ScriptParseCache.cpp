@@ -279,7 +279,7 @@ class BodyPool {
  public:
   ~BodyPool() {
     for (CScriptHeldResult& held : fresh) held.clear();
-    for (void* chunk : chunks) ::operator delete(chunk);
+    for (void* chunk : chunks) giveChunk(chunk);
   }
   // The records of the pool's call sites, all of one size, mostly go
   // together at the run's end: they are carved from chunks that go with
@@ -293,7 +293,7 @@ class BodyPool {
     if (static_cast<std::size_t>(chunkEnd - chunkNext) < bytes) {
       const std::size_t room = std::max<std::size_t>(kChunkBytes, bytes);
       chunks.reserve(chunks.size() + 1);
-      chunkNext = static_cast<char*>(::operator new(room));
+      chunkNext = static_cast<char*>(room == kChunkBytes ? takeChunk() : ::operator new(room));
       chunkEnd = chunkNext + room;
       chunks.push_back(chunkNext);
     }
@@ -316,6 +316,37 @@ class BodyPool {
   // Copies made: the room the spare ones may need.
   std::size_t copies = 0;
   static constexpr std::size_t kChunkBytes = 64 * 1024;
+  // Chunks of pools gone, for the next run's pools: given back to the
+  // heap at every run's end, they would be trimmed and faulted in again.
+  static constexpr std::size_t kChunksKept = 256;
+  static std::vector<void*>& keptChunks() {
+    static std::vector<void*>* kept = new std::vector<void*>();  // never destroyed
+    return *kept;
+  }
+  static void* takeChunk() {
+    std::vector<void*>& kept = keptChunks();
+    if (kept.empty()) return ::operator new(kChunkBytes);
+    void* chunk = kept.back();
+    kept.pop_back();
+    return chunk;
+  }
+  static void giveChunk(void* chunk) noexcept {
+    std::vector<void*>& kept = keptChunks();
+    if (kept.size() < kChunksKept && kept.size() < kept.capacity())
+      kept.push_back(chunk);
+    else if (kept.size() < kChunksKept && reserveKept(kept))
+      kept.push_back(chunk);
+    else
+      ::operator delete(chunk);
+  }
+  static bool reserveKept(std::vector<void*>& kept) noexcept {
+    try {
+      kept.reserve(kChunksKept);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
   std::vector<void*> chunks;
   char* chunkNext = nullptr;
   char* chunkEnd = nullptr;
