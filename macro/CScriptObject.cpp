@@ -1,8 +1,11 @@
 #include "macro/CScriptObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/CScriptException.h"
@@ -28,6 +31,28 @@ struct PoolChunks {
   detail::PoolBlock* chunks;
 };
 constinit PoolChunks pool{};
+
+// Texts shorter than a held result's room (kTextRoom), moved whole: a
+// text's buffer has room for 15 characters and the end mark at least.
+constexpr std::size_t kShortRoom = 16;
+bool roomy(const std::string& text) { return text.capacity() + 1 >= kShortRoom; }
+void copyShortText(char* to, const std::string& text) {
+  if (roomy(text))
+    std::memcpy(to, text.data(), kShortRoom);
+  else
+    std::memcpy(to, text.data(), text.size());
+}
+// Whether a text of the same length as `kept` holds the same characters.
+bool sameShortText(const std::string& text, const char* kept) {
+  const std::size_t size = text.size();
+  if (std::endian::native != std::endian::little || size > 8 || !roomy(text))
+    return std::memcmp(text.data(), kept, size) == 0;
+  std::uint64_t a, b;
+  std::memcpy(&a, text.data(), 8);
+  std::memcpy(&b, kept, 8);
+  const std::uint64_t mask = size == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * size)) - 1;
+  return ((a ^ b) & mask) == 0;
+}
 
 void giveBlock(void* block, std::size_t sizeClass) {
   auto* freed = static_cast<detail::PoolBlock*>(block);
@@ -223,8 +248,9 @@ double CScriptObject::readNumberOfText() const {
 }
 
 detail::SharedText* CScriptObject::classText(const char* name) {
-  // Held by the class for the process's life.
-  return new detail::SharedText{1, name};
+  // Held by the class for the process's life, counted from high up so that
+  // a holder can tell it never goes.
+  return new detail::SharedText{kLastingRefs, name};
 }
 
 // Texts come from the object pool too.
@@ -255,15 +281,175 @@ void CScriptObject::makePendingResult() const {
   result_ = std::make_unique<CScriptNullObject>();
 }
 
-void CScriptObject::takeFreshResultOf(const CScriptObject& pristine) {
-  if (pristine.nullResultPending_)
-    setNullResult();
-  else
-    setResult(pristine.result_ ? pristine.result_->clone() : nullptr);
+// The classes whose whole contents are the fields takeValueOf copies:
+// without operands, with the result their constructor gives (a pending
+// NULL, or none for NULL itself).
+inline std::uint8_t CScriptObject::keptClassOf(const CScriptObject& value) {
+  enum : std::uint8_t { none, null, number, truth, text };
+  if (value.valueClass_ == ValueClass::none || value.left_ || value.right_) return none;
+  const std::type_info& type = typeid(value);
+  if (!value.nullResultPending_) {
+    return !value.result_ && &type == &typeid(CScriptNullObject) ? null : none;
+  }
+  if (value.result_) return none;
+  if (&type == &typeid(CScriptNumberObject)) return number;
+  if (&type == &typeid(CScriptBoolObject)) return truth;
+  if (&type == &typeid(CScriptStringObject)) return text;
+  return none;
 }
 
-CScriptHeldResult::~CScriptHeldResult() {
-  if (pending_) --CScriptObject::liveCount_;
+void CScriptObject::holdObjectFor(const CScriptHeldResult& held) {
+  std::unique_ptr<CScriptObject> value;
+  switch (held.plainClass_) {
+    case 1: value = std::make_unique<CScriptNullObject>(); break;
+    case 2: value = std::make_unique<CScriptNumberObject>(); break;
+    case 3: value = std::make_unique<CScriptBoolObject>(); break;
+    default: value = std::make_unique<CScriptStringObject>(); break;
+  }
+  setResult(std::move(value));
+}
+
+inline void CScriptObject::takeKeptContents(const CScriptHeldResult& held) noexcept {
+  CScriptObject& value = *result_;
+  value.line_ = held.line_;
+  value.kind_ = held.kind_;
+  value.category_ = held.category_;
+  value.number_ = held.number_;
+  value.numberKnown_ = held.numberKnown_;
+  value.textPending_ = held.textPending_;
+  value.textChanged_ = true;
+  if (held.textPending_) return;
+  // Mostly the text it has already (a fresh result's); a kept text fits
+  // the room every text has, so nothing is allocated.
+  const std::size_t size = held.textSize_;
+  if (value.value_.size() == size && sameShortText(value.value_, held.text_)) return;
+  value.value_.assign(held.text_, size);
+}
+
+bool CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
+  using Form = CScriptHeldResult::Form;
+  CScriptObject& value = *result_;
+  const std::uint8_t kept = keptClassOf(value);
+  if (kept == 0 || (!value.textPending_ && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
+    held.form_ = Form::object;
+    held.object_ = result_.release();
+    return true;
+  }
+  held.form_ = Form::plain;
+  held.plainClass_ = kept;
+  held.name_ = value.name_;
+  held.note_ = value.note_;
+  // A class's own name (and no note) is kept without counting; other
+  // texts' references go with the contents, the object being filled again
+  // before anyone reads it.
+  held.ownsTexts_ = !lasting(value.name_) || !lasting(value.note_);
+  if (held.ownsTexts_) {
+    value.name_ = nullptr;
+    value.note_ = nullptr;
+  }
+  held.line_ = value.line_;
+  held.kind_ = value.kind_;
+  held.category_ = value.category_;
+  held.number_ = value.number_;
+  held.numberKnown_ = value.numberKnown_;
+  held.textPending_ = value.textPending_;
+  if (!value.textPending_) {
+    held.textSize_ = static_cast<std::uint8_t>(value.value_.size());
+    copyShortText(held.text_, value.value_);
+  }
+  return held.ownsTexts_;
+}
+
+void CScriptObject::readyObjectFor(const CScriptHeldResult& held) {
+  if (!nullResultPending_ && result_ && keptClassOf(*result_) == held.plainClass_) return;
+  holdObjectFor(held);
+}
+
+void CScriptObject::putBackHeldObject(CScriptHeldResult& held) noexcept {
+  using Form = CScriptHeldResult::Form;
+  const Form form = held.form_;
+  held.form_ = Form::none;
+  switch (form) {
+    case Form::none:
+    case Form::pending:
+    case Form::clone: setResult(nullptr); return;
+    case Form::object: setResult(std::unique_ptr<CScriptObject>(held.object_)); return;
+    case Form::plain: break;
+  }
+  CScriptObject& value = *result_;
+  if (held.ownsTexts_) {
+    drop(value.name_);
+    drop(value.note_);
+    value.name_ = held.name_;
+    value.note_ = held.note_;
+  } else {
+    takeText(value.name_, held.name_);
+    takeText(value.note_, held.note_);
+  }
+  takeKeptContents(held);
+}
+
+void CScriptObject::keepFreshResult(CScriptHeldResult& fresh) const {
+  using Form = CScriptHeldResult::Form;
+  fresh.clear();
+  if (nullResultPending_) {
+    fresh.form_ = Form::pending;
+    return;
+  }
+  if (!result_) {
+    fresh.form_ = Form::none;
+    return;
+  }
+  const CScriptObject& value = *result_;
+  const std::uint8_t kept = keptClassOf(value);
+  // A clone of NULL is a new NULL, not its contents.
+  if (kept < 2 || (!value.textPending_ && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
+    fresh.form_ = Form::clone;
+    fresh.object_ = result_.get();
+    return;
+  }
+  fresh.form_ = Form::plain;
+  fresh.plainClass_ = kept;
+  fresh.ownsTexts_ = true;
+  share(value.name_);
+  share(value.note_);
+  fresh.name_ = value.name_;
+  fresh.note_ = value.note_;
+  fresh.line_ = value.line_;
+  fresh.kind_ = value.kind_;
+  fresh.category_ = value.category_;
+  fresh.number_ = value.number_;
+  fresh.numberKnown_ = value.numberKnown_;
+  fresh.textPending_ = value.textPending_;
+  if (!value.textPending_) {
+    fresh.textSize_ = static_cast<std::uint8_t>(value.value_.size());
+    copyShortText(fresh.text_, value.value_);
+  }
+}
+
+void CScriptObject::takeFreshObject(const CScriptHeldResult& fresh) {
+  using Form = CScriptHeldResult::Form;
+  switch (fresh.form_) {
+    case Form::none:
+    case Form::pending:
+    case Form::object: setResult(nullptr); return;
+    case Form::clone: setResult(fresh.object_->clone()); return;
+    case Form::plain: break;
+  }
+  if (nullResultPending_ || !result_ || keptClassOf(*result_) != fresh.plainClass_) holdObjectFor(fresh);
+  CScriptObject& value = *result_;
+  takeText(value.name_, fresh.name_);
+  takeText(value.note_, fresh.note_);
+  takeKeptContents(fresh);
+}
+
+void CScriptHeldResult::clearContents() noexcept {
+  if (form_ == Form::plain && ownsTexts_) {
+    CScriptObject::drop(name_);
+    CScriptObject::drop(note_);
+  } else if (form_ == Form::object) {
+    delete object_;
+  }
 }
 
 void CScriptObject::setOperands(std::unique_ptr<CScriptObject> left, std::unique_ptr<CScriptObject> right) {

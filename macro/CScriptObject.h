@@ -97,23 +97,45 @@ void* poolCarve(std::size_t sizeClass);
 
 class CScriptObject;
 
-// A held result taken out of its object, with a pending NULL counted as
-// the object would count it (the results a shared parse keeps for each of
-// its call sites between their runs).
+// A held result kept outside its object between runs (what a shared parse
+// keeps for each of its call sites): a plain value (number, truth value,
+// short text, NULL) by its contents, so that keeping it and putting it
+// back moves no object; a pending NULL as a mark (the object it came from
+// stays pending and keeps counting it); any other result as the object
+// itself. Plain data: records hold many, filled only when kept, and
+// clear() drops what one holds.
 class CScriptHeldResult {
  public:
-  CScriptHeldResult() = default;
-  CScriptHeldResult(CScriptHeldResult&& other) noexcept
-      : object_(std::move(other.object_)), pending_(other.pending_) {
-    other.pending_ = false;
+  void clear() noexcept {
+    if (form_ == Form::object || (form_ == Form::plain && ownsTexts_)) clearContents();
+    form_ = Form::none;
   }
-  CScriptHeldResult& operator=(CScriptHeldResult&&) = delete;
-  ~CScriptHeldResult();
 
  private:
   friend class CScriptObject;
-  std::unique_ptr<CScriptObject> object_;
-  bool pending_ = false;
+  void clearContents() noexcept;
+  // clone: a copy of an object it does not own (a copy never run's).
+  enum class Form : std::uint8_t { none, pending, plain, object, clone };
+  static constexpr std::size_t kTextRoom = 16;
+  Form form_;
+  // A plain value: its class and contents. The text is meaningful unless
+  // pending (written from the number when asked for).
+  std::uint8_t plainClass_;
+  std::uint8_t kind_;
+  std::uint8_t category_;
+  std::uint8_t textSize_;
+  bool numberKnown_;
+  bool textPending_;
+  // Whether it counts a reference to the name and note.
+  bool ownsTexts_;
+  std::int32_t line_;
+  detail::SharedText* name_;
+  detail::SharedText* note_;
+  double number_;
+  union {
+    char text_[kTextRoom];
+    CScriptObject* object_;
+  };
 };
 
 class CScriptObject {
@@ -234,13 +256,46 @@ class CScriptObject {
   void setRight(std::unique_ptr<CScriptObject> right);
   void setParent(CScriptObject* parent) { parent_ = parent; }
 
-  // Swaps the held result (a pending NULL included) with one taken out.
-  void exchangeHeldResult(CScriptHeldResult& held) noexcept {
-    std::swap(result_, held.object_);
-    std::swap(nullResultPending_, held.pending_);
+  // Keeps the held result in `held` (which holds nothing). A plain value's
+  // object stays held, its contents to be replaced before the next run.
+  // True when `held` now owns something for clear() to drop.
+  bool keepHeldResult(CScriptHeldResult& held) noexcept {
+    if (nullResultPending_) {
+      held.form_ = CScriptHeldResult::Form::pending;
+      return false;
+    }
+    if (!result_) {
+      held.form_ = CScriptHeldResult::Form::none;
+      return false;
+    }
+    return keepHeldObject(held);
   }
-  // Holds what a fresh copy of `pristine` (never run) would hold.
-  void takeFreshResultOf(const CScriptObject& pristine);
+  // Makes sure an object of the kept plain value's class is held for
+  // putBackHeldResult to fill (a new one when not).
+  void readyHeldResultFor(const CScriptHeldResult& held) {
+    if (held.form_ == CScriptHeldResult::Form::plain) readyObjectFor(held);
+  }
+  // Holds what `held` keeps again (after readyHeldResultFor); `held` is
+  // left holding nothing.
+  void putBackHeldResult(CScriptHeldResult& held) noexcept {
+    if (held.form_ == CScriptHeldResult::Form::pending) {
+      held.form_ = CScriptHeldResult::Form::none;
+      setNullResult();
+    } else {
+      putBackHeldObject(held);
+    }
+  }
+  // Fills `fresh` with what a copy of this object (never run) holds, for
+  // takeFreshResult; counts its own references.
+  void keepFreshResult(CScriptHeldResult& fresh) const;
+  // Holds what a copy of the object `fresh` was filled from would hold,
+  // in the object held when it is a plain value of the same class.
+  void takeFreshResult(const CScriptHeldResult& fresh) {
+    if (fresh.form_ == CScriptHeldResult::Form::pending)
+      setNullResult();
+    else
+      takeFreshObject(fresh);
+  }
 
   // Operator name, own value and both operands, for error messages.
   std::string dumpOperands();
@@ -407,6 +462,19 @@ class CScriptObject {
   void copyOperands(const CScriptObject& other);
   void writePendingText() const;
   void makePendingResult() const;
+  // The plain value class of a held result that CScriptHeldResult keeps by
+  // its contents (0: none).
+  static std::uint8_t keptClassOf(const CScriptObject& value);
+  // The parts of keepHeldResult and the others past their usual case.
+  bool keepHeldObject(CScriptHeldResult& held) noexcept;
+  void readyObjectFor(const CScriptHeldResult& held);
+  void putBackHeldObject(CScriptHeldResult& held) noexcept;
+  void takeFreshObject(const CScriptHeldResult& fresh);
+  // The held result an object of the kept plain value's class.
+  void holdObjectFor(const CScriptHeldResult& held);
+  // The kept plain value's contents but its name and note, into the held
+  // result (an object of its class).
+  void takeKeptContents(const CScriptHeldResult& held) noexcept;
   void dropResult();
   void dropPendingResult() {
     if (!nullResultPending_) return;
@@ -424,6 +492,17 @@ class CScriptObject {
     if (text && --text->refs == 0) freeText(text);
   }
   static void freeText(detail::SharedText* text);
+  // The count a class's own name starts from; one at or above it never
+  // goes (nor does none).
+  static constexpr std::int32_t kLastingRefs = 1 << 30;
+  static bool lasting(const detail::SharedText* text) { return !text || text->refs >= kLastingRefs; }
+  // Makes `slot` hold `text` (counted).
+  static void takeText(detail::SharedText*& slot, detail::SharedText* text) {
+    if (slot == text) return;
+    share(text);
+    drop(slot);
+    slot = text;
+  }
   // Replaces a shared text by a text of its own (none for "").
   static void setText(detail::SharedText*& slot, const std::string& text);
 
@@ -451,7 +530,6 @@ class CScriptObject {
   mutable bool nullResultPending_ = false;
 
   // Objects alive (a pending NULL result counting as one) and made.
-  // A pending NULL taken out of its object still counts.
   friend class CScriptHeldResult;
   static inline std::int32_t liveCount_ = 0;
   static inline std::int32_t createdCount_ = 0;

@@ -1,9 +1,11 @@
 #include "macro/private/ScriptParseCache.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include <type_traits>
 #include <typeinfo>
 
 #include "foundation/CScriptException.h"
@@ -259,48 +261,153 @@ class ScopesAside {
   CScriptVariableScope* kept_[scopeCount];
 };
 
-std::uint64_t taints = 0;
-
 }  // namespace
 
-struct PoolNode {
-  enum Kind : std::uint8_t { other, group, site };
-  CScriptObject* node;
-  Kind kind;
-};
-
+// The nodes of a copy with a state of their own, in a fixed order: every
+// one's held result, the groups' (call sites included) first-run marks,
+// the call sites' own state.
 struct BodyCopy {
   std::unique_ptr<CScriptClosureObject> root;
-  std::vector<PoolNode> nodes;
+  std::vector<CScriptObject*> results;
+  std::vector<CScriptListInterface*> groups;
+  std::vector<CScriptFunctionUserFuncObject*> sites;
+  // A group of it parsed as any group would (its shape may have changed).
+  bool tainted = false;
 };
 
 class BodyPool {
  public:
+  ~BodyPool() {
+    for (CScriptHeldResult& held : fresh) held.clear();
+    for (void* chunk : chunks) giveChunk(chunk);
+  }
+  // The records of the pool's call sites, all of one size, mostly go
+  // together at the run's end: they are carved from chunks that go with
+  // the pool, and one freed before is used again.
+  void* recordBlock(std::size_t bytes) {
+    if (!detail::kPooled) return ::operator new(bytes);
+    if (void* block = freeRecords) {
+      freeRecords = *static_cast<void**>(block);
+      return block;
+    }
+    if (static_cast<std::size_t>(chunkEnd - chunkNext) < bytes) {
+      const std::size_t room = std::max<std::size_t>(kChunkBytes, bytes);
+      chunks.reserve(chunks.size() + 1);
+      chunkNext = static_cast<char*>(room == kChunkBytes ? takeChunk() : ::operator new(room));
+      chunkEnd = chunkNext + room;
+      chunks.push_back(chunkNext);
+    }
+    void* block = chunkNext;
+    chunkNext += bytes;
+    return block;
+  }
+  void giveBack(void* block) noexcept {
+    if (!detail::kPooled) return ::operator delete(block);
+    *static_cast<void**>(block) = freeRecords;
+    freeRecords = block;
+  }
   std::uint64_t generation = 0;
   bool usable = false;
   // A copy never run: the state of a site's first call.
   BodyCopy pristine;
+  // What the pristine copy's body and nodes hold, for a site's first call.
+  std::vector<CScriptHeldResult> fresh;
   std::vector<std::unique_ptr<BodyCopy>> spare;
+  // Copies made: the room the spare ones may need.
+  std::size_t copies = 0;
+  static constexpr std::size_t kChunkBytes = 64 * 1024;
+  // Chunks of pools gone, for the next run's pools: given back to the
+  // heap at every run's end, they would be trimmed and faulted in again.
+  static constexpr std::size_t kChunksKept = 256;
+  static std::vector<void*>& keptChunks() {
+    static std::vector<void*>* kept = new std::vector<void*>();  // never destroyed
+    return *kept;
+  }
+  static void* takeChunk() {
+    std::vector<void*>& kept = keptChunks();
+    if (kept.empty()) return ::operator new(kChunkBytes);
+    void* chunk = kept.back();
+    kept.pop_back();
+    return chunk;
+  }
+  static void giveChunk(void* chunk) noexcept {
+    std::vector<void*>& kept = keptChunks();
+    if (kept.size() < kChunksKept && kept.size() < kept.capacity())
+      kept.push_back(chunk);
+    else if (kept.size() < kChunksKept && reserveKept(kept))
+      kept.push_back(chunk);
+    else
+      ::operator delete(chunk);
+  }
+  static bool reserveKept(std::vector<void*>& kept) noexcept {
+    try {
+      kept.reserve(kChunksKept);
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  std::vector<void*> chunks;
+  char* chunkNext = nullptr;
+  char* chunkEnd = nullptr;
+  void* freeRecords = nullptr;
 };
 
-NodeState::NodeState() = default;
-NodeState::NodeState(NodeState&&) noexcept = default;
-NodeState::~NodeState() = default;
-CallState::~CallState() = default;
+static_assert(sizeof(CallState) % alignof(CScriptHeldResult) == 0 &&
+              sizeof(CScriptHeldResult) % alignof(SiteState) == 0);
+static_assert(std::is_trivially_destructible_v<CScriptHeldResult> && std::is_trivially_destructible_v<SiteState>);
+
+std::unique_ptr<CallState> CallState::make(std::shared_ptr<BodyPool> pool) {
+  const BodyCopy& shape = pool->pristine;
+  const std::size_t bytes = sizeof(CallState) + shape.results.size() * sizeof(CScriptHeldResult) +
+                            shape.sites.size() * sizeof(SiteState) + shape.groups.size() * sizeof(bool);
+  auto* state = new (pool->recordBlock(bytes)) CallState();
+  state->results = static_cast<std::uint32_t>(shape.results.size());
+  state->sites = static_cast<std::uint32_t>(shape.sites.size());
+  state->groups = static_cast<std::uint32_t>(shape.groups.size());
+  state->pool = std::move(pool);
+  // Left unfilled until the first call ends.
+  for (std::uint32_t i = 0; i < state->results; ++i) new (state->heldResults() + i) CScriptHeldResult;
+  for (std::uint32_t i = 0; i < state->sites; ++i) new (state->siteStates() + i) SiteState;
+  return std::unique_ptr<CallState>(state);
+}
+
+CallState::~CallState() {
+  if (!ran) return;
+  CScriptHeldResult* held = heldResults();
+  if (ownsResults)
+    for (std::uint32_t i = 0; i < results; ++i) held[i].clear();
+  SiteState* site = siteStates();
+  for (std::uint32_t i = 0; i < sites; ++i) {
+    delete site[i].call;
+    delete site[i].ownBody;
+  }
+}
+
+void CallState::operator delete(CallState* state, std::destroying_delete_t) {
+  // The pool may go with its last record.
+  std::shared_ptr<BodyPool> pool = std::move(state->pool);
+  state->~CallState();
+  pool->giveBack(state);
+}
 
 // Parse-ahead and copying of bodies, with friend access to groups and sites.
 class BodyBuilder {
+  using Site = CScriptFunctionUserFuncObject;
+
  public:
   // Parses every group of the tree under `group` (itself included) through
   // the cache, naming no variable; false when the tree is not to be shared.
-  static bool parseAhead(CScriptListInterface& group, int nesting, std::size_t& count, std::uint64_t generation) {
+  static bool parseAhead(CScriptListInterface& group, int nesting, std::size_t& count, std::uint64_t generation,
+                         BodyCopy& copy) {
     if (nesting > kMaxGroupNesting) return false;
     group.createOwnList();
-    mark(group, generation);
+    mark(group, generation, copy);
     for (std::size_t i = 0; i < group.elements_.size(); ++i) {
       for (CScriptObject* node : nodesOf(group.elements_[i])) {
         if (++count > kMaxSharedNodes || !sharable(*node)) return false;
-        if (node->isList() && !parseAhead(static_cast<CScriptListInterface&>(*node), nesting + 1, count, generation))
+        if (node->isList() &&
+            !parseAhead(static_cast<CScriptListInterface&>(*node), nesting + 1, count, generation, copy))
           return false;
       }
     }
@@ -308,7 +415,7 @@ class BodyBuilder {
   }
 
   // Gives `to` (a clone of `from`) copies of every group's elements.
-  static void copyGroups(CScriptListInterface& to, const CScriptListInterface& from) {
+  static void copyGroups(CScriptListInterface& to, const CScriptListInterface& from, BodyCopy& copy) {
     {
       CScriptParseCopy copying;
       to.elements_.reserve(from.elements_.size());
@@ -317,61 +424,87 @@ class BodyBuilder {
     to.parsedText_ = from.parsedText_;
     to.ownTextParsed_ = true;
     to.noteText();
-    mark(to, from.pooled_->generation);
+    mark(to, from.pooled_->generation, copy);
     for (std::size_t i = 0; i < from.elements_.size(); ++i) {
       std::vector<CScriptObject*> target = nodesOf(to.elements_[i]);
       std::vector<CScriptObject*> source = nodesOf(from.elements_[i]);
       for (std::size_t k = 0; k < source.size(); ++k)
         if (source[k]->isList())
           copyGroups(static_cast<CScriptListInterface&>(*target[k]),
-                     static_cast<const CScriptListInterface&>(*source[k]));
+                     static_cast<const CScriptListInterface&>(*source[k]), copy);
     }
   }
 
   // The nodes with a state of their own, in a fixed order.
-  static void index(CScriptListInterface& group, std::vector<PoolNode>& out) {
-    for (std::size_t i = 0; i < group.elements_.size(); ++i)
-      for (CScriptObject* node : nodesOf(group.elements_[i])) {
-        if (node->hasPlainText() || keepsItsResult(*node)) continue;
-        if (!node->isList()) {
-          out.push_back({node, PoolNode::other});
-          continue;
-        }
-        const bool site = typeid(*node) == typeid(CScriptFunctionUserFuncObject);
-        out.push_back({node, site ? PoolNode::site : PoolNode::group});
-        index(static_cast<CScriptListInterface&>(*node), out);
-      }
+  static void index(BodyCopy& copy) {
+    copy.results.push_back(copy.root.get());
+    copy.groups.push_back(copy.root.get());
+    index(*copy.root, copy);
   }
 
-  static void restore(BodyCopy& copy, CallState& state, const BodyCopy& pristine) {
-    const std::size_t n = copy.nodes.size();
-    if (state.nodes.empty()) {
-      setFirstRun(*copy.root, true);  // the body itself
-      copy.root->takeFreshResultOf(*pristine.root);
-      for (std::size_t i = 0; i < n; ++i) {
-        const PoolNode& at = copy.nodes[i];
-        at.node->takeFreshResultOf(*pristine.nodes[i].node);
-        if (at.kind == PoolNode::other) continue;
-        setFirstRun(*static_cast<CScriptListInterface*>(at.node), true);
-        if (at.kind == PoolNode::site) {
-          auto* site = static_cast<CScriptFunctionUserFuncObject*>(at.node);
-          site->called_ = false;
-          site->mode_ = CScriptFunctionUserFuncObject::BodyMode::undecided;
-        }
+  // Gives the copy the site's state: the one kept in its record, or on
+  // its first call the state of the copy never run. What may allocate is
+  // done before anything is taken out of the record.
+  static void restore(BodyCopy& copy, CallState& state, const BodyPool& pool) {
+    const std::size_t results = copy.results.size();
+    const std::size_t sites = copy.sites.size();
+    const std::size_t groups = copy.groups.size();
+    if (!state.ran) {
+      for (std::size_t i = 0; i < results; ++i) copy.results[i]->takeFreshResult(pool.fresh[i]);
+      for (std::size_t i = 0; i < groups; ++i) setFirstRun(*copy.groups[i], true);
+      for (std::size_t i = 0; i < sites; ++i) {
+        Site& site = *copy.sites[i];
+        site.called_ = false;
+        site.mode_ = Site::BodyMode::undecided;
+        if (!site.body_) site.body_ = pristineBody(pool, i);
       }
       return;
     }
-    // The root's state is the first record, then the nodes'.
-    restoreNode(*copy.root, PoolNode::group, state.nodes[0]);
-    for (std::size_t i = 0; i < n; ++i) restoreNode(*copy.nodes[i].node, copy.nodes[i].kind, state.nodes[i + 1]);
+    CScriptHeldResult* held = state.heldResults();
+    SiteState* kept = state.siteStates();
+    const bool* run = state.groupsRun();
+    for (std::size_t i = 0; i < results; ++i) copy.results[i]->readyHeldResultFor(held[i]);
+    for (std::size_t i = 0; i < sites; ++i)
+      if (!copy.sites[i]->body_ && kept[i].mode != static_cast<std::uint8_t>(Site::BodyMode::own))
+        copy.sites[i]->body_ = pristineBody(pool, i);
+    // Nothing fails from here on.
+    for (std::size_t i = 0; i < results; ++i) copy.results[i]->putBackHeldResult(held[i]);
+    for (std::size_t i = 0; i < groups; ++i) setFirstRun(*copy.groups[i], !run[i]);
+    for (std::size_t i = 0; i < sites; ++i) {
+      Site& site = *copy.sites[i];
+      SiteState& at = kept[i];
+      site.called_ = at.called;
+      site.mode_ = static_cast<Site::BodyMode>(at.mode);
+      if (site.mode_ == Site::BodyMode::own)
+        site.body_.reset(at.ownBody);
+      else
+        site.state_.reset(at.call);
+      at.ownBody = nullptr;
+      at.call = nullptr;
+    }
   }
 
-  static void save(BodyCopy& copy, CallState& state, const BodyCopy& pristine) {
-    const std::size_t n = copy.nodes.size();
-    if (state.nodes.empty()) state.nodes.resize(n + 1);
-    saveNode(*copy.root, PoolNode::group, state.nodes[0], nullptr);
-    for (std::size_t i = 0; i < n; ++i)
-      saveNode(*copy.nodes[i].node, copy.nodes[i].kind, state.nodes[i + 1], pristine.nodes[i].node);
+  // Keeps the copy's state in the site's record; allocates nothing.
+  static void save(BodyCopy& copy, CallState& state) noexcept {
+    CScriptHeldResult* held = state.heldResults();
+    SiteState* kept = state.siteStates();
+    bool* run = state.groupsRun();
+    const std::size_t results = copy.results.size();
+    bool owns = false;
+    for (std::size_t i = 0; i < results; ++i) owns |= copy.results[i]->keepHeldResult(held[i]);
+    state.ownsResults = owns;
+    for (std::size_t i = 0; i < copy.groups.size(); ++i) run[i] = !copy.groups[i]->pooledFirstRun_;
+    for (std::size_t i = 0; i < copy.sites.size(); ++i) {
+      Site& site = *copy.sites[i];
+      SiteState& at = kept[i];
+      at.called = site.called_;
+      at.mode = static_cast<std::uint8_t>(site.mode_);
+      // Its own parse goes with its state; the copy's site is given a
+      // body of the copy never run before its next turn.
+      at.ownBody = site.mode_ == Site::BodyMode::own ? site.body_.release() : nullptr;
+      at.call = site.state_.release();
+    }
+    state.ran = true;
   }
 
   // The copy becomes the site's own body: the groups the site has not run
@@ -390,9 +523,8 @@ class BodyBuilder {
 
   // The own text of every group still the one it was parsed from.
   static bool unchanged(const BodyCopy& copy) {
-    if (static_cast<const CScriptListInterface&>(*copy.root).textChanged()) return false;
-    for (const PoolNode& at : copy.nodes)
-      if (at.kind != PoolNode::other && static_cast<CScriptListInterface*>(at.node)->textChanged()) return false;
+    for (const CScriptListInterface* group : copy.groups)
+      if (group->textChanged()) return false;
     return true;
   }
 
@@ -409,7 +541,7 @@ class BodyBuilder {
     // Parsed ahead under another registry, or its text changed: it parses
     // as any group (one the site has not run as if never parsed), and its
     // copy goes to the site that runs it.
-    ++taints;
+    group.pooled_->copy->tainted = true;
     group.pooled_.reset();
     group.pooledFirstRun_ = false;
     if (firstHere) group.clearList();
@@ -422,9 +554,10 @@ class BodyBuilder {
     group.ownTextParsed_ = !first;
   }
 
-  static void mark(CScriptListInterface& group, std::uint64_t generation) {
+  static void mark(CScriptListInterface& group, std::uint64_t generation, BodyCopy& copy) {
     group.pooled_ = std::make_unique<PooledGroup>();
     group.pooled_->generation = generation;
+    group.pooled_->copy = &copy;
     setFirstRun(group, true);
     for (std::size_t i = 0; i < group.elements_.size(); ++i)
       walk(group.elements_[i], [&group](CScriptObject& node, std::size_t) {
@@ -434,46 +567,36 @@ class BodyBuilder {
       });
   }
 
-  using Site = CScriptFunctionUserFuncObject;
-
-  static void restoreNode(CScriptObject& node, PoolNode::Kind kind, NodeState& state) {
-    node.exchangeHeldResult(state.result);
-    if (kind == PoolNode::other) return;
-    setFirstRun(static_cast<CScriptListInterface&>(node), !state.ranGroup);
-    if (kind != PoolNode::site) return;
-    auto& site = static_cast<Site&>(node);
-    site.called_ = state.called;
-    site.mode_ = static_cast<Site::BodyMode>(state.mode);
-    if (site.mode_ == Site::BodyMode::own)
-      std::swap(site.body_, state.call->ownBody);
-    else
-      site.state_ = std::move(state.call);
+  static void index(CScriptListInterface& group, BodyCopy& copy) {
+    for (std::size_t i = 0; i < group.elements_.size(); ++i)
+      for (CScriptObject* node : nodesOf(group.elements_[i])) {
+        if (node->hasPlainText() || keepsItsResult(*node)) continue;
+        copy.results.push_back(node);
+        if (!node->isList()) continue;
+        auto& inner = static_cast<CScriptListInterface&>(*node);
+        copy.groups.push_back(&inner);
+        if (typeid(*node) == typeid(Site)) copy.sites.push_back(static_cast<Site*>(node));
+        index(inner, copy);
+      }
   }
 
-  static void saveNode(CScriptObject& node, PoolNode::Kind kind, NodeState& state, const CScriptObject* pristine) {
-    node.exchangeHeldResult(state.result);
-    if (kind == PoolNode::other) return;
-    state.ranGroup = !static_cast<CScriptListInterface&>(node).pooledFirstRun_;
-    if (kind != PoolNode::site) return;
-    auto& site = static_cast<Site&>(node);
-    state.called = site.called_;
-    state.mode = static_cast<std::uint8_t>(site.mode_);
-    if (site.mode_ != Site::BodyMode::own) {
-      state.call = std::move(site.state_);
-      return;
-    }
-    // Its own parse goes with its state; the copy gets an unparsed body.
-    if (!state.call) {
-      state.call = std::make_unique<CallState>();
-      state.call->ownBody.reset(
-          static_cast<CScriptClosureObject*>(static_cast<const Site*>(pristine)->body_->clone().release()));
-    }
-    std::swap(site.body_, state.call->ownBody);
+  // A body as the site's in the copy never run.
+  static std::unique_ptr<CScriptClosureObject> pristineBody(const BodyPool& pool, std::size_t site) {
+    return std::unique_ptr<CScriptClosureObject>(
+        static_cast<CScriptClosureObject*>(pool.pristine.sites[site]->body_->clone().release()));
   }
 };
 
 bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
-  ParsedEntry* entry = site.body_->sharedParse();
+  // A call site in a copy names the same body each time: the entry it
+  // found stands while the entries and the registry stay.
+  const Cache& c = cache();
+  PooledGroup* known = site.pooled_.get();
+  ParsedEntry* entry = known ? known->callee : nullptr;
+  if (entry && known->calleeEpoch == c.epoch && c.open > 0 && entry->generation == CScriptPrototype::generation() &&
+      entry->pool)
+    return shareWith(site, *entry);
+  entry = site.body_->sharedParse();
   if (!entry) return false;
   if (!entry->pool) {
     auto pool = std::make_shared<BodyPool>();
@@ -482,19 +605,31 @@ bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
     try {
       ScopesAside aside;
       std::size_t count = 0;
-      pool->usable = BodyBuilder::parseAhead(*pool->pristine.root, 0, count, pool->generation);
+      pool->usable = BodyBuilder::parseAhead(*pool->pristine.root, 0, count, pool->generation, pool->pristine);
     } catch (const CScriptException&) {
       pool->usable = false;
     }
-    if (pool->usable) BodyBuilder::index(*pool->pristine.root, pool->pristine.nodes);
+    if (pool->usable) {
+      BodyBuilder::index(pool->pristine);
+      pool->fresh.resize(pool->pristine.results.size());
+      for (std::size_t i = 0; i < pool->pristine.results.size(); ++i)
+        pool->pristine.results[i]->keepFreshResult(pool->fresh[i]);
+    }
     // The parse may have found the entry again under another registry.
     entry = site.body_->sharedParse();
     if (!entry) return false;
     entry->pool = std::move(pool);
   }
-  if (!entry->pool->usable || entry->pool->generation != CScriptPrototype::generation()) return false;
-  site.state_ = std::make_unique<CallState>();
-  site.state_->pool = entry->pool;
+  if (known) {
+    known->callee = entry;
+    known->calleeEpoch = c.epoch;
+  }
+  return shareWith(site, *entry);
+}
+
+bool BodyPools::shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry) {
+  if (!entry.pool->usable || entry.pool->generation != CScriptPrototype::generation()) return false;
+  site.state_ = CallState::make(entry.pool);
   return true;
 }
 
@@ -506,23 +641,24 @@ void BodyPools::run(CScriptFunctionUserFuncObject& site) {
     copy = std::move(pool.spare.back());
     pool.spare.pop_back();
   } else {
+    // Room for every copy to come back without allocating.
+    pool.spare.reserve(++pool.copies);
     copy = std::make_unique<BodyCopy>();
     {
       CScriptParseCopy copying;
       copy->root.reset(static_cast<CScriptClosureObject*>(pool.pristine.root->clone().release()));
     }
-    BodyBuilder::copyGroups(*copy->root, *pool.pristine.root);
-    BodyBuilder::index(*copy->root, copy->nodes);
+    BodyBuilder::copyGroups(*copy->root, *pool.pristine.root, *copy);
+    BodyBuilder::index(*copy);
   }
-  BodyBuilder::restore(*copy, state, pool.pristine);
+  BodyBuilder::restore(*copy, state, pool);
   struct Turn {
     CScriptFunctionUserFuncObject& site;
     std::unique_ptr<BodyCopy>& copy;
-    std::uint64_t taintsBefore;
     ~Turn() {
       CallState& state = *site.state_;
-      if (taints == taintsBefore && BodyBuilder::unchanged(*copy)) {
-        BodyBuilder::save(*copy, state, state.pool->pristine);
+      if (!copy->tainted && BodyBuilder::unchanged(*copy)) {
+        BodyBuilder::save(*copy, state);
         state.pool->spare.push_back(std::move(copy));
         return;
       }
@@ -533,8 +669,9 @@ void BodyPools::run(CScriptFunctionUserFuncObject& site) {
       site.mode_ = CScriptFunctionUserFuncObject::BodyMode::own;
       site.state_.reset();
     }
-  } turn{site, copy, taints};
-  copy->root->exec();
+  } turn{site, copy};
+  // Nobody takes the body's outcome.
+  copy->root->execIgnoringOutcome();
 }
 
 bool BodyPools::firstRun(CScriptListInterface& group) { return BodyBuilder::firstRun(group); }

@@ -8,6 +8,7 @@
 // between its own runs stays its own. The outermost run's end drops them.
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -77,32 +78,52 @@ class ParsedTexts {
 // it runs (a group whose text changed, a group first run under another
 // keyword registry) becomes the site's own.
 struct CallState;
+struct BodyCopy;
 
 struct PooledGroup {
   std::vector<CScriptVariableObject*> variables;
   std::uint64_t generation = 0;
+  // The copy the group is part of (marked when its shape changes).
+  BodyCopy* copy = nullptr;
+  // A call site's: the entry of its body's text found last, and the
+  // entries' epoch then.
+  ParsedEntry* callee = nullptr;
+  std::uint64_t calleeEpoch = 0;
 };
 
-// What one node of a copy keeps for a call site between its runs.
-struct NodeState {
-  CScriptHeldResult result;
-  // A call site's record, or the record holding its own body.
-  std::unique_ptr<CallState> call;
-  bool ranGroup = false;
-  bool called = false;
-  std::uint8_t mode = 0;
-  NodeState();
-  NodeState(NodeState&&) noexcept;
-  ~NodeState();
+// What a call site inside a copy keeps for the site running the copy.
+struct SiteState {
+  // Its own record (shared body) or its own body, owned.
+  CallState* call;
+  CScriptClosureObject* ownBody;
+  bool called;
+  std::uint8_t mode;
 };
 
-// A call site's record: its pool and, once it has run, the state of every
-// node of the copy (by position); or the body of a call site that parses
-// its own, kept with that site's state in its caller's record.
+// A call site's record: its pool and, once it has run, the state of the
+// copy's nodes by position: the held results (the body's first), whether
+// the site has run each group, the state of each call site inside. One
+// block, made with room for all of it when the site is first shared, so
+// that keeping the state at the end of a call allocates nothing; filled
+// when a call ends, emptied when the next starts.
 struct CallState {
   std::shared_ptr<BodyPool> pool;
-  std::vector<NodeState> nodes;
-  std::unique_ptr<CScriptClosureObject> ownBody;
+  std::uint32_t results = 0;
+  std::uint32_t sites = 0;
+  std::uint32_t groups = 0;
+  // Whether it holds the site's state (else it is not filled, and the
+  // site's first call starts from the copy never run).
+  bool ran = false;
+  // Whether a held result in it owns anything (else they go as they are).
+  bool ownsResults = false;
+  static std::unique_ptr<CallState> make(std::shared_ptr<BodyPool> pool);
+  CScriptHeldResult* heldResults() { return reinterpret_cast<CScriptHeldResult*>(this + 1); }
+  SiteState* siteStates() { return reinterpret_cast<SiteState*>(heldResults() + results); }
+  bool* groupsRun() { return reinterpret_cast<bool*>(siteStates() + sites); }
+  void operator delete(CallState* state, std::destroying_delete_t);
+
+ private:
+  CallState() = default;
   ~CallState();
 };
 
@@ -117,6 +138,9 @@ class BodyPools {
   // its variables on the site's first run of it); false when it must parse
   // its text as any group would.
   static bool firstRun(CScriptListInterface& group);
+
+ private:
+  static bool shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry);
 };
 
 }  // namespace Script::detail

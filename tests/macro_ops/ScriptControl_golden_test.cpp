@@ -357,6 +357,53 @@ TEST_F(MacroGolden, RepeatedAndRecursiveCallsKeepEachSitesState) {
                 "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：0.0\n左辺値[ r ]: 6\n右辺値[ STRING ]: x");
 }
 
+// What a call site keeps between its calls is whatever its last call left,
+// of any class and length: a number with or without a fraction, a truth
+// value, a short or long text, a result whose class changed since the
+// site's previous call, each site its own.
+TEST_F(MacroGolden, SitesKeepHeldResultsOfEveryClassAndLength) {
+  const Text cases[] = {
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 0 : \"s\" + n]]] : i = 2 : s = \"\" : (i > 0 - 2) do [ "
+       "s = s + f[i] + \",\" + f[i - 1] + \";\" : i = i - 1 ] : s",
+       "s2,s1;s1,s1;s1,s1;s1,s1;"},
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 0 : \"abcdefghijklmnop\" + n]]] : i = 2 : s = \"\" : (i > 0 - 2) do [ "
+       "s = s + f[i] + \",\" + f[i - 1] + \";\" : i = i - 1 ] : s",
+       "abcdefghijklmnop2,abcdefghijklmnop1;abcdefghijklmnop1,abcdefghijklmnop1;abcdefghijklmnop1,abcdefghijklmnop1;"
+       "abcdefghijklmnop1,abcdefghijklmnop1;"},
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 0 : n > 1]]] : i = 2 : s = \"\" : (i > 0 - 2) do [ "
+       "s = s + f[i] + \",\" + f[i - 1] + \";\" : i = i - 1 ] : s",
+       "1,0;0,0;0,0;0,0;"},
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 0 : 1 / 3 * n]]] : i = 2 : s = \"\" : (i > 0 - 2) do [ "
+       "s = s + f[i] + \",\" + f[i - 1] + \";\" : i = i - 1 ] : s",
+       "0.6666666666,0.3333333333;0.3333333333,0.3333333333;0.3333333333,0.3333333333;0.3333333333,0.3333333333;"},
+  };
+  expectTexts(cases);
+  // The operator's own value after a call that gave another class.
+  const char* const kPlus = "以下の箇所に文法ミスがあります\n\n演算子:+\n自身の値：";
+  const char* const kOperands = "\n左辺値[ n ]: { 1 }\n右辺値[ n ]: { 1 }";
+  const struct {
+    const char* macro;
+    const char* held;
+  } held[] = {
+      {"procedure[\"f\":\"r\":{n}:[r = n + n]] : i = 0 : (i < 3) do [ "
+       "x = f[if[i == 0 : \"ab\" : if[i == 1 : 2 : {1}]]] : i = i + 1 ]",
+       "4"},
+      {"procedure[\"f\":\"r\":{n}:[r = n + n]] : i = 0 : (i < 3) do [ "
+       "x = f[if[i == 0 : 2 : if[i == 1 : \"ab\" : {1}]]] : i = i + 1 ]",
+       "abab"},
+      {"procedure[\"f\":\"r\":{n}:[r = n + n]] : i = 0 : (i < 3) do [ "
+       "x = f[if[i == 0 : 2 : if[i == 1 : \"abcdefghij\" : {1}]]] : i = i + 1 ]",
+       "abcdefghijabcdefghij"},
+      {"procedure[\"f\":\"r\":{n}:[r = n + n]] : i = 0 : (i < 4) do [ x = f[if[i < 3 : i : {1}]] : "
+       "y = f[if[i == 0 : \"abcdefghij\" : if[i == 1 : 2.5 : if[i == 2 : \"q\" : {1}]]]] : i = i + 1 ]",
+       "4"},
+      {"procedure[\"f\":\"r\":{n}:[r = n + n]] : i = 0 : (i < 4) do [ x = f[if[i < 3 : i : 0]] : "
+       "y = f[if[i == 0 : \"abcdefghij\" : if[i == 1 : 2.5 : if[i == 2 : \"q\" : {1}]]]] : i = i + 1 ]",
+       "qq"},
+  };
+  for (const auto& c : held) expectMessage(c.macro, (std::string(kPlus) + c.held + kOperands).c_str());
+}
+
 // The local scope of a call is left on every way out, the stop of a runaway
 // recursion (which no "catch" takes) included.
 TEST_F(MacroGolden, FailedCallLeavesTheCallersScope) {
