@@ -316,9 +316,9 @@ inline void CScriptObject::takeKeptContents(const CScriptHeldResult& held) noexc
   value.category_ = held.category_;
   value.number_ = held.number_;
   value.numberKnown_ = held.numberKnown_;
-  value.textPending_ = held.textPending_;
+  value.textPending_ = static_cast<PendingText>(held.textPending_);
   value.textChanged_ = true;
-  if (held.textPending_) return;
+  if (held.textPending_ != static_cast<std::uint8_t>(PendingText::none)) return;
   // Mostly the text it has already (a fresh result's); a kept text fits
   // the room every text has, so nothing is allocated.
   const std::size_t size = held.textSize_;
@@ -330,7 +330,7 @@ bool CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
   using Form = CScriptHeldResult::Form;
   CScriptObject& value = *result_;
   const std::uint8_t kept = keptClassOf(value);
-  if (kept == 0 || (!value.textPending_ && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
+  if (kept == 0 || (value.textPending_ == PendingText::none && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
     held.form_ = Form::object;
     held.object_ = result_.release();
     return true;
@@ -352,8 +352,8 @@ bool CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
   held.category_ = value.category_;
   held.number_ = value.number_;
   held.numberKnown_ = value.numberKnown_;
-  held.textPending_ = value.textPending_;
-  if (!value.textPending_) {
+  held.textPending_ = static_cast<std::uint8_t>(value.textPending_);
+  if (value.textPending_ == PendingText::none) {
     held.textSize_ = static_cast<std::uint8_t>(value.value_.size());
     copyShortText(held.text_, value.value_);
   }
@@ -403,7 +403,7 @@ void CScriptObject::keepFreshResult(CScriptHeldResult& fresh) const {
   const CScriptObject& value = *result_;
   const std::uint8_t kept = keptClassOf(value);
   // A clone of NULL is a new NULL, not its contents.
-  if (kept < 2 || (!value.textPending_ && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
+  if (kept < 2 || (value.textPending_ == PendingText::none && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
     fresh.form_ = Form::clone;
     fresh.object_ = result_.get();
     return;
@@ -420,8 +420,8 @@ void CScriptObject::keepFreshResult(CScriptHeldResult& fresh) const {
   fresh.category_ = value.category_;
   fresh.number_ = value.number_;
   fresh.numberKnown_ = value.numberKnown_;
-  fresh.textPending_ = value.textPending_;
-  if (!value.textPending_) {
+  fresh.textPending_ = static_cast<std::uint8_t>(value.textPending_);
+  if (value.textPending_ == PendingText::none) {
     fresh.textSize_ = static_cast<std::uint8_t>(value.value_.size());
     copyShortText(fresh.text_, value.value_);
   }

@@ -125,7 +125,8 @@ class CScriptHeldResult {
   std::uint8_t category_;
   std::uint8_t textSize_;
   bool numberKnown_;
-  bool textPending_;
+  // What the text is pending from (CScriptObject::PendingText).
+  std::uint8_t textPending_;
   // Whether it counts a reference to the name and note.
   bool ownsTexts_;
   std::int32_t line_;
