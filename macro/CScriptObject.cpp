@@ -326,11 +326,28 @@ inline void CScriptObject::takeKeptContents(const CScriptHeldResult& held) noexc
   value.value_.assign(held.text_, size);
 }
 
+inline bool CScriptObject::keptTextTooLong(const CScriptObject& value) noexcept {
+  return value.textPending_ == PendingText::none && value.value_.size() >= CScriptHeldResult::kTextRoom;
+}
+
+inline void CScriptObject::keepContents(const CScriptObject& value, CScriptHeldResult& held) noexcept {
+  held.line_ = value.line_;
+  held.kind_ = value.kind_;
+  held.category_ = value.category_;
+  held.number_ = value.number_;
+  held.numberKnown_ = value.numberKnown_;
+  held.textPending_ = static_cast<std::uint8_t>(value.textPending_);
+  if (value.textPending_ == PendingText::none) {
+    held.textSize_ = static_cast<std::uint8_t>(value.value_.size());
+    copyShortText(held.text_, value.value_);
+  }
+}
+
 bool CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
   using Form = CScriptHeldResult::Form;
   CScriptObject& value = *result_;
   const std::uint8_t kept = keptClassOf(value);
-  if (kept == 0 || (value.textPending_ == PendingText::none && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
+  if (kept == 0 || keptTextTooLong(value)) {
     held.form_ = Form::object;
     held.object_ = result_.release();
     return true;
@@ -347,16 +364,7 @@ bool CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
     value.name_ = nullptr;
     value.note_ = nullptr;
   }
-  held.line_ = value.line_;
-  held.kind_ = value.kind_;
-  held.category_ = value.category_;
-  held.number_ = value.number_;
-  held.numberKnown_ = value.numberKnown_;
-  held.textPending_ = static_cast<std::uint8_t>(value.textPending_);
-  if (value.textPending_ == PendingText::none) {
-    held.textSize_ = static_cast<std::uint8_t>(value.value_.size());
-    copyShortText(held.text_, value.value_);
-  }
+  keepContents(value, held);
   return held.ownsTexts_;
 }
 
@@ -403,7 +411,7 @@ void CScriptObject::keepFreshResult(CScriptHeldResult& fresh) const {
   const CScriptObject& value = *result_;
   const std::uint8_t kept = keptClassOf(value);
   // A clone of NULL is a new NULL, not its contents.
-  if (kept < 2 || (value.textPending_ == PendingText::none && value.value_.size() >= CScriptHeldResult::kTextRoom)) {
+  if (kept < 2 || keptTextTooLong(value)) {
     fresh.form_ = Form::clone;
     fresh.object_ = result_.get();
     return;
@@ -415,16 +423,7 @@ void CScriptObject::keepFreshResult(CScriptHeldResult& fresh) const {
   share(value.note_);
   fresh.name_ = value.name_;
   fresh.note_ = value.note_;
-  fresh.line_ = value.line_;
-  fresh.kind_ = value.kind_;
-  fresh.category_ = value.category_;
-  fresh.number_ = value.number_;
-  fresh.numberKnown_ = value.numberKnown_;
-  fresh.textPending_ = static_cast<std::uint8_t>(value.textPending_);
-  if (value.textPending_ == PendingText::none) {
-    fresh.textSize_ = static_cast<std::uint8_t>(value.value_.size());
-    copyShortText(fresh.text_, value.value_);
-  }
+  keepContents(value, fresh);
 }
 
 void CScriptObject::takeFreshObject(const CScriptHeldResult& fresh) {

@@ -476,6 +476,10 @@ class CScriptObject {
   // The kept plain value's contents but its name and note, into the held
   // result (an object of its class).
   void takeKeptContents(const CScriptHeldResult& held) noexcept;
+  // What takeKeptContents puts back, taken from a plain value.
+  static void keepContents(const CScriptObject& value, CScriptHeldResult& held) noexcept;
+  // Whether a plain value's text is too long to be kept by its contents.
+  static bool keptTextTooLong(const CScriptObject& value) noexcept;
   void dropResult();
   void dropPendingResult() {
     if (!nullResultPending_) return;
