@@ -271,9 +271,39 @@ struct BodyCopy {
   std::vector<CScriptObject*> results;
   std::vector<CScriptListInterface*> groups;
   std::vector<CScriptFunctionUserFuncObject*> sites;
+  // The nodes inside a group follow its own: per group, the position of
+  // its own result and the ends of its inner results and groups.
+  std::vector<std::uint32_t> groupSlot;
+  std::vector<std::uint32_t> resultsEnd;
+  std::vector<std::uint32_t> groupsEnd;
+  // Per group: its inner nodes hold what they hold in the copy never run.
+  std::unique_ptr<bool[]> innerFresh;
   // A group of it parsed as any group would (its shape may have changed).
   bool tainted = false;
 };
+
+namespace {
+
+// The held results a record keeps: a group the site has never run has run
+// none of its inner nodes, which hold what the copy never run holds; they
+// are not kept. Calls keep(begin, end) for each run of kept positions.
+template <class Keep>
+void forKeptResults(const BodyCopy& shape, const bool* run, Keep keep) {
+  const std::size_t groups = shape.groups.size();
+  std::size_t next = 0;
+  for (std::size_t g = 0; g < groups;) {
+    if (run[g]) {
+      ++g;
+      continue;
+    }
+    keep(next, shape.groupSlot[g] + std::size_t{1});
+    next = shape.resultsEnd[g];
+    g = shape.groupsEnd[g];
+  }
+  keep(next, shape.results.size());
+}
+
+}  // namespace
 
 class BodyPool {
  public:
@@ -374,9 +404,6 @@ std::unique_ptr<CallState> CallState::make(std::shared_ptr<BodyPool> pool) {
 
 CallState::~CallState() {
   if (!ran) return;
-  CScriptHeldResult* held = heldResults();
-  if (ownsResults)
-    for (std::uint32_t i = 0; i < results; ++i) held[i].clear();
   SiteState* site = siteStates();
   for (std::uint32_t i = 0; i < sites; ++i) {
     delete site[i].call;
@@ -387,6 +414,12 @@ CallState::~CallState() {
 void CallState::operator delete(CallState* state, std::destroying_delete_t) {
   // The pool may go with its last record.
   std::shared_ptr<BodyPool> pool = std::move(state->pool);
+  if (state->ran && state->ownsResults) {
+    CScriptHeldResult* held = state->heldResults();
+    forKeptResults(pool->pristine, state->groupsRun(), [held](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) held[i].clear();
+    });
+  }
   state->~CallState();
   pool->giveBack(state);
 }
@@ -439,7 +472,13 @@ class BodyBuilder {
   static void index(BodyCopy& copy) {
     copy.results.push_back(copy.root.get());
     copy.groups.push_back(copy.root.get());
+    copy.groupSlot.push_back(0);
+    copy.resultsEnd.push_back(0);
+    copy.groupsEnd.push_back(0);
     index(*copy.root, copy);
+    copy.resultsEnd[0] = static_cast<std::uint32_t>(copy.results.size());
+    copy.groupsEnd[0] = static_cast<std::uint32_t>(copy.groups.size());
+    copy.innerFresh = std::make_unique<bool[]>(copy.groups.size());
   }
 
   // Gives the copy the site's state: the one kept in its record, or on
@@ -450,7 +489,8 @@ class BodyBuilder {
     const std::size_t sites = copy.sites.size();
     const std::size_t groups = copy.groups.size();
     if (!state.ran) {
-      for (std::size_t i = 0; i < results; ++i) copy.results[i]->takeFreshResult(pool.fresh[i]);
+      copy.results[0]->takeFreshResult(pool.fresh[0]);
+      takeFreshInner(copy, pool, 0);
       for (std::size_t i = 0; i < groups; ++i) setFirstRun(*copy.groups[i], true);
       for (std::size_t i = 0; i < sites; ++i) {
         Site& site = *copy.sites[i];
@@ -463,12 +503,31 @@ class BodyBuilder {
     CScriptHeldResult* held = state.heldResults();
     SiteState* kept = state.siteStates();
     const bool* run = state.groupsRun();
-    for (std::size_t i = 0; i < results; ++i) copy.results[i]->readyHeldResultFor(held[i]);
+    bool* fresh = copy.innerFresh.get();
+    // The kept results made ready, the inner nodes of the groups not run
+    // given the fresh state.
+    std::size_t next = 0;
+    for (std::size_t g = 0; g < groups;) {
+      if (run[g]) {
+        fresh[g] = false;
+        ++g;
+        continue;
+      }
+      for (const std::size_t end = copy.groupSlot[g]; next <= end; ++next)
+        copy.results[next]->readyHeldResultFor(held[next]);
+      takeFreshInner(copy, pool, g);
+      next = copy.resultsEnd[g];
+      g = copy.groupsEnd[g];
+    }
+    for (; next < results; ++next) copy.results[next]->readyHeldResultFor(held[next]);
     for (std::size_t i = 0; i < sites; ++i)
       if (!copy.sites[i]->body_ && kept[i].mode != static_cast<std::uint8_t>(Site::BodyMode::own))
         copy.sites[i]->body_ = pristineBody(pool, i);
     // Nothing fails from here on.
-    for (std::size_t i = 0; i < results; ++i) copy.results[i]->putBackHeldResult(held[i]);
+    forKeptResults(copy, run, [&copy, held](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) copy.results[i]->putBackHeldResult(held[i]);
+    });
+    state.ownsResults = false;
     for (std::size_t i = 0; i < groups; ++i) setFirstRun(*copy.groups[i], !run[i]);
     for (std::size_t i = 0; i < sites; ++i) {
       Site& site = *copy.sites[i];
@@ -484,16 +543,35 @@ class BodyBuilder {
     }
   }
 
-  // Keeps the copy's state in the site's record; allocates nothing.
+  // At the end of a turn: notes in the record which groups the site has
+  // run and keeps the copy's state there (allocating nothing); false,
+  // keeping nothing, when the copy's shape may have changed.
+  static bool finish(BodyCopy& copy, CallState& state) noexcept {
+    bool* run = state.groupsRun();
+    bool* fresh = copy.innerFresh.get();
+    bool changed = copy.tainted;
+    for (std::size_t g = 0; g < copy.groups.size(); ++g) {
+      const CScriptListInterface& group = *copy.groups[g];
+      const bool ran = !group.pooledFirstRun_;
+      run[g] = ran;
+      if (ran) fresh[g] = false;
+      changed |= group.textChanged();
+    }
+    if (changed) return false;
+    save(copy, state);
+    return true;
+  }
+
+  // Keeps the copy's state in the site's record (which groups it has run
+  // noted already); allocates nothing.
   static void save(BodyCopy& copy, CallState& state) noexcept {
     CScriptHeldResult* held = state.heldResults();
     SiteState* kept = state.siteStates();
-    bool* run = state.groupsRun();
-    const std::size_t results = copy.results.size();
     bool owns = false;
-    for (std::size_t i = 0; i < results; ++i) owns |= copy.results[i]->keepHeldResult(held[i]);
+    forKeptResults(copy, state.groupsRun(), [&copy, held, &owns](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) owns |= copy.results[i]->keepHeldResult(held[i]);
+    });
     state.ownsResults = owns;
-    for (std::size_t i = 0; i < copy.groups.size(); ++i) run[i] = !copy.groups[i]->pooledFirstRun_;
     for (std::size_t i = 0; i < copy.sites.size(); ++i) {
       Site& site = *copy.sites[i];
       SiteState& at = kept[i];
@@ -521,13 +599,6 @@ class BodyBuilder {
         if (node->isList()) release(static_cast<CScriptListInterface&>(*node));
   }
 
-  // The own text of every group still the one it was parsed from.
-  static bool unchanged(const BodyCopy& copy) {
-    for (const CScriptListInterface* group : copy.groups)
-      if (group->textChanged()) return false;
-    return true;
-  }
-
   static bool firstRun(CScriptListInterface& group) {
     const bool firstHere = group.pooledFirstRun_;
     if ((firstHere || group.ownTextParsed_) && !group.textChanged()) {
@@ -549,6 +620,28 @@ class BodyBuilder {
   }
 
  private:
+  // Gives the inner nodes of group g what they hold in the copy never
+  // run, skipping the groups whose inner nodes hold it already.
+  static void takeFreshInner(BodyCopy& copy, const BodyPool& pool, std::size_t g) {
+    bool* fresh = copy.innerFresh.get();
+    if (fresh[g]) return;
+    std::size_t next = copy.groupSlot[g] + std::size_t{1};
+    const std::size_t groupsEnd = copy.groupsEnd[g];
+    for (std::size_t h = g + 1; h < groupsEnd;) {
+      if (!fresh[h]) {
+        ++h;
+        continue;
+      }
+      for (const std::size_t end = copy.groupSlot[h]; next <= end; ++next)
+        copy.results[next]->takeFreshResult(pool.fresh[next]);
+      next = copy.resultsEnd[h];
+      h = copy.groupsEnd[h];
+    }
+    for (const std::size_t end = copy.resultsEnd[g]; next < end; ++next)
+      copy.results[next]->takeFreshResult(pool.fresh[next]);
+    std::fill(fresh + g, fresh + groupsEnd, true);
+  }
+
   static void setFirstRun(CScriptListInterface& group, bool first) {
     group.pooledFirstRun_ = first;
     group.ownTextParsed_ = !first;
@@ -574,9 +667,15 @@ class BodyBuilder {
         copy.results.push_back(node);
         if (!node->isList()) continue;
         auto& inner = static_cast<CScriptListInterface&>(*node);
+        const std::size_t at = copy.groups.size();
         copy.groups.push_back(&inner);
+        copy.groupSlot.push_back(static_cast<std::uint32_t>(copy.results.size() - 1));
+        copy.resultsEnd.push_back(0);
+        copy.groupsEnd.push_back(0);
         if (typeid(*node) == typeid(Site)) copy.sites.push_back(static_cast<Site*>(node));
         index(inner, copy);
+        copy.resultsEnd[at] = static_cast<std::uint32_t>(copy.results.size());
+        copy.groupsEnd[at] = static_cast<std::uint32_t>(copy.groups.size());
       }
   }
 
@@ -657,8 +756,7 @@ void BodyPools::run(CScriptFunctionUserFuncObject& site) {
     std::unique_ptr<BodyCopy>& copy;
     ~Turn() {
       CallState& state = *site.state_;
-      if (!copy->tainted && BodyBuilder::unchanged(*copy)) {
-        BodyBuilder::save(*copy, state);
+      if (BodyBuilder::finish(*copy, state)) {
         state.pool->spare.push_back(std::move(copy));
         return;
       }
