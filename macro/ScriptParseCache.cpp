@@ -338,6 +338,10 @@ class BodyPool {
   }
   std::uint64_t generation = 0;
   bool usable = false;
+  // The records made and not freed; while there are any, the pool keeps
+  // itself (counted here rather than by each record's own reference).
+  std::size_t records = 0;
+  std::shared_ptr<BodyPool> self;
   // A copy never run: the state of a site's first call.
   BodyCopy pristine;
   // What the pristine copy's body and nodes hold, for a site's first call.
@@ -387,7 +391,7 @@ static_assert(sizeof(CallState) % alignof(CScriptHeldResult) == 0 &&
               sizeof(CScriptHeldResult) % alignof(SiteState) == 0);
 static_assert(std::is_trivially_destructible_v<CScriptHeldResult> && std::is_trivially_destructible_v<SiteState>);
 
-std::unique_ptr<CallState> CallState::make(std::shared_ptr<BodyPool> pool) {
+std::unique_ptr<CallState> CallState::make(const std::shared_ptr<BodyPool>& pool) {
   const BodyCopy& shape = pool->pristine;
   const std::size_t bytes = sizeof(CallState) + shape.results.size() * sizeof(CScriptHeldResult) +
                             shape.sites.size() * sizeof(SiteState) + shape.groups.size() * sizeof(bool);
@@ -395,7 +399,8 @@ std::unique_ptr<CallState> CallState::make(std::shared_ptr<BodyPool> pool) {
   state->results = static_cast<std::uint32_t>(shape.results.size());
   state->sites = static_cast<std::uint32_t>(shape.sites.size());
   state->groups = static_cast<std::uint32_t>(shape.groups.size());
-  state->pool = std::move(pool);
+  state->pool = pool.get();
+  if (pool->records++ == 0) pool->self = pool;
   // Left unfilled until the first call ends.
   for (std::uint32_t i = 0; i < state->results; ++i) new (state->heldResults() + i) CScriptHeldResult;
   for (std::uint32_t i = 0; i < state->sites; ++i) new (state->siteStates() + i) SiteState;
@@ -412,8 +417,7 @@ CallState::~CallState() {
 }
 
 void CallState::operator delete(CallState* state, std::destroying_delete_t) {
-  // The pool may go with its last record.
-  std::shared_ptr<BodyPool> pool = std::move(state->pool);
+  BodyPool* pool = state->pool;
   if (state->ran && state->ownsResults) {
     CScriptHeldResult* held = state->heldResults();
     forKeptResults(pool->pristine, state->groupsRun(), [held](std::size_t begin, std::size_t end) {
@@ -422,6 +426,8 @@ void CallState::operator delete(CallState* state, std::destroying_delete_t) {
   }
   state->~CallState();
   pool->giveBack(state);
+  // The pool may go with its last record.
+  if (--pool->records == 0) std::shared_ptr<BodyPool> last = std::move(pool->self);
 }
 
 // Parse-ahead and copying of bodies, with friend access to groups and sites.

@@ -107,7 +107,8 @@ struct SiteState {
 // that keeping the state at the end of a call allocates nothing; filled
 // when a call ends, emptied when the next starts.
 struct CallState {
-  std::shared_ptr<BodyPool> pool;
+  // Its pool, alive while it has records.
+  BodyPool* pool = nullptr;
   std::uint32_t results = 0;
   std::uint32_t sites = 0;
   std::uint32_t groups = 0;
@@ -116,7 +117,7 @@ struct CallState {
   bool ran = false;
   // Whether a held result in it owns anything (else they go as they are).
   bool ownsResults = false;
-  static std::unique_ptr<CallState> make(std::shared_ptr<BodyPool> pool);
+  static std::unique_ptr<CallState> make(const std::shared_ptr<BodyPool>& pool);
   CScriptHeldResult* heldResults() { return reinterpret_cast<CScriptHeldResult*>(this + 1); }
   SiteState* siteStates() { return reinterpret_cast<SiteState*>(heldResults() + results); }
   bool* groupsRun() { return reinterpret_cast<bool*>(siteStates() + sites); }
