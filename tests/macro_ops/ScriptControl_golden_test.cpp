@@ -404,6 +404,34 @@ TEST_F(MacroGolden, SitesKeepHeldResultsOfEveryClassAndLength) {
   for (const auto& c : held) expectMessage(c.macro, (std::string(kPlus) + c.held + kOperands).c_str());
 }
 
+// A block a call site has not run yet starts, when the site first runs it,
+// from what it held before any run, whatever other sites' calls left in
+// it; once run, it keeps its own results.
+TEST_F(MacroGolden, SitesKeepHeldResultsOfBlocksRunInSomeCallsOnly) {
+  const Text cases[] = {
+      {"procedure[\"f\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = if[n > 5 : n]]]] : s = \"\" : i = 0 : (i < 6) do [ "
+       "s = merge[s : f[if[i == 0 : 0 : if[i == 1 : 3 : if[i == 2 : 7 : if[i == 3 : 0 : 2]]]]] : \",\"] : "
+       "i = i + 1 ] : s",
+       "0,,7,0,7,7,"},
+      {"procedure[\"f\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = if[n > 5 : n]]]] : s = \"\" : i = 0 : (i < 6) do [ "
+       "s = merge[s : f[i - 2] : \"/\" : f[6 - i] : \",\"] : i = i + 1 ] : s",
+       "0/6,0/6,0/6,/6,/6,/6,"},
+      {"procedure[\"h\":\"r\":{n}:[r = 1 : (n > 0) ifTrue [r = 2 : (n > 3) ifTrue [r = if[n > 4 : n * 10]] : "
+       "r = merge[r : if[n == 2 : 5]]]]] : s = \"\" : i = 0 : (i < 8) do [ "
+       "s = merge[s : h[i] : \",\" : h[7 - i] : \";\"] : i = i + 1 ] : s",
+       "1,70;2,60;25,50;25,50;5,2;505,25;605,25;705,1;"},
+      {"procedure[\"d\":\"r\":{n}:[r = if[n % 2 == 0 : n] : (n > 0) ifTrue [r = merge[d[n - 1] : \"|\" : "
+       "if[n % 3 == 0 : n]]]]] : d[9] + \"#\" + d[4]",
+       "0|||3|||6|||9#0|||3|"},
+  };
+  expectTexts(cases);
+  // The operator's own value in a block first run by the failing call.
+  expectMessage("procedure[\"f\":\"r\":{n}:[r = 0 : j = 0 : (n > 2) ifFalse [r = if[n == 1 : 11]] : "
+                "(j < n) do [ r = r + j : j = j + 1 ]]] : s = \"\" : i = 0 : (i < 5) do [ "
+                "s = merge[s : f[i] : \",\" : f[4 - i] : \";\"] : i = i + 1 ] : s",
+                "以下の箇所に文法ミスがあります\n\n演算子:+\n自身の値：3\n左辺値[ r ]: \n右辺値[ j ]: 0");
+}
+
 // The local scope of a call is left on every way out, the stop of a runaway
 // recursion (which no "catch" takes) included.
 TEST_F(MacroGolden, FailedCallLeavesTheCallersScope) {
