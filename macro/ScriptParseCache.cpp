@@ -698,9 +698,11 @@ bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
   const Cache& c = cache();
   PooledGroup* known = site.pooled_.get();
   ParsedEntry* entry = known ? known->callee : nullptr;
-  if (entry && known->calleeEpoch == c.epoch && c.open > 0 && entry->generation == CScriptPrototype::generation() &&
-      entry->pool)
-    return shareWith(site, *entry);
+  if (entry) {
+    const std::uint64_t generation = CScriptPrototype::generation();
+    if (known->calleeEpoch == c.epoch && c.open > 0 && entry->generation == generation && entry->pool)
+      return shareWith(site, *entry, generation);
+  }
   entry = site.body_->sharedParse();
   if (!entry) return false;
   if (!entry->pool) {
@@ -729,11 +731,11 @@ bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
     known->callee = entry;
     known->calleeEpoch = c.epoch;
   }
-  return shareWith(site, *entry);
+  return shareWith(site, *entry, CScriptPrototype::generation());
 }
 
-bool BodyPools::shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry) {
-  if (!entry.pool->usable || entry.pool->generation != CScriptPrototype::generation()) return false;
+bool BodyPools::shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry, std::uint64_t generation) {
+  if (!entry.pool->usable || entry.pool->generation != generation) return false;
   site.state_ = CallState::make(entry.pool);
   return true;
 }

@@ -141,7 +141,7 @@ class BodyPools {
   static bool firstRun(CScriptListInterface& group);
 
  private:
-  static bool shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry);
+  static bool shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry, std::uint64_t generation);
 };
 
 }  // namespace Script::detail
