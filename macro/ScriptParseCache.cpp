@@ -553,9 +553,11 @@ class BodyBuilder {
   // run and keeps the copy's state there (allocating nothing); false,
   // keeping nothing, when the copy's shape may have changed.
   static bool finish(BodyCopy& copy, CallState& state) noexcept {
+    // A tainted copy's groups may be gone.
+    if (copy.tainted) return false;
     bool* run = state.groupsRun();
     bool* fresh = copy.innerFresh.get();
-    bool changed = copy.tainted;
+    bool changed = false;
     for (std::size_t g = 0; g < copy.groups.size(); ++g) {
       const CScriptListInterface& group = *copy.groups[g];
       const bool ran = !group.pooledFirstRun_;
