@@ -503,24 +503,13 @@ void CScriptVariableObject::store(CScriptObject* object) {
   if (s) s->set(getName(), object);
 }
 
-namespace {
-const char* const kVariableExec = "CScriptVariableObject::exec()";
-}  // namespace
-
 CScriptObject* CScriptVariableObject::exec() {
-  CScriptObject* stored = storedValue(scope());
-  // Running a plain value reads and changes nothing (its outcome is
-  // itself): no need to keep it, nor to open the guard it checks.
-  if (stored && stored->hasPlainText()) {
-    CScriptDepthGuard::check(getLine(), kVariableExec, CScriptDepthGuard::Level::group);
-    if (stored->getKind() == kindNull) stored->setLine(getLine());
-    return stored;
-  }
-  return execGuarded(stored);
+  if (CScriptObject* plain = execPlain()) return plain;
+  return execGuarded(storedValue(scope()));
 }
 
 CScriptObject* CScriptVariableObject::execGuarded(CScriptObject* stored) {
-  CScriptDepthGuard guard(getLine(), kVariableExec, CScriptDepthGuard::Level::group);
+  CScriptDepthGuard guard(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
   if (!stored) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/stx_symbol.h"
@@ -263,6 +264,22 @@ class CScriptVariableObject : public CScriptObject {
     declareNew();
   }
   bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
+  // exec of a variable holding a plain value, which is then also its
+  // result; none, with nothing done, for any other.
+  CScriptObject* execPlain() {
+    CScriptObject* stored = storedValue(scope());
+    if (!stored || !stored->hasPlainText()) return nullptr;
+    // Running a plain value reads and changes nothing (its outcome is
+    // itself): no need to keep it, nor to open the guard it checks.
+    CScriptDepthGuard::check(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
+    if (stored->getKind() == kindNull) stored->setLine(getLine());
+    return stored;
+  }
+  // The variable that x is when it is a local one (its exec and result
+  // those of this class), for the plain read's shortcut.
+  static CScriptVariableObject* asLocal(CScriptObject* x) {
+    return x && &typeid(*x) == &typeid(CScriptVariableObject) ? static_cast<CScriptVariableObject*>(x) : nullptr;
+  }
   // Whether the stored value is a plain one (whose text is its own).
   bool holdsPlainValue() {
     CScriptVariableMap::Slot* at = storedSlot(scope());
@@ -276,6 +293,7 @@ class CScriptVariableObject : public CScriptObject {
   void setScopeTag(detail::ScopeTag tag) { scopeTag_ = tag; }
 
  private:
+  static constexpr const char* kExecLocation = "CScriptVariableObject::exec()";
   // exec of a missing value or one that is no plain one.
   [[gnu::noinline]] CScriptObject* execGuarded(CScriptObject* stored);
   // Runs a stored value that is no plain one, keeping it alive meanwhile.
