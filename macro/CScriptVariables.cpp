@@ -156,6 +156,26 @@ void CScriptVariableMap::clearAll() {
   if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);
 }
 
+void CScriptVariableMap::clearForReuse() {
+  stamp_ = nextStamp();
+  layout_ = nextStamp();
+  for (std::size_t i = 0; i < used_; ++i) {
+    Entry& e = entries_[i];
+    if (!e.value) continue;
+    if (detail::isRunning(e.value.get())) {
+      retireScriptValue(std::move(e.value));
+      continue;
+    }
+    const std::type_info& type = typeid(*e.value);
+    // Long texts are not kept; a number or truth value is all a copy of it.
+    if ((&type != &typeid(CScriptNumberObject) && &type != &typeid(CScriptBoolObject)) || e.value->getLeft() ||
+        e.value->getRight())
+      e.value.reset();
+  }
+  used_ = 0;
+  if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);
+}
+
 // ---- managers
 
 CScriptVariableManager::CScriptVariableManager() {
@@ -476,7 +496,7 @@ void CScriptVariableObject::write(CScriptObject* object) {
     if (at) return map->replaceAt(*at, value->clone());
     // The symbol found for the name spares interning it again.
     if (value && map && !getName().empty() && bindSymbol())
-      keepSlot(*map, map->setOwnedAt(*symbol_, value->clone()));
+      keepSlot(*map, map->addCopy(*symbol_, *value));
     else
       s->set(getName(), value);
   }();
@@ -496,6 +516,19 @@ void CScriptVariableObject::writeOwned(std::unique_ptr<CScriptObject> value) {
   // Not in the map (a name not interned is in none).
   if (!bindSymbol()) symbol_ = stx::ansistring_symbol(getName());
   keepSlot(*map, map->add(*symbol_, std::move(value)));
+}
+
+void CScriptVariableObject::writeCopy(const CScriptObject& value) {
+  CScriptVariableScope* s = scope();
+  CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+  if (!map || getName().empty()) return;
+  CScriptVariableMap::Slot* at = storedSlot(s);
+  if (at) {
+    if (!map->updateAt(*at, value)) map->replaceAt(*at, value.clone());
+    return;
+  }
+  if (!bindSymbol()) symbol_ = stx::ansistring_symbol(getName());
+  keepSlot(*map, map->addCopy(*symbol_, value));
 }
 
 void CScriptVariableObject::store(CScriptObject* object) {

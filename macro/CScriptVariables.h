@@ -118,6 +118,22 @@ class CScriptVariableMap : public CScriptVariableScope {
     e.value = std::move(object);
     return &e.value;
   }
+  // add with a copy of a value: made in place in the value an emptied
+  // entry kept (clearForReuse) when that is of its class.
+  Slot* addCopy(const stx::ansistring_symbol& name, const CScriptObject& value) {
+    if (used_ < entries_.size() && used_ < kScanned && index_.empty()) {
+      Entry& e = entries_[used_];
+      // What it keeps has no operands, nor a state of its own.
+      if (e.value && &typeid(*e.value) == &typeid(value) && !value.getLeft() && !value.getRight()) {
+        e.value->takeValueOf(value);
+        stamp_ = nextStamp();
+        ++used_;
+        e.name = name;
+        return &e.value;
+      }
+    }
+    return add(name, value.clone());
+  }
   // Stores the object in a slot of this map, in place of its value.
   void replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object);
   // Hands out the value in the slot, leaving it empty, when it is a plain
@@ -126,6 +142,9 @@ class CScriptVariableMap : public CScriptVariableScope {
   // about to go: the slot then stands for NULL.
   std::unique_ptr<CScriptObject> takePlainAt(Slot& slot);
   void clearAll();
+  // clearAll for a map about to serve another scope: a number or truth
+  // value stays in its emptied entry, for addCopy to make the next one in.
+  void clearForReuse();
   // New stamps without a change: to any cache it is another map.
   void renew() {
     stamp_ = nextStamp();
@@ -184,8 +203,9 @@ class CScriptVariableManager : public CScriptVariableScope {
     CScriptVariableMap* popped = current_;
     current_ = frames_[--depth_].get();
     map_ = current_;
-    // Its values go now, as they would with the map.
-    popped->clearAll();
+    // Its values go now, as they would with the map (but what addCopy
+    // reuses, which nothing can reach).
+    popped->clearForReuse();
   }
   void clearCurrent() { current_->clearAll(); }
   void clearScopes();
@@ -249,6 +269,8 @@ class CScriptVariableObject : public CScriptObject {
   // The same as write(value.get()), keeping a plain value itself instead of
   // a copy of it.
   void writeOwned(std::unique_ptr<CScriptObject> value);
+  // The same as writeOwned(value.clone()) for a plain value.
+  void writeCopy(const CScriptObject& value);
   CScriptObject* exec() override;
   using CScriptObject::setValue;
   // Becomes what a clone of other (a variable of the same class) would be.
