@@ -60,6 +60,7 @@ class CScriptElements {
   }
   // First to last, as a vector would.
   void clear() {
+    if (size_ == 0) return;
     for (Element& element : inPlace_) element.reset();
     rest_.clear();
     at_ = inPlace_;

@@ -167,7 +167,7 @@ void CScriptFunctionUserFuncObject::takeResultFrom(CScriptVariableMap& locals, C
     if (CScriptObject* held = heldResultIfMade())
       if (takeValueInPlace(*held, *value)) return;
     if (std::unique_ptr<CScriptObject> own = locals.takePlainAt(at)) {
-      replaceResult(std::move(own));
+      setResult(std::move(own));
       return;
     }
   }

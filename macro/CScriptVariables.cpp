@@ -14,15 +14,6 @@ namespace Script {
 
 namespace {
 
-// A value whose object is all a copy of it would be (no operands, no
-// state of its own): one of the classes takeValueInPlace copies in place.
-bool isSameAsCopy(const CScriptObject& value) {
-  const std::type_info& type = typeid(value);
-  return (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
-          &type == &typeid(CScriptBoolObject)) &&
-         !value.getLeft() && !value.getRight();
-}
-
 // Lets a stored value go: destroyed, or retired while it is being run (so
 // the outcome it handed out stays valid).
 void drop(CScriptVariableMap::Slot value) {
@@ -80,12 +71,6 @@ void CScriptVariableMap::replaceAt(Slot& slot, std::unique_ptr<CScriptObject> ob
   Slot old = std::move(slot);
   slot = std::move(object);
   drop(std::move(old));
-}
-
-std::unique_ptr<CScriptObject> CScriptVariableMap::takePlainAt(Slot& slot) {
-  if (!slot || !isSameAsCopy(*slot) || detail::isRunning(slot.get())) return nullptr;
-  stamp_ = nextStamp();
-  return std::move(slot);
 }
 
 void CScriptVariableMap::setText(const std::string& name, const std::string& text) {

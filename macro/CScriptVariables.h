@@ -14,6 +14,7 @@
 #include "foundation/stx_symbol.h"
 #include "macro/CScriptListInterface.h"
 #include "macro/CScriptObject.h"
+#include "macro/ScriptValues.h"
 
 namespace Script {
 
@@ -103,6 +104,12 @@ class CScriptVariableMap : public CScriptVariableScope {
   bool updateAt(Slot& slot, const CScriptObject& value) {
     if (!slot || detail::isRunning(slot.get())) return false;
     stamp_ = nextStamp();
+    // Inline for a number, truth value or text (most writes).
+    if (isSameAsCopy(value) && &typeid(*slot) == &typeid(value) && slot.get() != &value && !slot->getLeft() &&
+        !slot->getRight()) {
+      slot->takeValueOf(value);
+      return true;
+    }
     return takeValueInPlace(*slot, value);
   }
   // The value in a slot.
@@ -140,7 +147,19 @@ class CScriptVariableMap : public CScriptVariableScope {
   // value of a class whose objects are the same as their copies
   // (takeValueInPlace) and is not being run; none otherwise. For a scope
   // about to go: the slot then stands for NULL.
-  std::unique_ptr<CScriptObject> takePlainAt(Slot& slot);
+  std::unique_ptr<CScriptObject> takePlainAt(Slot& slot) {
+    if (!slot || !isSameAsCopy(*slot) || detail::isRunning(slot.get())) return nullptr;
+    stamp_ = nextStamp();
+    return std::move(slot);
+  }
+  // A value whose object is all a copy of it would be (no operands, no
+  // state of its own): one of the classes takeValueInPlace copies in place.
+  static bool isSameAsCopy(const CScriptObject& value) {
+    const std::type_info& type = typeid(value);
+    return (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
+            &type == &typeid(CScriptBoolObject)) &&
+           !value.getLeft() && !value.getRight();
+  }
   void clearAll();
   // clearAll for a map about to serve another scope: a number or truth
   // value stays in its emptied entry, for addCopy to make the next one in.
@@ -281,8 +300,10 @@ class CScriptVariableObject : public CScriptObject {
     CScriptVariableScope* s = scope();
     CScriptVariableMap* map = s ? s->currentMap() : nullptr;
     // Usually named already; the slot is kept for the first use.
-    if (map && symbol_)
+    if (map && symbol_) {
       if (CScriptVariableMap::Slot* at = map->slot(*symbol_)) return keepSlot(*map, at);
+      if (!getName().empty()) return keepSlot(*map, map->add(*symbol_, nullptr));
+    }
     declareNew();
   }
   bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
