@@ -300,10 +300,8 @@ class CScriptVariableObject : public CScriptObject {
     CScriptVariableScope* s = scope();
     CScriptVariableMap* map = s ? s->currentMap() : nullptr;
     // Usually named already; the slot is kept for the first use.
-    if (map && symbol_) {
+    if (map && symbol_)
       if (CScriptVariableMap::Slot* at = map->slot(*symbol_)) return keepSlot(*map, at);
-      if (!getName().empty()) return keepSlot(*map, map->add(*symbol_, nullptr));
-    }
     declareNew();
   }
   bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
@@ -358,7 +356,8 @@ class CScriptVariableObject : public CScriptObject {
     return findValue(s);
   }
   [[gnu::noinline]] CScriptObject* findValue(CScriptVariableScope* s);
-  // declare for a name not found in its map.
+  // declare past its search: for a name not found in its map (searched
+  // already when its symbol was known).
   [[gnu::noinline]] void declareNew();
   // Keeps the slot found in the map for the next use.
   void keepSlot(CScriptVariableMap& map, CScriptVariableMap::Slot* at) {
