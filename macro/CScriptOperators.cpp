@@ -48,11 +48,11 @@ CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands() {
   Operands values{left && left->hasPlainText() ? left : nullptr, right && right->hasPlainText() ? right : nullptr};
   if (left && !values.left) {
     CScriptVariableObject* variable = CScriptVariableObject::asLocal(left);
-    if (!variable || !(values.left = variable->execPlain())) left->exec();
+    if (!variable || !(values.left = variable->execPlain(true))) left->exec();
   }
   if (right && !values.right) {
     CScriptVariableObject* variable = CScriptVariableObject::asLocal(right);
-    if (!variable || !(values.right = variable->execPlain())) {
+    if (!variable || !(values.right = variable->execPlain(true))) {
       // Anything may have run since: the left value is read again after.
       right->exec();
       values.left = left ? (left->hasPlainText() ? left : left->getResult()) : nullptr;
@@ -85,7 +85,7 @@ CScriptObject* CScriptAssignObject::exec() {
                                      location());
   CScriptObject* right = getRight();
   CScriptVariableObject* plain = CScriptVariableObject::asLocal(right);
-  CScriptObject* value = plain ? plain->execPlain() : nullptr;
+  CScriptObject* value = plain ? plain->execPlain(true) : nullptr;
   if (!value && right) {
     right->exec();
     value = right->getResult();

@@ -306,13 +306,17 @@ class CScriptVariableObject : public CScriptObject {
   }
   bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
   // exec of a variable holding a plain value, which is then also its
-  // result; none, with nothing done, for any other.
-  CScriptObject* execPlain() {
+  // result; none, with nothing done, for any other. inGuardedFrame: from
+  // the frame of a guard that has checked the stack.
+  CScriptObject* execPlain(bool inGuardedFrame = false) {
     CScriptObject* stored = storedValue(scope());
     if (!stored || !stored->hasPlainText()) return nullptr;
     // Running a plain value reads and changes nothing (its outcome is
     // itself): no need to keep it, nor to open the guard it checks.
-    CScriptDepthGuard::check(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
+    if (inGuardedFrame)
+      CScriptDepthGuard::checkGroups(getLine(), kExecLocation);
+    else
+      CScriptDepthGuard::check(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
     if (stored->getKind() == kindNull) stored->setLine(getLine());
     return stored;
   }
