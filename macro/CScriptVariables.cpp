@@ -475,17 +475,19 @@ void CScriptVariableObject::write(CScriptObject* object) {
     at = storedSlot(s);
     if (at && s->currentMap()->updateAt(*at, *value)) return;
   }
-  // Kept out of the in-place path above.
-  [&]() __attribute__((noinline)) {
-    CScriptVariableMap* map = s->currentMap();
-    // Cloned before the old value goes: the value may be part of it.
-    if (at) return map->replaceAt(*at, value->clone());
-    // The symbol found for the name spares interning it again.
-    if (value && map && !getName().empty() && bindSymbol())
-      keepSlot(*map, map->addCopy(*symbol_, *value));
-    else
-      s->set(getName(), value);
-  }();
+  writeElsewhere(s, value, at);
+}
+
+void CScriptVariableObject::writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
+                                           CScriptVariableMap::Slot* at) {
+  CScriptVariableMap* map = s->currentMap();
+  // Cloned before the old value goes: the value may be part of it.
+  if (at) return map->replaceAt(*at, value->clone());
+  // The symbol found for the name spares interning it again.
+  if (value && map && !getName().empty() && bindSymbol())
+    keepSlot(*map, map->addCopy(*symbol_, *value));
+  else
+    s->set(getName(), value);
 }
 
 void CScriptVariableObject::writeOwned(std::unique_ptr<CScriptObject> value) {

@@ -339,6 +339,9 @@ class CScriptVariableObject : public CScriptObject {
 
  private:
   static constexpr const char* kExecLocation = "CScriptVariableObject::exec()";
+  // write past its in-place case: into the slot at, or a new one.
+  [[gnu::noinline]] void writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
+                                        CScriptVariableMap::Slot* at);
   // exec of a missing value or one that is no plain one.
   [[gnu::noinline]] CScriptObject* execGuarded(CScriptObject* stored);
   // Runs a stored value that is no plain one, keeping it alive meanwhile.
