@@ -87,10 +87,6 @@ std::string CScriptListInterface::elementFormulas() {
   return text;
 }
 
-CScriptObject* CScriptListInterface::execElements(const char* location) {
-  return execElements(location, Outcome::kept);
-}
-
 CScriptObject* CScriptListInterface::execElements(const char* location, Outcome outcome) {
   createOwnList();
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);

@@ -60,6 +60,7 @@ class CScriptElements {
   }
   // First to last, as a vector would.
   void clear() {
+    if (size_ == 0) return;
     for (Element& element : inPlace_) element.reset();
     rest_.clear();
     at_ = inPlace_;
@@ -111,7 +112,7 @@ class CScriptListInterface : public CScriptObject {
   std::string elementFormulas();
   // Runs every element in order and keeps a clone of the last one's
   // result as the held result; returns it.
-  CScriptObject* execElements(const char* location);
+  CScriptObject* execElements(const char* location) { return execElements(location, Outcome::kept); }
   // What a caller that uses the outcome at once (and keeps nothing of it)
   // asks of execElements. used: a plain last result is handed out as it is
   // instead of a copy. ignored: nor is a variable holding a plain value

@@ -628,6 +628,12 @@ class CScriptDepthGuard {
       tripped(line, location);
   }
 
+  // check of a group level from a frame whose own guard has checked the
+  // stack: that test would give the same answer again.
+  static void checkGroups(std::int32_t line, const char* location) {
+    if (groupDepth_ >= maxGroups) tripped(line, location);
+  }
+
   // Counted levels open now: the calls, and the groups of the innermost
   // call.
   static int depth() { return callDepth_ + groupDepth_; }

@@ -88,11 +88,17 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
     ~ArgumentsCleared() { values.clear(); }
   } cleared{argumentValues_};
   argumentValues_.clear();
+  // The one argument's plain value, copied into its parameter as it is:
+  // nothing runs in between that could change it.
+  CScriptObject* single = nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     CScriptObject* argument = getElement(i);
     argument->exec();
     CScriptObject* value = argument->getResult();
-    argumentValues_.push_back(value ? value->clone() : std::make_unique<CScriptNullObject>());
+    if (n == 1 && value && value->hasPlainText())
+      single = value;
+    else
+      argumentValues_.push_back(value ? value->clone() : std::make_unique<CScriptNullObject>());
   }
 
   // The body sees only its own parameters and locals.
@@ -110,7 +116,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   if (!called_ && count > 0) {
     for (std::size_t i = 0; i < count; ++i) {
       CScriptObject* element = parameters_->getElement(i);
-      if (count == n && argumentValues_[i]->hasPlainText() && isBareLocal(*element)) continue;
+      if (count == n && (single || argumentValues_[i]->hasPlainText()) && isBareLocal(*element)) continue;
       detail::ParsedTexts::declareVariables(*element);
     }
   } else {
@@ -124,7 +130,11 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   for (std::size_t i = 0; i < n; ++i) {
     CScriptObject* element = parameters_->getElement(i);
     auto* variable = element->getKind() == kindVariable ? static_cast<CScriptVariableObject*>(element) : nullptr;
-    if (variable)
+    if (single && variable && variable->isLocal())
+      variable->writeCopy(*single);
+    else if (single)
+      variable ? variable->writeOwned(single->clone()) : parameters_->writeElement(i + 1, single);
+    else if (variable)
       variable->writeOwned(argumentValues_.take(i));
     else
       parameters_->writeElement(i + 1, argumentValues_[i]);
@@ -157,7 +167,7 @@ void CScriptFunctionUserFuncObject::takeResultFrom(CScriptVariableMap& locals, C
     if (CScriptObject* held = heldResultIfMade())
       if (takeValueInPlace(*held, *value)) return;
     if (std::unique_ptr<CScriptObject> own = locals.takePlainAt(at)) {
-      replaceResult(std::move(own));
+      setResult(std::move(own));
       return;
     }
   }

@@ -14,15 +14,6 @@ namespace Script {
 
 namespace {
 
-// A value whose object is all a copy of it would be (no operands, no
-// state of its own): one of the classes takeValueInPlace copies in place.
-bool isSameAsCopy(const CScriptObject& value) {
-  const std::type_info& type = typeid(value);
-  return (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
-          &type == &typeid(CScriptBoolObject)) &&
-         !value.getLeft() && !value.getRight();
-}
-
 // Lets a stored value go: destroyed, or retired while it is being run (so
 // the outcome it handed out stays valid).
 void drop(CScriptVariableMap::Slot value) {
@@ -80,12 +71,6 @@ void CScriptVariableMap::replaceAt(Slot& slot, std::unique_ptr<CScriptObject> ob
   Slot old = std::move(slot);
   slot = std::move(object);
   drop(std::move(old));
-}
-
-std::unique_ptr<CScriptObject> CScriptVariableMap::takePlainAt(Slot& slot) {
-  if (!slot || !isSameAsCopy(*slot) || detail::isRunning(slot.get())) return nullptr;
-  stamp_ = nextStamp();
-  return std::move(slot);
 }
 
 void CScriptVariableMap::setText(const std::string& name, const std::string& text) {
@@ -152,6 +137,26 @@ void CScriptVariableMap::clearAll() {
       e.value.reset();
   }
   // The entries stay, emptied, for the next scope.
+  used_ = 0;
+  if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);
+}
+
+void CScriptVariableMap::clearForReuse() {
+  stamp_ = nextStamp();
+  layout_ = nextStamp();
+  for (std::size_t i = 0; i < used_; ++i) {
+    Entry& e = entries_[i];
+    if (!e.value) continue;
+    if (detail::isRunning(e.value.get())) {
+      retireScriptValue(std::move(e.value));
+      continue;
+    }
+    const std::type_info& type = typeid(*e.value);
+    // Long texts are not kept; a number or truth value is all a copy of it.
+    if ((&type != &typeid(CScriptNumberObject) && &type != &typeid(CScriptBoolObject)) || e.value->getLeft() ||
+        e.value->getRight())
+      e.value.reset();
+  }
   used_ = 0;
   if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);
 }
@@ -392,8 +397,9 @@ void CScriptVariableObject::declareNew() {
   if (!s) return;
   // A name never interned is new to every scope.
   CScriptVariableMap* map = s->currentMap();
+  const bool searched = symbol_.has_value();
   if (map && bindSymbol() && !getName().empty())
-    keepSlot(*map, map->declareAt(*symbol_));
+    keepSlot(*map, searched ? map->add(*symbol_, nullptr) : map->declareAt(*symbol_));
   else
     s->setOwned(getName(), std::make_unique<CScriptNullObject>());
 }
@@ -469,17 +475,19 @@ void CScriptVariableObject::write(CScriptObject* object) {
     at = storedSlot(s);
     if (at && s->currentMap()->updateAt(*at, *value)) return;
   }
-  // Kept out of the in-place path above.
-  [&]() __attribute__((noinline)) {
-    CScriptVariableMap* map = s->currentMap();
-    // Cloned before the old value goes: the value may be part of it.
-    if (at) return map->replaceAt(*at, value->clone());
-    // The symbol found for the name spares interning it again.
-    if (value && map && !getName().empty() && bindSymbol())
-      keepSlot(*map, map->setOwnedAt(*symbol_, value->clone()));
-    else
-      s->set(getName(), value);
-  }();
+  writeElsewhere(s, value, at);
+}
+
+void CScriptVariableObject::writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
+                                           CScriptVariableMap::Slot* at) {
+  CScriptVariableMap* map = s->currentMap();
+  // Cloned before the old value goes: the value may be part of it.
+  if (at) return map->replaceAt(*at, value->clone());
+  // The symbol found for the name spares interning it again.
+  if (value && map && !getName().empty() && bindSymbol())
+    keepSlot(*map, map->addCopy(*symbol_, *value));
+  else
+    s->set(getName(), value);
 }
 
 void CScriptVariableObject::writeOwned(std::unique_ptr<CScriptObject> value) {
@@ -498,29 +506,31 @@ void CScriptVariableObject::writeOwned(std::unique_ptr<CScriptObject> value) {
   keepSlot(*map, map->add(*symbol_, std::move(value)));
 }
 
+void CScriptVariableObject::writeCopy(const CScriptObject& value) {
+  CScriptVariableScope* s = scope();
+  CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+  if (!map || getName().empty()) return;
+  CScriptVariableMap::Slot* at = storedSlot(s);
+  if (at) {
+    if (!map->updateAt(*at, value)) map->replaceAt(*at, value.clone());
+    return;
+  }
+  if (!bindSymbol()) symbol_ = stx::ansistring_symbol(getName());
+  keepSlot(*map, map->addCopy(*symbol_, value));
+}
+
 void CScriptVariableObject::store(CScriptObject* object) {
   CScriptVariableScope* s = scope();
   if (s) s->set(getName(), object);
 }
 
-namespace {
-const char* const kVariableExec = "CScriptVariableObject::exec()";
-}  // namespace
-
 CScriptObject* CScriptVariableObject::exec() {
-  CScriptObject* stored = storedValue(scope());
-  // Running a plain value reads and changes nothing (its outcome is
-  // itself): no need to keep it, nor to open the guard it checks.
-  if (stored && stored->hasPlainText()) {
-    CScriptDepthGuard::check(getLine(), kVariableExec, CScriptDepthGuard::Level::group);
-    if (stored->getKind() == kindNull) stored->setLine(getLine());
-    return stored;
-  }
-  return execGuarded(stored);
+  if (CScriptObject* plain = execPlain()) return plain;
+  return execGuarded(storedValue(scope()));
 }
 
 CScriptObject* CScriptVariableObject::execGuarded(CScriptObject* stored) {
-  CScriptDepthGuard guard(getLine(), kVariableExec, CScriptDepthGuard::Level::group);
+  CScriptDepthGuard guard(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
   if (!stored) {
     heldResult()->setLine(getLine());
     return heldResult()->exec();

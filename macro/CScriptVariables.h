@@ -8,11 +8,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/stx_symbol.h"
 #include "macro/CScriptListInterface.h"
 #include "macro/CScriptObject.h"
+#include "macro/ScriptValues.h"
 
 namespace Script {
 
@@ -102,6 +104,12 @@ class CScriptVariableMap : public CScriptVariableScope {
   bool updateAt(Slot& slot, const CScriptObject& value) {
     if (!slot || detail::isRunning(slot.get())) return false;
     stamp_ = nextStamp();
+    // Inline for a number, truth value or text (most writes).
+    if (isSameAsCopy(value) && &typeid(*slot) == &typeid(value) && slot.get() != &value && !slot->getLeft() &&
+        !slot->getRight()) {
+      slot->takeValueOf(value);
+      return true;
+    }
     return takeValueInPlace(*slot, value);
   }
   // The value in a slot.
@@ -117,14 +125,45 @@ class CScriptVariableMap : public CScriptVariableScope {
     e.value = std::move(object);
     return &e.value;
   }
+  // add with a copy of a value: made in place in the value an emptied
+  // entry kept (clearForReuse) when that is of its class.
+  Slot* addCopy(const stx::ansistring_symbol& name, const CScriptObject& value) {
+    if (used_ < entries_.size() && used_ < kScanned && index_.empty()) {
+      Entry& e = entries_[used_];
+      // What it keeps has no operands, nor a state of its own.
+      if (e.value && &typeid(*e.value) == &typeid(value) && !value.getLeft() && !value.getRight()) {
+        e.value->takeValueOf(value);
+        stamp_ = nextStamp();
+        ++used_;
+        e.name = name;
+        return &e.value;
+      }
+    }
+    return add(name, value.clone());
+  }
   // Stores the object in a slot of this map, in place of its value.
   void replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object);
   // Hands out the value in the slot, leaving it empty, when it is a plain
   // value of a class whose objects are the same as their copies
   // (takeValueInPlace) and is not being run; none otherwise. For a scope
   // about to go: the slot then stands for NULL.
-  std::unique_ptr<CScriptObject> takePlainAt(Slot& slot);
+  std::unique_ptr<CScriptObject> takePlainAt(Slot& slot) {
+    if (!slot || !isSameAsCopy(*slot) || detail::isRunning(slot.get())) return nullptr;
+    stamp_ = nextStamp();
+    return std::move(slot);
+  }
+  // A value whose object is all a copy of it would be (no operands, no
+  // state of its own): one of the classes takeValueInPlace copies in place.
+  static bool isSameAsCopy(const CScriptObject& value) {
+    const std::type_info& type = typeid(value);
+    return (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
+            &type == &typeid(CScriptBoolObject)) &&
+           !value.getLeft() && !value.getRight();
+  }
   void clearAll();
+  // clearAll for a map about to serve another scope: a number or truth
+  // value stays in its emptied entry, for addCopy to make the next one in.
+  void clearForReuse();
   // New stamps without a change: to any cache it is another map.
   void renew() {
     stamp_ = nextStamp();
@@ -183,8 +222,9 @@ class CScriptVariableManager : public CScriptVariableScope {
     CScriptVariableMap* popped = current_;
     current_ = frames_[--depth_].get();
     map_ = current_;
-    // Its values go now, as they would with the map.
-    popped->clearAll();
+    // Its values go now, as they would with the map (but what addCopy
+    // reuses, which nothing can reach).
+    popped->clearForReuse();
   }
   void clearCurrent() { current_->clearAll(); }
   void clearScopes();
@@ -248,6 +288,8 @@ class CScriptVariableObject : public CScriptObject {
   // The same as write(value.get()), keeping a plain value itself instead of
   // a copy of it.
   void writeOwned(std::unique_ptr<CScriptObject> value);
+  // The same as writeOwned(value.clone()) for a plain value.
+  void writeCopy(const CScriptObject& value);
   CScriptObject* exec() override;
   using CScriptObject::setValue;
   // Becomes what a clone of other (a variable of the same class) would be.
@@ -263,6 +305,26 @@ class CScriptVariableObject : public CScriptObject {
     declareNew();
   }
   bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
+  // exec of a variable holding a plain value, which is then also its
+  // result; none, with nothing done, for any other. inGuardedFrame: from
+  // the frame of a guard that has checked the stack.
+  CScriptObject* execPlain(bool inGuardedFrame = false) {
+    CScriptObject* stored = storedValue(scope());
+    if (!stored || !stored->hasPlainText()) return nullptr;
+    // Running a plain value reads and changes nothing (its outcome is
+    // itself): no need to keep it, nor to open the guard it checks.
+    if (inGuardedFrame)
+      CScriptDepthGuard::checkGroups(getLine(), kExecLocation);
+    else
+      CScriptDepthGuard::check(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
+    if (stored->getKind() == kindNull) stored->setLine(getLine());
+    return stored;
+  }
+  // The variable that x is when it is a local one (its exec and result
+  // those of this class), for the plain read's shortcut.
+  static CScriptVariableObject* asLocal(CScriptObject* x) {
+    return x && &typeid(*x) == &typeid(CScriptVariableObject) ? static_cast<CScriptVariableObject*>(x) : nullptr;
+  }
   // Whether the stored value is a plain one (whose text is its own).
   bool holdsPlainValue() {
     CScriptVariableMap::Slot* at = storedSlot(scope());
@@ -276,6 +338,10 @@ class CScriptVariableObject : public CScriptObject {
   void setScopeTag(detail::ScopeTag tag) { scopeTag_ = tag; }
 
  private:
+  static constexpr const char* kExecLocation = "CScriptVariableObject::exec()";
+  // write past its in-place case: into the slot at, or a new one.
+  [[gnu::noinline]] void writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
+                                        CScriptVariableMap::Slot* at);
   // exec of a missing value or one that is no plain one.
   [[gnu::noinline]] CScriptObject* execGuarded(CScriptObject* stored);
   // Runs a stored value that is no plain one, keeping it alive meanwhile.
@@ -297,7 +363,8 @@ class CScriptVariableObject : public CScriptObject {
     return findValue(s);
   }
   [[gnu::noinline]] CScriptObject* findValue(CScriptVariableScope* s);
-  // declare for a name not found in its map.
+  // declare past its search: for a name not found in its map (searched
+  // already when its symbol was known).
   [[gnu::noinline]] void declareNew();
   // Keeps the slot found in the map for the next use.
   void keepSlot(CScriptVariableMap& map, CScriptVariableMap::Slot* at) {

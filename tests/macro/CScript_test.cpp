@@ -419,6 +419,27 @@ TEST_F(MacroTest, VariableReadInTheDeepestGroupTripsTheGuard) {
   }
 }
 
+// The same for a variable read as an operator's operand or an assignment's
+// value, on either side, holding a number or a text.
+TEST_F(MacroTest, VariableOperandInTheDeepestGroupTripsTheGuard) {
+  for (const char* setup : {"x = 1 : ", "x = \"ab\" : "})
+    for (const char* sentence : {"x + 1", "1 + x", "x + x", "y = x", "1 < x"}) {
+      auto nested = [&](int groups) {
+        std::string text = setup;
+        text.append(groups, '(');
+        text += sentence;
+        text.append(groups, ')');
+        return text;
+      };
+      EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups - 1)); }).cls,
+                "none")
+          << setup << sentence;
+      EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups)); }),
+                (ScriptErrorInfo{"runtime", kTooDeep, 1, "CScriptVariableObject::exec()"}))
+          << setup << sentence;
+    }
+}
+
 TEST_F(MacroTest, DeepParenthesesEndInAMacroError) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += "(";
