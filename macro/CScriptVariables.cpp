@@ -141,7 +141,7 @@ void CScriptVariableMap::clearAll() {
   if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);
 }
 
-void CScriptVariableMap::clearForReuse() {
+void CScriptVariableMap::dropForReuse() {
   stamp_ = nextStamp();
   layout_ = nextStamp();
   for (std::size_t i = 0; i < used_; ++i) {
@@ -151,11 +151,8 @@ void CScriptVariableMap::clearForReuse() {
       retireScriptValue(std::move(e.value));
       continue;
     }
-    const std::type_info& type = typeid(*e.value);
     // Long texts are not kept; a number or truth value is all a copy of it.
-    if ((&type != &typeid(CScriptNumberObject) && &type != &typeid(CScriptBoolObject)) || e.value->getLeft() ||
-        e.value->getRight())
-      e.value.reset();
+    if (!isKeptForReuse(*e.value)) e.value.reset();
   }
   used_ = 0;
   if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);

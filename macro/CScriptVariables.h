@@ -163,7 +163,22 @@ class CScriptVariableMap : public CScriptVariableScope {
   void clearAll();
   // clearAll for a map about to serve another scope: a number or truth
   // value stays in its emptied entry, for addCopy to make the next one in.
-  void clearForReuse();
+  void clearForReuse() {
+    // Mostly a call's frame whose values all stay (its parameters) or are
+    // gone (its result, taken): nothing to drop, nothing to call.
+    if (detail::runningValues.empty() && index_.empty()) {
+      const Entry* e = entries_.data();
+      const Entry* end = e + used_;
+      while (e != end && (!e->value || isKeptForReuse(*e->value))) ++e;
+      if (e == end) {
+        stamp_ = nextStamp();
+        layout_ = nextStamp();
+        used_ = 0;
+        return;
+      }
+    }
+    dropForReuse();
+  }
   // New stamps without a change: to any cache it is another map.
   void renew() {
     stamp_ = nextStamp();
@@ -186,6 +201,14 @@ class CScriptVariableMap : public CScriptVariableScope {
   // Entries scanned without the index.
   static constexpr std::size_t kScanned = 16;
   static std::uint64_t nextStamp() { return ++lastStamp_; }
+  // What an emptied entry keeps for addCopy: all a copy of it would be.
+  static bool isKeptForReuse(const CScriptObject& value) {
+    const std::type_info& type = typeid(value);
+    return (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptBoolObject)) && !value.getLeft() &&
+           !value.getRight();
+  }
+  // clearForReuse dropping what it does not keep.
+  [[gnu::noinline]] void dropForReuse();
   [[gnu::noinline]] static CScriptObject* makeNull(Slot& slot);
   static inline std::uint64_t lastStamp_ = 0;
   Slot* indexedSlot(const stx::ansistring_symbol& name);
