@@ -507,7 +507,9 @@ void CScriptVariableObject::writeCopy(const CScriptObject& value) {
   CScriptVariableScope* s = scope();
   CScriptVariableMap* map = s ? s->currentMap() : nullptr;
   if (!map || getName().empty()) return;
-  CScriptVariableMap::Slot* at = storedSlot(s);
+  // An empty map (a call's fresh frame, for its first parameter) has
+  // nothing to search, nor a slot kept from before it was emptied.
+  CScriptVariableMap::Slot* at = map->size() ? storedSlot(s) : nullptr;
   if (at) {
     if (!map->updateAt(*at, value)) map->replaceAt(*at, value.clone());
     return;
