@@ -105,12 +105,7 @@ class CScriptVariableMap : public CScriptVariableScope {
     if (!slot || detail::isRunning(slot.get())) return false;
     stamp_ = nextStamp();
     // Inline for a number, truth value or text (most writes).
-    if (isSameAsCopy(value) && &typeid(*slot) == &typeid(value) && slot.get() != &value && !slot->getLeft() &&
-        !slot->getRight()) {
-      slot->takeValueOf(value);
-      return true;
-    }
-    return takeValueInPlace(*slot, value);
+    return takePlainValueInPlace(*slot, value) || takeValueInPlace(*slot, value);
   }
   // The value in a slot.
   static CScriptObject* valueIn(Slot& slot) { return slot ? slot.get() : makeNull(slot); }
@@ -151,14 +146,6 @@ class CScriptVariableMap : public CScriptVariableScope {
     if (!slot || !isSameAsCopy(*slot) || detail::isRunning(slot.get())) return nullptr;
     stamp_ = nextStamp();
     return std::move(slot);
-  }
-  // A value whose object is all a copy of it would be (no operands, no
-  // state of its own): one of the classes takeValueInPlace copies in place.
-  static bool isSameAsCopy(const CScriptObject& value) {
-    const std::type_info& type = typeid(value);
-    return (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
-            &type == &typeid(CScriptBoolObject)) &&
-           !value.getLeft() && !value.getRight();
   }
   void clearAll();
   // clearAll for a map about to serve another scope: a number or truth

@@ -81,14 +81,9 @@ std::unique_ptr<CScriptObject> CScriptTerminalObject::clone() const {
 bool takeValueInPlace(CScriptObject& target, const CScriptObject& value) {
   // One type_info object per class within the program; a class compared
   // across libraries by name merely is not taken in place.
-  const std::type_info& type = typeid(value);
-  if (&target == &value || &typeid(target) != &type) return false;
+  if (takePlainValueInPlace(target, value)) return true;
+  if (&target == &value || &typeid(target) != &typeid(value)) return false;
   if (target.getLeft() || target.getRight() || value.getLeft() || value.getRight()) return false;
-  if (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
-      &type == &typeid(CScriptBoolObject)) {
-    target.takeValueOf(value);
-    return true;
-  }
   if (value.getKind() == kindVariable) {
     static_cast<CScriptVariableObject&>(target).takeVariableOf(static_cast<const CScriptVariableObject&>(value));
     return true;

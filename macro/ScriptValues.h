@@ -2,6 +2,8 @@
 // The values of the macro language and the end-of-sentence marker. A value
 // is its text: numbers are read from the text on every use, so a literal
 // keeps the text it was written with ("1.50").
+#include <typeinfo>
+
 #include "macro/CScriptObject.h"
 
 namespace Script {
@@ -75,6 +77,22 @@ class CScriptTerminalObject : public CScriptObject {
 // replacing target by a clone of value would give. False (nothing done)
 // otherwise.
 bool takeValueInPlace(CScriptObject& target, const CScriptObject& value);
+// A value whose object is all a copy of it would be (no operands, no state
+// of its own): one of the plain classes takeValueInPlace copies in place.
+inline bool isSameAsCopy(const CScriptObject& value) {
+  const std::type_info& type = typeid(value);
+  return (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
+          &type == &typeid(CScriptBoolObject)) &&
+         !value.getLeft() && !value.getRight();
+}
+// takeValueInPlace for such a value: inline, for the writes that mostly are.
+inline bool takePlainValueInPlace(CScriptObject& target, const CScriptObject& value) {
+  if (!isSameAsCopy(value) || &typeid(target) != &typeid(value) || &target == &value || target.getLeft() ||
+      target.getRight())
+    return false;
+  target.takeValueOf(value);
+  return true;
+}
 
 // New value objects with the given text.
 std::unique_ptr<CScriptObject> makeNumber(double value);
