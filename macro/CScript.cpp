@@ -66,6 +66,8 @@ std::unique_ptr<CScriptObject> CScript::exec(const std::string& macroText) {
     do {
       std::unique_ptr<CScriptObject> root = sentence->parse(*lexer);
       if (root) {
+        // The sentence runs once and goes.
+        detail::BodyPools::markRunOnce(*root);
         root->exec();
         if (!lexer->hasMoreTokens()) {
           CScriptObject* outcome = root->getResult();

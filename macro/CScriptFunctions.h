@@ -154,6 +154,9 @@ class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
   // Whether this copy has been called (its parameters named in a call's
   // scope).
   bool called_ = false;
+  // Part of a tree run once and then dropped, where nothing runs it again:
+  // its one call keeps no state (a copy of it is not marked).
+  bool runOnce_ = false;
   BodyMode mode_ = BodyMode::undecided;
   std::unique_ptr<CScriptClosureObject> body_;
   // What the shared body copy keeps for this site between its calls.

@@ -80,6 +80,8 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   static const char* const kWhere = "CScriptFunctionUserFuncObject::exec()";
   // A call level: unbounded recursion ends in a macro error.
   CScriptDepthGuard depth(getLine(), kWhere, CScriptDepthGuard::Level::call);
+  // Asked before this call marks the site called.
+  const bool onlyCall = BodyPools::onlyCall(*this);
   createArgumentList();
   std::size_t n = getCount();
   // The argument values go when the call ends, however it ends.
@@ -140,11 +142,13 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
       parameters_->writeElement(i + 1, argumentValues_[i]);
   }
   // The body's outcome is not the call's: the result variable is.
-  if (mode_ == BodyMode::undecided) mode_ = BodyPools::share(*this) ? BodyMode::shared : BodyMode::own;
-  if (mode_ == BodyMode::shared)
-    BodyPools::run(*this);
-  else
-    body_->execIgnoringOutcome();
+  if (!onlyCall || !BodyPools::runOnly(*this)) {
+    if (mode_ == BodyMode::undecided) mode_ = BodyPools::share(*this) ? BodyMode::shared : BodyMode::own;
+    if (mode_ == BodyMode::shared)
+      BodyPools::run(*this);
+    else
+      body_->execIgnoringOutcome();
+  }
   // Unset, the result variable leaves the result of the previous call.
   if (!resultSymbol_) resultSymbol_ = stx::ansistring_symbol::lookup(resultVariable_);
   if (resultSymbol_ && !resultVariable_.empty())

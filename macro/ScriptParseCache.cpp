@@ -192,8 +192,10 @@ namespace Script::detail {
 namespace {
 
 // Every class whose whole between-run state is its held result, a group's
-// parse or a call site's own state.
-bool sharable(const CScriptObject& node) {
+// parse or a call site's own state; the loop is the only one that runs a
+// part of itself more than once per run of its own. The class's entry, or
+// none.
+const std::type_info* sharedKind(const CScriptObject& node) {
   static const std::type_info* const kinds[] = {
       &typeid(CScriptNullObject),           &typeid(CScriptNumberObject),
       &typeid(CScriptPiNumberObject),       &typeid(CScriptBoolObject),
@@ -203,21 +205,33 @@ bool sharable(const CScriptObject& node) {
       &typeid(CScriptJobVariableObject),    &typeid(CScriptAssignObject),
       &typeid(CScriptAssign2Object),        &typeid(CScriptPlusObject),
       &typeid(CScriptMinusObject),          &typeid(CScriptMultiplyObject),
-      &typeid(CScriptDivideObject),         &typeid(CScriptDivideIntegerObject),
-      &typeid(CScriptQuoteIntObject),       &typeid(CScriptPowerObject),
-      &typeid(CScriptEqualObject),          &typeid(CScriptNotEqualObject),
-      &typeid(CScriptLessObject),           &typeid(CScriptLessOrEqualObject),
-      &typeid(CScriptGreaterObject),        &typeid(CScriptGreaterOrEqualObject),
-      &typeid(CScriptAndObject),            &typeid(CScriptOrObject),
-      &typeid(CScriptIfTrueObject),         &typeid(CScriptIfFalseObject),
-      &typeid(CScriptDoObject),             &typeid(CScriptListObject),
+      &typeid(CScriptDoObject),             &typeid(CScriptDivideObject),
+      &typeid(CScriptDivideIntegerObject),  &typeid(CScriptQuoteIntObject),
+      &typeid(CScriptPowerObject),          &typeid(CScriptEqualObject),
+      &typeid(CScriptNotEqualObject),       &typeid(CScriptLessObject),
+      &typeid(CScriptLessOrEqualObject),    &typeid(CScriptGreaterObject),
+      &typeid(CScriptGreaterOrEqualObject), &typeid(CScriptAndObject),
+      &typeid(CScriptOrObject),             &typeid(CScriptIfTrueObject),
+      &typeid(CScriptIfFalseObject),        &typeid(CScriptListObject),
       &typeid(CScriptClosureObject),        &typeid(CScriptParenthesisObject),
       &typeid(CScriptFunctionIfObject),     &typeid(CScriptFunctionUserFuncObject),
   };
   const std::type_info& type = typeid(node);
+  // Mostly the very same type_info: no name compared.
   for (const std::type_info* kind : kinds)
-    if (*kind == type) return true;
-  return false;
+    if (kind == &type) return kind;
+  for (const std::type_info* kind : kinds)
+    if (*kind == type) return kind;
+  return nullptr;
+}
+
+bool sharable(const CScriptObject& node) { return sharedKind(node) != nullptr; }
+
+// The classes that run each of their parts at most once per run of their
+// own.
+bool runsPartsOnce(const CScriptObject& node) {
+  const std::type_info* kind = sharedKind(node);
+  return kind && kind != &typeid(CScriptDoObject);
 }
 
 // The classes that never change the result they are made with.
@@ -280,6 +294,8 @@ struct BodyCopy {
   std::unique_ptr<bool[]> innerFresh;
   // A group of it parsed as any group would (its shape may have changed).
   bool tainted = false;
+  // It runs its site's only call: nothing it holds is kept after.
+  bool onlyCall = false;
 };
 
 namespace {
@@ -487,25 +503,63 @@ class BodyBuilder {
     copy.innerFresh = std::make_unique<bool[]>(copy.groups.size());
   }
 
+  // Marks the groups of a copy never run that run at most once per run of
+  // the copy; the copies made from it take the marks by position.
+  static void markOnce(BodyCopy& pristine) {
+    markOnce(*pristine.root, [](CScriptListInterface& group) { group.pooled_->onceInCopy = true; });
+  }
+  static void takeOnceMarks(BodyCopy& copy, const BodyCopy& pristine) {
+    for (std::size_t g = 0; g < copy.groups.size(); ++g)
+      copy.groups[g]->pooled_->onceInCopy = pristine.groups[g]->pooled_->onceInCopy;
+  }
+
+  // Visits the groups under `root` (itself included) that run at most once
+  // per run of the root; only through the elements of groups when
+  // `intoGroups`.
+  template <class Visit>
+  static void markOnce(CScriptObject& root, Visit visit, bool intoGroups = true) {
+    // Small trees keep their pending nodes on the stack.
+    constexpr std::size_t kOnStack = 32;
+    CScriptObject* near[kOnStack];
+    std::size_t count = 0;
+    std::vector<CScriptObject*> far;
+    auto push = [&](CScriptObject* node) {
+      if (count < kOnStack)
+        near[count++] = node;
+      else
+        far.push_back(node);
+    };
+    push(&root);
+    while (count > 0 || !far.empty()) {
+      CScriptObject* node;
+      if (!far.empty()) {
+        node = far.back();
+        far.pop_back();
+      } else {
+        node = near[--count];
+      }
+      auto* group = node->isList() ? static_cast<CScriptListInterface*>(node) : nullptr;
+      if (group) visit(*group);
+      const bool intoElements = group && intoGroups && !group->elements_.empty();
+      if ((!intoElements && !node->getLeft() && !node->getRight()) || !runsPartsOnce(*node)) continue;
+      if (intoElements)
+        for (std::size_t i = 0; i < group->elements_.size(); ++i) push(group->elements_[i]);
+      if (node->getLeft()) push(node->getLeft());
+      if (node->getRight()) push(node->getRight());
+    }
+  }
+
   // Gives the copy the site's state: the one kept in its record, or on
   // its first call the state of the copy never run. What may allocate is
   // done before anything is taken out of the record.
   static void restore(BodyCopy& copy, CallState& state, const BodyPool& pool) {
+    if (!state.ran) {
+      restoreFresh(copy, pool);
+      return;
+    }
     const std::size_t results = copy.results.size();
     const std::size_t sites = copy.sites.size();
     const std::size_t groups = copy.groups.size();
-    if (!state.ran) {
-      copy.results[0]->takeFreshResult(pool.fresh[0]);
-      takeFreshInner(copy, pool, 0);
-      for (std::size_t i = 0; i < groups; ++i) setFirstRun(*copy.groups[i], true);
-      for (std::size_t i = 0; i < sites; ++i) {
-        Site& site = *copy.sites[i];
-        site.called_ = false;
-        site.mode_ = Site::BodyMode::undecided;
-        if (!site.body_) site.body_ = pristineBody(pool, i);
-      }
-      return;
-    }
     CScriptHeldResult* held = state.heldResults();
     SiteState* kept = state.siteStates();
     const bool* run = state.groupsRun();
@@ -547,6 +601,39 @@ class BodyBuilder {
       at.ownBody = nullptr;
       at.call = nullptr;
     }
+  }
+
+  // Gives the copy the state of the copy never run.
+  static void restoreFresh(BodyCopy& copy, const BodyPool& pool) {
+    copy.results[0]->takeFreshResult(pool.fresh[0]);
+    takeFreshInner(copy, pool, 0);
+    for (CScriptListInterface* group : copy.groups) setFirstRun(*group, true);
+    for (std::size_t i = 0; i < copy.sites.size(); ++i) {
+      Site& site = *copy.sites[i];
+      site.called_ = false;
+      site.mode_ = Site::BodyMode::undecided;
+      if (!site.body_) site.body_ = pristineBody(pool, i);
+    }
+  }
+
+  // At the end of a site's only call: the copy is made ready for another
+  // site, keeping nothing of this one (the records of the sites inside
+  // go, their own parses too); false when its shape may have changed.
+  static bool finishOnly(BodyCopy& copy) noexcept {
+    if (copy.tainted) return false;
+    bool* fresh = copy.innerFresh.get();
+    bool changed = false;
+    for (std::size_t g = 0; g < copy.groups.size(); ++g) {
+      const CScriptListInterface& group = *copy.groups[g];
+      if (!group.pooledFirstRun_) fresh[g] = false;
+      changed |= group.textChanged();
+    }
+    if (changed) return false;
+    for (Site* site : copy.sites) {
+      site->state_.reset();
+      if (site->mode_ == Site::BodyMode::own) site->body_.reset();
+    }
+    return true;
   }
 
   // At the end of a turn: notes in the record which groups the site has
@@ -591,6 +678,35 @@ class BodyBuilder {
       at.call = site.state_.release();
     }
     state.ran = true;
+  }
+
+  // A copy for a call: a spare one, or a new one (with room kept for every
+  // copy to come back without allocating).
+  static std::unique_ptr<BodyCopy> takeCopy(BodyPool& pool) {
+    if (!pool.spare.empty()) {
+      std::unique_ptr<BodyCopy> copy = std::move(pool.spare.back());
+      pool.spare.pop_back();
+      return copy;
+    }
+    pool.spare.reserve(++pool.copies);
+    auto copy = std::make_unique<BodyCopy>();
+    {
+      CScriptParseCopy copying;
+      copy->root.reset(static_cast<CScriptClosureObject*>(pool.pristine.root->clone().release()));
+    }
+    copyGroups(*copy->root, *pool.pristine.root, *copy);
+    index(*copy);
+    takeOnceMarks(*copy, pool.pristine);
+    return copy;
+  }
+
+  // A copy whose shape may have changed is the site's own from now on,
+  // with the site's state in it.
+  static void giveOwn(Site& site, BodyCopy& copy) {
+    release(*copy.root);
+    site.body_ = std::move(copy.root);
+    site.mode_ = Site::BodyMode::own;
+    site.state_.reset();
   }
 
   // The copy becomes the site's own body: the groups the site has not run
@@ -694,92 +810,122 @@ class BodyBuilder {
   }
 };
 
-bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
+ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
   // A call site in a copy names the same body each time: the entry it
   // found stands while the entries and the registry stay.
   const Cache& c = cache();
+  std::uint64_t generation = CScriptPrototype::generation();
   PooledGroup* known = site.pooled_.get();
   ParsedEntry* entry = known ? known->callee : nullptr;
-  if (entry) {
-    const std::uint64_t generation = CScriptPrototype::generation();
-    if (known->calleeEpoch == c.epoch && c.open > 0 && entry->generation == generation && entry->pool)
-      return shareWith(site, *entry, generation);
-  }
-  entry = site.body_->sharedParse();
-  if (!entry) return false;
-  if (!entry->pool) {
-    auto pool = std::make_shared<BodyPool>();
-    pool->generation = CScriptPrototype::generation();
-    pool->pristine.root.reset(static_cast<CScriptClosureObject*>(site.body_->clone().release()));
-    try {
-      ScopesAside aside;
-      std::size_t count = 0;
-      pool->usable = BodyBuilder::parseAhead(*pool->pristine.root, 0, count, pool->generation, pool->pristine);
-    } catch (const CScriptException&) {
-      pool->usable = false;
-    }
-    if (pool->usable) {
-      BodyBuilder::index(pool->pristine);
-      pool->fresh.resize(pool->pristine.results.size());
-      for (std::size_t i = 0; i < pool->pristine.results.size(); ++i)
-        pool->pristine.results[i]->keepFreshResult(pool->fresh[i]);
-    }
-    // The parse may have found the entry again under another registry.
+  if (!entry || known->calleeEpoch != c.epoch || c.open == 0 || entry->generation != generation || !entry->pool) {
     entry = site.body_->sharedParse();
-    if (!entry) return false;
-    entry->pool = std::move(pool);
+    if (!entry) return nullptr;
+    if (!entry->pool) {
+      auto pool = std::make_shared<BodyPool>();
+      pool->generation = generation;
+      pool->pristine.root.reset(static_cast<CScriptClosureObject*>(site.body_->clone().release()));
+      try {
+        ScopesAside aside;
+        std::size_t count = 0;
+        pool->usable = BodyBuilder::parseAhead(*pool->pristine.root, 0, count, pool->generation, pool->pristine);
+      } catch (const CScriptException&) {
+        pool->usable = false;
+      }
+      if (pool->usable) {
+        BodyBuilder::index(pool->pristine);
+        BodyBuilder::markOnce(pool->pristine);
+        pool->fresh.resize(pool->pristine.results.size());
+        for (std::size_t i = 0; i < pool->pristine.results.size(); ++i)
+          pool->pristine.results[i]->keepFreshResult(pool->fresh[i]);
+      }
+      // The parse may have found the entry again under another registry.
+      entry = site.body_->sharedParse();
+      if (!entry) return nullptr;
+      entry->pool = std::move(pool);
+    }
+    if (known) {
+      known->callee = entry;
+      known->calleeEpoch = c.epoch;
+    }
+    generation = CScriptPrototype::generation();
   }
-  if (known) {
-    known->callee = entry;
-    known->calleeEpoch = c.epoch;
-  }
-  return shareWith(site, *entry, CScriptPrototype::generation());
+  const BodyPool& pool = *entry->pool;
+  return pool.usable && pool.generation == generation ? entry : nullptr;
 }
 
-bool BodyPools::shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry, std::uint64_t generation) {
-  if (!entry.pool->usable || entry.pool->generation != generation) return false;
-  site.state_ = CallState::make(entry.pool);
+bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
+  ParsedEntry* entry = sharedEntry(site);
+  if (!entry) return false;
+  site.state_ = CallState::make(entry->pool);
   return true;
 }
 
 void BodyPools::run(CScriptFunctionUserFuncObject& site) {
   CallState& state = *site.state_;
   BodyPool& pool = *state.pool;
-  std::unique_ptr<BodyCopy> copy;
-  if (!pool.spare.empty()) {
-    copy = std::move(pool.spare.back());
-    pool.spare.pop_back();
-  } else {
-    // Room for every copy to come back without allocating.
-    pool.spare.reserve(++pool.copies);
-    copy = std::make_unique<BodyCopy>();
-    {
-      CScriptParseCopy copying;
-      copy->root.reset(static_cast<CScriptClosureObject*>(pool.pristine.root->clone().release()));
-    }
-    BodyBuilder::copyGroups(*copy->root, *pool.pristine.root, *copy);
-    BodyBuilder::index(*copy);
-  }
+  std::unique_ptr<BodyCopy> copy = BodyBuilder::takeCopy(pool);
   BodyBuilder::restore(*copy, state, pool);
   struct Turn {
     CScriptFunctionUserFuncObject& site;
     std::unique_ptr<BodyCopy>& copy;
     ~Turn() {
       CallState& state = *site.state_;
-      if (BodyBuilder::finish(*copy, state)) {
+      if (BodyBuilder::finish(*copy, state))
         state.pool->spare.push_back(std::move(copy));
-        return;
-      }
-      // Its shape may have changed: the copy, with this site's state in
-      // it, is the site's own from now on.
-      BodyBuilder::release(*copy->root);
-      site.body_ = std::move(copy->root);
-      site.mode_ = CScriptFunctionUserFuncObject::BodyMode::own;
-      site.state_.reset();
+      else
+        BodyBuilder::giveOwn(site, *copy);
     }
   } turn{site, copy};
   // Nobody takes the body's outcome.
   copy->root->execIgnoringOutcome();
+}
+
+bool BodyPools::onlyCall(const CScriptFunctionUserFuncObject& site) {
+  if (site.called_ || site.state_ || site.mode_ != CScriptFunctionUserFuncObject::BodyMode::undecided) return false;
+  if (site.runOnce_) return true;
+  const PooledGroup* pooled = site.pooled_.get();
+  return pooled && pooled->onceInCopy && pooled->copy->onlyCall;
+}
+
+bool BodyPools::runOnly(CScriptFunctionUserFuncObject& site) {
+  ParsedEntry* entry = sharedEntry(site);
+  if (!entry) return false;
+  // No record keeps the pool while the call runs (the entry may go).
+  BodyPool& pool = *entry->pool;
+  if (pool.records++ == 0) pool.self = entry->pool;
+  struct Held {
+    BodyPool& pool;
+    ~Held() {
+      if (--pool.records == 0) std::shared_ptr<BodyPool> last = std::move(pool.self);
+    }
+  } held{pool};
+  std::unique_ptr<BodyCopy> copy = BodyBuilder::takeCopy(pool);
+  BodyBuilder::restoreFresh(*copy, pool);
+  copy->onlyCall = true;
+  struct Turn {
+    CScriptFunctionUserFuncObject& site;
+    std::unique_ptr<BodyCopy>& copy;
+    BodyPool& pool;
+    ~Turn() {
+      copy->onlyCall = false;
+      if (BodyBuilder::finishOnly(*copy))
+        pool.spare.push_back(std::move(copy));
+      else
+        BodyBuilder::giveOwn(site, *copy);
+    }
+  } turn{site, copy, pool};
+  copy->root->execIgnoringOutcome();
+  return true;
+}
+
+void BodyPools::markRunOnce(CScriptObject& root) {
+  BodyBuilder::markOnce(
+      root,
+      [](CScriptListInterface& group) {
+        if (group.getCategory() == categoryUserFunction && typeid(group) == typeid(CScriptFunctionUserFuncObject))
+          static_cast<CScriptFunctionUserFuncObject&>(group).runOnce_ = true;
+      },
+      false);
 }
 
 bool BodyPools::firstRun(CScriptListInterface& group) { return BodyBuilder::firstRun(group); }

@@ -85,6 +85,9 @@ struct PooledGroup {
   std::uint64_t generation = 0;
   // The copy the group is part of (marked when its shape changes).
   BodyCopy* copy = nullptr;
+  // Runs at most once per run of the copy: nothing between it and the
+  // copy's root runs a part of itself more than once.
+  bool onceInCopy = false;
   // A call site's: the entry of its body's text found last, and the
   // entries' epoch then.
   ParsedEntry* callee = nullptr;
@@ -107,7 +110,7 @@ struct SiteState {
 // that keeping the state at the end of a call allocates nothing; filled
 // when a call ends, emptied when the next starts.
 struct CallState {
-  // Its pool, alive while it has records.
+  // Its pool, alive while it has records or runs a call.
   BodyPool* pool = nullptr;
   std::uint32_t results = 0;
   std::uint32_t sites = 0;
@@ -135,13 +138,24 @@ class BodyPools {
   static bool share(CScriptFunctionUserFuncObject& site);
   // Runs the site's body in a copy taken for the call.
   static void run(CScriptFunctionUserFuncObject& site);
+  // Whether this call of the site is the only one its state can serve: the
+  // tree it is part of runs once and nothing in between runs it again.
+  // Such a call keeps no state record.
+  static bool onlyCall(const CScriptFunctionUserFuncObject& site);
+  // Runs the site's only call in a copy, keeping nothing after it; false
+  // when its body is not to be shared.
+  static bool runOnly(CScriptFunctionUserFuncObject& site);
+  // Before a tree that is run once and then dropped runs: marks the call
+  // sites among its operands that run at most once in it.
+  static void markRunOnce(CScriptObject& root);
   // A pooled group asked to parse: true when its elements stand (naming
   // its variables on the site's first run of it); false when it must parse
   // its text as any group would.
   static bool firstRun(CScriptListInterface& group);
 
  private:
-  static bool shareWith(CScriptFunctionUserFuncObject& site, ParsedEntry& entry, std::uint64_t generation);
+  // The site's body's pool when its body is shared, made when first asked.
+  static ParsedEntry* sharedEntry(CScriptFunctionUserFuncObject& site);
 };
 
 }  // namespace Script::detail

@@ -432,6 +432,36 @@ TEST_F(MacroGolden, SitesKeepHeldResultsOfBlocksRunInSomeCallsOnly) {
                 "以下の箇所に文法ミスがあります\n\n演算子:+\n自身の値：3\n左辺値[ r ]: \n右辺値[ j ]: 0");
 }
 
+// A sentence runs once, and so does a body per call: a call site in either
+// that nothing runs again keeps nothing after its call, while a site that a
+// loop runs again (its condition or body, in the sentence or in a body)
+// keeps its held results from call to call; a copy of a body run by such a
+// call and then by another site's first call starts that one from what it
+// held before any run.
+TEST_F(MacroGolden, SitesRunAgainKeepHeldResultsInSentencesRunOnce) {
+  const Text cases[] = {
+      {"procedure[\"t\":\"r\":{n}:[r = if[n != 1 : n < 2]]] : k = 0 : t[k] do [ k = k + 1 ] : k",
+       "2"},
+      {"procedure[\"t\":\"r\":{n}:[r = if[n != 1 : n < 2]]] : procedure[\"g\":\"r\":{n}:[k = n : "
+       "t[k] do [ k = k + 1 ] : r = k]] : g[0] + g[0]",
+       "4"},
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 5 : n]]] : procedure[\"g\":\"r\":{n}:[s = \"\" : i = 0 : "
+       "(i < n) do [ s = merge[s : f[9 - i * 6] : \",\"] : i = i + 1 ] : r = s]] : g[3] + \"/\" + g[2]",
+       "9,9,9,/9,9,"},
+      {"procedure[\"f\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = if[n > 5 : n]]]] : a = f[7] : i = 0 : "
+       "s = \"\" : (i < 2) do [ s = merge[s : f[3 - i * 3] : \",\"] : i = i + 1 ] : merge[a : \"/\" : s]",
+       "7/,0,"},
+      {"procedure[\"f\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = if[n > 5 : n]]]] : "
+       "procedure[\"g\":\"r\":{n}:[a = f[n] : b = f[n - 4] : r = merge[a : \",\" : b]]] : "
+       "g[7] + \"/\" + g[3]",
+       "7,/,0"},
+      {"procedure[\"f\":\"r\":{n}:[r = if[n > 5 : n]]] : procedure[\"g\":\"r\":{n}:[r = if[n > 0 : f[n]] : "
+       "(n > 0) ifTrue [r = merge[r : \",\" : g[n - 3]]]]] : g[9]",
+       "9,6,,"},
+  };
+  expectTexts(cases);
+}
+
 // The local scope of a call is left on every way out, the stop of a runaway
 // recursion (which no "catch" takes) included.
 TEST_F(MacroGolden, FailedCallLeavesTheCallersScope) {
