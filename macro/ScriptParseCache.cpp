@@ -192,9 +192,7 @@ namespace Script::detail {
 namespace {
 
 // Every class whose whole between-run state is its held result, a group's
-// parse or a call site's own state; the loop is the only one that runs a
-// part of itself more than once per run of its own. The class's entry, or
-// none.
+// parse or a call site's own state. The class's entry, or none.
 const std::type_info* sharedKind(const CScriptObject& node) {
   static const std::type_info* const kinds[] = {
       &typeid(CScriptNullObject),           &typeid(CScriptNumberObject),
@@ -228,10 +226,12 @@ const std::type_info* sharedKind(const CScriptObject& node) {
 bool sharable(const CScriptObject& node) { return sharedKind(node) != nullptr; }
 
 // The classes that run each of their parts at most once per run of their
-// own.
+// own: not a loop, nor a list (its readers run its elements), nor a
+// variable (which runs none).
 bool runsPartsOnce(const CScriptObject& node) {
   const std::type_info* kind = sharedKind(node);
-  return kind && kind != &typeid(CScriptDoObject);
+  return kind && kind != &typeid(CScriptDoObject) && kind != &typeid(CScriptListObject) &&
+         node.getKind() != kindVariable;
 }
 
 // The classes that never change the result they are made with.
