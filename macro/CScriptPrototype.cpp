@@ -20,8 +20,6 @@ std::vector<std::span<const PrototypeEntry>>& extraTables() {
   return tables;
 }
 
-std::uint64_t generationCounter = 0;
-
 auto findTable(std::span<const PrototypeEntry> table) {
   auto& tables = extraTables();
   return std::find_if(tables.begin(), tables.end(), [&](std::span<const PrototypeEntry> t) {
@@ -65,15 +63,14 @@ std::shared_ptr<CScriptPrototype> CScriptPrototype::getInstance() {
 
 void CScriptPrototype::reset() {
   instanceSlot().reset();
-  ++generationCounter;
+  ++generation_;
 }
 
-std::uint64_t CScriptPrototype::generation() { return generationCounter; }
 
 void CScriptPrototype::addExtraTable(std::span<const PrototypeEntry> table) {
   if (hasExtraTable(table)) return;
   extraTables().push_back(table);
-  ++generationCounter;
+  ++generation_;
   if (const std::shared_ptr<CScriptPrototype>& live = instanceSlot()) live->registerPrototypes(table);
 }
 
@@ -81,7 +78,7 @@ void CScriptPrototype::removeExtraTable(std::span<const PrototypeEntry> table) {
   auto it = findTable(table);
   if (it == extraTables().end()) return;
   extraTables().erase(it);
-  ++generationCounter;
+  ++generation_;
   if (const std::shared_ptr<CScriptPrototype>& live = instanceSlot())
     for (const PrototypeEntry& entry : table) live->restoreKey(entry.key);
 }
@@ -105,13 +102,13 @@ void CScriptPrototype::restoreKey(const std::string& key) {
     return;
   }
   if (auto symbol = stx::ansistring_symbol::lookup(key)) prototypes_.erase(*symbol);
-  ++generationCounter;
+  ++generation_;
 }
 
 void CScriptPrototype::registerPrototype(const std::string& key, std::unique_ptr<CScriptObject> object) {
   if (!object) return;
   prototypes_[stx::ansistring_symbol(key)] = std::move(object);
-  ++generationCounter;
+  ++generation_;
 }
 
 void CScriptPrototype::registerPrototypes(std::span<const PrototypeEntry> table) {

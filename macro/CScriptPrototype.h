@@ -54,8 +54,8 @@ class CScriptPrototype {
 
   // Changes whenever what a text parses into may change: a build, a reset,
   // a prototype registered or restored, a table added or removed. Caches of
-  // parsed texts key on it.
-  static std::uint64_t generation();
+  // parsed texts key on it. Inline: asked at every first run of a group.
+  static std::uint64_t generation() { return generation_; }
 
   // A new object for a token (type and text as the lexer gives them), or
   // none for a symbol run that is no key.
@@ -76,6 +76,7 @@ class CScriptPrototype {
   std::size_t size() const { return prototypes_.size(); }
 
  private:
+  inline static std::uint64_t generation_ = 0;
   CScriptPrototype();
   // The key's prototype as the built-in and extra tables give it; the key
   // goes when no table has it.
