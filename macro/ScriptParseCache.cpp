@@ -362,6 +362,12 @@ class BodyPool {
   BodyCopy pristine;
   // What the pristine copy's body and nodes hold, for a site's first call.
   std::vector<CScriptHeldResult> fresh;
+  // Where the pristine copy's nodes with a state of their own stand among
+  // all its nodes (in the order allNodes gives): a copy of the same shape
+  // finds its own there.
+  std::vector<std::uint32_t> resultAt;
+  std::vector<std::uint32_t> groupAt;
+  std::vector<std::uint32_t> siteAt;
   std::vector<std::unique_ptr<BodyCopy>> spare;
   // Copies made: the room the spare ones may need.
   std::size_t copies = 0;
@@ -480,13 +486,17 @@ class BodyBuilder {
     to.ownTextParsed_ = true;
     to.noteText();
     mark(to, from.pooled_->generation, copy);
-    for (std::size_t i = 0; i < from.elements_.size(); ++i) {
-      std::vector<CScriptObject*> target = nodesOf(to.elements_[i]);
-      std::vector<CScriptObject*> source = nodesOf(from.elements_[i]);
-      for (std::size_t k = 0; k < source.size(); ++k)
-        if (source[k]->isList())
-          copyGroups(static_cast<CScriptListInterface&>(*target[k]),
-                     static_cast<const CScriptListInterface&>(*source[k]), copy);
+    // The groups among the elements, met in step in both trees.
+    std::vector<std::pair<CScriptObject*, const CScriptObject*>> pending;
+    for (std::size_t i = from.elements_.size(); i-- > 0;) pending.emplace_back(to.elements_[i], from.elements_[i]);
+    while (!pending.empty()) {
+      auto [target, source] = pending.back();
+      pending.pop_back();
+      if (source->isList())
+        copyGroups(static_cast<CScriptListInterface&>(*target), static_cast<const CScriptListInterface&>(*source),
+                   copy);
+      if (source->getRight()) pending.emplace_back(target->getRight(), source->getRight());
+      if (source->getLeft()) pending.emplace_back(target->getLeft(), source->getLeft());
     }
   }
 
@@ -500,6 +510,52 @@ class BodyBuilder {
     index(*copy.root, copy);
     copy.resultsEnd[0] = static_cast<std::uint32_t>(copy.results.size());
     copy.groupsEnd[0] = static_cast<std::uint32_t>(copy.groups.size());
+    copy.innerFresh = std::make_unique<bool[]>(copy.groups.size());
+  }
+
+  // Every node under root, the elements of groups included, in a fixed
+  // order.
+  static std::vector<CScriptObject*> allNodes(CScriptObject& root) {
+    std::vector<CScriptObject*> all;
+    std::vector<CScriptObject*> pending{&root};
+    while (!pending.empty()) {
+      CScriptObject* node = pending.back();
+      pending.pop_back();
+      all.push_back(node);
+      if (node->getRight()) pending.push_back(node->getRight());
+      if (node->getLeft()) pending.push_back(node->getLeft());
+      if (node->isList()) {
+        const CScriptElements& elements = static_cast<CScriptListInterface&>(*node).elements_;
+        for (std::size_t i = elements.size(); i-- > 0;) pending.push_back(elements[i]);
+      }
+    }
+    return all;
+  }
+
+  // Notes where the pristine copy's indexed nodes stand among all its nodes.
+  static void notePositions(BodyPool& pool) {
+    const BodyCopy& pristine = pool.pristine;
+    std::unordered_map<const CScriptObject*, std::uint32_t> at;
+    const std::vector<CScriptObject*> all = allNodes(*pristine.root);
+    for (std::size_t i = 0; i < all.size(); ++i) at.emplace(all[i], static_cast<std::uint32_t>(i));
+    for (const CScriptObject* node : pristine.results) pool.resultAt.push_back(at.at(node));
+    for (const CScriptObject* node : pristine.groups) pool.groupAt.push_back(at.at(node));
+    for (const CScriptObject* node : pristine.sites) pool.siteAt.push_back(at.at(node));
+  }
+
+  // Indexes a copy of the pristine one's shape as the pristine one is.
+  static void indexAsPristine(BodyCopy& copy, const BodyPool& pool) {
+    const BodyCopy& pristine = pool.pristine;
+    const std::vector<CScriptObject*> all = allNodes(*copy.root);
+    copy.results.reserve(pool.resultAt.size());
+    for (std::uint32_t i : pool.resultAt) copy.results.push_back(all[i]);
+    copy.groups.reserve(pool.groupAt.size());
+    for (std::uint32_t i : pool.groupAt) copy.groups.push_back(static_cast<CScriptListInterface*>(all[i]));
+    copy.sites.reserve(pool.siteAt.size());
+    for (std::uint32_t i : pool.siteAt) copy.sites.push_back(static_cast<Site*>(all[i]));
+    copy.groupSlot = pristine.groupSlot;
+    copy.resultsEnd = pristine.resultsEnd;
+    copy.groupsEnd = pristine.groupsEnd;
     copy.innerFresh = std::make_unique<bool[]>(copy.groups.size());
   }
 
@@ -695,7 +751,7 @@ class BodyBuilder {
       copy->root.reset(static_cast<CScriptClosureObject*>(pool.pristine.root->clone().release()));
     }
     copyGroups(*copy->root, *pool.pristine.root, *copy);
-    index(*copy);
+    indexAsPristine(*copy, pool);
     takeOnceMarks(*copy, pool.pristine);
     return copy;
   }
@@ -833,6 +889,7 @@ ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
       }
       if (pool->usable) {
         BodyBuilder::index(pool->pristine);
+        BodyBuilder::notePositions(*pool);
         BodyBuilder::markOnce(pool->pristine);
         pool->fresh.resize(pool->pristine.results.size());
         for (std::size_t i = 0; i < pool->pristine.results.size(); ++i)
