@@ -47,11 +47,13 @@ struct KeyEqual {
 };
 
 struct Cache {
-  int open = 0;
-  // Counts the times every entry went, so that older hints are known stale.
-  std::uint64_t epoch = 1;
   std::unordered_map<Key, ParsedTexts::Entry, KeyHash, KeyEqual> entries;
 };
+
+// Runs open, and the times every entry went (so that older hints are
+// known stale): plain values, read at every call of a shared body.
+int openRuns = 0;
+std::uint64_t cacheEpoch = 1;
 
 Cache& cache() {
   static Cache c;
@@ -96,10 +98,10 @@ bool walk(CScriptObject* root, Visit visit) {
 }  // namespace
 
 ParsedTexts::Entry* ParsedTexts::find(const std::string& text, std::int32_t line, ParseHint* hint) {
+  if (openRuns == 0) return nullptr;
   Cache& c = cache();
-  if (c.open == 0) return nullptr;
   Entry* entry = nullptr;
-  if (hint && hint->entry && hint->epoch == c.epoch && hint->entry->line == line && *hint->entry->text == text) {
+  if (hint && hint->entry && hint->epoch == cacheEpoch && hint->entry->line == line && *hint->entry->text == text) {
     entry = hint->entry;
   } else {
     auto found = c.entries.find(KeyView{text, line});
@@ -109,7 +111,7 @@ ParsedTexts::Entry* ParsedTexts::find(const std::string& text, std::int32_t line
       found->second.line = line;
     }
     entry = &found->second;
-    if (hint) *hint = ParseHint{entry, c.epoch};
+    if (hint) *hint = ParseHint{entry, cacheEpoch};
   }
   const std::uint64_t generation = CScriptPrototype::generation();
   if (entry->generation != generation) {
@@ -173,13 +175,13 @@ void ParsedTexts::declareVariables(CScriptObject& root) {
   });
 }
 
-void ParsedTexts::open() { ++cache().open; }
+void ParsedTexts::open() { ++openRuns; }
 
 void ParsedTexts::close() {
-  Cache& c = cache();
-  if (c.open > 0 && --c.open == 0) {
+  if (openRuns > 0 && --openRuns == 0) {
+    Cache& c = cache();
     c.entries.clear();
-    ++c.epoch;
+    ++cacheEpoch;
   }
 }
 
@@ -869,11 +871,10 @@ class BodyBuilder {
 ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
   // A call site in a copy names the same body each time: the entry it
   // found stands while the entries and the registry stay.
-  const Cache& c = cache();
   std::uint64_t generation = CScriptPrototype::generation();
   PooledGroup* known = site.pooled_.get();
   ParsedEntry* entry = known ? known->callee : nullptr;
-  if (!entry || known->calleeEpoch != c.epoch || c.open == 0 || entry->generation != generation || !entry->pool) {
+  if (!entry || known->calleeEpoch != cacheEpoch || openRuns == 0 || entry->generation != generation || !entry->pool) {
     entry = site.body_->sharedParse();
     if (!entry) return nullptr;
     if (!entry->pool) {
@@ -902,7 +903,7 @@ ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
     }
     if (known) {
       known->callee = entry;
-      known->calleeEpoch = c.epoch;
+      known->calleeEpoch = cacheEpoch;
     }
     generation = CScriptPrototype::generation();
   }
