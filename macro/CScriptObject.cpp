@@ -183,8 +183,8 @@ void CScriptObject::assign(CScriptObject& other) {
 }
 
 void CScriptObject::prepare() {
-  // A pending NULL result has nothing to prepare.
-  if (result_ && result_.get() != this) result_->prepare();
+  // A pending NULL result has nothing to prepare (nor a spare beside it).
+  if (!nullResultPending_ && result_ && result_.get() != this) result_->prepare();
   if (right_) right_->prepare();
   if (left_) left_->prepare();
 }
@@ -278,32 +278,43 @@ void CScriptObject::makePendingResult() const {
   nullResultPending_ = false;
   --liveCount_;
   --createdCount_;
+  if (result_) liveCount_ += 2;  // a spare, dropped here
   result_ = std::make_unique<CScriptNullObject>();
 }
+
+constinit const std::type_info* const CScriptObject::keptTypes_[keptText + 1] = {
+    nullptr, &typeid(CScriptNullObject), &typeid(CScriptNumberObject), &typeid(CScriptBoolObject),
+    &typeid(CScriptStringObject)};
 
 // The classes whose whole contents are the fields takeValueOf copies:
 // without operands, with the result their constructor gives (a pending
 // NULL, or none for NULL itself).
 inline std::uint8_t CScriptObject::keptClassOf(const CScriptObject& value) {
-  enum : std::uint8_t { none, null, number, truth, text };
-  if (value.valueClass_ == ValueClass::none || value.left_ || value.right_) return none;
+  if (value.valueClass_ == ValueClass::none || value.left_ || value.right_) return keptNone;
   const std::type_info& type = typeid(value);
   if (!value.nullResultPending_) {
-    return !value.result_ && &type == &typeid(CScriptNullObject) ? null : none;
+    return !value.result_ && &type == &typeid(CScriptNullObject) ? keptNull : keptNone;
   }
-  if (value.result_) return none;
-  if (&type == &typeid(CScriptNumberObject)) return number;
-  if (&type == &typeid(CScriptBoolObject)) return truth;
-  if (&type == &typeid(CScriptStringObject)) return text;
-  return none;
+  if (value.result_) return keptNone;
+  if (&type == &typeid(CScriptNumberObject)) return keptNumber;
+  if (&type == &typeid(CScriptBoolObject)) return keptTruth;
+  if (&type == &typeid(CScriptStringObject)) return keptText;
+  return keptNone;
+}
+
+inline bool CScriptObject::holdsKeptClass(std::uint8_t kept) const {
+  const CScriptObject* value = result_.get();
+  if (!value || !isOfKeptClass(*value, kept)) return false;
+  if (nullResultPending_) useSpare();
+  return true;
 }
 
 void CScriptObject::holdObjectFor(const CScriptHeldResult& held) {
   std::unique_ptr<CScriptObject> value;
   switch (held.plainClass_) {
-    case 1: value = std::make_unique<CScriptNullObject>(); break;
-    case 2: value = std::make_unique<CScriptNumberObject>(); break;
-    case 3: value = std::make_unique<CScriptBoolObject>(); break;
+    case keptNull: value = std::make_unique<CScriptNullObject>(); break;
+    case keptNumber: value = std::make_unique<CScriptNumberObject>(); break;
+    case keptTruth: value = std::make_unique<CScriptBoolObject>(); break;
     default: value = std::make_unique<CScriptStringObject>(); break;
   }
   setResult(std::move(value));
@@ -319,11 +330,15 @@ inline void CScriptObject::takeKeptContents(const CScriptHeldResult& held) noexc
   value.textPending_ = static_cast<PendingText>(held.textPending_);
   value.textChanged_ = true;
   if (held.textPending_ != static_cast<std::uint8_t>(PendingText::none)) return;
+  value.takeKeptText(held);
+}
+
+void CScriptObject::takeKeptText(const CScriptHeldResult& held) noexcept {
   // Mostly the text it has already (a fresh result's); a kept text fits
   // the room every text has, so nothing is allocated.
   const std::size_t size = held.textSize_;
-  if (value.value_.size() == size && sameShortText(value.value_, held.text_)) return;
-  value.value_.assign(held.text_, size);
+  if (value_.size() == size && sameShortText(value_, held.text_)) return;
+  value_.assign(held.text_, size);
 }
 
 inline bool CScriptObject::keptTextTooLong(const CScriptObject& value) noexcept {
@@ -369,8 +384,7 @@ bool CScriptObject::keepHeldObject(CScriptHeldResult& held) noexcept {
 }
 
 void CScriptObject::readyObjectFor(const CScriptHeldResult& held) {
-  if (!nullResultPending_ && result_ && keptClassOf(*result_) == held.plainClass_) return;
-  holdObjectFor(held);
+  if (!holdsKeptClass(held.plainClass_)) holdObjectFor(held);
 }
 
 void CScriptObject::putBackHeldObject(CScriptHeldResult& held) noexcept {
@@ -410,13 +424,26 @@ void CScriptObject::keepFreshResult(CScriptHeldResult& fresh) const {
   }
   const CScriptObject& value = *result_;
   const std::uint8_t kept = keptClassOf(value);
-  // A clone of NULL is a new NULL, not its contents.
-  if (kept < 2 || keptTextTooLong(value)) {
+  if (kept == keptNull) {
+    // A clone of NULL is a new NULL, not its contents: kept as a new
+    // one's contents, so that a NULL held already is filled in place.
+    const std::unique_ptr<CScriptObject> blank = value.clone();
+    --createdCount_;  // made only to be read
+    if (keptClassOf(*blank) == keptNull) {
+      keepFreshContents(*blank, keptNull, fresh);
+      return;
+    }
+  }
+  if (kept < keptNumber || keptTextTooLong(value)) {
     fresh.form_ = Form::clone;
     fresh.object_ = result_.get();
     return;
   }
-  fresh.form_ = Form::plain;
+  keepFreshContents(value, kept, fresh);
+}
+
+void CScriptObject::keepFreshContents(const CScriptObject& value, std::uint8_t kept, CScriptHeldResult& fresh) {
+  fresh.form_ = CScriptHeldResult::Form::plain;
   fresh.plainClass_ = kept;
   fresh.ownsTexts_ = true;
   share(value.name_);
@@ -435,11 +462,8 @@ void CScriptObject::takeFreshObject(const CScriptHeldResult& fresh) {
     case Form::clone: setResult(fresh.object_->clone()); return;
     case Form::plain: break;
   }
-  if (nullResultPending_ || !result_ || keptClassOf(*result_) != fresh.plainClass_) holdObjectFor(fresh);
-  CScriptObject& value = *result_;
-  takeText(value.name_, fresh.name_);
-  takeText(value.note_, fresh.note_);
-  takeKeptContents(fresh);
+  if (!holdsKeptClass(fresh.plainClass_)) holdObjectFor(fresh);
+  result_->takeFreshContents(fresh);
 }
 
 void CScriptHeldResult::clearContents() noexcept {
@@ -461,7 +485,7 @@ void CScriptObject::setRight(std::unique_ptr<CScriptObject> right) { installChil
 std::string CScriptObject::dumpOperands() {
   std::string text = "演算子:" + getName() + "\n";
   // A pending NULL result's text is "".
-  text += "自身の値：" + (result_ ? result_->getValue() : std::string()) + "\n";
+  text += "自身の値：" + (result_ && !nullResultPending_ ? result_->getValue() : std::string()) + "\n";
   if (left_)
     text += "左辺値[ " + left_->getName() + " ]: " + left_->getValue() + "\n";
   else

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "foundation/CScriptException.h"
@@ -149,7 +150,9 @@ class CScriptObject {
   // Inline: plain values and leaves die by the thousand per run, and only
   // a node with operands needs the walk.
   virtual ~CScriptObject() {
-    liveCount_ -= nullResultPending_ ? 2 : 1;
+    // A spare kept beside a pending NULL counts nothing: its own
+    // destructor takes off what it would count.
+    liveCount_ -= nullResultPending_ ? (result_ ? 0 : 2) : 1;
     drop(name_);
     drop(note_);
     if (left_ || right_) destroyOperands();
@@ -281,7 +284,7 @@ class CScriptObject {
   void putBackHeldResult(CScriptHeldResult& held) noexcept {
     if (held.form_ == CScriptHeldResult::Form::pending) {
       held.form_ = CScriptHeldResult::Form::none;
-      setNullResult();
+      setNullResultKeepingSpare();
     } else {
       putBackHeldObject(held);
     }
@@ -291,9 +294,17 @@ class CScriptObject {
   void keepFreshResult(CScriptHeldResult& fresh) const;
   // Holds what a copy of the object `fresh` was filled from would hold,
   // in the object held when it is a plain value of the same class.
-  void takeFreshResult(const CScriptHeldResult& fresh) {
-    if (fresh.form_ == CScriptHeldResult::Form::pending)
-      setNullResult();
+  // Inline: every node of a copy takes it on a call site's first call,
+  // and mostly holds an object of the fresh result's class already.
+  [[gnu::always_inline]] void takeFreshResult(const CScriptHeldResult& fresh) {
+    using Form = CScriptHeldResult::Form;
+    if (fresh.form_ == Form::pending) {
+      setNullResultKeepingSpare();
+      return;
+    }
+    CScriptObject* value = result_.get();
+    if (fresh.form_ == Form::plain && value && !nullResultPending_ && isOfKeptClass(*value, fresh.plainClass_))
+      value->takeFreshContents(fresh);
     else
       takeFreshObject(fresh);
   }
@@ -373,8 +384,8 @@ class CScriptObject {
   // replaced by the first run, and many objects are never asked. It counts
   // as a live object from now on, as the NULL object it stands for.
   void setNullResult() {
-    if (result_) dropResult();
     if (nullResultPending_) return;
+    if (result_) dropResult();
     nullResultPending_ = true;
     ++liveCount_;
     ++createdCount_;
@@ -390,8 +401,14 @@ class CScriptObject {
   }
   // The first result of an object that has none yet (a copy's).
   void setFirstResult(std::unique_ptr<CScriptObject> result) { result_ = std::move(result); }
-  // The held result when it exists already (none while one is pending).
-  CScriptObject* heldResultIfMade() const { return nullResultPending_ ? nullptr : result_.get(); }
+  // The held result when it exists already, for the caller to fill in
+  // place or replace at once; none while a NULL is pending, unless a spare
+  // waits beside it: that becomes the held result, its contents stale.
+  CScriptObject* heldResultIfMade() const {
+    if (!nullResultPending_) return result_.get();
+    if (result_) useSpare();
+    return result_.get();
+  }
   void setValueText(const std::string& text) {
     value_ = text;
     numberKnown_ = false;
@@ -466,6 +483,33 @@ class CScriptObject {
   // The plain value class of a held result that CScriptHeldResult keeps by
   // its contents (0: none).
   static std::uint8_t keptClassOf(const CScriptObject& value);
+  // Those classes by their codes, and the class of each code.
+  enum : std::uint8_t { keptNone, keptNull, keptNumber, keptTruth, keptText };
+  static const std::type_info* const keptTypes_[keptText + 1];
+  // keptClassOf(value) == kept, for a code other than none.
+  static bool isOfKeptClass(const CScriptObject& value, std::uint8_t kept) {
+    if (&typeid(value) != keptTypes_[kept] || value.left_ || value.right_ || value.result_) return false;
+    return value.nullResultPending_ == (kept != keptNull);
+  }
+  // A fresh plain value's contents, into an object of its class.
+  void takeFreshContents(const CScriptHeldResult& fresh) {
+    takeText(name_, fresh.name_);
+    takeText(note_, fresh.note_);
+    line_ = fresh.line_;
+    kind_ = fresh.kind_;
+    category_ = fresh.category_;
+    number_ = fresh.number_;
+    numberKnown_ = fresh.numberKnown_;
+    textPending_ = static_cast<PendingText>(fresh.textPending_);
+    textChanged_ = true;
+    if (textPending_ == PendingText::none && (value_.size() != fresh.textSize_ || fresh.textSize_ != 0))
+      takeKeptText(fresh);
+  }
+  // The kept text, into this plain value (mostly the one it has).
+  void takeKeptText(const CScriptHeldResult& held) noexcept;
+  // Whether the held result (or a spare, made the held result) is an
+  // object of the kept plain value's class, to be filled in place.
+  bool holdsKeptClass(std::uint8_t kept) const;
   // The parts of keepHeldResult and the others past their usual case.
   bool keepHeldObject(CScriptHeldResult& held) noexcept;
   void readyObjectFor(const CScriptHeldResult& held);
@@ -476,6 +520,8 @@ class CScriptObject {
   // The kept plain value's contents but its name and note, into the held
   // result (an object of its class).
   void takeKeptContents(const CScriptHeldResult& held) noexcept;
+  // Fills `fresh` with a plain value of the kept class (counted).
+  static void keepFreshContents(const CScriptObject& value, std::uint8_t kept, CScriptHeldResult& fresh);
   // What takeKeptContents puts back, taken from a plain value.
   static void keepContents(const CScriptObject& value, CScriptHeldResult& held) noexcept;
   // Whether a plain value's text is too long to be kept by its contents.
@@ -485,6 +531,37 @@ class CScriptObject {
     if (!nullResultPending_) return;
     nullResultPending_ = false;
     --liveCount_;
+    if (result_) liveCount_ += 2;  // the spare counts again, to be dropped
+  }
+  // A pending NULL that keeps a held number, truth value or text as a
+  // spare, unseen and uncounted, for the next result of its class to be
+  // written into: restoring a never-run state drops results that the next
+  // run makes again. Not a function's: a call hands over its own value,
+  // so a spare would only wait to be dropped.
+  void setNullResultKeepingSpare() {
+    if (nullResultPending_) return;
+    if (result_) {
+      if (kind_ != kindFunction && fitsAsSpare(*result_))
+        liveCount_ -= 2;
+      else
+        dropResult();
+    }
+    nullResultPending_ = true;
+    ++liveCount_;
+    ++createdCount_;
+  }
+  // A number, truth value or text with nothing of its own but its pending
+  // NULL: what takeValueOf makes a copy of any value of its class.
+  static bool fitsAsSpare(const CScriptObject& value) {
+    const std::type_info* type = &typeid(value);
+    return (type == keptTypes_[keptNumber] || type == keptTypes_[keptTruth] || type == keptTypes_[keptText]) &&
+           value.nullResultPending_ &&
+           !value.result_ && !value.left_ && !value.right_;
+  }
+  // The spare becomes the held result, to be filled at once.
+  void useSpare() const {
+    nullResultPending_ = false;
+    liveCount_ += 1;  // the pending NULL goes, the spare counts again
   }
   double readNumberOfText() const;
   // setValue(double) of any other number (kept out of its fast path).

@@ -322,6 +322,32 @@ TEST_F(MacroTest, ForeignExceptionArrivesAsARuntimeError) {
   EXPECT_EQ(CScript::instance().execToText("1 + 1"), "2");  // the runner stays usable
 }
 
+// A call site's first call makes its copy's results fresh again; a group's
+// plain result waits beside its NULL for the next result of its class. It
+// never shows, and no object is left behind whichever way it goes: filled
+// by the group, replaced by a value of another class, dropped with its
+// copy, or taken back from a site's kept state. The first run of a macro
+// fills caches; the count is compared after the second.
+TEST_F(MacroTest, ResultsMadeFreshAgainLeaveNoObjectBehind) {
+  const TextCase cases[] = {
+      {"procedure[\"f\":\"r\":{n}:[r = n : (n > 1) ifTrue [r = f[n - 1] + f[n - 2]]]] : f[10]", "55"},
+      {"procedure[\"h\":\"r\":{c}:[r = (if[c : 1 : \"x\"])]] : merge[h[true] : h[false] : h[true]]", "1x1"},
+      {"procedure[\"k\":\"r\":{c}:[r = 0 : (c) ifTrue [r = (c)]]] : merge[k[true] : k[false]]", "10"},
+      {"procedure[\"p\":\"r\":{c}:[r = 0 : (c) ifTrue [r = (c)]]] : i = 0 : s = \"\" : "
+       "(i < 4) do [ s = merge[s : p[i % 2 == 0] : p[i % 2 == 1]] : i = i + 1 ] : s",
+       "10011001"},
+  };
+  CScript runner;
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(runner.execToText(c.macro), c.text) << c.macro;
+    localVariables()->clearCurrent();
+    const std::int32_t live = CScriptObject::getLiveCount();
+    EXPECT_EQ(runner.execToText(c.macro), c.text) << c.macro;
+    localVariables()->clearCurrent();
+    EXPECT_EQ(CScriptObject::getLiveCount(), live) << c.macro;
+  }
+}
+
 const char* const kTooDeep = "マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）";
 
 class DepthGuard : public MacroTest, public ::testing::WithParamInterface<const char*> {};

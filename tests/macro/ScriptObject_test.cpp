@@ -181,6 +181,141 @@ TEST_F(MacroTest, LiveCountFollowsConstructionAndDestruction) {
   EXPECT_EQ(CScriptObject::getCreatedCount(), 4);
 }
 
+// A node that shows how its result is held (a group's kind: not a
+// function's).
+class Holder : public CScriptObject {
+ public:
+  Holder() {
+    setKind(kindParenthesis);
+    setNullResult();
+  }
+  std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<Holder>(); }
+  using CScriptObject::heldResultIfMade;
+  using CScriptObject::heldResultKind;
+  using CScriptObject::setNullResult;
+  using CScriptObject::setResult;
+};
+
+// A result made what a node never run holds (a pending NULL) reads and
+// counts as that NULL whatever it held, and whatever comes next: read,
+// filled in place as a group fills its result, replaced, made NULL again,
+// or nothing before the node goes.
+TEST_F(MacroTest, AResultMadeFreshAgainCountsAsTheNullItReadsAs) {
+  struct Next {
+    const char* what;
+    std::function<void(Holder&)> step;
+    const char* text;  // what the result reads as after it
+    int live;          // the node's count after it: itself and its result
+  };
+  const Next nexts[] = {
+      {"read", [](Holder&) {}, "", 2},
+      {"filled",
+       [](Holder& h) {
+         const std::unique_ptr<CScriptObject> seven = number("7");
+         CScriptObject* held = h.heldResultIfMade();
+         if (!held || !takeValueInPlace(*held, *seven)) h.setResult(seven->clone());
+       },
+       "7", 3},
+      {"replaced", [](Holder& h) { h.setResult(std::make_unique<CScriptStringObject>()); }, "", 3},
+      {"made NULL again", [](Holder& h) { h.setNullResult(); }, "", 2},
+  };
+  for (const Next& next : nexts) {
+    for (auto& value : oneValueOfEachClass()) {
+      const std::int32_t base = CScriptObject::getLiveCount();
+      {
+        Holder never;
+        CScriptHeldResult fresh{};
+        never.keepFreshResult(fresh);
+        Holder node;
+        node.setResult(value->clone());
+        node.takeFreshResult(fresh);
+        EXPECT_EQ(node.heldResultKind(), kindNull) << value->getName();
+        EXPECT_NE(node.dumpOperands().find("自身の値：\n"), std::string::npos) << value->getName();
+        EXPECT_EQ(CScriptObject::getLiveCount(), base + 4) << value->getName();
+        next.step(node);
+        EXPECT_EQ(CScriptObject::getLiveCount(), base + 2 + next.live) << next.what << " " << value->getName();
+        EXPECT_EQ(node.getResult()->getValue(), next.text) << next.what << " " << value->getName();
+        fresh.clear();
+      }
+      EXPECT_EQ(CScriptObject::getLiveCount(), base) << next.what << " " << value->getName();
+    }
+  }
+  // Nothing comes before the node goes.
+  for (auto& value : oneValueOfEachClass()) {
+    const std::int32_t base = CScriptObject::getLiveCount();
+    {
+      Holder never;
+      CScriptHeldResult fresh{};
+      never.keepFreshResult(fresh);
+      Holder node;
+      node.setResult(value->clone());
+      node.takeFreshResult(fresh);
+    }
+    EXPECT_EQ(CScriptObject::getLiveCount(), base) << value->getName();
+  }
+}
+
+// A call site's kept result, put back into a node whose result has been
+// made fresh since (another site's first call on the same node), reads as
+// kept and counts as one object.
+TEST_F(MacroTest, AKeptResultPutBackAfterAFreshOneReadsAsKept) {
+  std::vector<std::unique_ptr<CScriptObject>> values = oneValueOfEachClass();
+  values[1]->setLine(3);
+  values[3]->setValue("ab");
+  for (auto& value : values) {
+    const std::int32_t base = CScriptObject::getLiveCount();
+    const std::string text = value->getValue();
+    {
+      Holder node;
+      node.setResult(value->clone());
+      const std::int32_t kept = CScriptObject::getLiveCount();
+      CScriptHeldResult held{};
+      node.keepHeldResult(held);
+      Holder never;
+      CScriptHeldResult fresh{};
+      never.keepFreshResult(fresh);
+      node.takeFreshResult(fresh);
+      node.readyHeldResultFor(held);
+      node.putBackHeldResult(held);
+      const CScriptObject* result = node.getResult();
+      EXPECT_EQ(result->getKind(), value->getKind()) << value->getName();
+      EXPECT_EQ(result->getLine(), value->getLine()) << value->getName();
+      EXPECT_EQ(node.getResult()->getValue(), text) << value->getName();
+      EXPECT_EQ(CScriptObject::getLiveCount(), kept + 2) << value->getName();  // and the node never run
+      held.clear();
+      fresh.clear();
+    }
+    EXPECT_EQ(CScriptObject::getLiveCount(), base) << value->getName();
+  }
+}
+
+// A node never run that holds a NULL gives a copy's node what a new NULL
+// holds, whatever the NULL it holds itself or the one the copy's node has.
+TEST_F(MacroTest, AFreshNullResultReadsAsANewNull) {
+  for (auto& value : oneValueOfEachClass()) {
+    Holder never;
+    auto null = std::make_unique<CScriptNullObject>();
+    null->setLine(9);
+    null->setNote("n");
+    never.setResult(std::move(null));
+    CScriptHeldResult fresh{};
+    never.keepFreshResult(fresh);
+    Holder node;
+    value->setLine(5);
+    value->setName("x");
+    node.setResult(std::move(value));
+    node.takeFreshResult(fresh);
+    const CScriptObject* result = node.getResult();
+    EXPECT_EQ(result->getKind(), kindNull);
+    EXPECT_EQ(result->getCategory(), categoryNull);
+    EXPECT_EQ(result->getName(), "NULL");
+    EXPECT_EQ(result->getLine(), 0);
+    EXPECT_EQ(result->getNote(), "");
+    EXPECT_EQ(node.getResult()->getValue(), "");
+    fresh.clear();
+  }
+}
+
 TEST_F(MacroTest, DeepOperatorChainsAreDestroyedWithoutRecursion) {
   std::unique_ptr<CScriptObject> chain = number("1");
   for (int i = 0; i < 100000; ++i) {
