@@ -122,12 +122,12 @@ class CScriptVariableMap : public CScriptVariableScope {
   }
   // add with a copy of a value: made in place in the value an emptied
   // entry kept (clearForReuse) when that is of its class.
-  Slot* addCopy(const stx::ansistring_symbol& name, const CScriptObject& value) {
+  [[gnu::always_inline]] Slot* addCopy(const stx::ansistring_symbol& name, const CScriptObject& value) {
     if (used_ < entries_.size() && used_ < kScanned && index_.empty()) {
       Entry& e = entries_[used_];
       // What it keeps has no operands, nor a state of its own.
       if (e.value && &typeid(*e.value) == &typeid(value) && !value.getLeft() && !value.getRight()) {
-        e.value->takeValueOf(value);
+        e.value->takeSameNamedValueOf(value);
         stamp_ = nextStamp();
         ++used_;
         e.name = name;

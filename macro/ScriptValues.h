@@ -90,7 +90,7 @@ inline bool takePlainValueInPlace(CScriptObject& target, const CScriptObject& va
   if (!isSameAsCopy(value) || &typeid(target) != &typeid(value) || &target == &value || target.getLeft() ||
       target.getRight())
     return false;
-  target.takeValueOf(value);
+  target.takeSameNamedValueOf(value);
   return true;
 }
 
