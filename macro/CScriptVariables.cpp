@@ -394,11 +394,15 @@ void CScriptVariableObject::declareNew() {
   if (!s) return;
   // A name never interned is new to every scope.
   CScriptVariableMap* map = s->currentMap();
-  const bool searched = symbol_.has_value();
   if (map && bindSymbol() && !getName().empty())
-    keepSlot(*map, searched ? map->add(*symbol_, nullptr) : map->declareAt(*symbol_));
+    keepSlot(*map, map->declareAt(*symbol_));
   else
     s->setOwned(getName(), std::make_unique<CScriptNullObject>());
+}
+
+void CScriptVariableObject::declareMissing(CScriptVariableMap& map) {
+  if (getName().empty()) return declareNew();
+  keepSlot(map, map.add(*symbol_, nullptr));
 }
 
 void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {

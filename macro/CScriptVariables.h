@@ -310,8 +310,10 @@ class CScriptVariableObject : public CScriptObject {
     CScriptVariableScope* s = scope();
     CScriptVariableMap* map = s ? s->currentMap() : nullptr;
     // Usually named already; the slot is kept for the first use.
-    if (map && symbol_)
+    if (map && symbol_) {
       if (CScriptVariableMap::Slot* at = map->slot(*symbol_)) return keepSlot(*map, at);
+      return declareMissing(*map);
+    }
     declareNew();
   }
   bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
@@ -373,9 +375,10 @@ class CScriptVariableObject : public CScriptObject {
     return findValue(s);
   }
   [[gnu::noinline]] CScriptObject* findValue(CScriptVariableScope* s);
-  // declare past its search: for a name not found in its map (searched
-  // already when its symbol was known).
+  // declare without a map, or without the name's symbol known.
   [[gnu::noinline]] void declareNew();
+  // declareNew for a name with its symbol, just searched for in the map.
+  [[gnu::noinline]] void declareMissing(CScriptVariableMap& map);
   // Keeps the slot found in the map for the next use.
   void keepSlot(CScriptVariableMap& map, CScriptVariableMap::Slot* at) {
     slot_ = at;
