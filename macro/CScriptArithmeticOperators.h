@@ -15,7 +15,7 @@ class CScriptBinaryOperator : public CScriptOperatorObject {
   using CScriptOperatorObject::CScriptOperatorObject;
   // Both values numeric (an empty text, a NUMBER or a BOOL), else the type
   // error.
-  Operands numericOperands() {
+  [[gnu::always_inline]] Operands numericOperands() {
     Operands v = evaluateOperands();
     if (!isNumericOperand(v.left) || !isNumericOperand(v.right)) raiseNotNumber();
     return v;
