@@ -62,7 +62,7 @@ CScriptObject* CScriptAssignObject::exec() {
     throw ScriptRuntimeErrorException(describedError("演算子 = : 不正な値が代入されました"), getLine(), location());
   CScriptObject* left = getLeft();
   if (CScriptVariableObject* variable = CScriptVariableObject::asLocal(left))
-    variable->CScriptVariableObject::write(value);
+    variable->writeInline(value);
   else
     left->write(value);
   return left;

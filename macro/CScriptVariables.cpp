@@ -466,18 +466,7 @@ std::string CScriptVariableObject::getFormula() {
   return getResult()->getFormula();
 }
 
-void CScriptVariableObject::write(CScriptObject* object) {
-  if (!object) return;
-  CScriptVariableScope* s = scope();
-  if (!s) return;
-  CScriptObject* value = object->hasPlainText() ? object : object->getResult();
-  CScriptVariableMap::Slot* at = nullptr;
-  if (value) {
-    at = storedSlot(s);
-    if (at && s->currentMap()->updateAt(*at, *value)) return;
-  }
-  writeElsewhere(s, value, at);
-}
+void CScriptVariableObject::write(CScriptObject* object) { writeInline(object); }
 
 void CScriptVariableObject::writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
                                            CScriptVariableMap::Slot* at) {

@@ -294,6 +294,20 @@ class CScriptVariableObject : public CScriptObject {
   std::string getValue() override;
   std::string getFormula() override;
   void write(CScriptObject* object) override;
+  // write without the call, for an assignment to a local variable (most
+  // writes).
+  [[gnu::always_inline]] void writeInline(CScriptObject* object) {
+    if (!object) return;
+    CScriptVariableScope* s = scope();
+    if (!s) return;
+    CScriptObject* value = object->hasPlainText() ? object : object->getResult();
+    CScriptVariableMap::Slot* at = nullptr;
+    if (value) {
+      at = storedSlot(s);
+      if (at && s->currentMap()->updateAt(*at, *value)) return;
+    }
+    writeElsewhere(s, value, at);
+  }
   void store(CScriptObject* object) override;
   // The same as write(value.get()), keeping a plain value itself instead of
   // a copy of it.
