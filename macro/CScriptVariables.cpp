@@ -472,7 +472,7 @@ void CScriptVariableObject::writeElsewhere(CScriptVariableScope* s, CScriptObjec
                                            CScriptVariableMap::Slot* at) {
   CScriptVariableMap* map = s->currentMap();
   // Cloned before the old value goes: the value may be part of it.
-  if (at) return map->replaceAt(*at, value->clone());
+  if (at) return map->replaceAt(*at, cloneValue(*value));
   // The symbol found for the name spares interning it again.
   if (value && map && !getName().empty() && bindSymbol())
     keepSlot(*map, map->addCopy(*symbol_, *value));

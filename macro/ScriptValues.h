@@ -94,6 +94,17 @@ inline bool takePlainValueInPlace(CScriptObject& target, const CScriptObject& va
   return true;
 }
 
+// value.clone() without the call for a number or truth value (what their
+// clone makes).
+inline std::unique_ptr<CScriptObject> cloneValue(const CScriptObject& value) {
+  const std::type_info& type = typeid(value);
+  if (&type == &typeid(CScriptNumberObject))
+    return std::make_unique<CScriptNumberObject>(static_cast<const CScriptNumberObject&>(value));
+  if (&type == &typeid(CScriptBoolObject))
+    return std::make_unique<CScriptBoolObject>(static_cast<const CScriptBoolObject&>(value));
+  return value.clone();
+}
+
 // New value objects with the given text.
 std::unique_ptr<CScriptObject> makeNumber(double value);
 std::unique_ptr<CScriptObject> makeString(const std::string& text);
