@@ -15,7 +15,7 @@ class CScriptBinaryOperator : public CScriptOperatorObject {
   using CScriptOperatorObject::CScriptOperatorObject;
   // Both values numeric (an empty text, a NUMBER or a BOOL), else the type
   // error.
-  Operands numericOperands() {
+  [[gnu::always_inline]] Operands numericOperands() {
     Operands v = evaluateOperands();
     if (!isNumericOperand(v.left) || !isNumericOperand(v.right)) raiseNotNumber();
     return v;
@@ -26,7 +26,8 @@ class CScriptBinaryOperator : public CScriptOperatorObject {
   CScriptObject* compare(ops::Comparison how);
   // "and", "or": both sides run; the right one is tested first.
   CScriptObject* logic(bool conjunction, const std::string& head);
-  // "ifTrue", "ifFalse": runs the block when the condition equals `when`.
+  // "ifTrue", "ifFalse": runs the block when the condition equals `when`;
+  // gives what their getResult gives (the condition's outcome).
   CScriptObject* conditional(bool when);
   [[noreturn]] void raise(const std::string& head);
   [[noreturn, gnu::cold, gnu::noinline]] void raiseNotNumber();

@@ -108,19 +108,28 @@ CScriptObject* CScriptSelectObject::exec() {
 
 CScriptObject* CScriptBinaryOperator::conditional(bool when) {
   CScriptDepthGuard guard(getLine(), "CScriptBinaryOperator::conditional()");
-  if (getLeft()) getLeft()->exec();
-  CScriptObject* condition = getLeft() ? getLeft()->getResult() : nullptr;
-  CScriptObject* block = getRight() ? getRight()->getResult() : nullptr;
+  CScriptObject* left = getLeft();
+  CScriptObject* right = getRight();
+  // A bracketed condition's run gives its result.
+  CScriptObject* condition = nullptr;
+  if (left && typeid(*left) == typeid(CScriptParenthesisObject))
+    condition = static_cast<CScriptParenthesisObject*>(left)->CScriptParenthesisObject::exec();
+  else if (left)
+    condition = runForResult(*left);
+  // A block as written is its own result.
+  CScriptObject* block = right && typeid(*right) == typeid(CScriptClosureObject) ? right
+                         : right                                                 ? right->getResult()
+                                                                                 : nullptr;
   if (kindOf(condition) != kindBool) raise("ifTrue / ifFalse の左辺はBOOL値でなくてはなりません");
   if (kindOf(block) != kindClosure) raise("ifTrue / ifFalse の右辺はブロック式でなくてはなりません");
-  if (condition->getBool() == when) {
-    Held held = hold(getRight(), block);
-    // Nobody takes the block's outcome: a block keeps no copy of it.
-    if (typeid(*held.object) == typeid(CScriptClosureObject))
-      static_cast<CScriptClosureObject*>(held.object)->execIgnoringOutcome();
-    else
-      held.object->exec();
-  }
+  // Not run, the block changes nothing: the result is the condition.
+  if (condition->getBool() != when) return condition;
+  Held held = hold(right, block);
+  // Nobody takes the block's outcome: a block keeps no copy of it.
+  if (typeid(*held.object) == typeid(CScriptClosureObject))
+    static_cast<CScriptClosureObject*>(held.object)->execIgnoringOutcome();
+  else
+    held.object->exec();
   return getResult();
 }
 

@@ -107,12 +107,16 @@ CScriptObject* CScriptListInterface::execElements(const char* location, Outcome 
             static_cast<CScriptVariableObject*>(last)->holdsPlainValue())
           return last;
       }
-      CScriptObject* held = heldResultIfMade();
-      if (!last || !held || !takeValueInPlace(*held, *last))
-        setResult(last ? last->clone() : std::make_unique<CScriptNullObject>());
+      keepOutcome(last);
     }
   }
   return heldResult();
+}
+
+void CScriptListInterface::keepOutcome(CScriptObject* last) {
+  CScriptObject* held = heldResultIfMade();
+  if (!last || !held || !takeValueInPlace(*held, *last))
+    setResult(last ? cloneValue(*last) : std::make_unique<CScriptNullObject>());
 }
 
 CScriptLex& CScriptListInterface::argumentLexer() {

@@ -124,6 +124,9 @@ class CScriptListInterface : public CScriptObject {
   CScriptLex& argumentLexer();
 
  private:
+  // Keeps a copy of the last sentence's outcome (none: NULL) as the held
+  // result, in place when it is of the held result's class.
+  [[gnu::noinline]] void keepOutcome(CScriptObject* last);
   detail::ParseHint parseHint_;
   std::unique_ptr<CScriptLex> elementLexer_;
   std::unique_ptr<CScriptSentenceNode> elementParser_;

@@ -471,6 +471,19 @@ class CScriptObject {
     numberKnown_ = other.numberKnown_;
     textPending_ = other.textPending_;
   }
+  // takeValueOf without the call when the name and note are the same
+  // (a number or truth value taking another of its class, mostly).
+  [[gnu::always_inline]] void takeSameNamedValueOf(const CScriptObject& other) {
+    if (name_ != other.name_ || note_ != other.note_ || &other == this) return takeValueOf(other);
+    line_ = other.line_;
+    if (other.textPending_ == PendingText::none) value_ = other.value_;
+    textChanged_ = true;
+    number_ = other.number_;
+    numberKnown_ = other.numberKnown_;
+    textPending_ = other.textPending_;
+    kind_ = other.kind_;
+    category_ = other.category_;
+  }
 
  protected:
 

@@ -39,33 +39,6 @@ CScriptObject* CScriptOperatorObject::exec() {
   throw ScriptRuntimeErrorException("演算子 " + getName() + " : この演算子はまだ使えません", getLine(), location());
 }
 
-CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands() {
-  CScriptDepthGuard guard(getLine(), "CScriptOperatorObject::exec()");
-  // A plain operand's run does nothing and its outcome is itself; a local
-  // variable holding a plain value gives its outcome as it runs.
-  CScriptObject* left = getLeft();
-  CScriptObject* right = getRight();
-  Operands values{left && left->hasPlainText() ? left : nullptr, right && right->hasPlainText() ? right : nullptr};
-  if (left && !values.left) {
-    CScriptVariableObject* variable = CScriptVariableObject::asLocal(left);
-    if (!variable || !(values.left = variable->execPlain(true))) left->exec();
-  }
-  if (right && !values.right) {
-    CScriptVariableObject* variable = CScriptVariableObject::asLocal(right);
-    if (!variable || !(values.right = variable->execPlain(true))) {
-      // Anything may have run since: the left value is read again after.
-      right->exec();
-      values.left = left ? (left->hasPlainText() ? left : left->getResult()) : nullptr;
-      values.right = right->getResult();
-      left = nullptr;
-    }
-  }
-  if (left && !values.left) values.left = left->getResult();
-  if (kindOf(values.left) == kindParenthesis) values.left = values.left->getResult();
-  if (kindOf(values.right) == kindParenthesis) values.right = values.right->getResult();
-  return values;
-}
-
 std::string CScriptOperatorObject::describedError(const std::string& head) { return head + "\n\n" + dumpOperands(); }
 
 // ---- "="
@@ -83,19 +56,13 @@ CScriptObject* CScriptAssignObject::exec() {
   if (target != kindVariable && target != kindFunction)
     throw ScriptSyntaxErrorException(describedError("演算子 = : 以下の箇所に文法ミスがあります"), getLine(),
                                      location());
-  CScriptObject* right = getRight();
-  CScriptVariableObject* plain = CScriptVariableObject::asLocal(right);
-  CScriptObject* value = plain ? plain->execPlain(true) : nullptr;
-  if (!value && right) {
-    right->exec();
-    value = right->getResult();
-  }
+  CScriptObject* value = getRight() ? runForResult(*getRight()) : nullptr;
   const std::uint8_t category = categoryOf(value);
   if (category != categoryNull && category != categoryOperand)
     throw ScriptRuntimeErrorException(describedError("演算子 = : 不正な値が代入されました"), getLine(), location());
   CScriptObject* left = getLeft();
   if (CScriptVariableObject* variable = CScriptVariableObject::asLocal(left))
-    variable->CScriptVariableObject::write(value);
+    variable->writeInline(value);
   else
     left->write(value);
   return left;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "macro/CScriptObject.h"
+#include "macro/CScriptVariables.h"
 
 namespace Script {
 
@@ -28,7 +29,19 @@ class CScriptOperatorObject : public CScriptObject {
     CScriptObject* left;
     CScriptObject* right;
   };
-  Operands evaluateOperands();
+  // Inline: every operator starts with it, and most of its operands are
+  // read in a few steps.
+  [[gnu::always_inline]] Operands evaluateOperands();
+  // Runs an operand and gives its outcome (getResult): a plain value is
+  // its own, and a local variable holding one gives it as it runs. Only
+  // from the frame of a guard that has checked the stack.
+  [[gnu::always_inline]] static CScriptObject* runForResult(CScriptObject& operand) {
+    if (operand.hasPlainText()) return &operand;
+    if (CScriptVariableObject* variable = CScriptVariableObject::asLocal(&operand))
+      if (CScriptObject* plain = variable->execPlain(true)) return plain;
+    operand.exec();
+    return operand.getResult();
+  }
   // head + "\n\n" + the operand description, as the operators report it.
   std::string describedError(const std::string& head);
   // The location of this operator's errors: its class name + "::exec()".
@@ -40,6 +53,27 @@ class CScriptOperatorObject : public CScriptObject {
  private:
   const char* className_ = "CScriptOperatorObject";
 };
+
+inline CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands() {
+  CScriptDepthGuard guard(getLine(), "CScriptOperatorObject::exec()");
+  CScriptObject* left = getLeft();
+  CScriptObject* right = getRight();
+  Operands values{left ? runForResult(*left) : nullptr, nullptr};
+  if (right) {
+    CScriptVariableObject* variable = nullptr;
+    if (right->hasPlainText()) {
+      values.right = right;
+    } else if (!(variable = CScriptVariableObject::asLocal(right)) || !(values.right = variable->execPlain(true))) {
+      // Anything may have run since: the left value is read again after.
+      right->exec();
+      values.left = left ? (left->hasPlainText() ? left : left->getResult()) : nullptr;
+      values.right = right->getResult();
+    }
+  }
+  if (kindOf(values.left) == kindParenthesis) values.left = values.left->getResult();
+  if (kindOf(values.right) == kindParenthesis) values.right = values.right->getResult();
+  return values;
+}
 
 // "=": stores the right side's value in the variable (or writable data
 // function) on the left; yields the left operand.

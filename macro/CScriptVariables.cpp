@@ -394,11 +394,15 @@ void CScriptVariableObject::declareNew() {
   if (!s) return;
   // A name never interned is new to every scope.
   CScriptVariableMap* map = s->currentMap();
-  const bool searched = symbol_.has_value();
   if (map && bindSymbol() && !getName().empty())
-    keepSlot(*map, searched ? map->add(*symbol_, nullptr) : map->declareAt(*symbol_));
+    keepSlot(*map, map->declareAt(*symbol_));
   else
     s->setOwned(getName(), std::make_unique<CScriptNullObject>());
+}
+
+void CScriptVariableObject::declareMissing(CScriptVariableMap& map) {
+  if (getName().empty()) return declareNew();
+  keepSlot(map, map.add(*symbol_, nullptr));
 }
 
 void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
@@ -462,24 +466,13 @@ std::string CScriptVariableObject::getFormula() {
   return getResult()->getFormula();
 }
 
-void CScriptVariableObject::write(CScriptObject* object) {
-  if (!object) return;
-  CScriptVariableScope* s = scope();
-  if (!s) return;
-  CScriptObject* value = object->hasPlainText() ? object : object->getResult();
-  CScriptVariableMap::Slot* at = nullptr;
-  if (value) {
-    at = storedSlot(s);
-    if (at && s->currentMap()->updateAt(*at, *value)) return;
-  }
-  writeElsewhere(s, value, at);
-}
+void CScriptVariableObject::write(CScriptObject* object) { writeInline(object); }
 
 void CScriptVariableObject::writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
                                            CScriptVariableMap::Slot* at) {
   CScriptVariableMap* map = s->currentMap();
   // Cloned before the old value goes: the value may be part of it.
-  if (at) return map->replaceAt(*at, value->clone());
+  if (at) return map->replaceAt(*at, cloneValue(*value));
   // The symbol found for the name spares interning it again.
   if (value && map && !getName().empty() && bindSymbol())
     keepSlot(*map, map->addCopy(*symbol_, *value));

@@ -122,12 +122,12 @@ class CScriptVariableMap : public CScriptVariableScope {
   }
   // add with a copy of a value: made in place in the value an emptied
   // entry kept (clearForReuse) when that is of its class.
-  Slot* addCopy(const stx::ansistring_symbol& name, const CScriptObject& value) {
+  [[gnu::always_inline]] Slot* addCopy(const stx::ansistring_symbol& name, const CScriptObject& value) {
     if (used_ < entries_.size() && used_ < kScanned && index_.empty()) {
       Entry& e = entries_[used_];
       // What it keeps has no operands, nor a state of its own.
       if (e.value && &typeid(*e.value) == &typeid(value) && !value.getLeft() && !value.getRight()) {
-        e.value->takeValueOf(value);
+        e.value->takeSameNamedValueOf(value);
         stamp_ = nextStamp();
         ++used_;
         e.name = name;
@@ -294,6 +294,20 @@ class CScriptVariableObject : public CScriptObject {
   std::string getValue() override;
   std::string getFormula() override;
   void write(CScriptObject* object) override;
+  // write without the call, for an assignment to a local variable (most
+  // writes).
+  [[gnu::always_inline]] void writeInline(CScriptObject* object) {
+    if (!object) return;
+    CScriptVariableScope* s = scope();
+    if (!s) return;
+    CScriptObject* value = object->hasPlainText() ? object : object->getResult();
+    CScriptVariableMap::Slot* at = nullptr;
+    if (value) {
+      at = storedSlot(s);
+      if (at && s->currentMap()->updateAt(*at, *value)) return;
+    }
+    writeElsewhere(s, value, at);
+  }
   void store(CScriptObject* object) override;
   // The same as write(value.get()), keeping a plain value itself instead of
   // a copy of it.
@@ -310,8 +324,10 @@ class CScriptVariableObject : public CScriptObject {
     CScriptVariableScope* s = scope();
     CScriptVariableMap* map = s ? s->currentMap() : nullptr;
     // Usually named already; the slot is kept for the first use.
-    if (map && symbol_)
+    if (map && symbol_) {
       if (CScriptVariableMap::Slot* at = map->slot(*symbol_)) return keepSlot(*map, at);
+      return declareMissing(*map);
+    }
     declareNew();
   }
   bool isLocal() const { return scopeTag_ == detail::scopeLocal; }
@@ -373,9 +389,10 @@ class CScriptVariableObject : public CScriptObject {
     return findValue(s);
   }
   [[gnu::noinline]] CScriptObject* findValue(CScriptVariableScope* s);
-  // declare past its search: for a name not found in its map (searched
-  // already when its symbol was known).
+  // declare without a map, or without the name's symbol known.
   [[gnu::noinline]] void declareNew();
+  // declareNew for a name with its symbol, just searched for in the map.
+  [[gnu::noinline]] void declareMissing(CScriptVariableMap& map);
   // Keeps the slot found in the map for the next use.
   void keepSlot(CScriptVariableMap& map, CScriptVariableMap::Slot* at) {
     slot_ = at;

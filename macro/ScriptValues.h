@@ -90,8 +90,19 @@ inline bool takePlainValueInPlace(CScriptObject& target, const CScriptObject& va
   if (!isSameAsCopy(value) || &typeid(target) != &typeid(value) || &target == &value || target.getLeft() ||
       target.getRight())
     return false;
-  target.takeValueOf(value);
+  target.takeSameNamedValueOf(value);
   return true;
+}
+
+// value.clone() without the call for a number or truth value (what their
+// clone makes).
+inline std::unique_ptr<CScriptObject> cloneValue(const CScriptObject& value) {
+  const std::type_info& type = typeid(value);
+  if (&type == &typeid(CScriptNumberObject))
+    return std::make_unique<CScriptNumberObject>(static_cast<const CScriptNumberObject&>(value));
+  if (&type == &typeid(CScriptBoolObject))
+    return std::make_unique<CScriptBoolObject>(static_cast<const CScriptBoolObject&>(value));
+  return value.clone();
 }
 
 // New value objects with the given text.

@@ -466,6 +466,24 @@ TEST_F(MacroTest, VariableOperandInTheDeepestGroupTripsTheGuard) {
     }
 }
 
+// The same for a variable read as the condition of ifTrue and ifFalse.
+TEST_F(MacroTest, ConditionVariableInTheDeepestGroupTripsTheGuard) {
+  for (const char* sentence : {"x ifTrue [1]", "x ifFalse [1]"}) {
+    auto nested = [&](int groups) {
+      std::string text = "x = 1 < 2 : ";
+      text.append(groups, '(');
+      text += sentence;
+      text.append(groups, ')');
+      return text;
+    };
+    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups - 1)); }).cls, "none")
+        << sentence;
+    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups)); }),
+              (ScriptErrorInfo{"runtime", kTooDeep, 1, "CScriptVariableObject::exec()"}))
+        << sentence;
+  }
+}
+
 TEST_F(MacroTest, DeepParenthesesEndInAMacroError) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += "(";

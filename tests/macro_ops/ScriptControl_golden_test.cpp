@@ -58,6 +58,12 @@ TEST_F(MacroGolden, Conditionals) {
       {"(1 > 0) ifFalse [x = 1]", "1"},
       {"(1 > 0) ifFalse [x = 1] : isnull[x]", "1"},
       {"(1 < 0) ifFalse [x = 1] : x", "1"},
+      // The outcome is the condition's, read after the block: a variable
+      // the block changes gives its new value.
+      {"c = 1 > 0 : c ifTrue [c = \"x\"]", "x"},
+      {"c = 1 > 0 : c ifFalse [c = \"x\"]", "1"},
+      {"c = 1 < 0 : c ifFalse [c = 7]", "7"},
+      {"(1 < 0) ifTrue [x = 1]", "0"},
       {"i = 0 : (i < 3) do [i = i + 1] : i", "3"},
       {"i = 0 : (i < 3) do [i = i + 1]", "0.0"},
       {"i = 5 : (i < 3) do [i = i + 1] : i", "5"},
