@@ -10,6 +10,7 @@
 
 #include "foundation/CScriptException.h"
 #include "macro/ScriptValues.h"
+#include "macro/private/SmallStack.h"
 #include "macro/ops/ScriptNumeric.h"
 #include "platform/numtext.h"
 #include "platform/program.h"
@@ -127,28 +128,13 @@ void CScriptObject::destroyOperands() {
   // iteratively instead of recursing through the destructors. Small trees
   // stay on the stack; a list takes the rest. Each node is stripped of its
   // operands before it goes, so no destructor recurses.
-  constexpr std::size_t kOnStack = 16;
-  CScriptObject* near[kOnStack];
-  std::size_t count = 0;
-  std::vector<CScriptObject*> far;
-  auto push = [&](CScriptObject* node) {
-    if (count < kOnStack)
-      near[count++] = node;
-    else
-      far.push_back(node);
-  };
-  if (left_) push(left_.release());
-  if (right_) push(right_.release());
-  while (count > 0 || !far.empty()) {
-    CScriptObject* node;
-    if (!far.empty()) {
-      node = far.back();
-      far.pop_back();
-    } else {
-      node = near[--count];
-    }
-    if (node->left_) push(node->left_.release());
-    if (node->right_) push(node->right_.release());
+  detail::SmallStack<CScriptObject*, 16> pending;
+  if (left_) pending.push(left_.release());
+  if (right_) pending.push(right_.release());
+  while (!pending.empty()) {
+    CScriptObject* node = pending.pop();
+    if (node->left_) pending.push(node->left_.release());
+    if (node->right_) pending.push(node->right_.release());
     delete node;
   }
 }

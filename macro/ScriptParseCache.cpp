@@ -15,6 +15,7 @@
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
+#include "macro/private/SmallStack.h"
 
 namespace Script::detail {
 
@@ -64,33 +65,15 @@ Cache& cache() {
 constexpr std::size_t kMaxKeptDepth = 64;
 
 // Visits every node of a tree without recursing; false stops the walk.
-// Small trees keep their pending nodes on the stack.
 template <class Visit>
 bool walk(CScriptObject* root, Visit visit) {
-  using Pending = std::pair<CScriptObject*, std::size_t>;
-  constexpr std::size_t kOnStack = 32;
-  Pending near[kOnStack];
-  std::size_t count = 0;
-  std::vector<Pending> far;
-  auto push = [&](CScriptObject* node, std::size_t depth) {
-    if (count < kOnStack)
-      near[count++] = {node, depth};
-    else
-      far.emplace_back(node, depth);
-  };
-  push(root, 1);
-  while (count > 0 || !far.empty()) {
-    Pending next;
-    if (!far.empty()) {
-      next = far.back();
-      far.pop_back();
-    } else {
-      next = near[--count];
-    }
-    auto [node, depth] = next;
+  SmallStack<std::pair<CScriptObject*, std::size_t>, 32> pending;
+  pending.push({root, 1});
+  while (!pending.empty()) {
+    auto [node, depth] = pending.pop();
     if (!visit(*node, depth)) return false;
-    if (node->getLeft()) push(node->getLeft(), depth + 1);
-    if (node->getRight()) push(node->getRight(), depth + 1);
+    if (node->getLeft()) pending.push({node->getLeft(), depth + 1});
+    if (node->getRight()) pending.push({node->getRight(), depth + 1});
   }
   return true;
 }
@@ -576,34 +559,18 @@ class BodyBuilder {
   // `intoGroups`.
   template <class Visit>
   static void markOnce(CScriptObject& root, Visit visit, bool intoGroups = true) {
-    // Small trees keep their pending nodes on the stack.
-    constexpr std::size_t kOnStack = 32;
-    CScriptObject* near[kOnStack];
-    std::size_t count = 0;
-    std::vector<CScriptObject*> far;
-    auto push = [&](CScriptObject* node) {
-      if (count < kOnStack)
-        near[count++] = node;
-      else
-        far.push_back(node);
-    };
-    push(&root);
-    while (count > 0 || !far.empty()) {
-      CScriptObject* node;
-      if (!far.empty()) {
-        node = far.back();
-        far.pop_back();
-      } else {
-        node = near[--count];
-      }
+    SmallStack<CScriptObject*, 32> pending;
+    pending.push(&root);
+    while (!pending.empty()) {
+      CScriptObject* node = pending.pop();
       auto* group = node->isList() ? static_cast<CScriptListInterface*>(node) : nullptr;
       if (group) visit(*group);
       const bool intoElements = group && intoGroups && !group->elements_.empty();
       if ((!intoElements && !node->getLeft() && !node->getRight()) || !runsPartsOnce(*node)) continue;
       if (intoElements)
-        for (std::size_t i = 0; i < group->elements_.size(); ++i) push(group->elements_[i]);
-      if (node->getLeft()) push(node->getLeft());
-      if (node->getRight()) push(node->getRight());
+        for (std::size_t i = 0; i < group->elements_.size(); ++i) pending.push(group->elements_[i]);
+      if (node->getLeft()) pending.push(node->getLeft());
+      if (node->getRight()) pending.push(node->getRight());
     }
   }
 
