@@ -196,6 +196,14 @@ class Holder : public CScriptObject {
   using CScriptObject::setResult;
 };
 
+// Gives `node`, holding `value`, what `never` (never run) holds, through
+// `fresh`.
+void makeFresh(Holder& never, CScriptHeldResult& fresh, Holder& node, const CScriptObject& value) {
+  never.keepFreshResult(fresh);
+  node.setResult(value.clone());
+  node.takeFreshResult(fresh);
+}
+
 // A result made what a node never run holds (a pending NULL) reads and
 // counts as that NULL whatever it held, and whatever comes next: read,
 // filled in place as a group fills its result, replaced, made NULL again,
@@ -225,10 +233,8 @@ TEST_F(MacroTest, AResultMadeFreshAgainCountsAsTheNullItReadsAs) {
       {
         Holder never;
         CScriptHeldResult fresh{};
-        never.keepFreshResult(fresh);
         Holder node;
-        node.setResult(value->clone());
-        node.takeFreshResult(fresh);
+        makeFresh(never, fresh, node, *value);
         EXPECT_EQ(node.heldResultKind(), kindNull) << value->getName();
         EXPECT_NE(node.dumpOperands().find("自身の値：\n"), std::string::npos) << value->getName();
         EXPECT_EQ(CScriptObject::getLiveCount(), base + 4) << value->getName();
@@ -246,10 +252,8 @@ TEST_F(MacroTest, AResultMadeFreshAgainCountsAsTheNullItReadsAs) {
     {
       Holder never;
       CScriptHeldResult fresh{};
-      never.keepFreshResult(fresh);
       Holder node;
-      node.setResult(value->clone());
-      node.takeFreshResult(fresh);
+      makeFresh(never, fresh, node, *value);
     }
     EXPECT_EQ(CScriptObject::getLiveCount(), base) << value->getName();
   }
