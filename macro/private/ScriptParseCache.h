@@ -73,7 +73,9 @@ class ParsedTexts {
 // site's own state record when its call ends, however it ends, and put
 // back when it runs again; a site's first call starts from the state of a
 // copy never run, and each group names its variables when the site first
-// runs it, as a parse of its own would. Only bodies made of nodes whose
+// runs it, as a parse of its own would. A site that can never run again
+// (nothing between it and a tree run once runs it twice) keeps no record:
+// its only call leaves nothing. Only bodies made of nodes whose
 // whole state that covers share copies; a copy whose shape changes while
 // it runs (a group whose text changed, a group first run under another
 // keyword registry) becomes the site's own.
