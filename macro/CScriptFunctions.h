@@ -137,7 +137,7 @@ class CScriptFunctionUserFuncObject : public CScriptBuiltinFunction {
   // A parameter that is a bare local variable.
   static bool isBareLocal(CScriptObject& element);
   // Holds the value of the result variable found in the call's scope.
-  void takeResultFrom(CScriptVariableMap& locals, std::unique_ptr<CScriptObject>& at);
+  [[gnu::always_inline]] inline void takeResultFrom(CScriptVariableMap& locals, std::unique_ptr<CScriptObject>& at);
   friend class CScriptFunctionFunctionObject;
   friend class detail::BodyPools;
   friend class detail::BodyBuilder;

@@ -492,6 +492,14 @@ double readNumberText(const std::string& text) { return ops::numberOrZero(text);
 
 std::ptrdiff_t CScriptDepthGuard::stackLeftAt(const char* frame) { return plat::stackLeft(frame); }
 
+bool CScriptDepthGuard::stackShortFirst(const char* frame) {
+  if (!stackLimitKnown_) {
+    stackLimit_ = reinterpret_cast<std::uintptr_t>(frame - stackLeftAt(frame)) + stackReserve;
+    stackLimitKnown_ = true;
+  }
+  return reinterpret_cast<std::uintptr_t>(frame) < stackLimit_;
+}
+
 void CScriptDepthGuard::tripped(std::int32_t line, const char* location) {
   throw ScriptDepthExceededException(line > 0 ? line : lineRun_, location);
 }

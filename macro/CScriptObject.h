@@ -734,10 +734,12 @@ class CScriptDepthGuard {
   static constexpr std::ptrdiff_t stackReserve = 1024 * 1024;
 
  private:
+  // One compare: the limit is above every frame until it is known.
   static bool stackShort(const char* frame) {
-    if (!stackEnd_) stackEnd_ = frame - stackLeftAt(frame);
-    return frame - stackEnd_ < stackReserve;
+    return reinterpret_cast<std::uintptr_t>(frame) < stackLimit_ && stackShortFirst(frame);
   }
+  // stackShort once the limit may be unknown: finds it, then tests.
+  [[gnu::noinline]] static bool stackShortFirst(const char* frame);
   static std::ptrdiff_t stackLeftAt(const char* frame);
   [[noreturn]] static void tripped(std::int32_t line, const char* location);
 
@@ -746,8 +748,10 @@ class CScriptDepthGuard {
   static inline int callDepth_ = 0;
   static inline int groupDepth_ = 0;
   static inline std::int32_t lineRun_ = 0;
-  // Lowest address of this thread's stack, found on first use.
-  static inline thread_local constinit const char* stackEnd_ = nullptr;
+  // The lowest frame address with stackReserve bytes of this thread's stack
+  // below it; the highest address until found on first use.
+  static inline thread_local constinit std::uintptr_t stackLimit_ = UINTPTR_MAX;
+  static inline thread_local constinit bool stackLimitKnown_ = false;
 
   Level level_;
   std::int32_t outerLine_;

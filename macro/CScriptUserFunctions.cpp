@@ -104,42 +104,50 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   }
 
   // The body sees only its own parameters and locals.
-  CScriptVariableManager* locals = localVariables();
+  auto* locals = static_cast<CScriptVariableManager*>(detail::variableScopes[detail::scopeLocal]);
   locals->pushScope();
   struct ScopePopped {
     CScriptVariableManager* locals;
     ~ScopePopped() { locals->popScope(); }
   } popped{locals};
-  // A copy's first call parses its parameters, naming their variables in
-  // the call's scope; one parse serves every copy, so the later copies
-  // name them here. A bare local about to take a plain value needs no
-  // naming: the write creates it, and nothing runs in between.
+  // Mostly a copy's first call with one plain argument for one bare local
+  // parameter: the write names it (see below).
   std::size_t count = parameters_->getCount();
-  if (!called_ && count > 0) {
-    for (std::size_t i = 0; i < count; ++i) {
-      CScriptObject* element = parameters_->getElement(i);
-      if (count == n && (single || argumentValues_[i]->hasPlainText()) && isBareLocal(*element)) continue;
-      detail::ParsedTexts::declareVariables(*element);
-    }
+  CScriptObject* first = single && !called_ && count == 1 ? parameters_->getElement(0) : nullptr;
+  if (first && isBareLocal(*first)) {
+    called_ = true;
+    static_cast<CScriptVariableObject*>(first)->writeCopy(*single);
   } else {
-    parameters_->exec();
-    count = parameters_->getCount();
-  }
-  called_ = true;
-  if (count != n) raise(kArgumentCount, kWhere);
-  // The argument values are this call's own: a variable takes its value
-  // itself, not a copy.
-  for (std::size_t i = 0; i < n; ++i) {
-    CScriptObject* element = parameters_->getElement(i);
-    auto* variable = element->getKind() == kindVariable ? static_cast<CScriptVariableObject*>(element) : nullptr;
-    if (single && variable && variable->isLocal())
-      variable->writeCopy(*single);
-    else if (single)
-      variable ? variable->writeOwned(single->clone()) : parameters_->writeElement(i + 1, single);
-    else if (variable)
-      variable->writeOwned(argumentValues_.take(i));
-    else
-      parameters_->writeElement(i + 1, argumentValues_[i]);
+    // A copy's first call parses its parameters, naming their variables in
+    // the call's scope; one parse serves every copy, so the later copies
+    // name them here. A bare local about to take a plain value needs no
+    // naming: the write creates it, and nothing runs in between.
+    if (!called_ && count > 0) {
+      for (std::size_t i = 0; i < count; ++i) {
+        CScriptObject* element = parameters_->getElement(i);
+        if (count == n && (single || argumentValues_[i]->hasPlainText()) && isBareLocal(*element)) continue;
+        detail::ParsedTexts::declareVariables(*element);
+      }
+    } else {
+      parameters_->exec();
+      count = parameters_->getCount();
+    }
+    called_ = true;
+    if (count != n) raise(kArgumentCount, kWhere);
+    // The argument values are this call's own: a variable takes its value
+    // itself, not a copy.
+    for (std::size_t i = 0; i < n; ++i) {
+      CScriptObject* element = parameters_->getElement(i);
+      auto* variable = element->getKind() == kindVariable ? static_cast<CScriptVariableObject*>(element) : nullptr;
+      if (single && variable && variable->isLocal())
+        variable->writeCopy(*single);
+      else if (single)
+        variable ? variable->writeOwned(single->clone()) : parameters_->writeElement(i + 1, single);
+      else if (variable)
+        variable->writeOwned(argumentValues_.take(i));
+      else
+        parameters_->writeElement(i + 1, argumentValues_[i]);
+    }
   }
   // The body's outcome is not the call's: the result variable is.
   if (!onlyCall || !BodyPools::runOnly(*this)) {
@@ -154,7 +162,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   if (resultSymbol_ && !resultVariable_.empty())
     if (CScriptVariableMap* scope = locals->currentMap())
       if (CScriptVariableMap::Slot* at = scope->slot(*resultSymbol_)) takeResultFrom(*scope, *at);
-  return getResult();
+  return heldResult();
 }
 
 bool CScriptFunctionUserFuncObject::isBareLocal(CScriptObject& element) {

@@ -66,7 +66,7 @@ CScriptObject* CScriptVariableMap::makeNull(Slot& slot) {
   return slot.get();
 }
 
-void CScriptVariableMap::replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object) {
+void CScriptVariableMap::replaceValueAt(Slot& slot, std::unique_ptr<CScriptObject> object) {
   stamp_ = nextStamp();
   Slot old = std::move(slot);
   slot = std::move(object);
@@ -496,7 +496,7 @@ void CScriptVariableObject::writeOwned(std::unique_ptr<CScriptObject> value) {
   keepSlot(*map, map->add(*symbol_, std::move(value)));
 }
 
-void CScriptVariableObject::writeCopy(const CScriptObject& value) {
+void CScriptVariableObject::writeCopyElsewhere(const CScriptObject& value) {
   CScriptVariableScope* s = scope();
   CScriptVariableMap* map = s ? s->currentMap() : nullptr;
   if (!map || getName().empty()) return;

@@ -137,7 +137,15 @@ class CScriptVariableMap : public CScriptVariableScope {
     return add(name, value.clone());
   }
   // Stores the object in a slot of this map, in place of its value.
-  void replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object);
+  void replaceAt(Slot& slot, std::unique_ptr<CScriptObject> object) {
+    // Mostly a variable named and not yet given a value: nothing to drop.
+    if (!slot) {
+      stamp_ = nextStamp();
+      slot = std::move(object);
+      return;
+    }
+    replaceValueAt(slot, std::move(object));
+  }
   // Hands out the value in the slot, leaving it empty, when it is a plain
   // value of a class whose objects are the same as their copies
   // (takeValueInPlace) and is not being run; none otherwise. For a scope
@@ -197,6 +205,8 @@ class CScriptVariableMap : public CScriptVariableScope {
   // clearForReuse dropping what it does not keep.
   [[gnu::noinline]] void dropForReuse();
   [[gnu::noinline]] static CScriptObject* makeNull(Slot& slot);
+  // replaceAt of a slot holding a value.
+  [[gnu::noinline]] void replaceValueAt(Slot& slot, std::unique_ptr<CScriptObject> object);
   static inline std::uint64_t lastStamp_ = 0;
   Slot* indexedSlot(const stx::ansistring_symbol& name);
   // add when the entries move or the index takes the new one.
@@ -222,10 +232,10 @@ class CScriptVariableManager : public CScriptVariableScope {
   // Inline: a user-function call pushes and pops one.
   void pushScope() {
     if (++depth_ == frames_.size()) return addFrame();
+    // Emptied when popped, with new stamps then: to any cache it is
+    // another map, and none has seen it since.
     current_ = frames_[depth_].get();
     map_ = current_;
-    // Emptied when popped; new stamps: to any cache it is another map.
-    current_->renew();
   }
   void popScope() {
     if (depth_ == 0) return;
@@ -312,8 +322,14 @@ class CScriptVariableObject : public CScriptObject {
   // The same as write(value.get()), keeping a plain value itself instead of
   // a copy of it.
   void writeOwned(std::unique_ptr<CScriptObject> value);
-  // The same as writeOwned(value.clone()) for a plain value.
-  void writeCopy(const CScriptObject& value);
+  // The same as writeOwned(value.clone()) for a plain value. Inline for a
+  // call's first parameter, into the frame just opened (empty).
+  [[gnu::always_inline]] void writeCopy(const CScriptObject& value) {
+    CScriptVariableScope* s = scope();
+    CScriptVariableMap* map = s ? s->currentMap() : nullptr;
+    if (map && map->size() == 0 && symbol_ && !getName().empty()) return keepSlot(*map, map->addCopy(*symbol_, value));
+    writeCopyElsewhere(value);
+  }
   CScriptObject* exec() override;
   using CScriptObject::setValue;
   // Becomes what a clone of other (a variable of the same class) would be.
@@ -365,6 +381,8 @@ class CScriptVariableObject : public CScriptObject {
 
  private:
   static constexpr const char* kExecLocation = "CScriptVariableObject::exec()";
+  // writeCopy past its case of an empty map.
+  [[gnu::noinline]] void writeCopyElsewhere(const CScriptObject& value);
   // write past its in-place case: into the slot at, or a new one.
   [[gnu::noinline]] void writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
                                         CScriptVariableMap::Slot* at);

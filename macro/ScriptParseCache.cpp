@@ -838,15 +838,21 @@ class BodyBuilder {
 ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
   // A call site in a copy names the same body each time: the entry it
   // found stands while the entries and the registry stay.
-  std::uint64_t generation = CScriptPrototype::generation();
+  const std::uint64_t generation = CScriptPrototype::generation();
   PooledGroup* known = site.pooled_.get();
   ParsedEntry* entry = known ? known->callee : nullptr;
-  if (!entry || known->calleeEpoch != cacheEpoch || openRuns == 0 || entry->generation != generation || !entry->pool) {
-    entry = site.body_->sharedParse();
-    if (!entry) return nullptr;
-    if (!entry->pool) {
+  if (entry && known->calleeEpoch == cacheEpoch && openRuns != 0 && entry->generation == generation) {
+    const BodyPool* pool = entry->pool.get();
+    if (pool) return pool->usable && pool->generation == generation ? entry : nullptr;
+  }
+  // Past the usual case (kept out of line, with all it needs saved).
+  return [&]() __attribute__((noinline)) -> ParsedEntry* {
+    std::uint64_t now = generation;
+    ParsedEntry* found = site.body_->sharedParse();
+    if (!found) return nullptr;
+    if (!found->pool) {
       auto pool = std::make_shared<BodyPool>();
-      pool->generation = generation;
+      pool->generation = now;
       pool->pristine.root.reset(static_cast<CScriptClosureObject*>(site.body_->clone().release()));
       try {
         ScopesAside aside;
@@ -864,18 +870,18 @@ ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
           pool->pristine.results[i]->keepFreshResult(pool->fresh[i]);
       }
       // The parse may have found the entry again under another registry.
-      entry = site.body_->sharedParse();
-      if (!entry) return nullptr;
-      entry->pool = std::move(pool);
+      found = site.body_->sharedParse();
+      if (!found) return nullptr;
+      found->pool = std::move(pool);
     }
     if (known) {
-      known->callee = entry;
+      known->callee = found;
       known->calleeEpoch = cacheEpoch;
     }
-    generation = CScriptPrototype::generation();
-  }
-  const BodyPool& pool = *entry->pool;
-  return pool.usable && pool.generation == generation ? entry : nullptr;
+    now = CScriptPrototype::generation();
+    const BodyPool& pool = *found->pool;
+    return pool.usable && pool.generation == now ? found : nullptr;
+  }();
 }
 
 bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
