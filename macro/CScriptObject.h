@@ -755,7 +755,8 @@ class CScriptDepthGuard {
 
   Level level_;
   std::int32_t outerLine_;
-  int outerGroups_ = 0;
+  // Set by a call level only (read by it alone).
+  int outerGroups_;
 };
 
 // The error of a tripped depth guard: a run-time error that "catch" does

@@ -92,15 +92,23 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   argumentValues_.clear();
   // The one argument's plain value, copied into its parameter as it is:
   // nothing runs in between that could change it.
-  CScriptObject* single = nullptr;
-  for (std::size_t i = 0; i < n; ++i) {
+  auto run = [this](std::size_t i) {
     CScriptObject* argument = getElement(i);
     argument->exec();
-    CScriptObject* value = argument->getResult();
-    if (n == 1 && value && value->hasPlainText())
+    return argument->getResult();
+  };
+  auto keep = [this](CScriptObject* value) {
+    argumentValues_.push_back(value ? value->clone() : std::make_unique<CScriptNullObject>());
+  };
+  CScriptObject* single = nullptr;
+  if (n == 1) {
+    CScriptObject* value = run(0);
+    if (value && value->hasPlainText())
       single = value;
     else
-      argumentValues_.push_back(value ? value->clone() : std::make_unique<CScriptNullObject>());
+      keep(value);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) keep(run(i));
   }
 
   // The body sees only its own parameters and locals.
@@ -161,7 +169,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   if (!resultSymbol_) resultSymbol_ = stx::ansistring_symbol::lookup(resultVariable_);
   if (resultSymbol_ && !resultVariable_.empty())
     if (CScriptVariableMap* scope = locals->currentMap())
-      if (CScriptVariableMap::Slot* at = scope->slot(*resultSymbol_)) takeResultFrom(*scope, *at);
+      if (CScriptVariableMap::Slot* at = scope->newestSlot(*resultSymbol_)) takeResultFrom(*scope, *at);
   return heldResult();
 }
 
@@ -178,7 +186,7 @@ void CScriptFunctionUserFuncObject::takeResultFrom(CScriptVariableMap& locals, C
   if (value->hasPlainText()) {
     if (CScriptObject* held = heldResultIfMade())
       if (takeValueInPlace(*held, *value)) return;
-    if (std::unique_ptr<CScriptObject> own = locals.takePlainAt(at)) {
+    if (std::unique_ptr<CScriptObject> own = locals.takePlainAtPop(at)) {
       setResult(std::move(own));
       return;
     }

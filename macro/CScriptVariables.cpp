@@ -402,7 +402,7 @@ void CScriptVariableObject::declareNew() {
 
 void CScriptVariableObject::declareMissing(CScriptVariableMap& map) {
   if (getName().empty()) return declareNew();
-  keepSlot(map, map.add(*symbol_, nullptr));
+  keepSlot(map, map.addEmpty(*symbol_));
 }
 
 void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
@@ -470,9 +470,13 @@ void CScriptVariableObject::write(CScriptObject* object) { writeInline(object); 
 
 void CScriptVariableObject::writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
                                            CScriptVariableMap::Slot* at) {
-  CScriptVariableMap* map = s->currentMap();
+  if (!at) return writeNew(s, value);
   // Cloned before the old value goes: the value may be part of it.
-  if (at) return map->replaceAt(*at, cloneValue(*value));
+  s->currentMap()->replaceAt(*at, cloneValue(*value));
+}
+
+void CScriptVariableObject::writeNew(CScriptVariableScope* s, CScriptObject* value) {
+  CScriptVariableMap* map = s->currentMap();
   // The symbol found for the name spares interning it again.
   if (value && map && !getName().empty() && bindSymbol())
     keepSlot(*map, map->addCopy(*symbol_, *value));

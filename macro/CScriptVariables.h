@@ -98,6 +98,14 @@ class CScriptVariableMap : public CScriptVariableScope {
     }
     return indexedSlot(name);
   }
+  // slot, searching the newest entries first (for a name mostly named
+  // last).
+  Slot* newestSlot(const stx::ansistring_symbol& name) {
+    if (!index_.empty()) return indexedSlot(name);
+    for (Entry* e = entries_.data() + used_; e != entries_.data();)
+      if ((--e)->name == name) return &e->value;
+    return nullptr;
+  }
   // Gives the stored value in the slot the contents of a value of its own
   // class (takeValueInPlace), in place, when it is not being run; false
   // when it does not apply.
@@ -118,6 +126,15 @@ class CScriptVariableMap : public CScriptVariableScope {
     Entry& e = entries_[used_++];
     e.name = name;
     e.value = std::move(object);
+    return &e.value;
+  }
+  // add holding NULL (none).
+  Slot* addEmpty(const stx::ansistring_symbol& name) {
+    if (used_ == entries_.size() || used_ >= kScanned || !index_.empty()) return addGrowing(name, nullptr);
+    stamp_ = nextStamp();
+    Entry& e = entries_[used_++];
+    e.name = name;
+    e.value.reset();
     return &e.value;
   }
   // add with a copy of a value: made in place in the value an emptied
@@ -153,6 +170,12 @@ class CScriptVariableMap : public CScriptVariableScope {
   std::unique_ptr<CScriptObject> takePlainAt(Slot& slot) {
     if (!slot || !isSameAsCopy(*slot) || detail::isRunning(slot.get())) return nullptr;
     stamp_ = nextStamp();
+    return std::move(slot);
+  }
+  // takePlainAt for the current frame of a scope about to be popped, which
+  // gets new stamps then (nothing sees the map in between).
+  std::unique_ptr<CScriptObject> takePlainAtPop(Slot& slot) {
+    if (!slot || !isSameAsCopy(*slot) || detail::isRunning(slot.get())) return nullptr;
     return std::move(slot);
   }
   void clearAll();
@@ -386,6 +409,8 @@ class CScriptVariableObject : public CScriptObject {
   // write past its in-place case: into the slot at, or a new one.
   [[gnu::noinline]] void writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
                                         CScriptVariableMap::Slot* at);
+  // writeElsewhere of a name not in the map.
+  [[gnu::noinline]] void writeNew(CScriptVariableScope* s, CScriptObject* value);
   // exec of a missing value or one that is no plain one.
   [[gnu::noinline]] CScriptObject* execGuarded(CScriptObject* stored);
   // Runs a stored value that is no plain one, keeping it alive meanwhile.
