@@ -182,7 +182,7 @@ void CScriptFunctionUserFuncObject::takeResultFrom(CScriptVariableMap& locals, C
   // The call's scope goes right after: a plain value of its own becomes
   // the result as it is, or is copied into the result held from the last
   // call when that is of its class. Anything else is cloned.
-  CScriptObject* value = CScriptVariableMap::valueIn(at);
+  CScriptObject* value = locals.valueIn(at);
   if (value->hasPlainText()) {
     if (CScriptObject* held = heldResultIfMade())
       if (takeValueInPlace(*held, *value)) return;

@@ -48,6 +48,7 @@ CScriptVariableMap::Slot* CScriptVariableMap::setOwnedAt(const stx::ansistring_s
 
 CScriptVariableMap::Slot* CScriptVariableMap::addGrowing(const stx::ansistring_symbol& name, Slot object) {
   stamp_ = nextStamp();
+  if (object) keptOnly_ = false;
   if (used_ < entries_.size()) {
     entries_[used_] = Entry{name, std::move(object)};
   } else {
@@ -63,11 +64,13 @@ CScriptVariableMap::Slot* CScriptVariableMap::addGrowing(const stx::ansistring_s
 CScriptObject* CScriptVariableMap::makeNull(Slot& slot) {
   // The NULL it stood for all along: no change to the map.
   slot = std::make_unique<CScriptNullObject>();
+  keptOnly_ = false;
   return slot.get();
 }
 
 void CScriptVariableMap::replaceValueAt(Slot& slot, std::unique_ptr<CScriptObject> object) {
   stamp_ = nextStamp();
+  keptOnly_ = false;
   Slot old = std::move(slot);
   slot = std::move(object);
   drop(std::move(old));
@@ -138,6 +141,7 @@ void CScriptVariableMap::clearAll() {
   }
   // The entries stay, emptied, for the next scope.
   used_ = 0;
+  keptOnly_ = true;
   if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);
 }
 
@@ -155,6 +159,7 @@ void CScriptVariableMap::dropForReuse() {
     if (!isKeptForReuse(*e.value)) e.value.reset();
   }
   used_ = 0;
+  keptOnly_ = true;
   if (!index_.empty()) std::fill(index_.begin(), index_.end(), 0);
 }
 
@@ -412,7 +417,7 @@ void CScriptVariableObject::takeVariableOf(const CScriptVariableObject& other) {
   // through the other's guard.
   auto& source = const_cast<CScriptVariableObject&>(other);
   CScriptVariableMap::Slot* at = source.storedSlot(source.scope());
-  CScriptObject* stored = at ? CScriptVariableMap::valueIn(*at) : nullptr;
+  CScriptObject* stored = at ? source.scope()->currentMap()->valueIn(*at) : nullptr;
   CScriptObject* plain = stored && stored->hasPlainText() ? stored : nullptr;
   std::string text = plain ? std::string() : source.getValue();
   takeValueOf(other);
@@ -448,7 +453,7 @@ bool CScriptVariableObject::lookupSymbol() {
 
 CScriptObject* CScriptVariableObject::findValue(CScriptVariableScope* s) {
   CScriptVariableMap::Slot* at = storedSlot(s);
-  return at ? CScriptVariableMap::valueIn(*at) : nullptr;
+  return at ? s->currentMap()->valueIn(*at) : nullptr;
 }
 
 CScriptObject* CScriptVariableObject::getResult() {

@@ -115,14 +115,15 @@ class CScriptVariableMap : public CScriptVariableScope {
     // Inline for a number, truth value or text (most writes).
     return takePlainValueInPlace(*slot, value) || takeValueInPlace(*slot, value);
   }
-  // The value in a slot.
-  static CScriptObject* valueIn(Slot& slot) { return slot ? slot.get() : makeNull(slot); }
+  // The value in a slot of this map.
+  CScriptObject* valueIn(Slot& slot) { return slot ? slot.get() : makeNull(slot); }
   // Adds an entry for a name it does not hold; the slot now holding the
   // object (none stands for NULL).
   Slot* add(const stx::ansistring_symbol& name, Slot object) {
     // Mostly an entry left by the last scope that used the map.
     if (used_ == entries_.size() || used_ >= kScanned || !index_.empty()) return addGrowing(name, std::move(object));
     stamp_ = nextStamp();
+    if (object) keptOnly_ = false;
     Entry& e = entries_[used_++];
     e.name = name;
     e.value = std::move(object);
@@ -158,6 +159,7 @@ class CScriptVariableMap : public CScriptVariableScope {
     // Mostly a variable named and not yet given a value: nothing to drop.
     if (!slot) {
       stamp_ = nextStamp();
+      if (object && !isKeptForReuse(*object)) keptOnly_ = false;
       slot = std::move(object);
       return;
     }
@@ -187,11 +189,13 @@ class CScriptVariableMap : public CScriptVariableScope {
     if (detail::runningValues.empty() && index_.empty()) {
       const Entry* e = entries_.data();
       const Entry* end = e + used_;
-      while (e != end && (!e->value || isKeptForReuse(*e->value))) ++e;
-      if (e == end) {
+      if (!keptOnly_)
+        while (e != end && (!e->value || isKeptForReuse(*e->value))) ++e;
+      if (keptOnly_ || e == end) {
         stamp_ = nextStamp();
         layout_ = nextStamp();
         used_ = 0;
+        keptOnly_ = true;
         return;
       }
     }
@@ -227,7 +231,7 @@ class CScriptVariableMap : public CScriptVariableScope {
   }
   // clearForReuse dropping what it does not keep.
   [[gnu::noinline]] void dropForReuse();
-  [[gnu::noinline]] static CScriptObject* makeNull(Slot& slot);
+  [[gnu::noinline]] CScriptObject* makeNull(Slot& slot);
   // replaceAt of a slot holding a value.
   [[gnu::noinline]] void replaceValueAt(Slot& slot, std::unique_ptr<CScriptObject> object);
   static inline std::uint64_t lastStamp_ = 0;
@@ -245,6 +249,10 @@ class CScriptVariableMap : public CScriptVariableScope {
   std::vector<std::uint32_t> index_;
   std::uint64_t stamp_ = nextStamp();
   std::uint64_t layout_ = nextStamp();
+  // Every entry in use holds none or a value clearForReuse keeps, as far
+  // as known (an object of another class added clears it): no need to
+  // look at them. An object in place takes only values of its class.
+  bool keptOnly_ = true;
 };
 
 // Local, global, module and system scopes: a current map and a stack of

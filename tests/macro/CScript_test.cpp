@@ -129,6 +129,59 @@ TEST_F(MacroTest, VariableMapFindsEveryNameAsItGrows) {
   }
 }
 
+// A popped frame keeps a number or truth value in place for the next scope
+// that opens in it, and drops anything else, however it came to hold it.
+TEST_F(MacroTest, PoppedFrameKeepsOnlyNumbersAndTruthValues) {
+  const stx::ansistring_symbol v("v"), w("w");
+  struct Case {
+    const char* what;
+    void (*fill)(CScriptVariableMap& map, const stx::ansistring_symbol& v, const stx::ansistring_symbol& w);
+    int kept;
+  };
+  const Case cases[] = {
+      {"number", [](auto& m, auto&, auto&) { m.setNumber("v", 1); }, 1},
+      {"truth value", [](auto& m, auto&, auto&) { m.setOwned("v", makeBool(true)); }, 1},
+      {"text", [](auto& m, auto&, auto&) { m.setText("v", "x"); }, 0},
+      {"NULL read from a named variable", [](auto& m, auto& v, auto&) { m.valueIn(*m.declareAt(v)); }, 0},
+      {"number into a named variable", [](auto& m, auto& v, auto&) { m.declareAt(v); m.setNumber("v", 1); }, 1},
+      {"text into a named variable", [](auto& m, auto& v, auto&) { m.declareAt(v); m.setText("v", "x"); }, 0},
+      {"number replaced by a text", [](auto& m, auto&, auto&) { m.setNumber("v", 1); m.setText("v", "x"); }, 0},
+      {"text replaced by a number", [](auto& m, auto&, auto&) { m.setText("v", "x"); m.setNumber("v", 1); }, 1},
+      {"number, then a NULL read",
+       [](auto& m, auto&, auto& w) {
+         m.setNumber("v", 1);
+         m.valueIn(*m.declareAt(w));
+       },
+       1},
+      {"number in place of a kept one, then a text",
+       [](auto& m, auto& v, auto&) {
+         m.addCopy(v, *makeNumber(2));
+         m.setText("w", "x");
+       },
+       1},
+  };
+  const std::int32_t perValue = [] {
+    const std::int32_t before = CScriptObject::getLiveCount();
+    auto value = makeNumber(1);
+    return CScriptObject::getLiveCount() - before;
+  }();
+  for (const Case& c : cases) {
+    CScriptVariableManager manager;
+    for (int round = 0; round < 2; ++round) {  // the second in the frame the first used
+      manager.pushScope();
+      const std::int32_t before = CScriptObject::getLiveCount();
+      c.fill(*manager.currentMap(), v, w);
+      manager.popScope();
+      // Kept again, a value takes the place of the one kept before.
+      EXPECT_EQ(CScriptObject::getLiveCount(), before + (round == 0 ? c.kept * perValue : 0)) << c.what << " " << round;
+      manager.pushScope();
+      EXPECT_FALSE(manager.exists("v")) << c.what;
+      EXPECT_FALSE(manager.exists("w")) << c.what;
+      manager.popScope();
+    }
+  }
+}
+
 // A variable keeps finding its value while its scope grows around it.
 TEST_F(MacroTest, VariableFollowsItsValueAsTheScopeGrows) {
   CScriptGlobalVariableObject variable;
