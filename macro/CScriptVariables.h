@@ -131,7 +131,7 @@ class CScriptVariableMap : public CScriptVariableScope {
   }
   // add holding NULL (none).
   Slot* addEmpty(const stx::ansistring_symbol& name) {
-    if (used_ == entries_.size() || used_ >= kScanned || !index_.empty()) return addGrowing(name, nullptr);
+    if (used_ == entries_.size() || used_ >= kScanned || !index_.empty()) return addGrowingEmpty(name);
     stamp_ = nextStamp();
     Entry& e = entries_[used_++];
     e.name = name;
@@ -192,8 +192,8 @@ class CScriptVariableMap : public CScriptVariableScope {
       if (!keptOnly_)
         while (e != end && (!e->value || isKeptForReuse(*e->value))) ++e;
       if (keptOnly_ || e == end) {
-        stamp_ = nextStamp();
-        layout_ = nextStamp();
+        // One number serves both: each is only ever compared with its kind.
+        stamp_ = layout_ = nextStamp();
         used_ = 0;
         keptOnly_ = true;
         return;
@@ -238,6 +238,7 @@ class CScriptVariableMap : public CScriptVariableScope {
   Slot* indexedSlot(const stx::ansistring_symbol& name);
   // add when the entries move or the index takes the new one.
   [[gnu::noinline]] Slot* addGrowing(const stx::ansistring_symbol& name, Slot object);
+  [[gnu::noinline]] Slot* addGrowingEmpty(const stx::ansistring_symbol& name) { return addGrowing(name, nullptr); }
   void reindex();
 
   // The entries in use come first (used_ of them); those past them were
