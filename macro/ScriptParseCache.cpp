@@ -845,8 +845,9 @@ ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
     const BodyPool* pool = entry->pool.get();
     if (pool) return pool->usable && pool->generation == generation ? entry : nullptr;
   }
-  // Past the usual case (kept out of line, with all it needs saved).
-  return [&]() __attribute__((noinline)) -> ParsedEntry* {
+  // Past the usual case, out of line.
+  return [](CScriptFunctionUserFuncObject& site, PooledGroup* known,
+            std::uint64_t generation) __attribute__((noinline)) -> ParsedEntry* {
     std::uint64_t now = generation;
     ParsedEntry* found = site.body_->sharedParse();
     if (!found) return nullptr;
@@ -881,7 +882,7 @@ ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
     now = CScriptPrototype::generation();
     const BodyPool& pool = *found->pool;
     return pool.usable && pool.generation == now ? found : nullptr;
-  }();
+  }(site, known, generation);
 }
 
 bool BodyPools::share(CScriptFunctionUserFuncObject& site) {
