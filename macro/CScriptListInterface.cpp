@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/CScriptException.h"
+#include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "macro/private/ScriptParseCache.h"
@@ -56,9 +57,18 @@ void CScriptListInterface::createList(const std::string& text) {
   parsedText_ = shared ? shared->text : std::make_shared<const std::string>(text);
 }
 
+// In line: a call's first run of a body copy comes here for its every group.
+[[gnu::always_inline]] inline bool CScriptListInterface::takePooledFirstRun() {
+  if (!pooledFirstRun_ || textChanged() || pooled_->generation != CScriptPrototype::generation()) return false;
+  pooledFirstRun_ = false;
+  ownTextParsed_ = true;
+  for (CScriptVariableObject* variable : pooled_->variables) variable->declare();
+  return true;
+}
+
 void CScriptListInterface::createOwnListFromText() {
   if (pooled_) {
-    if (detail::BodyPools::firstRun(*this)) return;
+    if (takePooledFirstRun() || detail::BodyPools::firstRun(*this)) return;
   }
   createList(valueText());
   ownTextParsed_ = true;
@@ -88,7 +98,8 @@ std::string CScriptListInterface::elementFormulas() {
 }
 
 CScriptObject* CScriptListInterface::execElements(const char* location, Outcome outcome) {
-  createOwnList();
+  if (!(ownTextParsed_ && !textChanged() && !elements_.empty()) && !(pooled_ && takePooledFirstRun()))
+    createOwnListFromText();
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
   struct Running {
     int& count;
@@ -107,6 +118,9 @@ CScriptObject* CScriptListInterface::execElements(const char* location, Outcome 
             static_cast<CScriptVariableObject*>(last)->holdsPlainValue())
           return last;
       }
+      // Mostly a number or truth value into the one kept from the last run.
+      CScriptObject* held = last ? heldResultIfMade() : nullptr;
+      if (held && takePlainValueInPlace(*held, *last)) return held;
       keepOutcome(last);
     }
   }

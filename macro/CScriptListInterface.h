@@ -125,7 +125,8 @@ class CScriptListInterface : public CScriptObject {
 
  private:
   // Keeps a copy of the last sentence's outcome (none: NULL) as the held
-  // result, in place when it is of the held result's class.
+  // result, in place when it is of the held result's class (execElements
+  // copies a plain value of that class itself).
   [[gnu::noinline]] void keepOutcome(CScriptObject* last);
   detail::ParseHint parseHint_;
   std::unique_ptr<CScriptLex> elementLexer_;
@@ -148,6 +149,10 @@ class CScriptListInterface : public CScriptObject {
   bool pooledFirstRun_ = false;
   std::unique_ptr<detail::PooledGroup> pooled_;
   void createOwnListFromText();
+  // A pooled group's first run the usual way (parsed ahead under this
+  // registry, its text unchanged): it names its variables; false when it
+  // must take BodyPools::firstRun.
+  bool takePooledFirstRun();
   friend class detail::BodyPools;
   friend class detail::BodyBuilder;
 };
