@@ -97,7 +97,8 @@ std::string CScriptListInterface::elementFormulas() {
   return text;
 }
 
-CScriptObject* CScriptListInterface::execElements(const char* location, Outcome outcome) {
+template <CScriptListInterface::Outcome outcome>
+CScriptObject* CScriptListInterface::runElements(const char* location) {
   if (!(ownTextParsed_ && !textChanged() && !elements_.empty()) && !(pooled_ && takePooledFirstRun()))
     createOwnListFromText();
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
@@ -112,9 +113,9 @@ CScriptObject* CScriptListInterface::execElements(const char* location, Outcome 
     elements_[i]->exec();
     if (i + 1 == elements_.size()) {
       CScriptObject* last = elements_[i]->getResult();
-      if (outcome != Outcome::kept && last) {
-        if (last->hasPlainText()) return last;
-        if (outcome == Outcome::ignored && last->getKind() == kindVariable &&
+      if constexpr (outcome != Outcome::kept) {
+        if (last && last->hasPlainText()) return last;
+        if (outcome == Outcome::ignored && last && last->getKind() == kindVariable &&
             static_cast<CScriptVariableObject*>(last)->holdsPlainValue())
           return last;
       }
@@ -126,6 +127,10 @@ CScriptObject* CScriptListInterface::execElements(const char* location, Outcome 
   }
   return heldResult();
 }
+
+template CScriptObject* CScriptListInterface::runElements<CScriptListInterface::Outcome::kept>(const char*);
+template CScriptObject* CScriptListInterface::runElements<CScriptListInterface::Outcome::used>(const char*);
+template CScriptObject* CScriptListInterface::runElements<CScriptListInterface::Outcome::ignored>(const char*);
 
 void CScriptListInterface::keepOutcome(CScriptObject* last) {
   CScriptObject* held = heldResultIfMade();

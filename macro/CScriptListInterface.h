@@ -110,9 +110,6 @@ class CScriptListInterface : public CScriptObject {
  protected:
   // The element formulas joined by ":" (parses first when needed).
   std::string elementFormulas();
-  // Runs every element in order and keeps a clone of the last one's
-  // result as the held result; returns it.
-  CScriptObject* execElements(const char* location) { return execElements(location, Outcome::kept); }
   // What a caller that uses the outcome at once (and keeps nothing of it)
   // asks of execElements. used: a plain last result is handed out as it is
   // instead of a copy. ignored: nor is a variable holding a plain value
@@ -120,7 +117,16 @@ class CScriptListInterface : public CScriptObject {
   // the held result stays from an earlier run, and only the return value
   // of exec hands it out.
   enum class Outcome : std::uint8_t { kept, used, ignored };
-  CScriptObject* execElements(const char* location, Outcome outcome);
+  // Runs every element in order and keeps a clone of the last one's
+  // result as the held result; returns it.
+  CScriptObject* execElements(const char* location) { return runElements<Outcome::kept>(location); }
+  CScriptObject* execElements(const char* location, Outcome outcome) {
+    switch (outcome) {
+      case Outcome::used: return runElements<Outcome::used>(location);
+      case Outcome::ignored: return runElements<Outcome::ignored>(location);
+      default: return runElements<Outcome::kept>(location);
+    }
+  }
   CScriptLex& argumentLexer();
 
  private:
@@ -128,6 +134,10 @@ class CScriptListInterface : public CScriptObject {
   // result, in place when it is of the held result's class (execElements
   // copies a plain value of that class itself).
   [[gnu::noinline]] void keepOutcome(CScriptObject* last);
+  // execElements for each outcome asked for, each its own function (the
+  // callers ask for one each).
+  template <Outcome outcome>
+  CScriptObject* runElements(const char* location);
   detail::ParseHint parseHint_;
   std::unique_ptr<CScriptLex> elementLexer_;
   std::unique_ptr<CScriptSentenceNode> elementParser_;
