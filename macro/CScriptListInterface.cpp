@@ -119,9 +119,12 @@ CScriptObject* CScriptListInterface::runElements(const char* location) {
             static_cast<CScriptVariableObject*>(last)->holdsPlainValue())
           return last;
       }
-      // Mostly a number or truth value into the one kept from the last run.
-      CScriptObject* held = last ? heldResultIfMade() : nullptr;
-      if (held && takePlainValueInPlace(*held, *last)) return held;
+      // Mostly a number or truth value into the one kept from the last run
+      // (a plain value asked for otherwise is handed out above).
+      if constexpr (outcome == Outcome::kept) {
+        CScriptObject* held = last ? heldResultIfMade() : nullptr;
+        if (held && takePlainValueInPlace(*held, *last)) return held;
+      }
       keepOutcome(last);
     }
   }
