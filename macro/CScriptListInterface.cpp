@@ -57,8 +57,23 @@ void CScriptListInterface::createList(const std::string& text) {
   parsedText_ = shared ? shared->text : std::make_shared<const std::string>(text);
 }
 
+// The paths a group run takes in line. Under the address sanitizer each
+// widens the frame of every group run, which a deep recursion stacks up a
+// thousand times over: there they stay calls.
+#if defined(__SANITIZE_ADDRESS__)
+#define VT_GROUP_RUN_INLINE [[gnu::noinline]]
+#else
+#define VT_GROUP_RUN_INLINE [[gnu::always_inline]] inline
+#endif
+
+namespace {
+VT_GROUP_RUN_INLINE bool keepPlainInPlace(CScriptObject& held, const CScriptObject& last) {
+  return takePlainValueInPlace(held, last);
+}
+}  // namespace
+
 // In line: a call's first run of a body copy comes here for its every group.
-[[gnu::always_inline]] inline bool CScriptListInterface::takePooledFirstRun() {
+VT_GROUP_RUN_INLINE bool CScriptListInterface::takePooledFirstRun() {
   if (!pooledFirstRun_ || textChanged() || pooled_->generation != CScriptPrototype::generation()) return false;
   pooledFirstRun_ = false;
   ownTextParsed_ = true;
@@ -123,7 +138,7 @@ CScriptObject* CScriptListInterface::runElements(const char* location) {
       // (a plain value asked for otherwise is handed out above).
       if constexpr (outcome == Outcome::kept) {
         CScriptObject* held = last ? heldResultIfMade() : nullptr;
-        if (held && takePlainValueInPlace(*held, *last)) return held;
+        if (held && keepPlainInPlace(*held, *last)) return held;
       }
       keepOutcome(last);
     }
