@@ -72,7 +72,7 @@ VT_GROUP_RUN_INLINE bool keepPlainInPlace(CScriptObject& held, const CScriptObje
 }
 }  // namespace
 
-// In line: a call's first run of a body copy comes here for its every group.
+// A call's first run of a body copy comes here for its every group.
 VT_GROUP_RUN_INLINE bool CScriptListInterface::takePooledFirstRun() {
   if (!pooledFirstRun_ || textChanged() || pooled_->generation != CScriptPrototype::generation()) return false;
   pooledFirstRun_ = false;
