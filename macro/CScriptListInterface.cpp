@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/CScriptException.h"
+#include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "macro/private/ScriptParseCache.h"
@@ -56,9 +57,33 @@ void CScriptListInterface::createList(const std::string& text) {
   parsedText_ = shared ? shared->text : std::make_shared<const std::string>(text);
 }
 
+// The paths a group run takes in line. Under the address sanitizer each
+// widens the frame of every group run, which a deep recursion stacks up a
+// thousand times over: there they stay calls.
+#if defined(__SANITIZE_ADDRESS__)
+#define VT_GROUP_RUN_INLINE [[gnu::noinline]]
+#else
+#define VT_GROUP_RUN_INLINE [[gnu::always_inline]] inline
+#endif
+
+namespace {
+VT_GROUP_RUN_INLINE bool keepPlainInPlace(CScriptObject& held, const CScriptObject& last) {
+  return takePlainValueInPlace(held, last);
+}
+}  // namespace
+
+// A call's first run of a body copy comes here for its every group.
+VT_GROUP_RUN_INLINE bool CScriptListInterface::takePooledFirstRun() {
+  if (!pooledFirstRun_ || textChanged() || pooled_->generation != CScriptPrototype::generation()) return false;
+  pooledFirstRun_ = false;
+  ownTextParsed_ = true;
+  for (CScriptVariableObject* variable : pooled_->variables) variable->declare();
+  return true;
+}
+
 void CScriptListInterface::createOwnListFromText() {
   if (pooled_) {
-    if (detail::BodyPools::firstRun(*this)) return;
+    if (takePooledFirstRun() || detail::BodyPools::firstRun(*this)) return;
   }
   createList(valueText());
   ownTextParsed_ = true;
@@ -87,8 +112,10 @@ std::string CScriptListInterface::elementFormulas() {
   return text;
 }
 
-CScriptObject* CScriptListInterface::execElements(const char* location, Outcome outcome) {
-  createOwnList();
+template <CScriptListInterface::Outcome outcome>
+CScriptObject* CScriptListInterface::runElements(const char* location) {
+  if (!(ownTextParsed_ && !textChanged() && !elements_.empty()) && !(pooled_ && takePooledFirstRun()))
+    createOwnListFromText();
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
   struct Running {
     int& count;
@@ -101,17 +128,27 @@ CScriptObject* CScriptListInterface::execElements(const char* location, Outcome 
     elements_[i]->exec();
     if (i + 1 == elements_.size()) {
       CScriptObject* last = elements_[i]->getResult();
-      if (outcome != Outcome::kept && last) {
-        if (last->hasPlainText()) return last;
-        if (outcome == Outcome::ignored && last->getKind() == kindVariable &&
+      if constexpr (outcome != Outcome::kept) {
+        if (last && last->hasPlainText()) return last;
+        if (outcome == Outcome::ignored && last && last->getKind() == kindVariable &&
             static_cast<CScriptVariableObject*>(last)->holdsPlainValue())
           return last;
+      }
+      // Mostly a number or truth value into the one kept from the last run
+      // (a plain value asked for otherwise is handed out above).
+      if constexpr (outcome == Outcome::kept) {
+        CScriptObject* held = last ? heldResultIfMade() : nullptr;
+        if (held && keepPlainInPlace(*held, *last)) return held;
       }
       keepOutcome(last);
     }
   }
   return heldResult();
 }
+
+template CScriptObject* CScriptListInterface::runElements<CScriptListInterface::Outcome::kept>(const char*);
+template CScriptObject* CScriptListInterface::runElements<CScriptListInterface::Outcome::used>(const char*);
+template CScriptObject* CScriptListInterface::runElements<CScriptListInterface::Outcome::ignored>(const char*);
 
 void CScriptListInterface::keepOutcome(CScriptObject* last) {
   CScriptObject* held = heldResultIfMade();

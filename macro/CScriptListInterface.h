@@ -110,9 +110,6 @@ class CScriptListInterface : public CScriptObject {
  protected:
   // The element formulas joined by ":" (parses first when needed).
   std::string elementFormulas();
-  // Runs every element in order and keeps a clone of the last one's
-  // result as the held result; returns it.
-  CScriptObject* execElements(const char* location) { return execElements(location, Outcome::kept); }
   // What a caller that uses the outcome at once (and keeps nothing of it)
   // asks of execElements. used: a plain last result is handed out as it is
   // instead of a copy. ignored: nor is a variable holding a plain value
@@ -120,13 +117,27 @@ class CScriptListInterface : public CScriptObject {
   // the held result stays from an earlier run, and only the return value
   // of exec hands it out.
   enum class Outcome : std::uint8_t { kept, used, ignored };
-  CScriptObject* execElements(const char* location, Outcome outcome);
+  // Runs every element in order and keeps a clone of the last one's
+  // result as the held result; returns it.
+  CScriptObject* execElements(const char* location) { return runElements<Outcome::kept>(location); }
+  CScriptObject* execElements(const char* location, Outcome outcome) {
+    switch (outcome) {
+      case Outcome::used: return runElements<Outcome::used>(location);
+      case Outcome::ignored: return runElements<Outcome::ignored>(location);
+      default: return runElements<Outcome::kept>(location);
+    }
+  }
   CScriptLex& argumentLexer();
 
  private:
   // Keeps a copy of the last sentence's outcome (none: NULL) as the held
-  // result, in place when it is of the held result's class.
+  // result, in place when it is of the held result's class (execElements
+  // copies a plain value of that class itself).
   [[gnu::noinline]] void keepOutcome(CScriptObject* last);
+  // execElements for each outcome asked for, each its own function (the
+  // callers ask for one each).
+  template <Outcome outcome>
+  CScriptObject* runElements(const char* location);
   detail::ParseHint parseHint_;
   std::unique_ptr<CScriptLex> elementLexer_;
   std::unique_ptr<CScriptSentenceNode> elementParser_;
@@ -148,6 +159,10 @@ class CScriptListInterface : public CScriptObject {
   bool pooledFirstRun_ = false;
   std::unique_ptr<detail::PooledGroup> pooled_;
   void createOwnListFromText();
+  // A pooled group's first run the usual way (parsed ahead under this
+  // registry, its text unchanged): it names its variables; false when it
+  // must take BodyPools::firstRun.
+  bool takePooledFirstRun();
   friend class detail::BodyPools;
   friend class detail::BodyBuilder;
 };
