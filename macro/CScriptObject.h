@@ -338,7 +338,7 @@ class CScriptObject {
   // How many pending NULL results have been made objects so far: while it
   // stays, every object whose held result only a read of it can change
   // (a variable's) holds the pending NULL it held.
-  static std::uint32_t pendingNullsMade() { return pendingNullsMade_; }
+  static std::uint64_t pendingNullsMade() { return pendingNullsMade_; }
 
   // The value text of a plain value (hasPlainText), without the copy
   // getValue makes.
@@ -649,7 +649,7 @@ class CScriptObject {
   friend class CScriptHeldResult;
   static inline std::int32_t liveCount_ = 0;
   static inline std::int32_t createdCount_ = 0;
-  static inline std::uint32_t pendingNullsMade_ = 0;
+  static inline std::uint64_t pendingNullsMade_ = 0;
 };
 
 // While one lives, clones copy a variable's own text instead of reading

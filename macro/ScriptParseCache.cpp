@@ -299,7 +299,7 @@ struct BodyCopy {
   // last turn, an only call's, put it back at its end.
   bool ready = false;
   // CScriptObject::pendingNullsMade() when its only call began.
-  std::uint32_t nullsMadeBefore = 0;
+  std::uint64_t nullsMadeBefore = 0;
 };
 
 namespace {
@@ -621,6 +621,7 @@ class BodyBuilder {
     SiteState* kept = state.siteStates();
     const bool* run = state.groupsRun();
     bool* fresh = copy.innerFresh.get();
+    // A ready copy's marks are stale: all its nodes hold the fresh state.
     if (copy.ready) {
       std::fill(fresh, fresh + groups, true);
       copy.ready = false;
