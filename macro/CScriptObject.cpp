@@ -261,6 +261,7 @@ void CScriptObject::dropResult() { result_.reset(); }
 
 void CScriptObject::makePendingResult() const {
   // The counts took the object when it became pending.
+  ++pendingNullsMade_;
   nullResultPending_ = false;
   --liveCount_;
   --createdCount_;

@@ -111,6 +111,8 @@ class CScriptHeldResult {
     if (form_ == Form::object || (form_ == Form::plain && ownsTexts_)) clearContents();
     form_ = Form::none;
   }
+  // Whether it keeps a pending NULL.
+  bool isPendingNull() const { return form_ == Form::pending; }
 
  private:
   friend class CScriptObject;
@@ -308,6 +310,21 @@ class CScriptObject {
     else
       takeFreshObject(fresh);
   }
+  // takeFreshResult when it makes nothing (a pending NULL, or contents
+  // written into an object of their class); false, with nothing done,
+  // when it would make something. Cannot fail: for the end of a turn.
+  [[gnu::always_inline]] bool takeFreshResultInPlace(const CScriptHeldResult& fresh) noexcept {
+    using Form = CScriptHeldResult::Form;
+    if (fresh.form_ == Form::pending) {
+      if (!nullResultPending_) setNullResultKeepingSpare();
+      return true;
+    }
+    CScriptObject* value = result_.get();
+    if (fresh.form_ != Form::plain || !value || nullResultPending_ || !isOfKeptClass(*value, fresh.plainClass_))
+      return false;
+    value->takeFreshContents(fresh);
+    return true;
+  }
 
   // Operator name, own value and both operands, for error messages.
   std::string dumpOperands();
@@ -318,6 +335,10 @@ class CScriptObject {
   }
   static std::int32_t getLiveCount() { return liveCount_; }
   static std::int32_t getCreatedCount() { return createdCount_; }
+  // How many pending NULL results have been made objects so far: while it
+  // stays, every object whose held result only a read of it can change
+  // (a variable's) holds the pending NULL it held.
+  static std::uint64_t pendingNullsMade() { return pendingNullsMade_; }
 
   // The value text of a plain value (hasPlainText), without the copy
   // getValue makes.
@@ -628,6 +649,7 @@ class CScriptObject {
   friend class CScriptHeldResult;
   static inline std::int32_t liveCount_ = 0;
   static inline std::int32_t createdCount_ = 0;
+  static inline std::uint64_t pendingNullsMade_ = 0;
 };
 
 // While one lives, clones copy a variable's own text instead of reading

@@ -275,12 +275,31 @@ struct BodyCopy {
   std::vector<std::uint32_t> groupSlot;
   std::vector<std::uint32_t> resultsEnd;
   std::vector<std::uint32_t> groupsEnd;
-  // Per group: its inner nodes hold what they hold in the copy never run.
+  // The nodes with a held result right inside each group (its inner
+  // groups' own included, not their inner nodes), by group: those a run
+  // of the group may change (positions in BodyPool::directAt), each with
+  // what it holds in the copy never run and its group.
+  struct Direct {
+    CScriptObject* node;
+    const CScriptHeldResult* fresh;
+    std::uint32_t group;
+  };
+  std::vector<Direct> direct;
+  // Per group: the nodes right inside it hold what they hold in the copy
+  // never run (all of them do while the copy is ready). Neither is ever
+  // true when they do not.
   std::unique_ptr<bool[]> innerFresh;
+  // Room for what finishOnly notes per group.
+  std::unique_ptr<bool[]> textParsed;
   // A group of it parsed as any group would (its shape may have changed).
   bool tainted = false;
   // It runs its site's only call: nothing it holds is kept after.
   bool onlyCall = false;
+  // In its pool's spares with the whole state of the copy never run: its
+  // last turn, an only call's, put it back at its end.
+  bool ready = false;
+  // CScriptObject::pendingNullsMade() when its only call began.
+  std::uint64_t nullsMadeBefore = 0;
 };
 
 namespace {
@@ -353,6 +372,17 @@ class BodyPool {
   std::vector<std::uint32_t> resultAt;
   std::vector<std::uint32_t> groupAt;
   std::vector<std::uint32_t> siteAt;
+  // The positions of BodyCopy::direct among the results: group by group
+  // (group g's from directStart[g] to directStart[g + 1]) the nodes but
+  // the variables holding a pending NULL, then group by group those
+  // (from variablesStart[g] to variablesStart[g + 1]); the group of each,
+  // and what each holds in the copy never run. Noted when the first copy
+  // is made.
+  std::vector<std::uint32_t> directAt;
+  std::vector<std::uint32_t> directStart;
+  std::vector<std::uint32_t> variablesStart;
+  std::vector<std::uint32_t> directGroup;
+  std::vector<const CScriptHeldResult*> directFresh;
   std::vector<std::unique_ptr<BodyCopy>> spare;
   // Copies made: the room the spare ones may need.
   std::size_t copies = 0;
@@ -541,7 +571,9 @@ class BodyBuilder {
     copy.groupSlot = pristine.groupSlot;
     copy.resultsEnd = pristine.resultsEnd;
     copy.groupsEnd = pristine.groupsEnd;
+    copy.direct = directOf(copy, pool);
     copy.innerFresh = std::make_unique<bool[]>(copy.groups.size());
+    copy.textParsed = std::make_unique<bool[]>(copy.groups.size());
   }
 
   // Marks the groups of a copy never run that run at most once per run of
@@ -589,6 +621,11 @@ class BodyBuilder {
     SiteState* kept = state.siteStates();
     const bool* run = state.groupsRun();
     bool* fresh = copy.innerFresh.get();
+    // A ready copy's marks are stale: all its nodes hold the fresh state.
+    if (copy.ready) {
+      std::fill(fresh, fresh + groups, true);
+      copy.ready = false;
+    }
     // The kept results made ready, the inner nodes of the groups not run
     // given the fresh state.
     std::size_t next = 0;
@@ -628,8 +665,17 @@ class BodyBuilder {
     }
   }
 
-  // Gives the copy the state of the copy never run.
-  static void restoreFresh(BodyCopy& copy, const BodyPool& pool) {
+  // Gives the copy the state of the copy never run (which an only call's
+  // end mostly gave it already).
+  [[gnu::always_inline]] static void restoreFresh(BodyCopy& copy, const BodyPool& pool) {
+    copy.nullsMadeBefore = CScriptObject::pendingNullsMade();
+    if (copy.ready)
+      copy.ready = false;
+    else
+      restoreAll(copy, pool);
+  }
+
+  [[gnu::noinline]] static void restoreAll(BodyCopy& copy, const BodyPool& pool) {
     copy.results[0]->takeFreshResult(pool.fresh[0]);
     takeFreshInner(copy, pool, 0);
     for (CScriptListInterface* group : copy.groups) setFirstRun(*group, true);
@@ -641,23 +687,54 @@ class BodyBuilder {
     }
   }
 
-  // At the end of a site's only call: the copy is made ready for another
-  // site, keeping nothing of this one (the records of the sites inside
-  // go, their own parses too); false when its shape may have changed.
-  static bool finishOnly(BodyCopy& copy) noexcept {
+  // At the end of a site's only call: the copy is given back the state of
+  // the copy never run, keeping nothing of this one (the records of the
+  // sites inside go, their own parses too), as far as that makes nothing:
+  // the rest waits for its next turn. Only the groups that ran changed
+  // what the nodes right inside them hold, and a variable's pending NULL
+  // goes only when read. False when its shape may have changed.
+  static bool finishOnly(BodyCopy& copy, const BodyPool& pool) noexcept {
     if (copy.tainted) return false;
+    const std::size_t groups = copy.groups.size();
+    CScriptListInterface* const* group = copy.groups.data();
+    // Which groups did not run (all of them hold the fresh state once the
+    // copy is ready), and whether each had parsed its text, for a copy
+    // whose shape may have changed to keep.
     bool* fresh = copy.innerFresh.get();
+    bool* parsed = copy.textParsed.get();
     bool changed = false;
-    for (std::size_t g = 0; g < copy.groups.size(); ++g) {
-      const CScriptListInterface& group = *copy.groups[g];
-      if (!group.pooledFirstRun_) fresh[g] = false;
-      changed |= group.textChanged();
+    for (std::size_t g = 0; g < groups; ++g) {
+      CScriptListInterface& at = *group[g];
+      fresh[g] = at.pooledFirstRun_;
+      parsed[g] = at.ownTextParsed_;
+      changed |= at.textChanged();
+      setFirstRun(at, true);
     }
-    if (changed) return false;
+    if (changed) {
+      for (std::size_t g = 0; g < groups; ++g) {
+        group[g]->pooledFirstRun_ = fresh[g];
+        group[g]->ownTextParsed_ = parsed[g];
+      }
+      return false;
+    }
+    bool ready = copy.results[0]->takeFreshResultInPlace(pool.fresh[0]);
+    const BodyCopy::Direct* direct = copy.direct.data();
+    const BodyCopy::Direct* end =
+        direct + (CScriptObject::pendingNullsMade() == copy.nullsMadeBefore ? pool.directStart[groups]
+                                                                              : copy.direct.size());
+    for (; direct != end; ++direct)
+      if (!fresh[direct->group] && !direct->node->takeFreshResultInPlace(*direct->fresh)) ready = false;
+    // Not ready: the nodes of the groups that ran take it on the next turn.
     for (Site* site : copy.sites) {
       site->state_.reset();
-      if (site->mode_ == Site::BodyMode::own) site->body_.reset();
+      site->called_ = false;
+      if (site->mode_ == Site::BodyMode::own) {
+        site->body_.reset();
+        ready = false;
+      }
+      site->mode_ = Site::BodyMode::undecided;
     }
+    copy.ready = ready;
     return true;
   }
 
@@ -667,6 +744,7 @@ class BodyBuilder {
   static bool finish(BodyCopy& copy, CallState& state) noexcept {
     // A tainted copy's groups may be gone.
     if (copy.tainted) return false;
+    copy.ready = false;
     bool* run = state.groupsRun();
     bool* fresh = copy.innerFresh.get();
     bool changed = false;
@@ -707,13 +785,19 @@ class BodyBuilder {
 
   // A copy for a call: a spare one, or a new one (with room kept for every
   // copy to come back without allocating).
-  static std::unique_ptr<BodyCopy> takeCopy(BodyPool& pool) {
+  [[gnu::always_inline]] static std::unique_ptr<BodyCopy> takeCopy(BodyPool& pool) {
     if (!pool.spare.empty()) {
       std::unique_ptr<BodyCopy> copy = std::move(pool.spare.back());
       pool.spare.pop_back();
       return copy;
     }
+    return makeCopy(pool);
+  }
+
+  [[gnu::noinline]] static std::unique_ptr<BodyCopy> makeCopy(BodyPool& pool) {
     pool.spare.reserve(++pool.copies);
+    // What the nodes hold in the copy never run is known by now.
+    if (pool.directStart.empty()) noteDirect(pool);
     auto copy = std::make_unique<BodyCopy>();
     {
       CScriptParseCopy copying;
@@ -770,25 +854,69 @@ class BodyBuilder {
 
  private:
   // Gives the inner nodes of group g what they hold in the copy never
-  // run, skipping the groups whose inner nodes hold it already.
+  // run, skipping the groups whose nodes hold it already.
   static void takeFreshInner(BodyCopy& copy, const BodyPool& pool, std::size_t g) {
     bool* fresh = copy.innerFresh.get();
-    if (fresh[g]) return;
-    std::size_t next = copy.groupSlot[g] + std::size_t{1};
-    const std::size_t groupsEnd = copy.groupsEnd[g];
-    for (std::size_t h = g + 1; h < groupsEnd;) {
-      if (!fresh[h]) {
-        ++h;
-        continue;
-      }
-      for (const std::size_t end = copy.groupSlot[h]; next <= end; ++next)
-        copy.results[next]->takeFreshResult(pool.fresh[next]);
-      next = copy.resultsEnd[h];
-      h = copy.groupsEnd[h];
+    const std::uint32_t* start = pool.directStart.data();
+    const std::uint32_t* variables = pool.variablesStart.data();
+    for (std::size_t h = g, end = copy.groupsEnd[g]; h < end; ++h) {
+      if (fresh[h]) continue;
+      for (std::uint32_t k = start[h]; k < start[h + 1]; ++k)
+        copy.direct[k].node->takeFreshResult(*copy.direct[k].fresh);
+      for (std::uint32_t k = variables[h]; k < variables[h + 1]; ++k)
+        copy.direct[k].node->takeFreshResult(*copy.direct[k].fresh);
+      fresh[h] = true;
     }
-    for (const std::size_t end = copy.resultsEnd[g]; next < end; ++next)
-      copy.results[next]->takeFreshResult(pool.fresh[next]);
-    std::fill(fresh + g, fresh + groupsEnd, true);
+  }
+
+  // Notes where the nodes right inside each group stand among the results.
+  static void noteDirect(BodyPool& pool) {
+    const BodyCopy& pristine = pool.pristine;
+    const std::size_t groups = pristine.groups.size();
+    std::vector<std::uint32_t> others;
+    std::vector<std::uint32_t> variables;
+    std::vector<std::uint32_t> directStart;
+    std::vector<std::uint32_t> variablesStart;
+    std::vector<std::uint32_t> othersGroup;
+    std::vector<std::uint32_t> variablesGroup;
+    for (std::size_t g = 0; g < groups; ++g) {
+      directStart.push_back(static_cast<std::uint32_t>(others.size()));
+      variablesStart.push_back(static_cast<std::uint32_t>(variables.size()));
+      std::size_t next = pristine.groupSlot[g] + std::size_t{1};
+      std::size_t h = g + 1;
+      while (next < pristine.resultsEnd[g]) {
+        const CScriptObject& node = *pristine.results[next];
+        const bool variable = pool.fresh[next].isPendingNull() && dynamic_cast<const CScriptVariableObject*>(&node);
+        (variable ? variables : others).push_back(static_cast<std::uint32_t>(next));
+        (variable ? variablesGroup : othersGroup).push_back(static_cast<std::uint32_t>(g));
+        if (h < pristine.groupsEnd[g] && pristine.groupSlot[h] == next) {
+          next = pristine.resultsEnd[h];
+          h = pristine.groupsEnd[h];
+        } else {
+          ++next;
+        }
+      }
+    }
+    directStart.push_back(static_cast<std::uint32_t>(others.size()));
+    variablesStart.push_back(static_cast<std::uint32_t>(variables.size()));
+    for (std::uint32_t& at : variablesStart) at += static_cast<std::uint32_t>(others.size());
+    others.insert(others.end(), variables.begin(), variables.end());
+    othersGroup.insert(othersGroup.end(), variablesGroup.begin(), variablesGroup.end());
+    std::vector<const CScriptHeldResult*> directFresh;
+    for (std::uint32_t at : others) directFresh.push_back(&pool.fresh[at]);
+    pool.directAt = std::move(others);
+    pool.directGroup = std::move(othersGroup);
+    pool.variablesStart = std::move(variablesStart);
+    pool.directFresh = std::move(directFresh);
+    pool.directStart = std::move(directStart);
+  }
+
+  static std::vector<BodyCopy::Direct> directOf(const BodyCopy& copy, const BodyPool& pool) {
+    std::vector<BodyCopy::Direct> direct;
+    direct.reserve(pool.directAt.size());
+    for (std::size_t k = 0; k < pool.directAt.size(); ++k)
+      direct.push_back({copy.results[pool.directAt[k]], pool.directFresh[k], pool.directGroup[k]});
+    return direct;
   }
 
   static void setFirstRun(CScriptListInterface& group, bool first) {
@@ -940,7 +1068,7 @@ bool BodyPools::runOnly(CScriptFunctionUserFuncObject& site) {
     BodyPool& pool;
     ~Turn() {
       copy->onlyCall = false;
-      if (BodyBuilder::finishOnly(*copy))
+      if (BodyBuilder::finishOnly(*copy, pool))
         pool.spare.push_back(std::move(copy));
       else
         BodyBuilder::giveOwn(site, *copy);

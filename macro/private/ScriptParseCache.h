@@ -75,7 +75,8 @@ class ParsedTexts {
 // copy never run, and each group names its variables when the site first
 // runs it, as a parse of its own would. A site that can never run again
 // (nothing between it and a tree run once runs it twice) keeps no record:
-// its only call leaves nothing. Only bodies made of nodes whose
+// its only call leaves nothing, its copy given back the state of a copy
+// never run as the call ends. Only bodies made of nodes whose
 // whole state that covers share copies; a copy whose shape changes while
 // it runs (a group whose text changed, a group first run under another
 // keyword registry) becomes the site's own.

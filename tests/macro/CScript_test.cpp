@@ -389,6 +389,14 @@ TEST_F(MacroTest, ResultsMadeFreshAgainLeaveNoObjectBehind) {
       {"procedure[\"p\":\"r\":{c}:[r = 0 : (c) ifTrue [r = (c)]]] : i = 0 : s = \"\" : "
        "(i < 4) do [ s = merge[s : p[i % 2 == 0] : p[i % 2 == 1]] : i = i + 1 ] : s",
        "10011001"},
+      // Calls that keep nothing, one copy taking turns: a read of a
+      // missing variable, a result of another class than the fresh one,
+      // a call failing part-way.
+      {"procedure[\"m\":\"r\":{n}:[(n > 0) ifTrue [q = n] : r = q]] : merge[m[1] : m[0] : m[2] : m[0]]", "12"},
+      {"procedure[\"t\":\"r\":{x}:[r = x + 1]] : merge[t[\"s\"] : t[1] : t[\"t\"] : t[2]]", "s12t13"},
+      {"procedure[\"e\":\"r\":{x}:[r = x * 2]] : a = (e[\"s\"]) catch (0) : "
+       "merge[a : e[3] : (e[\"t\"]) catch (1) : e[4]]",
+       "0618"},
   };
   CScript runner;
   for (const TextCase& c : cases) {

@@ -282,6 +282,9 @@ TEST_F(MacroGolden, EachCallSiteKeepsItsOwnState) {
                 "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：-4\n左辺値[ NUMBER ]: 1\n右辺値[ n ]: a");
   expectMessage("procedure[\"f\":\"r\":{n}:[r = 1 - n]] : x = f[5] : y = f[\"a\"]",
                 "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：0.0\n左辺値[ NUMBER ]: 1\n右辺値[ n ]: a");
+  // The same after a call that left a result of another class.
+  expectMessage("procedure[\"f\":\"r\":{n}:[r = n + 1]] : x = f[\"s\"] : y = f[q]",
+                "以下の箇所に文法ミスがあります\n\n演算子:+\n自身の値：0.0\n左辺値[ n ]: \n右辺値[ NUMBER ]: 1");
   expectMessage("procedure[\"f\":\"r\":{n}:[r = 1 - n]] : procedure[\"g\":\"r\":{n}:[r = f[n]]] : x = g[5] : "
                 "y = g[6] : i = 0 : (i < 2) do [ z = g[if[i == 0 : 5 : \"a\"]] : i = i + 1 ]",
                 "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：-4\n左辺値[ NUMBER ]: 1\n右辺値[ n ]: a");
