@@ -834,14 +834,8 @@ class BodyBuilder {
 
   static bool firstRun(CScriptListInterface& group) {
     const bool firstHere = group.pooledFirstRun_;
-    if ((firstHere || group.ownTextParsed_) && !group.textChanged()) {
-      if (!firstHere) return true;  // an empty parse
-      if (group.pooled_->generation == CScriptPrototype::generation()) {
-        setFirstRun(group, false);
-        for (CScriptVariableObject* variable : group.pooled_->variables) variable->declare();
-        return true;
-      }
-    }
+    // Its usual first run was the group's own (takePooledFirstRun).
+    if (!firstHere && group.ownTextParsed_ && !group.textChanged()) return true;  // an empty parse
     // Parsed ahead under another registry, or its text changed: it parses
     // as any group (one the site has not run as if never parsed), and its
     // copy goes to the site that runs it.

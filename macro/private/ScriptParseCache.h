@@ -151,9 +151,9 @@ class BodyPools {
   // Before a tree that is run once and then dropped runs: marks the call
   // sites among its operands that run at most once in it.
   static void markRunOnce(CScriptObject& root);
-  // A pooled group asked to parse: true when its elements stand (naming
-  // its variables on the site's first run of it); false when it must parse
-  // its text as any group would.
+  // A pooled group asked to parse past its usual first run (which the
+  // group takes itself): true when its elements stand; false when it must
+  // parse its text as any group would.
   static bool firstRun(CScriptListInterface& group);
 
  private:
