@@ -24,7 +24,10 @@ void drop(CScriptVariableMap::Slot value) {
 
 // ---- map
 
-CScriptVariableMap::~CScriptVariableMap() { clearAll(); }
+CScriptVariableMap::~CScriptVariableMap() {
+  clearAll();
+  CScriptObject::dropSetAside(spare_);
+}
 
 void CScriptVariableMap::set(const std::string& name, CScriptObject* object) {
   if (name.empty() || !object) return;

@@ -135,8 +135,20 @@ class CScriptVariableMap : public CScriptVariableScope {
     stamp_ = nextStamp();
     Entry& e = entries_[used_++];
     e.name = name;
-    e.value.reset();
+    // What the entry kept may serve the name's first value (copyIntoSpareAt).
+    if (e.value) setAside(e.value);
     return &e.value;
+  }
+  // Gives an empty slot of this map a copy of a value, made in the value
+  // set aside when that is of its class; false, with nothing done, when
+  // none is.
+  bool copyIntoSpareAt(Slot& slot, const CScriptObject& value) {
+    if (slot || !spare_ || &typeid(*spare_) != &typeid(value) || value.getLeft() || value.getRight()) return false;
+    spare_->takeSameNamedValueOf(value);
+    CScriptObject::countTakenUp();
+    stamp_ = nextStamp();
+    slot = std::move(spare_);
+    return true;
   }
   // add with a copy of a value: made in place in the value an emptied
   // entry kept (clearForReuse) when that is of its class.
@@ -231,6 +243,13 @@ class CScriptVariableMap : public CScriptVariableScope {
   }
   // clearForReuse dropping what it does not keep.
   [[gnu::noinline]] void dropForReuse();
+  // Keeps the value an emptied entry kept as the spare, or drops it.
+  void setAside(Slot& value) {
+    if (!spare_ && CScriptObject::countSetAside(*value))
+      spare_ = std::move(value);
+    else
+      value.reset();
+  }
   [[gnu::noinline]] CScriptObject* makeNull(Slot& slot);
   // replaceAt of a slot holding a value.
   [[gnu::noinline]] void replaceValueAt(Slot& slot, std::unique_ptr<CScriptObject> object);
@@ -254,6 +273,11 @@ class CScriptVariableMap : public CScriptVariableScope {
   // as known (an object of another class added clears it): no need to
   // look at them. An object in place takes only values of its class.
   bool keptOnly_ = true;
+  // A number or truth value an emptied entry kept, set aside when its
+  // entry was named anew without a value (addEmpty), out of the live
+  // count; the next value of its class written into an empty slot is made
+  // in it.
+  Slot spare_;
 };
 
 // Local, global, module and system scopes: a current map and a stack of
