@@ -589,12 +589,12 @@ class CScriptObject {
   // A pending NULL that keeps a held number, truth value or text as a
   // spare, unseen and uncounted, for the next result of its class to be
   // written into: restoring a never-run state drops results that the next
-  // run makes again. Not a function's: a call hands over its own value,
-  // so a spare would only wait to be dropped.
+  // run makes again. A call's result is copied into it too, its local
+  // staying in the frame for the name's next value.
   void setNullResultKeepingSpare() {
     if (nullResultPending_) return;
     if (result_) {
-      if (kind_ != kindFunction && fitsAsSpare(*result_))
+      if (fitsAsSpare(*result_))
         liveCount_ -= 2;
       else
         dropResult();

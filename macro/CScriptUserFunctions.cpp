@@ -185,7 +185,7 @@ void CScriptFunctionUserFuncObject::takeResultFrom(CScriptVariableMap& locals, C
   CScriptObject* value = locals.valueIn(at);
   if (value->hasPlainText()) {
     if (CScriptObject* held = heldResultIfMade())
-      if (takeValueInPlace(*held, *value)) return;
+      if (takePlainValueInPlace(*held, *value) || takeValueInPlace(*held, *value)) return;
     if (std::unique_ptr<CScriptObject> own = locals.takePlainAtPop(at)) {
       setResult(std::move(own));
       return;
