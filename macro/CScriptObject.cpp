@@ -494,10 +494,9 @@ double readNumberText(const std::string& text) { return ops::numberOrZero(text);
 std::ptrdiff_t CScriptDepthGuard::stackLeftAt(const char* frame) { return plat::stackLeft(frame); }
 
 bool CScriptDepthGuard::stackShortFirst(const char* frame) {
-  if (!stackLimitKnown_) {
+  // No frame is at the highest address: the limit is still unknown.
+  if (stackLimit_ == UINTPTR_MAX)
     stackLimit_ = reinterpret_cast<std::uintptr_t>(frame - stackLeftAt(frame)) + stackReserve;
-    stackLimitKnown_ = true;
-  }
   return reinterpret_cast<std::uintptr_t>(frame) < stackLimit_;
 }
 

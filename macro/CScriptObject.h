@@ -792,7 +792,6 @@ class CScriptDepthGuard {
   // The lowest frame address with stackReserve bytes of this thread's stack
   // below it; the highest address until found on first use.
   static inline thread_local constinit std::uintptr_t stackLimit_ = UINTPTR_MAX;
-  static inline thread_local constinit bool stackLimitKnown_ = false;
 
   Level level_;
   std::int32_t outerLine_;

@@ -112,7 +112,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   }
 
   // The body sees only its own parameters and locals.
-  auto* locals = static_cast<CScriptVariableManager*>(detail::variableScopes[detail::scopeLocal]);
+  CScriptVariableManager* locals = localVariables();
   locals->pushScope();
   struct ScopePopped {
     CScriptVariableManager* locals;

@@ -264,7 +264,6 @@ void releaseScriptVariableManagers() {
   m.system.reset();
 }
 
-CScriptVariableManager* localVariables() { return managers().local.get(); }
 CScriptVariableManager* globalVariables() { return managers().global.get(); }
 CScriptVariableManager* moduleVariables() { return managers().module.get(); }
 CScriptVariableManager* systemVariables() { return managers().system.get(); }

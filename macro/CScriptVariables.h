@@ -536,7 +536,10 @@ class CScriptFunctionRegistObject : public CScriptFunctionObject {
 
 void createScriptVariableManagers();
 void releaseScriptVariableManagers();
-CScriptVariableManager* localVariables();
+// The local scope's manager: inline, as every user-function call asks.
+inline CScriptVariableManager* localVariables() {
+  return static_cast<CScriptVariableManager*>(detail::variableScopes[detail::scopeLocal]);
+}
 CScriptVariableManager* globalVariables();
 CScriptVariableManager* moduleVariables();
 CScriptVariableManager* systemVariables();
