@@ -335,23 +335,23 @@ class CScriptObject {
   }
   static std::int32_t getLiveCount() { return liveCount_; }
   static std::int32_t getCreatedCount() { return createdCount_; }
-  // A value set aside, unseen, for reuse counts as gone while it waits
-  // (it loses its pending NULL, as its clone has none), and as made anew
-  // when taken up again; false, with nothing done, for one holding a
+  // A number or truth value set aside, unseen, for reuse counts as gone
+  // while it waits, and as made anew when taken up again: as its copy, it
+  // holds a pending NULL then. False, with nothing done, for one holding a
   // result of its own.
   static bool countSetAside(CScriptObject& value) {
     if (value.result_) return false;
     liveCount_ -= value.nullResultPending_ ? 2 : 1;
-    value.nullResultPending_ = false;
+    value.nullResultPending_ = true;
     return true;
   }
   static void countTakenUp() {
-    ++liveCount_;
-    ++createdCount_;
+    liveCount_ += 2;
+    createdCount_ += 2;
   }
   static void dropSetAside(std::unique_ptr<CScriptObject>& value) {
     if (!value) return;
-    ++liveCount_;  // its destructor takes it off again
+    liveCount_ += 2;  // its destructor takes it off again
     value.reset();
   }
   // How many pending NULL results have been made objects so far: while it

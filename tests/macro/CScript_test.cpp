@@ -182,6 +182,53 @@ TEST_F(MacroTest, PoppedFrameKeepsOnlyNumbersAndTruthValues) {
   }
 }
 
+// A name given an emptied entry without a value sets the number the entry
+// kept aside, and the next number written into an empty slot of the map is
+// made in it: counted as the one dropped and the copy made instead.
+TEST_F(MacroTest, KeptNumberSetAsideServesTheNextValue) {
+  const stx::ansistring_symbol v("v"), w("w");
+  struct Case {
+    const char* what;
+    void (*keep)(CScriptVariableMap& map, const stx::ansistring_symbol& v);
+  };
+  const Case cases[] = {
+      {"a made number", [](auto& m, auto&) { m.setOwned("v", makeNumber(1)); }},
+      {"a copy", [](auto& m, auto& v) { m.addCopy(v, *makeNumber(1)); }},
+  };
+  const auto number = makeNumber(7);
+  const auto text = makeString("x");
+  for (const Case& c : cases) {
+    const std::int32_t start = CScriptObject::getLiveCount();
+    {
+      CScriptVariableManager manager;
+      manager.pushScope();
+      c.keep(*manager.currentMap(), v);
+      manager.popScope();
+      manager.pushScope();
+      CScriptVariableMap& map = *manager.currentMap();
+      const std::int32_t kept = CScriptObject::getLiveCount();
+      CScriptVariableMap::Slot* at = map.addEmpty(v);
+      const std::int32_t aside = CScriptObject::getLiveCount();
+      auto copy = number->clone();
+      const std::int32_t perCopy = CScriptObject::getLiveCount() - aside;
+      const std::int32_t created = CScriptObject::getCreatedCount();
+      copy.reset();
+      EXPECT_FALSE(map.copyIntoSpareAt(*at, *text)) << c.what;  // another class
+      ASSERT_TRUE(map.copyIntoSpareAt(*at, *number)) << c.what;
+      EXPECT_EQ(CScriptObject::getLiveCount(), aside + perCopy) << c.what;
+      EXPECT_EQ(CScriptObject::getCreatedCount(), created + perCopy) << c.what;
+      EXPECT_LT(aside, kept) << c.what;
+      EXPECT_EQ(manager.get("v")->getValue(), "7") << c.what;
+      EXPECT_FALSE(map.copyIntoSpareAt(*map.addEmpty(w), *number)) << c.what;  // none left
+      EXPECT_EQ(manager.get("w")->getKind(), kindNull) << c.what;
+      manager.popScope();
+      manager.pushScope();
+      manager.currentMap()->addEmpty(v);  // set aside, and dropped with the map
+    }
+    EXPECT_EQ(CScriptObject::getLiveCount(), start) << c.what;
+  }
+}
+
 // A variable keeps finding its value while its scope grows around it.
 TEST_F(MacroTest, VariableFollowsItsValueAsTheScopeGrows) {
   CScriptGlobalVariableObject variable;
