@@ -354,6 +354,20 @@ class CScriptObject {
     liveCount_ += 2;  // its destructor takes it off again
     value.reset();
   }
+  // The held result (made) and the number or truth value in `slot`, of one
+  // class and with nothing of their own, trade places: the value becomes
+  // the held result as it is, as a copy of it would, and the old one waits
+  // in the slot. False, with nothing done, when they do not fit.
+  bool tradeHeldResult(std::unique_ptr<CScriptObject>& slot) {
+    const CScriptObject* held = result_.get();
+    if (nullResultPending_ || !held || !slot) return false;
+    const std::type_info* type = &typeid(*held);
+    if ((type != keptTypes_[keptNumber] && type != keptTypes_[keptTruth]) || type != &typeid(*slot) ||
+        held->result_ || held->left_ || held->right_ || slot->left_ || slot->right_)
+      return false;
+    result_.swap(slot);
+    return true;
+  }
   // How many pending NULL results have been made objects so far: while it
   // stays, every object whose held result only a read of it can change
   // (a variable's) holds the pending NULL it held.

@@ -184,8 +184,13 @@ void CScriptFunctionUserFuncObject::takeResultFrom(CScriptVariableMap& locals, C
   // call when that is of its class. Anything else is cloned.
   CScriptObject* value = locals.valueIn(at);
   if (value->hasPlainText()) {
-    if (CScriptObject* held = heldResultIfMade())
+    if (CScriptObject* held = heldResultIfMade()) {
+      // Mostly a number like the one held from the last call: the two
+      // trade places, the old one left in the frame for the name's next
+      // value.
+      if (!detail::isRunning(value) && tradeHeldResult(at)) return;
       if (takePlainValueInPlace(*held, *value) || takeValueInPlace(*held, *value)) return;
+    }
     if (std::unique_ptr<CScriptObject> own = locals.takePlainAtPop(at)) {
       setResult(std::move(own));
       return;
