@@ -316,14 +316,27 @@ class CScriptObject {
   [[gnu::always_inline]] bool takeFreshResultInPlace(const CScriptHeldResult& fresh) noexcept {
     using Form = CScriptHeldResult::Form;
     if (fresh.form_ == Form::pending) {
-      if (!nullResultPending_) setNullResultKeepingSpare();
+      takeFreshPendingNull();
       return true;
     }
+    return fresh.form_ == Form::plain && takeFreshPlainInPlace(fresh);
+  }
+  // takeFreshResultInPlace of a fresh pending NULL.
+  [[gnu::always_inline]] void takeFreshPendingNull() noexcept {
+    if (!nullResultPending_) setNullResultKeepingSpare();
+  }
+  // takeFreshResultInPlace of a fresh plain value.
+  [[gnu::always_inline]] bool takeFreshPlainInPlace(const CScriptHeldResult& fresh) noexcept {
     CScriptObject* value = result_.get();
-    if (fresh.form_ != Form::plain || !value || nullResultPending_ || !isOfKeptClass(*value, fresh.plainClass_))
-      return false;
+    if (!value || nullResultPending_ || !isOfKeptClass(*value, fresh.plainClass_)) return false;
     value->takeFreshContents(fresh);
     return true;
+  }
+  // What takeFreshResultInPlace of `fresh` takes: 0 a pending NULL, 1 a
+  // plain value, 2 nothing (it would make an object).
+  static int freshInPlaceForm(const CScriptHeldResult& fresh) {
+    using Form = CScriptHeldResult::Form;
+    return fresh.form_ == Form::pending ? 0 : fresh.form_ == Form::plain ? 1 : 2;
   }
 
   // Operator name, own value and both operands, for error messages.

@@ -278,19 +278,33 @@ struct BodyCopy {
   // The nodes with a held result right inside each group (its inner
   // groups' own included, not their inner nodes), by group: those a run
   // of the group may change (positions in BodyPool::directAt), each with
-  // what it holds in the copy never run and its group.
+  // what it holds in the copy never run.
   struct Direct {
     CScriptObject* node;
     const CScriptHeldResult* fresh;
-    std::uint32_t group;
   };
   std::vector<Direct> direct;
+  // The call sites in the order of BodyPool::siteOrder: by the group they
+  // are right inside.
+  std::vector<CScriptFunctionUserFuncObject*> sitesByGroup;
+  // What the end of an only call does for a set of groups that ran (bit g
+  // for group g; bodies of at most 64 groups), made when first met: fill
+  // planned[begin, pending) in place, make planned[pending, end) pending
+  // NULLs, give plannedSites[sites, sitesEnd) the state of a site never
+  // run; a node whose fresh result is an object leaves the copy not ready.
+  struct Plan {
+    std::uint64_t ran;
+    std::uint32_t begin, pending, end, sites, sitesEnd;
+    bool makesObjects;
+  };
+  static constexpr std::size_t kPlans = 8;
+  std::vector<Plan> plans;
+  std::vector<Direct> planned;
+  std::vector<CScriptFunctionUserFuncObject*> plannedSites;
   // Per group: the nodes right inside it hold what they hold in the copy
   // never run (all of them do while the copy is ready). Neither is ever
   // true when they do not.
   std::unique_ptr<bool[]> innerFresh;
-  // Room for what finishOnly notes per group.
-  std::unique_ptr<bool[]> textParsed;
   // A group of it parsed as any group would (its shape may have changed).
   bool tainted = false;
   // It runs its site's only call: nothing it holds is kept after.
@@ -373,16 +387,22 @@ class BodyPool {
   std::vector<std::uint32_t> groupAt;
   std::vector<std::uint32_t> siteAt;
   // The positions of BodyCopy::direct among the results: group by group
-  // (group g's from directStart[g] to directStart[g + 1]) the nodes but
-  // the variables holding a pending NULL, then group by group those
-  // (from variablesStart[g] to variablesStart[g + 1]); the group of each,
-  // and what each holds in the copy never run. Noted when the first copy
-  // is made.
+  // the nodes but the variables holding a pending NULL (see GroupFill),
+  // then group by group those (from variablesStart[g] to
+  // variablesStart[g + 1]); and what each holds in the copy never run.
+  // Noted when the first copy is made.
   std::vector<std::uint32_t> directAt;
-  std::vector<std::uint32_t> directStart;
   std::vector<std::uint32_t> variablesStart;
-  std::vector<std::uint32_t> directGroup;
   std::vector<const CScriptHeldResult*> directFresh;
+  // Per group, its part of directAt by what the end of an only call does
+  // with each: [plain, pending) fill a plain value in place, [pending,
+  // other) make a pending NULL, [other, end) would make an object; and
+  // [sites, sitesEnd) of siteOrder, the call sites right inside it.
+  struct GroupFill {
+    std::uint32_t plain, pending, other, end, sites, sitesEnd;
+  };
+  std::vector<GroupFill> fill;
+  std::vector<std::uint32_t> siteOrder;
   std::vector<std::unique_ptr<BodyCopy>> spare;
   // Copies made: the room the spare ones may need.
   std::size_t copies = 0;
@@ -572,8 +592,9 @@ class BodyBuilder {
     copy.resultsEnd = pristine.resultsEnd;
     copy.groupsEnd = pristine.groupsEnd;
     copy.direct = directOf(copy, pool);
+    copy.sitesByGroup.reserve(pool.siteOrder.size());
+    for (std::uint32_t i : pool.siteOrder) copy.sitesByGroup.push_back(copy.sites[i]);
     copy.innerFresh = std::make_unique<bool[]>(copy.groups.size());
-    copy.textParsed = std::make_unique<bool[]>(copy.groups.size());
   }
 
   // Marks the groups of a copy never run that run at most once per run of
@@ -693,47 +714,68 @@ class BodyBuilder {
   // the rest waits for its next turn. Only the groups that ran changed
   // what the nodes right inside them hold, and a variable's pending NULL
   // goes only when read. False when its shape may have changed.
-  static bool finishOnly(BodyCopy& copy, const BodyPool& pool) noexcept {
+  [[gnu::always_inline]] static bool finishOnly(BodyCopy& copy, const BodyPool& pool) noexcept {
     if (copy.tainted) return false;
     const std::size_t groups = copy.groups.size();
     CScriptListInterface* const* group = copy.groups.data();
-    // Which groups did not run (all of them hold the fresh state once the
-    // copy is ready), and whether each had parsed its text, for a copy
-    // whose shape may have changed to keep.
-    bool* fresh = copy.innerFresh.get();
-    bool* parsed = copy.textParsed.get();
-    bool changed = false;
-    for (std::size_t g = 0; g < groups; ++g) {
-      CScriptListInterface& at = *group[g];
-      fresh[g] = at.pooledFirstRun_;
-      parsed[g] = at.ownTextParsed_;
-      changed |= at.textChanged();
-      setFirstRun(at, true);
-    }
-    if (changed) {
+    const BodyCopy::Plan* plan = nullptr;
+    if (groups <= 64) {
+      // Which groups ran, bit g for group g: a group whose text changed
+      // leaves the copy as it is. In a copy not tainted, only a group's
+      // first run and setFirstRun set its marks, so that the one is the
+      // other's opposite.
+      std::uint64_t ran = 0;
+      bool changed = false;
       for (std::size_t g = 0; g < groups; ++g) {
-        group[g]->pooledFirstRun_ = fresh[g];
-        group[g]->ownTextParsed_ = parsed[g];
+        CScriptListInterface& at = *group[g];
+        changed |= at.textChanged();
+        ran |= std::uint64_t{!at.pooledFirstRun_} << g;
+        setFirstRun(at, true);
       }
-      return false;
+      if (changed) {
+        for (std::size_t g = 0; g < groups; ++g) setFirstRun(*group[g], !(ran >> g & 1));
+        return false;
+      }
+      plan = planFor(copy, pool, ran);
+      // Past the plans a copy keeps: group by group.
+      if (!plan) writeFresh(copy, ran);
+    } else {
+      bool changed = false;
+      for (std::size_t g = 0; g < groups; ++g) changed |= group[g]->textChanged();
+      if (changed) return false;
+      for (std::size_t g = 0; g < groups; ++g) {
+        CScriptListInterface& at = *group[g];
+        copy.innerFresh[g] = at.pooledFirstRun_;
+        setFirstRun(at, true);
+      }
     }
     bool ready = copy.results[0]->takeFreshResultInPlace(pool.fresh[0]);
-    const BodyCopy::Direct* direct = copy.direct.data();
-    const BodyCopy::Direct* end =
-        direct + (CScriptObject::pendingNullsMade() == copy.nullsMadeBefore ? pool.directStart[groups]
-                                                                              : copy.direct.size());
-    for (; direct != end; ++direct)
-      if (!fresh[direct->group] && !direct->node->takeFreshResultInPlace(*direct->fresh)) ready = false;
-    // Not ready: the nodes of the groups that ran take it on the next turn.
-    for (Site* site : copy.sites) {
-      site->state_.reset();
-      site->called_ = false;
-      if (site->mode_ == Site::BodyMode::own) {
-        site->body_.reset();
-        ready = false;
-      }
-      site->mode_ = Site::BodyMode::undecided;
+    if (plan) {
+      const BodyCopy::Direct* direct = copy.planned.data();
+      for (const BodyCopy::Direct *k = direct + plan->begin, *end = direct + plan->pending; k != end; ++k)
+        if (!k->node->takeFreshPlainInPlace(*k->fresh)) ready = false;
+      for (const BodyCopy::Direct *k = direct + plan->pending, *end = direct + plan->end; k != end; ++k)
+        k->node->takeFreshPendingNull();
+      Site* const* sites = copy.plannedSites.data();
+      for (Site* const *k = sites + plan->sites, *const *end = sites + plan->sitesEnd; k != end; ++k)
+        if (!takeUnrunSiteState(**k)) ready = false;
+      if (plan->makesObjects) ready = false;
+    } else {
+      ready &= takeFreshByGroup(copy, pool);
     }
+    // A variable's pending NULL goes only when read.
+    if (CScriptObject::pendingNullsMade() != copy.nullsMadeBefore) {
+      if (plan) writeFresh(copy, plan->ran);
+      const bool* fresh = copy.innerFresh.get();
+      const std::uint32_t* variables = pool.variablesStart.data();
+      const BodyCopy::Direct* direct = copy.direct.data();
+      for (std::size_t g = 0; g < groups; ++g)
+        if (!fresh[g])
+          for (std::uint32_t k = variables[g]; k < variables[g + 1]; ++k) direct[k].node->takeFreshPendingNull();
+    }
+    // Not ready: the nodes of the groups that ran take it on the next turn,
+    // as innerFresh tells (all of them hold the fresh state once ready).
+    if (!ready && plan) writeFresh(copy, plan->ran);
     copy.ready = ready;
     return true;
   }
@@ -797,7 +839,7 @@ class BodyBuilder {
   [[gnu::noinline]] static std::unique_ptr<BodyCopy> makeCopy(BodyPool& pool) {
     pool.spare.reserve(++pool.copies);
     // What the nodes hold in the copy never run is known by now.
-    if (pool.directStart.empty()) noteDirect(pool);
+    if (pool.fill.empty()) noteDirect(pool);
     auto copy = std::make_unique<BodyCopy>();
     {
       CScriptParseCopy copying;
@@ -847,15 +889,95 @@ class BodyBuilder {
   }
 
  private:
+  static void writeFresh(BodyCopy& copy, std::uint64_t ran) noexcept {
+    for (std::size_t g = 0; g < copy.groups.size(); ++g) copy.innerFresh[g] = !(ran >> g & 1);
+  }
+
+  // A call site whose call ended gets the state of a site never run;
+  // false when that needs a new body.
+  [[gnu::always_inline]] static bool takeUnrunSiteState(Site& site) noexcept {
+    site.state_.reset();
+    site.called_ = false;
+    const bool own = site.mode_ == Site::BodyMode::own;
+    if (own) site.body_.reset();
+    site.mode_ = Site::BodyMode::undecided;
+    return !own;
+  }
+
+  // The nodes right inside each group that ran (innerFresh false) given
+  // what they hold in the copy never run, as far as that makes nothing;
+  // false when something is left.
+  static bool takeFreshByGroup(BodyCopy& copy, const BodyPool& pool) noexcept {
+    bool ready = true;
+    const BodyCopy::Direct* direct = copy.direct.data();
+    Site* const* sites = copy.sitesByGroup.data();
+    for (std::size_t g = 0; g < copy.groups.size(); ++g) {
+      if (copy.innerFresh[g]) continue;
+      const BodyPool::GroupFill& f = pool.fill[g];
+      for (std::uint32_t k = f.plain; k < f.pending; ++k)
+        if (!direct[k].node->takeFreshPlainInPlace(*direct[k].fresh)) ready = false;
+      for (std::uint32_t k = f.pending; k < f.other; ++k) direct[k].node->takeFreshPendingNull();
+      if (f.other != f.end) ready = false;
+      for (std::uint32_t k = f.sites; k < f.sitesEnd; ++k)
+        if (!takeUnrunSiteState(*sites[k])) ready = false;
+    }
+    return ready;
+  }
+
+  // The copy's plan for the groups that ran, made when first met; none
+  // when the copy keeps as many as it may, or there is no room for one.
+  static const BodyCopy::Plan* planFor(BodyCopy& copy, const BodyPool& pool, std::uint64_t ran) noexcept {
+    for (const BodyCopy::Plan& plan : copy.plans)
+      if (plan.ran == ran) return &plan;
+    if (copy.plans.size() >= BodyCopy::kPlans) return nullptr;
+    return makePlan(copy, pool, ran);
+  }
+
+  [[gnu::noinline]] static const BodyCopy::Plan* makePlan(BodyCopy& copy, const BodyPool& pool,
+                                                            std::uint64_t ran) noexcept {
+    const std::size_t planned = copy.planned.size();
+    const std::size_t plannedSites = copy.plannedSites.size();
+    try {
+      copy.plans.reserve(BodyCopy::kPlans);
+      BodyCopy::Plan plan{ran, 0, 0, 0, 0, 0, false};
+      const BodyCopy::Direct* direct = copy.direct.data();
+      auto take = [&](std::uint32_t BodyPool::GroupFill::*from, std::uint32_t BodyPool::GroupFill::*to) {
+        for (std::size_t g = 0; g < copy.groups.size(); ++g)
+          if (ran >> g & 1)
+            copy.planned.insert(copy.planned.end(), direct + pool.fill[g].*from, direct + pool.fill[g].*to);
+      };
+      plan.begin = static_cast<std::uint32_t>(copy.planned.size());
+      take(&BodyPool::GroupFill::plain, &BodyPool::GroupFill::pending);
+      plan.pending = static_cast<std::uint32_t>(copy.planned.size());
+      take(&BodyPool::GroupFill::pending, &BodyPool::GroupFill::other);
+      plan.end = static_cast<std::uint32_t>(copy.planned.size());
+      plan.sites = static_cast<std::uint32_t>(copy.plannedSites.size());
+      for (std::size_t g = 0; g < copy.groups.size(); ++g)
+        if (ran >> g & 1) {
+          const BodyPool::GroupFill& f = pool.fill[g];
+          plan.makesObjects |= f.other != f.end;
+          copy.plannedSites.insert(copy.plannedSites.end(), copy.sitesByGroup.begin() + f.sites,
+                                   copy.sitesByGroup.begin() + f.sitesEnd);
+        }
+      plan.sitesEnd = static_cast<std::uint32_t>(copy.plannedSites.size());
+      copy.plans.push_back(plan);
+      return &copy.plans.back();
+    } catch (const std::bad_alloc&) {
+      copy.planned.resize(planned);
+      copy.plannedSites.resize(plannedSites);
+      return nullptr;
+    }
+  }
+
   // Gives the inner nodes of group g what they hold in the copy never
   // run, skipping the groups whose nodes hold it already.
   static void takeFreshInner(BodyCopy& copy, const BodyPool& pool, std::size_t g) {
     bool* fresh = copy.innerFresh.get();
-    const std::uint32_t* start = pool.directStart.data();
+    const BodyPool::GroupFill* fill = pool.fill.data();
     const std::uint32_t* variables = pool.variablesStart.data();
     for (std::size_t h = g, end = copy.groupsEnd[g]; h < end; ++h) {
       if (fresh[h]) continue;
-      for (std::uint32_t k = start[h]; k < start[h + 1]; ++k)
+      for (std::uint32_t k = fill[h].plain; k < fill[h].end; ++k)
         copy.direct[k].node->takeFreshResult(*copy.direct[k].fresh);
       for (std::uint32_t k = variables[h]; k < variables[h + 1]; ++k)
         copy.direct[k].node->takeFreshResult(*copy.direct[k].fresh);
@@ -863,53 +985,71 @@ class BodyBuilder {
     }
   }
 
-  // Notes where the nodes right inside each group stand among the results.
+  // Notes where the nodes right inside each group stand among the results,
+  // and which call sites are right inside each.
   static void noteDirect(BodyPool& pool) {
     const BodyCopy& pristine = pool.pristine;
     const std::size_t groups = pristine.groups.size();
+    // The site of each group that is one.
+    std::vector<std::uint32_t> siteOf(groups, UINT32_MAX);
+    for (std::size_t g = 0, i = 0; g < groups && i < pristine.sites.size(); ++g)
+      if (pristine.groups[g] == pristine.sites[i]) siteOf[g] = static_cast<std::uint32_t>(i++);
     std::vector<std::uint32_t> others;
     std::vector<std::uint32_t> variables;
-    std::vector<std::uint32_t> directStart;
     std::vector<std::uint32_t> variablesStart;
-    std::vector<std::uint32_t> othersGroup;
-    std::vector<std::uint32_t> variablesGroup;
+    std::vector<BodyPool::GroupFill> fill;
+    std::vector<std::uint32_t> siteOrder;
     for (std::size_t g = 0; g < groups; ++g) {
-      directStart.push_back(static_cast<std::uint32_t>(others.size()));
       variablesStart.push_back(static_cast<std::uint32_t>(variables.size()));
+      BodyPool::GroupFill f{};
+      f.sites = static_cast<std::uint32_t>(siteOrder.size());
+      // By what takeFreshResultInPlace does: pending NULLs, plain values,
+      // the rest.
+      std::vector<std::uint32_t> byForm[3];
       std::size_t next = pristine.groupSlot[g] + std::size_t{1};
       std::size_t h = g + 1;
       while (next < pristine.resultsEnd[g]) {
         const CScriptObject& node = *pristine.results[next];
-        const bool variable = pool.fresh[next].isPendingNull() && dynamic_cast<const CScriptVariableObject*>(&node);
-        (variable ? variables : others).push_back(static_cast<std::uint32_t>(next));
-        (variable ? variablesGroup : othersGroup).push_back(static_cast<std::uint32_t>(g));
+        const CScriptHeldResult& held = pool.fresh[next];
+        if (held.isPendingNull() && dynamic_cast<const CScriptVariableObject*>(&node))
+          variables.push_back(static_cast<std::uint32_t>(next));
+        else
+          byForm[CScriptObject::freshInPlaceForm(held)].push_back(static_cast<std::uint32_t>(next));
         if (h < pristine.groupsEnd[g] && pristine.groupSlot[h] == next) {
+          if (siteOf[h] != UINT32_MAX) siteOrder.push_back(siteOf[h]);
           next = pristine.resultsEnd[h];
           h = pristine.groupsEnd[h];
         } else {
           ++next;
         }
       }
+      f.plain = static_cast<std::uint32_t>(others.size());
+      others.insert(others.end(), byForm[1].begin(), byForm[1].end());
+      f.pending = static_cast<std::uint32_t>(others.size());
+      others.insert(others.end(), byForm[0].begin(), byForm[0].end());
+      f.other = static_cast<std::uint32_t>(others.size());
+      others.insert(others.end(), byForm[2].begin(), byForm[2].end());
+      f.end = static_cast<std::uint32_t>(others.size());
+      f.sitesEnd = static_cast<std::uint32_t>(siteOrder.size());
+      fill.push_back(f);
     }
-    directStart.push_back(static_cast<std::uint32_t>(others.size()));
     variablesStart.push_back(static_cast<std::uint32_t>(variables.size()));
     for (std::uint32_t& at : variablesStart) at += static_cast<std::uint32_t>(others.size());
     others.insert(others.end(), variables.begin(), variables.end());
-    othersGroup.insert(othersGroup.end(), variablesGroup.begin(), variablesGroup.end());
     std::vector<const CScriptHeldResult*> directFresh;
     for (std::uint32_t at : others) directFresh.push_back(&pool.fresh[at]);
     pool.directAt = std::move(others);
-    pool.directGroup = std::move(othersGroup);
     pool.variablesStart = std::move(variablesStart);
     pool.directFresh = std::move(directFresh);
-    pool.directStart = std::move(directStart);
+    pool.siteOrder = std::move(siteOrder);
+    pool.fill = std::move(fill);
   }
 
   static std::vector<BodyCopy::Direct> directOf(const BodyCopy& copy, const BodyPool& pool) {
     std::vector<BodyCopy::Direct> direct;
     direct.reserve(pool.directAt.size());
     for (std::size_t k = 0; k < pool.directAt.size(); ++k)
-      direct.push_back({copy.results[pool.directAt[k]], pool.directFresh[k], pool.directGroup[k]});
+      direct.push_back({copy.results[pool.directAt[k]], pool.directFresh[k]});
     return direct;
   }
 
@@ -1060,7 +1200,7 @@ bool BodyPools::runOnly(CScriptFunctionUserFuncObject& site) {
     CScriptFunctionUserFuncObject& site;
     std::unique_ptr<BodyCopy>& copy;
     BodyPool& pool;
-    ~Turn() {
+    [[gnu::noinline]] ~Turn() {
       copy->onlyCall = false;
       if (BodyBuilder::finishOnly(*copy, pool))
         pool.spare.push_back(std::move(copy));

@@ -456,6 +456,45 @@ TEST_F(MacroTest, ResultsMadeFreshAgainLeaveNoObjectBehind) {
   }
 }
 
+// Calls that keep nothing take turns with one copy of the body; the end
+// of each gives back the fresh state of what the groups it ran hold, also
+// past the sets of run groups a copy remembers, and in bodies of more groups
+// than such a set names. A "-" that ran in one call shows its fresh result
+// when it fails in the next.
+TEST_F(MacroTest, CallsThatKeepNothingStartFreshWhateverGroupsRan) {
+  // Group b runs when bit b of n is set; the first one's "-" fails on a text.
+  const auto body = [](int bits) {
+    std::string text = "procedure[\"v\":\"r\":{n:k}:[r = 0 : ((n \\ 1) % 2 == 1) ifTrue [r = r + (k - 1)]";
+    for (int b = 1; b < bits; ++b) {
+      const std::string weight = std::to_string(1 << b);
+      text += " : ((n \\ " + weight + ") % 2 == 1) ifTrue [r = r + " + weight + "]";
+    }
+    return text + "]] : ";
+  };
+  struct Case {
+    int bits;
+    const char* calls;
+    const char* sum;
+  };
+  const Case cases[] = {
+      // Nine sets of groups run, one copy: the last ones past those it keeps.
+      {4, "v[0 : 0] + v[2 : 0] + v[4 : 0] + v[6 : 0] + v[8 : 0] + v[10 : 0] + v[12 : 0] + v[14 : 0] + v[1 : 5]",
+       "60"},
+      // 67 groups.
+      {22, "v[2097152 : 0] + v[1 : 5]", "2097156"},
+  };
+  const std::string failure =
+      "数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：0.0\n左辺値[ k ]: s\n右辺値[ NUMBER ]: 1";
+  for (const Case& c : cases) {
+    const std::string macro = body(c.bits) + "s = " + c.calls;
+    CScript runner;
+    EXPECT_EQ(runner.execToText(macro), c.sum) << macro;
+    EXPECT_EQ(scriptErrorOf([&] { runner.exec(macro + " : v[1 : \"s\"]"); }),
+              (ScriptErrorInfo{"runtime", failure, 1, "CScriptMinusObject::exec()"}))
+        << macro;
+  }
+}
+
 const char* const kTooDeep = "マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）";
 
 class DepthGuard : public MacroTest, public ::testing::WithParamInterface<const char*> {};
