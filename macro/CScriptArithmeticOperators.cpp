@@ -53,21 +53,24 @@ void CScriptBinaryOperator::raiseNotNumber() { raise(kNotNumber); }
       result->CScriptObject::setBool(ops::compareNumbers(how, l, r));
       return result;
     }
-  Operands v = evaluateOperands();
-  bool nullAllowed = ordering && nullOperandsAllowed();
-  auto accepted = [&](CScriptObject* x) {
-    return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
-  };
-  if (!accepted(v.left) || !accepted(v.right)) raise(kNotValue);
-  bool answer;
-  if (kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber) {
-    answer = ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue());
-  } else {
-    std::string leftScratch, rightScratch;
-    answer = ops::compareTexts(how, textOf(*v.left, leftScratch), textOf(*v.right, rightScratch));
-  }
-  resultObject()->setBool(answer);
-  return resultObject();
+  // Any other case out of line: the numbers' path keeps a small frame.
+  return [](CScriptBinaryOperator& self, ops::Comparison how, bool ordering) __attribute__((noinline)) {
+    Operands v = self.evaluateOperands();
+    bool nullAllowed = ordering && nullOperandsAllowed();
+    auto accepted = [&](CScriptObject* x) {
+      return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
+    };
+    if (!accepted(v.left) || !accepted(v.right)) self.raise(kNotValue);
+    bool answer;
+    if (kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber) {
+      answer = ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue());
+    } else {
+      std::string leftScratch, rightScratch;
+      answer = ops::compareTexts(how, textOf(*v.left, leftScratch), textOf(*v.right, rightScratch));
+    }
+    self.resultObject()->setBool(answer);
+    return self.resultObject();
+  }(*this, how, ordering);
 }
 
 VT_SCRIPT_OPERATOR_BASICS(CScriptMinusObject, "-", kindMinus, CScriptNumberObject)
