@@ -10,19 +10,28 @@ using namespace detail;
 
 namespace {
 
+// The answer of nullOperandsAllowed, kept while the system scope's map has
+// the stamp seen (no map has stamp 0).
+std::uint64_t nullAnswerSeen = 0;
+bool nullAnswer = false;
+
+// Whether nullOperandsAllowed would give its kept answer: reading it then
+// reads and changes nothing.
+inline bool nullAnswerKept() {
+  CScriptVariableScope* scope = detail::variableScopes[detail::scopeSystem];
+  return scope && scope->currentMap()->stamp() == nullAnswerSeen;
+}
+
 // Whether "$DebugLevel" lets the orderings take NULL. Its answer is kept
 // while the system scope is unchanged and the stored value is a plain one
 // (whose text is its own); any other value is read at each use.
 bool nullOperandsAllowed() {
-  static std::uint64_t seen = 0;  // no map has stamp 0
-  static bool allowed = false;
-  CScriptVariableScope* scope = detail::variableScopes[detail::scopeSystem];
-  if (scope && scope->currentMap()->stamp() == seen) return allowed;
+  if (nullAnswerKept()) return nullAnswer;
   CScriptVariableManager* system = systemVariables();
   CScriptObject* stored = system ? system->get("$DebugLevel") : nullptr;
-  allowed = ops::allowsNullOperands(stored ? stored->getValue() : std::string());
-  seen = system && (!stored || stored->hasPlainText()) ? system->stamp() : 0;
-  return allowed;
+  nullAnswer = ops::allowsNullOperands(stored ? stored->getValue() : std::string());
+  nullAnswerSeen = system && (!stored || stored->hasPlainText()) ? system->stamp() : 0;
+  return nullAnswer;
 }
 
 }  // namespace
@@ -35,22 +44,33 @@ void CScriptBinaryOperator::raiseNotNumber() { raise(kNotNumber); }
 
 // Inline in each comparison: the comparison is known there.
 [[gnu::always_inline]] inline CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
-  Operands v = evaluateOperands();
   bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
-  bool nullAllowed = ordering && nullOperandsAllowed();
-  auto accepted = [&](CScriptObject* x) {
-    return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
-  };
-  if (!accepted(v.left) || !accepted(v.right)) raise(kNotValue);
-  bool answer;
-  if (kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber) {
-    answer = ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue());
-  } else {
-    std::string leftScratch, rightScratch;
-    answer = ops::compareTexts(how, textOf(*v.left, leftScratch), textOf(*v.right, rightScratch));
-  }
-  resultObject()->setBool(answer);
-  return resultObject();
+  // Two numbers: the NULL answer cannot matter, and one kept is read
+  // without a trace.
+  double l, r;
+  if (plainNumbers(l, r, false) && (!ordering || nullAnswerKept()))
+    if (CScriptObject* result = plainResultOf(kindBool)) {
+      result->CScriptObject::setBool(ops::compareNumbers(how, l, r));
+      return result;
+    }
+  // Any other case out of line: the numbers' path keeps a small frame.
+  return [](CScriptBinaryOperator& self, ops::Comparison how, bool ordering) __attribute__((noinline)) {
+    Operands v = self.evaluateOperands();
+    bool nullAllowed = ordering && nullOperandsAllowed();
+    auto accepted = [&](CScriptObject* x) {
+      return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
+    };
+    if (!accepted(v.left) || !accepted(v.right)) self.raise(kNotValue);
+    bool answer;
+    if (kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber) {
+      answer = ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue());
+    } else {
+      std::string leftScratch, rightScratch;
+      answer = ops::compareTexts(how, textOf(*v.left, leftScratch), textOf(*v.right, rightScratch));
+    }
+    self.resultObject()->setBool(answer);
+    return self.resultObject();
+  }(*this, how, ordering);
 }
 
 VT_SCRIPT_OPERATOR_BASICS(CScriptMinusObject, "-", kindMinus, CScriptNumberObject)
@@ -73,6 +93,12 @@ CScriptObject* CScriptMinusObject::exec() {
 }
 
 CScriptObject* CScriptMultiplyObject::exec() {
+  double left, right;
+  if (plainNumbers(left, right, true))
+    if (CScriptObject* result = plainResultOf(kindNumber)) {
+      result->setNumberValue(left * right);
+      return result;
+    }
   Operands v = numericOperands();
   setNumberOf(*resultObject(), v.left->numberValue() * v.right->numberValue());
   return resultObject();

@@ -123,14 +123,16 @@ CScriptObject* CScriptBinaryOperator::conditional(bool when) {
   if (kindOf(condition) != kindBool) raise("ifTrue / ifFalse の左辺はBOOL値でなくてはなりません");
   if (kindOf(block) != kindClosure) raise("ifTrue / ifFalse の右辺はブロック式でなくてはなりません");
   // Not run, the block changes nothing: the result is the condition.
-  if (condition->getBool() != when) return condition;
+  // No class has a getBool of its own.
+  if (condition->CScriptObject::getBool() != when) return condition;
   Held held = hold(right, block);
   // Nobody takes the block's outcome: a block keeps no copy of it.
   if (typeid(*held.object) == typeid(CScriptClosureObject))
     static_cast<CScriptClosureObject*>(held.object)->execIgnoringOutcome();
   else
     held.object->exec();
-  return getResult();
+  // What getResult of ifTrue and ifFalse, the callers, gives.
+  return getLeft() ? getLeft()->getResult() : nullptr;
 }
 
 CScriptObject* CScriptIfTrueObject::exec() { return conditional(true); }

@@ -245,6 +245,14 @@ class CScriptObject {
   double numberValue() {
     return valueClass_ == ValueClass::numeric ? numberOfText() : getNumber();
   }
+  // numberValue when it needs no reading: a plain value that reads its
+  // text as a number already read (or set). False, with nothing done, for
+  // any other.
+  bool knownNumber(double& number) const {
+    if (valueClass_ != ValueClass::numeric || !numberKnown_) return false;
+    number = number_;
+    return true;
+  }
 
   // Valid while the object keeps its name (or note): until it is set again
   // or the object dies.

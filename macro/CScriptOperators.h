@@ -42,12 +42,35 @@ class CScriptOperatorObject : public CScriptObject {
     operand.exec();
     return operand.getResult();
   }
+  // The numbers of both operands when reading them runs nothing and needs
+  // no conversion: each a plain value, or a local variable holding one,
+  // of kind NUMBER (or BOOL, with `truth`) and category operand, whose
+  // number is known. False otherwise: what it did (the stack check and
+  // the variables' group checks, which a general run repeats with the
+  // same answers) changes nothing. From the start of exec only.
+  [[gnu::always_inline]] bool plainNumbers(double& left, double& right, bool truth);
+  // An operand plainNumbers may read: a plain value, or a local variable
+  // with a line (a tripped check reports the variable's line, as it would
+  // under the operator's guard).
+  static bool readsPlain(const CScriptObject* operand) {
+    if (!operand) return false;
+    if (operand->hasPlainText()) return true;
+    const CScriptVariableObject* variable = CScriptVariableObject::asLocal(const_cast<CScriptObject*>(operand));
+    return variable && variable->getLine() > 0;
+  }
   // head + "\n\n" + the operand description, as the operators report it.
   std::string describedError(const std::string& head);
   // The location of this operator's errors: its class name + "::exec()".
   std::string location() const { return std::string(className_) + "::exec()"; }
   void setClassName(const char* name) { className_ = name; }
   CScriptObject* resultObject() { return heldResult(); }
+  // The held result when it is a plain value of the kind, to be written
+  // in place (what writing into resultObject() does then); none otherwise.
+  CScriptObject* plainResultOf(std::uint8_t kind) {
+    if (heldResultKind() != kind) return nullptr;
+    CScriptObject* result = heldResult();
+    return result->hasPlainText() ? result : nullptr;
+  }
   void replaceResultObject(std::unique_ptr<CScriptObject> result) { setResult(std::move(result)); }
 
  private:
@@ -73,6 +96,25 @@ inline CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands()
   if (kindOf(values.left) == kindParenthesis) values.left = values.left->getResult();
   if (kindOf(values.right) == kindParenthesis) values.right = values.right->getResult();
   return values;
+}
+
+inline bool CScriptOperatorObject::plainNumbers(double& left, double& right, bool truth) {
+  CScriptObject* l = getLeft();
+  CScriptObject* r = getRight();
+  // Neither is read unless both may be: a general run would read the left
+  // one again.
+  if (!readsPlain(l) || !readsPlain(r)) return false;
+  // The check the operator's guard makes first, with its trip.
+  CScriptDepthGuard::check(getLine(), "CScriptOperatorObject::exec()", CScriptDepthGuard::Level::uncounted);
+  auto number = [truth](CScriptObject* operand, double& value) {
+    CScriptObject* plain = operand;
+    if (!operand->hasPlainText() && !(plain = static_cast<CScriptVariableObject*>(operand)->execPlain(true)))
+      return false;
+    const std::uint8_t kind = plain->getKind();
+    return (kind == kindNumber || (truth && kind == kindBool)) && plain->getCategory() == categoryOperand &&
+           plain->knownNumber(value);
+  };
+  return number(l, left) && number(r, right);
 }
 
 // "=": stores the right side's value in the variable (or writable data

@@ -631,6 +631,25 @@ TEST_F(MacroTest, ConditionVariableInTheDeepestGroupTripsTheGuard) {
   }
 }
 
+// The same for a variable read as an operand of a comparison or a product
+// (two variables: numbers already read).
+TEST_F(MacroTest, NumberOperandInTheDeepestGroupTripsTheGuard) {
+  for (const char* sentence : {"x > 0", "2 * x", "x == x", "x < x", "x * x"}) {
+    auto nested = [&](int groups) {
+      std::string text = "x = 1 : ";
+      text.append(groups, '(');
+      text += sentence;
+      text.append(groups, ')');
+      return text;
+    };
+    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups - 1)); }).cls, "none")
+        << sentence;
+    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups)); }),
+              (ScriptErrorInfo{"runtime", kTooDeep, 1, "CScriptVariableObject::exec()"}))
+        << sentence;
+  }
+}
+
 TEST_F(MacroTest, DeepParenthesesEndInAMacroError) {
   std::string text;
   for (int i = 0; i < 5000; ++i) text += "(";

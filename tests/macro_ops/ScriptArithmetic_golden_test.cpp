@@ -127,6 +127,48 @@ TEST_F(MacroGolden, ArithmeticFailures) {
   expectFailures(cases);
 }
 
+// Variables holding numbers (or truth values, or texts that read as numbers)
+// compare and multiply as the values they hold: exact limits, negative zero,
+// fractions, truth values compared by their texts.
+TEST_F(MacroGolden, VariablesHoldingNumbersCompareAndMultiplyByTheirValues) {
+  const Text texts[] = {
+      {"b = 2 > 1 : y = 1.0 : b >= y", "0"},
+      {"b = 2 > 1 : y = 1.0 : y <= b", "0"},
+      {"b = 2 > 1 : y = 0 : b > y", "1"},
+      {"b = 2 > 1 : c = 1 : b == c", "1"},
+      {"x = 1.50 : y = 1.5 : x > y", "0"},
+      {"x = 1.50 : y = 1.5 : x >= y", "1"},
+      {"t = \"12\" : n = 9 : t > n", "0"},
+      {"t = \"12\" : n = 9 : t < n", "1"},
+      {"n = 9007199254740993 : m = 9007199254740992 : n > m", "0"},
+      {"n = 9007199254740993 : m = 9007199254740992 : n == m", "1"},
+      {"n = 0 - 1 : z = n * 0 : z", "0"},
+      {"n = 0 - 1 : z = n * 0 : y = 0 : z < y", "0"},
+      {"n = 0 - 1 : z = n * 0 : y = 0 : z == y", "1"},
+      {"x = 0.1 : y = 3 : x * y", "0.3"},
+      {"x = 1.25 : y = 1.0 : x * y", "1.25"},
+      {"n = 9007199254740993 : m = 1 : n * m", "9007199254740992"},
+      {"n = 4503599627370497 : m = 2 : n * m", "9007199254740994"},
+      {"b = 2 > 1 : m = 3 : b * m", "3"},
+      {"t = \"\" : m = 3 : t * m", "0"},
+      {"n = 3 : x * n", "0"},
+      {"x = 2 : x > y", "1"},
+  };
+  expectTexts(texts);
+  const Failure failures[] = {
+      {"t = \"12\" : m = 2 : t * m", Raised::Runtime, kType, "CScriptMultiplyObject::exec()"},
+      {"$DebugLevel = \"\" : n = 1 : m = 2 : a = (n < m) : $DebugLevel = \"__NULL_CHECK\" : x < n", Raised::Runtime,
+       kNoValue, "CScriptLessObject::exec()"},
+      // A value stored unevaluated is read at every ordering, numbers' too.
+      {"c = 0 : $DebugLevel <- c : n = 2 : a = n > 0 : c = \"__NULL_CHECK\" : x > n", Raised::Runtime, kNoValue,
+       "CScriptGreaterObject::exec()"},
+      // Reading it fails: so does an ordering of two numbers.
+      {"$DebugLevel <- d : d <- d : n = 2 : m = 1 : n > m", Raised::Runtime,
+       "マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）", "CScriptVariableObject::getValue()"},
+  };
+  expectFailures(failures);
+}
+
 // The orderings see every change of "$DebugLevel" made since their last
 // run: in place, by another class of value, through a variable it holds.
 TEST_F(MacroGolden, TheNullCheckFollowsEveryChangeOfTheDebugLevel) {
