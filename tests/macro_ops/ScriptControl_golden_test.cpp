@@ -441,6 +441,49 @@ TEST_F(MacroGolden, SitesKeepHeldResultsOfBlocksRunInSomeCallsOnly) {
                 "以下の箇所に文法ミスがあります\n\n演算子:+\n自身の値：3\n左辺値[ r ]: \n右辺値[ j ]: 0");
 }
 
+// An operator keeps its own value after a call's parameter or a bracketed
+// group took it, whatever the call's frame kept from an earlier call at its
+// depth and whatever the body did to the parameter: a later run of it that
+// fails shows its own last value (in a body's only call, the value it holds
+// before any run).
+TEST_F(MacroGolden, OperatorKeepsItsOwnValueAfterAParameterOrGroupTakesIt) {
+  const struct {
+    const char* macro;
+    const char* own;
+    const char* right;
+  } cases[] = {
+      // The parameter.
+      {"procedure[\"f\":\"r\":{n}:[n = n * 10 : r = n]] : i = 0 : (i < 3) do [ "
+       "x = f[7 - if[i < 2 : i : \"a\"]] : i = i + 1 ]",
+       "6", "if ]: i < 2 : i : \"a\""},
+      {"procedure[\"f\":\"r\":{n}:[n = n * 10 : r = n]] : procedure[\"g\":\"r\":{n}:[r = f[7 - n]]] : "
+       "i = 0 : (i < 3) do [ x = g[if[i < 2 : i : \"a\"]] : i = i + 1 ]",
+       "6", "n ]: a"},
+      {"procedure[\"f\":\"r\":{n}:[n = n * 10 : r = n]] : procedure[\"g\":\"r\":{n}:[r = f[7 - n]]] : "
+       "a = g[0] : b = g[1] : c = g[\"a\"]",
+       "0.0", "n ]: a"},
+      {"procedure[\"f\":\"r\":{n}:[r = n]] : procedure[\"g\":\"r\":{n}:[k = 1 : j = 0 : (j < 2) do [ "
+       "r = f[7 - k] : k = if[n > 0 : \"a\" : 2] : j = j + 1 ]]] : x = g[0] : y = g[1]",
+       "6", "k ]: a"},
+      // The group's outcome.
+      {"k = 1 : i = 0 : (i < 3) do [ x = (7 - k) : k = if[i < 1 : 2 : \"a\"] : i = i + 1 ]", "5", "k ]: a"},
+      {"k = 1 : i = 0 : (i < 3) do [ x = merge[(7 - k) : \"\"] : k = if[i < 1 : 2 : \"a\"] : i = i + 1 ]", "5",
+       "k ]: a"},
+      {"procedure[\"g\":\"r\":{n}:[k = 1 : j = 0 : (j < 3) do [ r = (7 - k) : k = if[j < 1 : 2 : \"a\"] : "
+       "j = j + 1 ]]] : x = g[0]",
+       "5", "k ]: a"},
+      {"procedure[\"g\":\"r\":{n}:[r = (7 - n)]] : i = 0 : (i < 3) do [ x = g[if[i < 2 : i : \"a\"]] : "
+       "i = i + 1 ]",
+       "6", "n ]: a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.macro);
+    expectMessage(c.macro, (std::string("数値以外での演算を行おうとしました\n\n演算子:-\n自身の値：") + c.own +
+                            "\n左辺値[ NUMBER ]: 7\n右辺値[ " + c.right)
+                               .c_str());
+  }
+}
+
 // A sentence runs once, and so does a body per call: a call site in either
 // that nothing runs again keeps nothing after its call, while a site that a
 // loop runs again (its condition or body, in the sentence or in a body)
