@@ -572,82 +572,49 @@ TEST_F(MacroTest, GuardOfAnObjectWithoutALineReportsTheInnermostLine) {
   EXPECT_EQ(CScriptDepthGuard::depth(), 0);
 }
 
+// `sentence` after `setup`, nested in the deepest group allowed, reads a
+// variable one level too deep: it trips the guard there, and not one group
+// further out.
+void expectVariableReadTripsInTheDeepestGroup(const std::string& setup, const std::string& sentence) {
+  auto nested = [&](int groups) {
+    std::string text = setup;
+    text.append(groups, '(');
+    text += sentence;
+    text.append(groups, ')');
+    return text;
+  };
+  EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups - 1)); }).cls, "none")
+      << setup << sentence;
+  EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups)); }),
+            (ScriptErrorInfo{"runtime", kTooDeep, 1, "CScriptVariableObject::exec()"}))
+      << setup << sentence;
+}
+
 // A variable read is a group level of its own, whatever it holds: inside
 // the deepest group allowed it trips the guard.
 TEST_F(MacroTest, VariableReadInTheDeepestGroupTripsTheGuard) {
-  for (const char* setup : {"x = 1 : ", "x = \"ab\" : ", ""}) {
-    auto nested = [&](int groups) {
-      std::string text = setup;
-      text.append(groups, '(');
-      text += "x";
-      text.append(groups, ')');
-      return text;
-    };
-    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups - 1)); }).cls,
-              "none")
-        << setup;
-    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups)); }),
-              (ScriptErrorInfo{"runtime", kTooDeep, 1, "CScriptVariableObject::exec()"}))
-        << setup;
-  }
+  for (const char* setup : {"x = 1 : ", "x = \"ab\" : ", ""}) expectVariableReadTripsInTheDeepestGroup(setup, "x");
 }
 
 // The same for a variable read as an operator's operand or an assignment's
 // value, on either side, holding a number or a text.
 TEST_F(MacroTest, VariableOperandInTheDeepestGroupTripsTheGuard) {
   for (const char* setup : {"x = 1 : ", "x = \"ab\" : "})
-    for (const char* sentence : {"x + 1", "1 + x", "x + x", "y = x", "1 < x"}) {
-      auto nested = [&](int groups) {
-        std::string text = setup;
-        text.append(groups, '(');
-        text += sentence;
-        text.append(groups, ')');
-        return text;
-      };
-      EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups - 1)); }).cls,
-                "none")
-          << setup << sentence;
-      EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups)); }),
-                (ScriptErrorInfo{"runtime", kTooDeep, 1, "CScriptVariableObject::exec()"}))
-          << setup << sentence;
-    }
+    for (const char* sentence : {"x + 1", "1 + x", "x + x", "y = x", "1 < x"})
+      expectVariableReadTripsInTheDeepestGroup(setup, sentence);
 }
 
 // The same for a variable read as the condition of ifTrue and ifFalse.
 TEST_F(MacroTest, ConditionVariableInTheDeepestGroupTripsTheGuard) {
-  for (const char* sentence : {"x ifTrue [1]", "x ifFalse [1]"}) {
-    auto nested = [&](int groups) {
-      std::string text = "x = 1 < 2 : ";
-      text.append(groups, '(');
-      text += sentence;
-      text.append(groups, ')');
-      return text;
-    };
-    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups - 1)); }).cls, "none")
-        << sentence;
-    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups)); }),
-              (ScriptErrorInfo{"runtime", kTooDeep, 1, "CScriptVariableObject::exec()"}))
-        << sentence;
-  }
+  for (const char* sentence : {"x ifTrue [1]", "x ifFalse [1]"})
+    expectVariableReadTripsInTheDeepestGroup("x = 1 < 2 : ", sentence);
 }
 
 // The same for a variable read as an operand of a comparison or a product
 // (two variables: numbers already read).
 TEST_F(MacroTest, NumberOperandInTheDeepestGroupTripsTheGuard) {
-  for (const char* sentence : {"x > 0", "2 * x", "x == x", "x < x", "x * x"}) {
-    auto nested = [&](int groups) {
-      std::string text = "x = 1 : ";
-      text.append(groups, '(');
-      text += sentence;
-      text.append(groups, ')');
-      return text;
-    };
-    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups - 1)); }).cls, "none")
-        << sentence;
-    EXPECT_EQ(scriptErrorOf([&] { CScript::instance().exec(nested(CScriptDepthGuard::maxGroups)); }),
-              (ScriptErrorInfo{"runtime", kTooDeep, 1, "CScriptVariableObject::exec()"}))
-        << sentence;
-  }
+  for (const char* sentence : {"x > 0", "2 * x", "x == x", "x < x", "x * x"})
+    expectVariableReadTripsInTheDeepestGroup("x = 1 : ", sentence);
 }
 
 TEST_F(MacroTest, DeepParenthesesEndInAMacroError) {
