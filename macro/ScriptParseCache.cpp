@@ -296,6 +296,10 @@ struct BodyCopy {
     std::uint64_t ran;
     std::uint32_t begin, pending, end, sites, sitesEnd;
     bool makesObjects;
+    // The same ranges in planned and plannedSites as they stand (set
+    // again whenever a plan is added).
+    const Direct *plainAt, *pendingAt, *endAt;
+    CScriptFunctionUserFuncObject* const *sitesAt, *const *sitesEndAt;
   };
   static constexpr std::size_t kPlans = 8;
   std::vector<Plan> plans;
@@ -724,14 +728,16 @@ class BodyBuilder {
       // leaves the copy as it is. In a copy not tainted, only a group's
       // first run and setFirstRun set its marks, so that the one is the
       // other's opposite.
-      std::uint64_t ran = 0;
+      std::uint64_t unrun = 0;
       bool changed = false;
       for (std::size_t g = 0; g < groups; ++g) {
         CScriptListInterface& at = *group[g];
         changed |= at.textChanged();
-        ran |= std::uint64_t{!at.pooledFirstRun_} << g;
+        unrun |= std::uint64_t{at.pooledFirstRun_} << g;
         setFirstRun(at, true);
       }
+      // A copy has a group at least: its body.
+      const std::uint64_t ran = ~unrun & (~std::uint64_t{0} >> (64 - groups));
       if (changed) {
         for (std::size_t g = 0; g < groups; ++g) setFirstRun(*group[g], !(ran >> g & 1));
         return false;
@@ -749,15 +755,14 @@ class BodyBuilder {
         setFirstRun(at, true);
       }
     }
-    bool ready = copy.results[0]->takeFreshResultInPlace(pool.fresh[0]);
+    // The body's own result first (results[0]).
+    bool ready = copy.root->takeFreshResultInPlace(pool.fresh[0]);
     if (plan) {
-      const BodyCopy::Direct* direct = copy.planned.data();
-      for (const BodyCopy::Direct *k = direct + plan->begin, *end = direct + plan->pending; k != end; ++k)
+      for (const BodyCopy::Direct *k = plan->plainAt, *end = plan->pendingAt; k != end; ++k)
         if (!k->node->takeFreshPlainInPlace(*k->fresh)) ready = false;
-      for (const BodyCopy::Direct *k = direct + plan->pending, *end = direct + plan->end; k != end; ++k)
+      for (const BodyCopy::Direct *k = plan->pendingAt, *end = plan->endAt; k != end; ++k)
         k->node->takeFreshPendingNull();
-      Site* const* sites = copy.plannedSites.data();
-      for (Site* const *k = sites + plan->sites, *const *end = sites + plan->sitesEnd; k != end; ++k)
+      for (Site* const *k = plan->sitesAt, *const *end = plan->sitesEndAt; k != end; ++k)
         if (!takeUnrunSiteState(**k)) ready = false;
       if (plan->makesObjects) ready = false;
     } else {
@@ -939,7 +944,7 @@ class BodyBuilder {
     const std::size_t plannedSites = copy.plannedSites.size();
     try {
       copy.plans.reserve(BodyCopy::kPlans);
-      BodyCopy::Plan plan{ran, 0, 0, 0, 0, 0, false};
+      BodyCopy::Plan plan{ran, 0, 0, 0, 0, 0, false, nullptr, nullptr, nullptr, nullptr, nullptr};
       const BodyCopy::Direct* direct = copy.direct.data();
       auto take = [&](std::uint32_t BodyPool::GroupFill::*from, std::uint32_t BodyPool::GroupFill::*to) {
         for (std::size_t g = 0; g < copy.groups.size(); ++g)
@@ -961,11 +966,24 @@ class BodyBuilder {
         }
       plan.sitesEnd = static_cast<std::uint32_t>(copy.plannedSites.size());
       copy.plans.push_back(plan);
+      locatePlans(copy);
       return &copy.plans.back();
     } catch (const std::bad_alloc&) {
       copy.planned.resize(planned);
       copy.plannedSites.resize(plannedSites);
+      locatePlans(copy);
       return nullptr;
+    }
+  }
+
+  // The plans' ranges where planned and plannedSites stand now.
+  static void locatePlans(BodyCopy& copy) noexcept {
+    for (BodyCopy::Plan& at : copy.plans) {
+      at.plainAt = copy.planned.data() + at.begin;
+      at.pendingAt = copy.planned.data() + at.pending;
+      at.endAt = copy.planned.data() + at.end;
+      at.sitesAt = copy.plannedSites.data() + at.sites;
+      at.sitesEndAt = copy.plannedSites.data() + at.sitesEnd;
     }
   }
 
@@ -1097,54 +1115,54 @@ class BodyBuilder {
   }
 };
 
-ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
-  // A call site in a copy names the same body each time: the entry it
-  // found stands while the entries and the registry stay.
+[[gnu::always_inline]] inline ParsedEntry* BodyPools::sharedEntry(CScriptFunctionUserFuncObject& site) {
+  // A call site in a copy names the same body each time: what it found
+  // stands while the entries and the registry stay (the entries go, and
+  // the epoch moves on, when the last run closes; an entry is made anew,
+  // pool and all, only under another generation).
   const std::uint64_t generation = CScriptPrototype::generation();
   PooledGroup* known = site.pooled_.get();
-  ParsedEntry* entry = known ? known->callee : nullptr;
-  if (entry && known->calleeEpoch == cacheEpoch && openRuns != 0 && entry->generation == generation) {
-    const BodyPool* pool = entry->pool.get();
-    if (pool) return pool->usable && pool->generation == generation ? entry : nullptr;
-  }
-  // Past the usual case, out of line.
-  return [](CScriptFunctionUserFuncObject& site, PooledGroup* known,
-            std::uint64_t generation) __attribute__((noinline)) -> ParsedEntry* {
-    std::uint64_t now = generation;
-    ParsedEntry* found = site.body_->sharedParse();
+  if (known && known->calleeEpoch == cacheEpoch && known->calleeGeneration == generation) return known->callee;
+  return findEntry(site, known, generation);
+}
+
+// Past the usual case of sharedEntry.
+ParsedEntry* BodyPools::findEntry(CScriptFunctionUserFuncObject& site, PooledGroup* known, std::uint64_t generation) {
+  ParsedEntry* found = site.body_->sharedParse();
+  if (!found) return nullptr;
+  if (!found->pool) {
+    auto pool = std::make_shared<BodyPool>();
+    pool->generation = generation;
+    pool->pristine.root.reset(static_cast<CScriptClosureObject*>(site.body_->clone().release()));
+    try {
+      ScopesAside aside;
+      std::size_t count = 0;
+      pool->usable = BodyBuilder::parseAhead(*pool->pristine.root, 0, count, pool->generation, pool->pristine);
+    } catch (const CScriptException&) {
+      pool->usable = false;
+    }
+    if (pool->usable) {
+      BodyBuilder::index(pool->pristine);
+      BodyBuilder::notePositions(*pool);
+      BodyBuilder::markOnce(pool->pristine);
+      pool->fresh.resize(pool->pristine.results.size());
+      for (std::size_t i = 0; i < pool->pristine.results.size(); ++i)
+        pool->pristine.results[i]->keepFreshResult(pool->fresh[i]);
+    }
+    // The parse may have found the entry again under another registry.
+    found = site.body_->sharedParse();
     if (!found) return nullptr;
-    if (!found->pool) {
-      auto pool = std::make_shared<BodyPool>();
-      pool->generation = now;
-      pool->pristine.root.reset(static_cast<CScriptClosureObject*>(site.body_->clone().release()));
-      try {
-        ScopesAside aside;
-        std::size_t count = 0;
-        pool->usable = BodyBuilder::parseAhead(*pool->pristine.root, 0, count, pool->generation, pool->pristine);
-      } catch (const CScriptException&) {
-        pool->usable = false;
-      }
-      if (pool->usable) {
-        BodyBuilder::index(pool->pristine);
-        BodyBuilder::notePositions(*pool);
-        BodyBuilder::markOnce(pool->pristine);
-        pool->fresh.resize(pool->pristine.results.size());
-        for (std::size_t i = 0; i < pool->pristine.results.size(); ++i)
-          pool->pristine.results[i]->keepFreshResult(pool->fresh[i]);
-      }
-      // The parse may have found the entry again under another registry.
-      found = site.body_->sharedParse();
-      if (!found) return nullptr;
-      found->pool = std::move(pool);
-    }
-    if (known) {
-      known->callee = found;
-      known->calleeEpoch = cacheEpoch;
-    }
-    now = CScriptPrototype::generation();
-    const BodyPool& pool = *found->pool;
-    return pool.usable && pool.generation == now ? found : nullptr;
-  }(site, known, generation);
+    found->pool = std::move(pool);
+  }
+  const std::uint64_t now = CScriptPrototype::generation();
+  const BodyPool& pool = *found->pool;
+  ParsedEntry* shared = pool.usable && pool.generation == now ? found : nullptr;
+  if (known) {
+    known->callee = shared;
+    known->calleeEpoch = cacheEpoch;
+    known->calleeGeneration = now;
+  }
+  return shared;
 }
 
 bool BodyPools::share(CScriptFunctionUserFuncObject& site) {

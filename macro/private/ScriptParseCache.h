@@ -91,10 +91,12 @@ struct PooledGroup {
   // Runs at most once per run of the copy: nothing between it and the
   // copy's root runs a part of itself more than once.
   bool onceInCopy = false;
-  // A call site's: the entry of its body's text found last, and the
-  // entries' epoch then.
+  // A call site's: what BodyPools::sharedEntry found last (none: its body
+  // is not shared), which stands while the entries' epoch and the
+  // registry's generation stay the ones noted with it.
   ParsedEntry* callee = nullptr;
   std::uint64_t calleeEpoch = 0;
+  std::uint64_t calleeGeneration = 0;
 };
 
 // What a call site inside a copy keeps for the site running the copy.
@@ -159,6 +161,8 @@ class BodyPools {
  private:
   // The site's body's pool when its body is shared, made when first asked.
   static ParsedEntry* sharedEntry(CScriptFunctionUserFuncObject& site);
+  [[gnu::noinline]] static ParsedEntry* findEntry(CScriptFunctionUserFuncObject& site, PooledGroup* known,
+                                                  std::uint64_t generation);
 };
 
 }  // namespace Script::detail
