@@ -495,6 +495,32 @@ TEST_F(MacroTest, CallsThatKeepNothingStartFreshWhateverGroupsRan) {
   }
 }
 
+// A call site inside a copy keeps what it found of its callee's body while
+// no definition changes; each change is seen by its next call, whether the
+// body before or after it is one that copies are shared of (merge is not).
+TEST_F(MacroTest, SitesInCopiesSeeTheirCalleeRedefined) {
+  const TextCase cases[] = {
+      {"procedure[\"g\":\"r\":{n}:[r = merge[n : \"x\"]]] : procedure[\"f\":\"r\":{n}:[r = \"\" + g[n]]] : "
+       "a = f[1] : procedure[\"g\":\"r\":{n}:[r = n * 2]] : b = f[2] : c = f[3] : "
+       "procedure[\"g\":\"r\":{n}:[r = merge[n : \"y\"]]] : d = f[4] : e = f[5] : "
+       "merge[a : \",\" : b : \",\" : c : \",\" : d : \",\" : e]",
+       "1x,4,6,4y,5y"},
+      // Redefined by a call inside the recursion, at two depths.
+      {"procedure[\"g\":\"r\":{n}:[r = n * 2]] : "
+       "procedure[\"h\":\"r\":{n}:[procedure[\"g\":\"r\":{n}:[r = merge[n : \"x\"]]] : r = 0]] : "
+       "procedure[\"k\":\"r\":{n}:[procedure[\"g\":\"r\":{n}:[r = n * 3]] : r = 0]] : "
+       "procedure[\"f\":\"r\":{n}:[r = \"\" + g[n] + \",\" : (n == 3) ifTrue [x = h[n]] : "
+       "(n == 1) ifTrue [x = k[n]] : (n > 0) ifTrue [r = r + f[n - 1]]]] : f[4]",
+       "8,6,2x,1x,0,"},
+  };
+  CScript runner;
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(runner.execToText(c.macro), c.text) << c.macro;
+    // Again, with every cache made.
+    EXPECT_EQ(runner.execToText(c.macro), c.text) << c.macro;
+  }
+}
+
 const char* const kTooDeep = "マクロの評価の入れ子が深すぎます（自分自身を参照していませんか）";
 
 class DepthGuard : public MacroTest, public ::testing::WithParamInterface<const char*> {};
