@@ -1199,6 +1199,15 @@ bool BodyPools::onlyCall(const CScriptFunctionUserFuncObject& site) {
   return pooled && pooled->onceInCopy && pooled->copy->onlyCall;
 }
 
+// The end of an only call runs in line with its start: the call's frame
+// grows by a few words. Under the address sanitizer, whose frames a deep
+// recursion stacks up a thousand times over, it stays a call.
+#if defined(__SANITIZE_ADDRESS__)
+#define VT_TURN_END_INLINE [[gnu::noinline]]
+#else
+#define VT_TURN_END_INLINE [[gnu::always_inline]]
+#endif
+
 bool BodyPools::runOnly(CScriptFunctionUserFuncObject& site) {
   ParsedEntry* entry = sharedEntry(site);
   if (!entry) return false;
@@ -1218,7 +1227,7 @@ bool BodyPools::runOnly(CScriptFunctionUserFuncObject& site) {
     CScriptFunctionUserFuncObject& site;
     std::unique_ptr<BodyCopy>& copy;
     BodyPool& pool;
-    [[gnu::noinline]] ~Turn() {
+    VT_TURN_END_INLINE ~Turn() {
       copy->onlyCall = false;
       if (BodyBuilder::finishOnly(*copy, pool))
         pool.spare.push_back(std::move(copy));
