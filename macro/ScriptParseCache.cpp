@@ -730,10 +730,10 @@ class BodyBuilder {
       // other's opposite.
       std::uint64_t unrun = 0;
       bool changed = false;
-      for (std::size_t g = 0; g < groups; ++g) {
+      for (std::size_t g = groups; g-- > 0;) {
         CScriptListInterface& at = *group[g];
         changed |= at.textChanged();
-        unrun |= std::uint64_t{at.pooledFirstRun_} << g;
+        unrun = unrun << 1 | std::uint64_t{at.pooledFirstRun_};
         setFirstRun(at, true);
       }
       // A copy has a group at least: its body.
