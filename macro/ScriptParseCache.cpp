@@ -1126,7 +1126,6 @@ class BodyBuilder {
   return findEntry(site, known, generation);
 }
 
-// Past the usual case of sharedEntry.
 ParsedEntry* BodyPools::findEntry(CScriptFunctionUserFuncObject& site, PooledGroup* known, std::uint64_t generation) {
   ParsedEntry* found = site.body_->sharedParse();
   if (!found) return nullptr;

@@ -161,6 +161,8 @@ class BodyPools {
  private:
   // The site's body's pool when its body is shared, made when first asked.
   static ParsedEntry* sharedEntry(CScriptFunctionUserFuncObject& site);
+  // sharedEntry past its usual case: finds the entry, makes its pool when
+  // first asked, and notes the answer in the site's pooled group.
   [[gnu::noinline]] static ParsedEntry* findEntry(CScriptFunctionUserFuncObject& site, PooledGroup* known,
                                                   std::uint64_t generation);
 };
