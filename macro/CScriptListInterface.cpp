@@ -6,6 +6,7 @@
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
+#include "macro/private/PooledFirstRun.h"
 #include "macro/private/ScriptParseCache.h"
 #include "platform/numtext.h"
 
@@ -57,29 +58,11 @@ void CScriptListInterface::createList(const std::string& text) {
   parsedText_ = shared ? shared->text : std::make_shared<const std::string>(text);
 }
 
-// The paths a group run takes in line. Under the address sanitizer each
-// widens the frame of every group run, which a deep recursion stacks up a
-// thousand times over: there they stay calls.
-#if defined(__SANITIZE_ADDRESS__)
-#define VT_GROUP_RUN_INLINE [[gnu::noinline]]
-#else
-#define VT_GROUP_RUN_INLINE [[gnu::always_inline]] inline
-#endif
-
 namespace {
 VT_GROUP_RUN_INLINE bool keepPlainInPlace(CScriptObject& held, const CScriptObject& last) {
   return takePlainValueInPlace(held, last);
 }
 }  // namespace
-
-// A call's first run of a body copy comes here for its every group.
-VT_GROUP_RUN_INLINE bool CScriptListInterface::takePooledFirstRun() {
-  if (!pooledFirstRun_ || textChanged() || pooled_->generation != CScriptPrototype::generation()) return false;
-  pooledFirstRun_ = false;
-  ownTextParsed_ = true;
-  for (CScriptVariableObject* variable : pooled_->variables) variable->declare();
-  return true;
-}
 
 void CScriptListInterface::createOwnListFromText() {
   if (pooled_) {

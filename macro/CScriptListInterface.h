@@ -128,6 +128,10 @@ class CScriptListInterface : public CScriptObject {
     }
   }
   CScriptLex& argumentLexer();
+  // createOwnList taking a pooled group's first run in line (a
+  // user-function call's arguments in a body copy, parsed anew for every
+  // call); defined in private/PooledFirstRun.h.
+  void createOwnListTakingPooled();
 
  private:
   // Keeps a copy of the last sentence's outcome (none: NULL) as the held

@@ -3,6 +3,7 @@
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
+#include "macro/private/PooledFirstRun.h"
 #include "macro/private/ScriptOpSupport.h"
 #include "macro/private/ScriptParseCache.h"
 
@@ -82,7 +83,7 @@ CScriptObject* CScriptFunctionUserFuncObject::exec() {
   CScriptDepthGuard depth(getLine(), kWhere, CScriptDepthGuard::Level::call);
   // Asked before this call marks the site called.
   const bool onlyCall = BodyPools::onlyCall(*this);
-  createArgumentList();
+  createOwnListTakingPooled();
   std::size_t n = getCount();
   // The argument values go when the call ends, however it ends.
   struct ArgumentsCleared {

@@ -478,7 +478,6 @@ void CScriptVariableObject::write(CScriptObject* object) { writeInline(object); 
 void CScriptVariableObject::writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
                                            CScriptVariableMap::Slot* at) {
   if (!at) return writeNew(s, value);
-  if (s->currentMap()->copyIntoSpareAt(*at, *value)) return;
   // Cloned before the old value goes: the value may be part of it.
   s->currentMap()->replaceAt(*at, cloneValue(*value));
 }

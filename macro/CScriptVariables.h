@@ -370,7 +370,12 @@ class CScriptVariableObject : public CScriptObject {
     CScriptVariableMap::Slot* at = nullptr;
     if (value) {
       at = storedSlot(s);
-      if (at && s->currentMap()->updateAt(*at, *value)) return;
+      if (at) {
+        CScriptVariableMap* map = s->currentMap();
+        // A variable named and not yet given a value (a call's local,
+        // mostly) takes it in the value its map set aside.
+        if (map->updateAt(*at, *value) || map->copyIntoSpareAt(*at, *value)) return;
+      }
     }
     writeElsewhere(s, value, at);
   }
@@ -439,7 +444,8 @@ class CScriptVariableObject : public CScriptObject {
   static constexpr const char* kExecLocation = "CScriptVariableObject::exec()";
   // writeCopy past its case of an empty map.
   [[gnu::noinline]] void writeCopyElsewhere(const CScriptObject& value);
-  // write past its in-place case: into the slot at, or a new one.
+  // write past its in-place cases (the value set aside included): into the
+  // slot at, or a new one.
   [[gnu::noinline]] void writeElsewhere(CScriptVariableScope* s, CScriptObject* value,
                                         CScriptVariableMap::Slot* at);
   // writeElsewhere of a name not in the map.

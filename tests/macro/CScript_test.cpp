@@ -229,6 +229,41 @@ TEST_F(MacroTest, KeptNumberSetAsideServesTheNextValue) {
   }
 }
 
+// A local named anew in a frame reused takes its first written value in
+// the number the frame set aside when the value is one of its class, and a
+// copy of any other, the set-aside number then left for the next.
+TEST_F(MacroTest, LocalsFirstWriteTakesTheSetAsideNumberOfItsClassOnly) {
+  struct Case {
+    const char* what;
+    std::unique_ptr<CScriptObject> (*make)();
+    bool takesAside;
+  };
+  const Case cases[] = {
+      {"a number", [] { return makeNumber(7); }, true},
+      {"a text", [] { return makeString("x"); }, false},
+      {"a truth value", [] { return makeBool(true); }, false},
+  };
+  const stx::ansistring_symbol other("w");
+  for (const Case& c : cases) {
+    CScriptVariableManager& locals = *localVariables();
+    CScriptVariableObject variable;
+    locals.pushScope();
+    variable.setName("v");
+    locals.setNumber("v", 1);
+    locals.popScope();  // keeps the number in its emptied entry
+    locals.pushScope();
+    variable.declare();  // named anew without a value: the number set aside
+    const auto value = c.make();
+    variable.write(value.get());
+    EXPECT_EQ(locals.get("v")->getValue(), value->getValue()) << c.what;
+    EXPECT_EQ(&typeid(*locals.get("v")), &typeid(*value)) << c.what;
+    // What is still aside serves another name's number.
+    CScriptVariableMap& map = *locals.currentMap();
+    EXPECT_EQ(map.copyIntoSpareAt(*map.addEmpty(other), *makeNumber(2)), !c.takesAside) << c.what;
+    locals.popScope();
+  }
+}
+
 // A variable keeps finding its value while its scope grows around it.
 TEST_F(MacroTest, VariableFollowsItsValueAsTheScopeGrows) {
   CScriptGlobalVariableObject variable;
