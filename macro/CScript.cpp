@@ -8,7 +8,7 @@
 #include "macro/CScriptDataFunctions.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
-#include "macro/private/ScriptParseCache.h"
+#include "macro/CScriptState.h"
 
 using namespace Script;
 
@@ -51,12 +51,12 @@ std::unique_ptr<CScriptObject> CScript::exec(const std::string& macroText) {
     explicit Running(bool& f) : flag(f), previous(f) {
       flag = true;
       ++runDepth;
-      detail::ParsedTexts::open();
+      CScriptParse::openRun();
     }
     ~Running() {
       flag = previous;
-      detail::ParsedTexts::close();
       if (--runDepth == 0) releaseRetiredScriptValues();
+      CScriptParse::closeRun();
     }
   } running(running_);
 
@@ -66,8 +66,6 @@ std::unique_ptr<CScriptObject> CScript::exec(const std::string& macroText) {
     do {
       std::unique_ptr<CScriptObject> root = sentence->parse(*lexer);
       if (root) {
-        // The sentence runs once and goes.
-        detail::BodyPools::markRunOnce(*root);
         root->exec();
         if (!lexer->hasMoreTokens()) {
           CScriptObject* outcome = root->getResult();

@@ -8,144 +8,110 @@ namespace Script {
 
 using namespace detail;
 
-namespace {
-
-// The answer of nullOperandsAllowed, kept while the system scope's map has
-// the stamp seen (no map has stamp 0).
-std::uint64_t nullAnswerSeen = 0;
-bool nullAnswer = false;
-
-// Whether nullOperandsAllowed would give its kept answer: reading it then
-// reads and changes nothing.
-inline bool nullAnswerKept() {
-  CScriptVariableScope* scope = detail::variableScopes[detail::scopeSystem];
-  return scope && scope->currentMap()->stamp() == nullAnswerSeen;
+void CScriptBinaryOperator::raise(CScriptState& state, const std::string& head) {
+  throw ScriptRuntimeErrorException(describedError(state, head), getLine(), location());
 }
 
-// Whether "$DebugLevel" lets the orderings take NULL. Its answer is kept
-// while the system scope is unchanged and the stored value is a plain one
-// (whose text is its own); any other value is read at each use.
-bool nullOperandsAllowed() {
-  if (nullAnswerKept()) return nullAnswer;
-  CScriptVariableManager* system = systemVariables();
-  CScriptObject* stored = system ? system->get("$DebugLevel") : nullptr;
-  nullAnswer = ops::allowsNullOperands(stored ? stored->getValue() : std::string());
-  nullAnswerSeen = system && (!stored || stored->hasPlainText()) ? system->stamp() : 0;
-  return nullAnswer;
+void CScriptBinaryOperator::raiseNotNumber(CScriptState& state) { raise(state, kNotNumber); }
+
+CScriptObject* CScriptBinaryOperator::compare(CScriptState& state, ops::Comparison how) {
+  Operands v = evaluateOperands(state);
+  const bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
+  // "$DebugLevel" is read at every evaluation of an ordering.
+  const bool nullAllowed = ordering && ops::allowsNullOperands(getSystemVariableText("$DebugLevel"));
+  auto accepted = [&](CScriptObject* x) {
+    return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
+  };
+  if (!accepted(v.left) || !accepted(v.right)) raise(state, kNotValue);
+  bool answer;
+  if (kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber) {
+    answer = ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue());
+  } else {
+    std::string leftScratch, rightScratch;
+    answer = ops::compareTexts(how, textOf(*v.left, leftScratch), textOf(*v.right, rightScratch));
+  }
+  CScriptObject& result = resultObject(state);
+  result.setBool(answer);
+  return &result;
 }
 
-}  // namespace
+VT_SCRIPT_OPERATOR_BASICS(CScriptMinusObject, "-", kindMinus, kindNumber)
+VT_SCRIPT_OPERATOR_BASICS(CScriptMultiplyObject, "*", kindMultiply, kindNumber)
+VT_SCRIPT_OPERATOR_BASICS(CScriptDivideObject, "/", kindDivide, kindNumber)
+VT_SCRIPT_OPERATOR_BASICS(CScriptDivideIntegerObject, "\\", kindDivideInteger, kindNumber)
+VT_SCRIPT_OPERATOR_BASICS(CScriptQuoteIntObject, "%", kindQuoteInt, kindNumber)
+VT_SCRIPT_OPERATOR_BASICS(CScriptPowerObject, "^", kindPower, kindNumber)
+VT_SCRIPT_OPERATOR_BASICS(CScriptEqualObject, "==", kindEqual, kindBool)
+VT_SCRIPT_OPERATOR_BASICS(CScriptNotEqualObject, "!=", kindNotEqual, kindBool)
+VT_SCRIPT_OPERATOR_BASICS(CScriptLessObject, "<", kindLess, kindBool)
+VT_SCRIPT_OPERATOR_BASICS(CScriptLessOrEqualObject, "<=", kindLessOrEqual, kindBool)
+VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterObject, ">", kindGreater, kindBool)
+VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterOrEqualObject, ">=", kindGreaterOrEqual, kindBool)
 
-void CScriptBinaryOperator::raise(const std::string& head) {
-  throw ScriptRuntimeErrorException(describedError(head), getLine(), location());
+CScriptObject* CScriptMinusObject::run(CScriptState& state) {
+  Operands v = numericOperands(state);
+  CScriptObject& result = resultObject(state);
+  setNumberOf(result, v.left->numberValue() - v.right->numberValue());
+  return &result;
 }
 
-void CScriptBinaryOperator::raiseNotNumber() { raise(kNotNumber); }
-
-// Inline in each comparison: the comparison is known there.
-[[gnu::always_inline]] inline CScriptObject* CScriptBinaryOperator::compare(ops::Comparison how) {
-  bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
-  // Two numbers: the NULL answer cannot matter, and one kept is read
-  // without a trace.
-  double l, r;
-  if (plainNumbers(l, r, false) && (!ordering || nullAnswerKept()))
-    if (CScriptObject* result = plainResultOf(kindBool)) {
-      result->CScriptObject::setBool(ops::compareNumbers(how, l, r));
-      return result;
-    }
-  // Any other case out of line: the numbers' path keeps a small frame.
-  return [](CScriptBinaryOperator& self, ops::Comparison how, bool ordering) __attribute__((noinline)) {
-    Operands v = self.evaluateOperands();
-    bool nullAllowed = ordering && nullOperandsAllowed();
-    auto accepted = [&](CScriptObject* x) {
-      return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
-    };
-    if (!accepted(v.left) || !accepted(v.right)) self.raise(kNotValue);
-    bool answer;
-    if (kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber) {
-      answer = ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue());
-    } else {
-      std::string leftScratch, rightScratch;
-      answer = ops::compareTexts(how, textOf(*v.left, leftScratch), textOf(*v.right, rightScratch));
-    }
-    self.resultObject()->setBool(answer);
-    return self.resultObject();
-  }(*this, how, ordering);
+CScriptObject* CScriptMultiplyObject::run(CScriptState& state) {
+  Operands v = numericOperands(state);
+  CScriptObject& result = resultObject(state);
+  setNumberOf(result, v.left->numberValue() * v.right->numberValue());
+  return &result;
 }
 
-VT_SCRIPT_OPERATOR_BASICS(CScriptMinusObject, "-", kindMinus, CScriptNumberObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptMultiplyObject, "*", kindMultiply, CScriptNumberObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptDivideObject, "/", kindDivide, CScriptNumberObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptDivideIntegerObject, "\\", kindDivideInteger, CScriptNumberObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptQuoteIntObject, "%", kindQuoteInt, CScriptNumberObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptPowerObject, "^", kindPower, CScriptNumberObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptEqualObject, "==", kindEqual, CScriptBoolObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptNotEqualObject, "!=", kindNotEqual, CScriptBoolObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptLessObject, "<", kindLess, CScriptBoolObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptLessOrEqualObject, "<=", kindLessOrEqual, CScriptBoolObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterObject, ">", kindGreater, CScriptBoolObject)
-VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterOrEqualObject, ">=", kindGreaterOrEqual, CScriptBoolObject)
-
-CScriptObject* CScriptMinusObject::exec() {
-  Operands v = numericOperands();
-  setNumberOf(*resultObject(), v.left->numberValue() - v.right->numberValue());
-  return resultObject();
+CScriptObject* CScriptDivideObject::run(CScriptState& state) {
+  Operands v = numericOperands(state);
+  CScriptObject& result = resultObject(state);
+  setNumberOf(result, ops::divide(v.left->numberValue(), v.right->numberValue()));
+  return &result;
 }
 
-CScriptObject* CScriptMultiplyObject::exec() {
-  double left, right;
-  if (plainNumbers(left, right, true))
-    if (CScriptObject* result = plainResultOf(kindNumber)) {
-      result->setNumberValue(left * right);
-      return result;
-    }
-  Operands v = numericOperands();
-  setNumberOf(*resultObject(), v.left->numberValue() * v.right->numberValue());
-  return resultObject();
-}
-
-CScriptObject* CScriptDivideObject::exec() {
-  Operands v = numericOperands();
-  setNumberOf(*resultObject(), ops::divide(v.left->numberValue(), v.right->numberValue()));
-  return resultObject();
-}
-
-CScriptObject* CScriptDivideIntegerObject::exec() {
-  Operands v = numericOperands();
+CScriptObject* CScriptDivideIntegerObject::run(CScriptState& state) {
+  Operands v = numericOperands(state);
   ops::IntegerResult q = ops::divideInteger(v.left->getNumber(), v.right->getNumber());
   // A quotient beyond 64 bits is a value "\" cannot take.
-  if (q.status != ops::IntegerStatus::Ok) raise(kNotNumber);
-  writeInteger(*resultObject(), q.value);
-  return resultObject();
+  if (q.status != ops::IntegerStatus::Ok) raise(state, kNotNumber);
+  CScriptObject& result = resultObject(state);
+  writeInteger(result, q.value);
+  return &result;
 }
 
-CScriptObject* CScriptQuoteIntObject::exec() {
-  Operands v = evaluateOperands();
+CScriptObject* CScriptQuoteIntObject::run(CScriptState& state) {
+  Operands v = evaluateOperands(state);
   // The divisor test comes before the kind test.
-  if (v.right && ops::isNearZero(v.right->getNumber())) raise(kDivisionByZero);
+  if (v.right && ops::isNearZero(v.right->getNumber())) raise(state, kDivisionByZero);
   auto integral = [](CScriptObject* x) { return kindOf(x) == kindNumber || kindOf(x) == kindBool; };
-  if (!integral(v.left) || !integral(v.right)) raise(kNotNumber);
+  if (!integral(v.left) || !integral(v.right)) raise(state, kNotNumber);
   ops::IntegerResult m = ops::integerRemainder(v.left->getNumber(), v.right->getNumber());
-  if (m.status == ops::IntegerStatus::DivisionByZero) raise(kDivisionByZero);
-  if (m.status == ops::IntegerStatus::OutOfRange) raise(kNotNumber);
-  writeInteger(*resultObject(), m.value);
-  return resultObject();
+  if (m.status == ops::IntegerStatus::DivisionByZero) raise(state, kDivisionByZero);
+  if (m.status == ops::IntegerStatus::OutOfRange) raise(state, kNotNumber);
+  CScriptObject& result = resultObject(state);
+  writeInteger(result, m.value);
+  return &result;
 }
 
-CScriptObject* CScriptPowerObject::exec() {
-  Operands v = numericOperands();
+CScriptObject* CScriptPowerObject::run(CScriptState& state) {
+  Operands v = numericOperands(state);
   double b = v.left->getNumber(), e = v.right->getNumber();
   std::optional<double> p = ops::power(b, e);
   if (!p) throw ScriptRuntimeErrorException(ops::powerDomainMessage(b, e), getLine(), location());
-  resultObject()->setValue(*p);
-  return resultObject();
+  CScriptObject& result = resultObject(state);
+  result.setValue(*p);
+  return &result;
 }
 
-CScriptObject* CScriptEqualObject::exec() { return compare(ops::Comparison::Equal); }
-CScriptObject* CScriptNotEqualObject::exec() { return compare(ops::Comparison::NotEqual); }
-CScriptObject* CScriptLessObject::exec() { return compare(ops::Comparison::Less); }
-CScriptObject* CScriptLessOrEqualObject::exec() { return compare(ops::Comparison::LessOrEqual); }
-CScriptObject* CScriptGreaterObject::exec() { return compare(ops::Comparison::Greater); }
-CScriptObject* CScriptGreaterOrEqualObject::exec() { return compare(ops::Comparison::GreaterOrEqual); }
+CScriptObject* CScriptEqualObject::run(CScriptState& state) { return compare(state, ops::Comparison::Equal); }
+CScriptObject* CScriptNotEqualObject::run(CScriptState& state) { return compare(state, ops::Comparison::NotEqual); }
+CScriptObject* CScriptLessObject::run(CScriptState& state) { return compare(state, ops::Comparison::Less); }
+CScriptObject* CScriptLessOrEqualObject::run(CScriptState& state) {
+  return compare(state, ops::Comparison::LessOrEqual);
+}
+CScriptObject* CScriptGreaterObject::run(CScriptState& state) { return compare(state, ops::Comparison::Greater); }
+CScriptObject* CScriptGreaterOrEqualObject::run(CScriptState& state) {
+  return compare(state, ops::Comparison::GreaterOrEqual);
+}
 
 }  // namespace Script

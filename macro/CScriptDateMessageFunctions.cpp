@@ -20,8 +20,8 @@ VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionMessageBoxObject, "messagebox")
 namespace {
 
 // The text of a date argument, which must be a STRING.
-std::string dateText(CScriptBuiltinFunction& f, std::size_t i, const char* location) {
-  CScriptBuiltinFunction::Argument v = f.evaluate(i);
+std::string dateText(CScriptCall& f, std::size_t i, const char* location) {
+  CScriptCall::Argument v = f.evaluate(i);
   if (v.kind != kindString) f.raise(kInvalidValue, location);
   return v.text;
 }
@@ -29,71 +29,66 @@ std::string dateText(CScriptBuiltinFunction& f, std::size_t i, const char* locat
 
 }  // namespace
 
-CScriptObject* CScriptFunctionDateDiffObject::exec() {
+CScriptObject* CScriptFunctionDateDiffObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionDateDiffObject::exec()";
-  createArgumentList();
-  requireCount(getCount() == 2, kWhere);
+  c.requireCount(c.count() == 2, kWhere);
   plat::DateTime dates[2];
   for (std::size_t i = 0; i < 2; ++i) {
-    std::optional<plat::DateTime> d = ops::readDate(dateText(*this, i, kWhere));
-    if (!d) raise("日付形式の文字列ではありません", kWhere);
+    std::optional<plat::DateTime> d = ops::readDate(dateText(c, i, kWhere));
+    if (!d) c.raise("日付形式の文字列ではありません", kWhere);
     dates[i] = *d;
   }
-  return integerResult(ops::daysBetween(dates[0], dates[1]));
+  return c.integerResult(ops::daysBetween(dates[0], dates[1]));
 }
 
-CScriptObject* CScriptFunctionDateOvlpObject::exec() {
+CScriptObject* CScriptFunctionDateOvlpObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionDateOvlpObject::exec()";
-  createArgumentList();
-  requireCount(getCount() == 4, kWhere);
+  c.requireCount(c.count() == 4, kWhere);
   plat::DateTime dates[4];
   for (std::size_t i = 0; i < 4; ++i) {
-    std::optional<plat::DateTime> d = ops::readDate(dateText(*this, i, kWhere));
+    std::optional<plat::DateTime> d = ops::readDate(dateText(c, i, kWhere));
     // A text that is no date: no overlap, and the rest is not looked at.
-    if (!d) return integerResult(0);
+    if (!d) return c.integerResult(0);
     dates[i] = *d;
   }
-  return integerResult(ops::sharedDays(dates[0], dates[1], dates[2], dates[3]));
+  return c.integerResult(ops::sharedDays(dates[0], dates[1], dates[2], dates[3]));
 }
 
-CScriptObject* CScriptFunctionIsDateObject::exec() {
-  createArgumentList();
-  requireCount(getCount() == 1, "CScriptFunctionIsDateObject::exec()");
-  CScriptBuiltinFunction::Argument v = evaluate(0);
-  return boolResult(v.kind == kindString && ops::readDate(v.text).has_value());
+CScriptObject* CScriptFunctionIsDateObject::call(CScriptCall& c) {
+  c.requireCount(c.count() == 1, "CScriptFunctionIsDateObject::exec()");
+  CScriptCall::Argument v = c.evaluate(0);
+  return c.boolResult(v.kind == kindString && ops::readDate(v.text).has_value());
 }
 
 void CScriptFunctionMessageObject::setEnabled(bool enabled) { setScriptMessageEnabled(enabled); }
 
-CScriptObject* CScriptFunctionMessageObject::exec() {
+CScriptObject* CScriptFunctionMessageObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionMessageObject::exec()";
   // Switched off: nothing is parsed, run or shown.
-  if (!isScriptMessageEnabled()) return getResult();
-  createArgumentList();
-  requireCount(getCount() == 2, kWhere);
+  if (!isScriptMessageEnabled()) return c.held();
+  c.requireCount(c.count() == 2, kWhere);
   std::string texts[2];
   for (std::size_t i = 0; i < 2; ++i) {
-    CScriptBuiltinFunction::Argument v = evaluate(i);
-    if (v.kind != kindString && v.kind != kindNumber) raise(kNotNumber, kWhere);
+    CScriptCall::Argument v = c.evaluate(i);
+    if (v.kind != kindString && v.kind != kindNumber) c.raise(kNotNumber, kWhere);
     texts[i] = v.text;
   }
   plat::showMessage(texts[1], texts[0]);
-  return getResult();
+  return c.held();
 }
 
-CScriptObject* CScriptFunctionMessageBoxObject::exec() {
+CScriptObject* CScriptFunctionMessageBoxObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionMessageBoxObject::exec()";
-  createArgumentList();
-  requireCount(getCount() == 3, kWhere);
+  c.requireCount(c.count() == 3, kWhere);
   std::string texts[3];
   for (std::size_t i = 0; i < 3; ++i) {
-    CScriptBuiltinFunction::Argument v = evaluate(i);
-    if (v.kind != kindString) raise(kNotNumber, kWhere);
+    CScriptCall::Argument v = c.evaluate(i);
+    if (v.kind != kindString) c.raise(kNotNumber, kWhere);
     texts[i] = v.text;
   }
   plat::MsgResult answer =
       plat::showMessage(texts[1], texts[0], plat::MsgIcon::None, ops::buttonsOfText(texts[2]));
-  return integerResult(ops::buttonIdentifier(answer));
+  return c.integerResult(ops::buttonIdentifier(answer));
 }
 
 }  // namespace Script

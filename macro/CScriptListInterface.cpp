@@ -3,22 +3,15 @@
 #include <cmath>
 
 #include "foundation/CScriptException.h"
+#include "macro/CScriptLex.h"
 #include "macro/CScriptPrototype.h"
-#include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
-#include "macro/private/PooledFirstRun.h"
-#include "macro/private/ScriptParseCache.h"
+#include "macro/private/ScriptOpSupport.h"
 #include "platform/numtext.h"
 
 namespace Script {
 
 // ---- the common mechanism
-
-CScriptListInterface::CScriptListInterface() = default;
-CScriptListInterface::CScriptListInterface(const CScriptListInterface& other)
-    : CScriptObject(other), parseHint_(other.parseHint_) {}
-CScriptListInterface::~CScriptListInterface() = default;
-
 
 void CScriptListInterface::assign(CScriptObject& other) {
   if (&other == this) return;
@@ -26,230 +19,234 @@ void CScriptListInterface::assign(CScriptObject& other) {
   if (auto* list = dynamic_cast<CScriptListInterface*>(&other)) setValueText(list->valueText());
 }
 
+void CScriptListInterface::setValue(const std::string& text) {
+  treeChanged();
+  setValueText(text);
+}
+
 void CScriptListInterface::prepare() {
-  createOwnList();
-  for (std::size_t i = 0; i < elements_.size(); ++i) elements_[i]->prepare();
+  CScriptState& elements = elementsIn(ownState());
+  for (std::size_t i = 0; i < countIn(elements); ++i) elementIn(elements, i)->prepare();
   CScriptObject::prepare();
 }
 
-void CScriptListInterface::createList(const std::string& text) {
-  if (!elements_.empty() && parsedText_ && text == *parsedText_) return;
-  if (running_ > 0)
-    throw ScriptRuntimeErrorException("実行中のブロックを解析し直すことはできません", getLine(),
-                                      "CScriptListInterface::createList()");
-  clearList();
-  detail::ParsedTexts::Entry* shared = detail::ParsedTexts::find(text, getLine(), &parseHint_);
-  if (shared && !shared->elements.empty()) {
-    detail::ParsedTexts::copy(*shared, elements_);
-    parsedText_ = shared->text;
-    return;
-  }
-  if (!elementLexer_) elementLexer_ = std::make_unique<CScriptLex>();
-  if (!elementParser_) elementParser_ = std::make_unique<CScriptSentenceNode>();
-  elementLexer_->setSource(text + ":", getLine());
-  while (elementLexer_->hasMoreTokens()) {
-    std::unique_ptr<CScriptObject> element = elementParser_->parse(*elementLexer_);
-    if (!element)
-      throw ScriptSyntaxErrorException("以下の箇所に文法ミスがあります", elementLexer_->getLine(),
-                                       "CScriptListInterface::createList()");
-    elements_.push_back(std::move(element));
-  }
-  if (shared) detail::ParsedTexts::parsed(*shared, elements_);
-  parsedText_ = shared ? shared->text : std::make_shared<const std::string>(text);
+CScriptState& CScriptListInterface::elementsIn(CScriptState& state) {
+  CScriptSlot& slot = state.slot(this->slot());
+  if (slot.inner) return *slot.inner;
+  std::shared_ptr<const CScriptParse> parse = CScriptParse::of(valueText(), getLine());
+  // A text that does not parse keeps no record: the next run tries again.
+  parse->replay();
+  slot.inner = std::make_unique<CScriptState>(std::move(parse));
+  return *slot.inner;
 }
 
-namespace {
-VT_GROUP_RUN_INLINE bool keepPlainInPlace(CScriptObject& held, const CScriptObject& last) {
-  return takePlainValueInPlace(held, last);
-}
-}  // namespace
-
-void CScriptListInterface::createOwnListFromText() {
-  if (pooled_) {
-    if (takePooledFirstRun() || detail::BodyPools::firstRun(*this)) return;
-  }
-  createList(valueText());
-  ownTextParsed_ = true;
-  noteText();
+std::shared_ptr<const CScriptParse> CScriptListInterface::copyParse() {
+  std::shared_ptr<const CScriptParse> parse = elementsIn(ownState()).sharedParse();
+  if (parse->generation() != CScriptPrototype::generation()) parse = CScriptParse::of(valueText(), getLine());
+  parse->replay();
+  return parse;
 }
 
-void CScriptListInterface::clearList() {
-  elements_.clear();
-  ownTextParsed_ = false;
+void CScriptListInterface::runCopy(const char* location) {
+  CScriptState elements(copyParse());
+  CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
+  const CScriptParse& parse = *elements.parse();
+  for (std::size_t i = 0; i < parse.size(); ++i) parse.element(i)->run(elements);
 }
 
-void CScriptListInterface::rememberParse() { detail::ParsedTexts::find(valueText(), getLine(), &parseHint_); }
-
-detail::ParsedEntry* CScriptListInterface::sharedParse() {
-  return detail::ParsedTexts::find(valueText(), getLine(), &parseHint_);
-}
-
-std::string CScriptListInterface::elementFormulas() {
-  createOwnList();
+std::string CScriptListInterface::elementFormulas(CScriptState& state) {
+  CScriptState& elements = elementsIn(state);
   CScriptDepthGuard guard(getLine(), "CScriptListInterface::getFormula()", CScriptDepthGuard::Level::group);
   std::string text;
-  for (std::size_t i = 0; i < elements_.size(); ++i) {
+  for (std::size_t i = 0; i < countIn(elements); ++i) {
     if (i > 0) text += ":";
-    text += elements_[i]->getFormula();
+    text += elementIn(elements, i)->formulaIn(elements);
   }
   return text;
 }
 
-template <CScriptListInterface::Outcome outcome>
-CScriptObject* CScriptListInterface::runElements(const char* location) {
-  if (!(ownTextParsed_ && !textChanged() && !elements_.empty()) && !(pooled_ && takePooledFirstRun()))
-    createOwnListFromText();
+CScriptObject* CScriptListInterface::runElements(CScriptState& state, const char* location, Outcome outcome) {
+  CScriptState& elements = elementsIn(state);
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
-  struct Running {
-    int& count;
-    explicit Running(int& c) : count(c) { ++count; }
-    ~Running() { --count; }
-  } running(running_);
-  // The position is this call's own: a nested run of the same object (a
-  // block that evaluates its own variable) keeps a position of its own.
-  for (std::size_t i = 0; i < elements_.size(); ++i) {
-    elements_[i]->exec();
-    if (i + 1 == elements_.size()) {
-      CScriptObject* last = elements_[i]->getResult();
-      if constexpr (outcome != Outcome::kept) {
-        if (last && last->hasPlainText()) return last;
-        if (outcome == Outcome::ignored && last && last->getKind() == kindVariable &&
-            static_cast<CScriptVariableObject*>(last)->holdsPlainValue())
-          return last;
-      }
-      // Mostly a number or truth value into the one kept from the last run
-      // (a plain value asked for otherwise is handed out above).
-      if constexpr (outcome == Outcome::kept) {
-        CScriptObject* held = last ? heldResultIfMade() : nullptr;
-        if (held && keepPlainInPlace(*held, *last)) return held;
-      }
-      keepOutcome(last);
-    }
+  const CScriptParse& parse = *elements.parse();
+  const std::size_t count = parse.size();
+  CScriptObject* last = nullptr;
+  for (std::size_t i = 0; i < count; ++i) {
+    CScriptObject* element = parse.element(i);
+    element->run(elements);
+    if (i + 1 == count) last = element->resultIn(elements);
   }
-  return heldResult();
-}
-
-template CScriptObject* CScriptListInterface::runElements<CScriptListInterface::Outcome::kept>(const char*);
-template CScriptObject* CScriptListInterface::runElements<CScriptListInterface::Outcome::used>(const char*);
-template CScriptObject* CScriptListInterface::runElements<CScriptListInterface::Outcome::ignored>(const char*);
-
-void CScriptListInterface::keepOutcome(CScriptObject* last) {
-  CScriptObject* held = heldResultIfMade();
-  if (!last || !held || !takeValueInPlace(*held, *last))
-    setResult(last ? cloneValue(*last) : std::make_unique<CScriptNullObject>());
-}
-
-CScriptLex& CScriptListInterface::argumentLexer() {
-  if (!argumentLexer_) argumentLexer_ = std::make_unique<CScriptLex>();
-  return *argumentLexer_;
+  if (outcome == Outcome::ignored) return last;
+  std::unique_ptr<CScriptObject>& held = state.slot(slot()).held;
+  keepCopyOrNull(held, last);
+  return held.get();
 }
 
 // ---- list
 
 CScriptListObject::CScriptListObject() {
-  static detail::SharedText* const kName = classText("{LIST}");
-  useClassName(kName);
+  setName("{LIST}");
   setKind(kindList);
   setCategory(categoryOperand);
-  setNullResult();
-}
-CScriptListObject::CScriptListObject(const CScriptListObject& other) : CScriptListInterface(other) {
-  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptListObject::clone() const { return std::make_unique<CScriptListObject>(*this); }
 
-CScriptObject* CScriptListObject::exec() {
-  createOwnList();
+CScriptObject* CScriptListObject::run(CScriptState& state) {
+  elementsIn(state);
   return this;
 }
 
-CScriptObject* CScriptListObject::getValueObject(CScriptObject* key) {
-  auto invalid = [this]() {
-    return ScriptRuntimeErrorException("不正な値が代入されました", getLine(),
-                                       "CScriptListObject::getValueObject(CScriptObject*)");
-  };
-  if (!key) throw invalid();
-  switch (key->getKind()) {
-    case kindNumber:
-    case kindBool: {
-      const double position = std::trunc(key->getNumber());
-      if (position < 1 || position > static_cast<double>(getCount())) return heldResult();
-      return getElement(static_cast<std::size_t>(position) - 1);
-    }
-    case kindString:
-      for (std::size_t i = 0; i < getCount(); ++i) {
-        // A bare variable names itself; an assignment yields its variable.
-        CScriptObject* element = getElement(i);
-        CScriptObject* variable = element->getKind() == kindVariable ? element : element->getResult();
-        if (kindOf(variable) == kindVariable && variable->getName() == key->getValue()) return element;
-      }
-      return heldResult();
-    case kindNull:
-      return heldResult();
-    default:
-      throw invalid();
-  }
+void CScriptListObject::invalidKey() const {
+  throw ScriptRuntimeErrorException("不正な値が代入されました", getLine(),
+                                    "CScriptListObject::getValueObject(CScriptObject*)");
 }
 
-void CScriptListObject::writeElement(std::size_t index, CScriptObject* value) {
-  if (index < 1 || index > getCount()) return;
-  CScriptObject* element = getElement(index - 1);
-  if (element->getKind() == kindVariable) element->write(value);
+std::size_t CScriptListObject::positionOf(double number, std::size_t count) {
+  const double position = std::trunc(number);
+  if (position < 1 || position > static_cast<double>(count)) return 0;
+  return static_cast<std::size_t>(position);
+}
+
+CScriptObject* CScriptListObject::elementNamed(CScriptState& elements, const std::string& name) {
+  for (std::size_t i = 0; i < countIn(elements); ++i) {
+    // A bare variable names itself; an assignment yields its variable.
+    CScriptObject* element = elementIn(elements, i);
+    CScriptObject* variable = element->getKind() == kindVariable ? element : element->resultIn(elements);
+    if (kindOf(variable) == kindVariable && variable->getName() == name) return element;
+  }
+  return nullptr;
+}
+
+CScriptObject* CScriptListObject::getValueObject(CScriptObject* key) {
+  CScriptState& own = ownState();
+  CScriptState& elements = elementsIn(own);
+  CScriptObject* found = findElement(*elements.parse(), key, [&]() -> CScriptState& { return elements; });
+  return found ? found : heldIn(own);
+}
+
+void CScriptListObject::writeElement(CScriptState& elements, std::size_t index, CScriptObject* value) {
+  if (index < 1 || index > countIn(elements)) return;
+  CScriptObject* element = elementIn(elements, index - 1);
+  if (element->getKind() == kindVariable) element->writeIn(elements, value);
 }
 
 // ---- closure
 
 CScriptClosureObject::CScriptClosureObject() {
-  static detail::SharedText* const kName = classText("[CLOSURE]");
-  useClassName(kName);
+  setName("[CLOSURE]");
   setKind(kindClosure);
   setCategory(categoryOperand);
-  setNullResult();
-}
-CScriptClosureObject::CScriptClosureObject(const CScriptClosureObject& other) : CScriptListInterface(other) {
-  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptClosureObject::clone() const {
   return std::make_unique<CScriptClosureObject>(*this);
 }
-CScriptObject* CScriptClosureObject::exec() { return execElements("CScriptClosureObject::exec()"); }
+CScriptObject* CScriptClosureObject::run(CScriptState& state) {
+  return runElements(state, "CScriptClosureObject::exec()", Outcome::kept);
+}
 
 // ---- parenthesis
 
 CScriptParenthesisObject::CScriptParenthesisObject() {
-  static detail::SharedText* const kName = classText("(PARENTHESIS)");
-  useClassName(kName);
+  setName("(PARENTHESIS)");
   setKind(kindParenthesis);
   setCategory(categoryOperand);
-  setNullResult();
-}
-CScriptParenthesisObject::CScriptParenthesisObject(const CScriptParenthesisObject& other)
-    : CScriptListInterface(other) {
-  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptParenthesisObject::clone() const {
   return std::make_unique<CScriptParenthesisObject>(*this);
 }
-CScriptObject* CScriptParenthesisObject::exec() { return execElements("CScriptParenthesisObject::exec()"); }
+CScriptObject* CScriptParenthesisObject::run(CScriptState& state) {
+  return runElements(state, "CScriptParenthesisObject::exec()", Outcome::kept);
+}
+
+// ---- a function's run
+
+CScriptCall::CScriptCall(CScriptFunctionObject& function, CScriptState& state)
+    : function_(function), state_(state), slot_(state.slot(function.slot())) {}
+
+std::int32_t CScriptCall::line() const { return function_.getLine(); }
+
+CScriptState& CScriptCall::arguments() {
+  if (!arguments_) arguments_ = &function_.elementsIn(state_);
+  return *arguments_;
+}
+
+CScriptObject* CScriptCall::run(std::size_t index) {
+  CScriptState& args = arguments();
+  CScriptObject* argument = CScriptListInterface::elementIn(args, index);
+  argument->run(args);
+  return argument->resultIn(args);
+}
+
+CScriptCall::Argument CScriptCall::evaluate(std::size_t index) {
+  Argument v;
+  if (CScriptObject* result = run(index)) {
+    v.kind = result->getKind();
+    v.category = result->getCategory();
+    v.text = result->getValue();
+    v.number = result->getNumber();
+  }
+  return v;
+}
+
+double CScriptCall::evaluateNumber(std::size_t index, const char* location) {
+  Argument v = evaluate(index);
+  if (v.kind != kindNumber) raise(detail::kNotNumber, location);
+  return v.number;
+}
+
+void CScriptCall::requireCount(bool ok, const char* location) {
+  if (!ok) raise(detail::kArgumentCount, location);
+}
+
+void CScriptCall::raise(const std::string& message, const char* location) {
+  throw ScriptRuntimeErrorException(message, line(), location);
+}
+
+CScriptObject* CScriptCall::held() { return function_.heldIn(state_); }
+
+CScriptObject* CScriptCall::replaceResult(std::unique_ptr<CScriptObject> result) {
+  slot_.held = std::move(result);
+  return slot_.held.get();
+}
+
+CScriptObject* CScriptCall::keepResult(CScriptObject* value) {
+  keepCopyOrNull(slot_.held, value);
+  return slot_.held.get();
+}
+
+CScriptObject* CScriptCall::numberResult(double value) {
+  // Written before the old result goes, so a refused number changes nothing.
+  auto result = std::make_unique<CScriptNumberObject>();
+  result->setValue(value);
+  return replaceResult(std::move(result));
+}
+
+CScriptObject* CScriptCall::integerResult(std::int64_t value) {
+  auto result = std::make_unique<CScriptNumberObject>();
+  detail::writeInteger(*result, value);
+  return replaceResult(std::move(result));
+}
+
+CScriptObject* CScriptCall::textResult(const std::string& text) { return replaceResult(makeString(text)); }
+CScriptObject* CScriptCall::boolResult(bool value) { return replaceResult(makeBool(value)); }
+CScriptObject* CScriptCall::nullResult() { return replaceResult(std::make_unique<CScriptNullObject>()); }
 
 // ---- function base
 
 CScriptFunctionObject::CScriptFunctionObject() {
   setKind(kindFunction);
   setCategory(categoryFunction);
-  setNullResult();
 }
 
 CScriptFunctionObject::CScriptFunctionObject(const CScriptFunctionObject& other) : CScriptListInterface(other) {
   setKind(kindFunction);
   setCategory(other.getCategory() == categoryUserFunction ? categoryUserFunction : categoryFunction);
-  setNullResult();
 }
 
 void CScriptFunctionObject::setValue(const std::string& text) {
   // A bracket group's token is its inner text; a text that does not lex
   // is kept whole.
-  CScriptLex& lexer = argumentLexer();
+  CScriptLex lexer;
   std::string token;
   try {
     lexer.setSource(text, 1);
@@ -258,20 +255,24 @@ void CScriptFunctionObject::setValue(const std::string& text) {
   } catch (const CScriptException&) {
     token.clear();
   }
-  setValueText(token.empty() ? text : token);
+  CScriptListInterface::setValue(token.empty() ? text : token);
 }
 
 void CScriptFunctionObject::setValue(double value) { setValue(plat::floatToStr(value)); }
 void CScriptFunctionObject::setValue(long value) { setValue(plat::intToStr(value)); }
 void CScriptFunctionObject::setValue(int value) { setValue(plat::intToStr(value)); }
 
-CScriptObject* CScriptFunctionObject::replaceResult(std::unique_ptr<CScriptObject> result) {
-  setResult(std::move(result));
-  return heldResult();
+CScriptObject* CScriptFunctionObject::run(CScriptState& state) {
+  CScriptCall c(*this, state);
+  return call(c);
 }
 
-void CScriptFunctionObject::requireArgumentCount(std::size_t count, const std::string& location) {
-  if (getCount() != count) throw ScriptRuntimeErrorException("関数への引数の数が合いません", getLine(), location);
+void CScriptFunctionObject::writeIn(CScriptState& state, CScriptObject* value) {
+  CScriptCall c(*this, state);
+  assigned(c, value);
 }
+
+CScriptObject* CScriptFunctionObject::call(CScriptCall& c) { return c.held(); }
+void CScriptFunctionObject::assigned(CScriptCall&, CScriptObject*) {}
 
 }  // namespace Script

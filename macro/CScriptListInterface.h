@@ -1,230 +1,209 @@
 #pragma once
 // Bracket groups and the function-object base: objects that keep the text
-// between their brackets and parse it on demand into elements, one per
-// sentence. The parse is cached by text; a copy parses again on first use.
+// between their brackets and run it as elements, one per sentence. The
+// text's parse is shared (CScriptParse); a copy of the group keeps in its
+// record the inner record of its elements, made on its first run (which
+// also creates the variables the text names, as parsing it did).
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "macro/CScriptLex.h"
 #include "macro/CScriptObject.h"
-#include "macro/CScriptParser.h"
+#include "macro/CScriptState.h"
 
 namespace Script {
 
-namespace detail {
-struct ParsedEntry;
-struct PooledGroup;
-class BodyPools;
-class BodyBuilder;
-// Where a group found its text's shared parse, valid while the entries of
-// that time stay.
-struct ParseHint {
-  ParsedEntry* entry = nullptr;
-  std::uint64_t epoch = 0;
-};
-}  // namespace detail
-
-// The elements of a bracket group, owned. Most groups hold one or two
-// sentences, and a group is made for every copy of a parse: the first two
-// stay in place, the rest go to the heap.
-class CScriptElements {
- public:
-  using Element = std::unique_ptr<CScriptObject>;
-  CScriptElements() = default;
-  // It points into itself.
-  CScriptElements(const CScriptElements&) = delete;
-  CScriptElements& operator=(const CScriptElements&) = delete;
-
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  CScriptObject* operator[](std::size_t index) const { return at_[index].get(); }
-  // Takes the element out, leaving none in its place.
-  Element take(std::size_t index) { return std::move(at_[index]); }
-  void push_back(Element element) {
-    if (size_ < kInPlace && at_ == inPlace_) {
-      inPlace_[size_++] = std::move(element);
-      return;
-    }
-    if (at_ == inPlace_) {
-      // Past the places: every element moves to the heap, in order.
-      rest_.reserve(size_ + 2);
-      for (std::size_t i = 0; i < size_; ++i) rest_.push_back(std::move(inPlace_[i]));
-    }
-    rest_.push_back(std::move(element));
-    at_ = rest_.data();
-    ++size_;
-  }
-  void reserve(std::size_t count) {
-    if (count > kInPlace && at_ != inPlace_) rest_.reserve(count);
-  }
-  // First to last, as a vector would.
-  void clear() {
-    if (size_ == 0) return;
-    for (Element& element : inPlace_) element.reset();
-    rest_.clear();
-    at_ = inPlace_;
-    size_ = 0;
-  }
-
- private:
-  static constexpr std::size_t kInPlace = 2;
-  Element inPlace_[kInPlace];
-  std::vector<Element> rest_;
-  Element* at_ = inPlace_;
-  std::size_t size_ = 0;
-};
-
 class CScriptListInterface : public CScriptObject {
  public:
-  CScriptListInterface();
-  CScriptListInterface(const CScriptListInterface& other);
-  ~CScriptListInterface() override;
+  CScriptListInterface() = default;
+  CScriptListInterface(const CScriptListInterface& other) = default;
 
   // Takes the source's raw value text, not its bracketed form.
   void assign(CScriptObject& other) override;
   bool isList() const override { return true; }
   void prepare() override;
+  bool usesSlot() const override { return true; }
+  void setValue(const std::string& text) override;
+  using CScriptObject::setValue;
 
-  // Makes the elements from a text (nothing when the text is the one
-  // already parsed and elements exist).
-  void createList(const std::string& text);
-  // The same for its own value text, without comparing the text while it
-  // is unchanged since it was parsed.
-  void createOwnList() {
-    if (ownTextParsed_ && !textChanged() && !elements_.empty()) return;
-    createOwnListFromText();
+  // The inner record of the group's elements in the copy's record: made on
+  // the first call (a text that does not parse raises its syntax error
+  // each time, after creating what it names).
+  CScriptState& elementsIn(CScriptState& state);
+  // The elements' parse and its parts (after elementsIn).
+  static std::size_t countIn(CScriptState& elements) { return elements.parse()->size(); }
+  static CScriptObject* elementIn(CScriptState& elements, std::size_t index) {
+    return index < countIn(elements) ? elements.parse()->element(index) : nullptr;
   }
-  void clearList();
-  // Finds its text's shared parse now, for itself and its copies to skip
-  // the search (nothing when no run is open).
-  void rememberParse();
-  // Its text's shared parse entry (none when no run is open).
-  detail::ParsedEntry* sharedParse();
-  std::size_t getCount() const { return elements_.size(); }
-  // The element at a 0-based position (owned by this object), or none.
-  CScriptObject* getElement(std::size_t index) const {
-    return index < elements_.size() ? elements_[index] : nullptr;
-  }
+  // The text between the brackets.
+  const std::string& groupText() const { return valueText(); }
+  // What a copy of the group does on its first run: the parse of its text
+  // under the registry in force (the one this group keeps when it is that
+  // one), with the variables the text names created (a text that does not
+  // parse raises its error).
+  std::shared_ptr<const CScriptParse> copyParse();
+  // Runs a copy of the group's elements in a record of its own, for
+  // nothing but their effects (a block held elsewhere, run as its copy).
+  void runCopy(const char* location);
+
+  // The same on the tree's own record.
+  std::size_t getCount() { return countIn(elementsIn(ownState())); }
+  CScriptObject* getElement(std::size_t index) { return elementIn(elementsIn(ownState()), index); }
 
  protected:
-  // The element formulas joined by ":" (parses first when needed).
-  std::string elementFormulas();
-  // What a caller that uses the outcome at once (and keeps nothing of it)
-  // asks of execElements. used: a plain last result is handed out as it is
-  // instead of a copy. ignored: nor is a variable holding a plain value
-  // copied. The copies skipped are ones that read nothing and cannot fail;
-  // the held result stays from an earlier run, and only the return value
-  // of exec hands it out.
-  enum class Outcome : std::uint8_t { kept, used, ignored };
-  // Runs every element in order and keeps a clone of the last one's
-  // result as the held result; returns it.
-  CScriptObject* execElements(const char* location) { return runElements<Outcome::kept>(location); }
-  CScriptObject* execElements(const char* location, Outcome outcome) {
-    switch (outcome) {
-      case Outcome::used: return runElements<Outcome::used>(location);
-      case Outcome::ignored: return runElements<Outcome::ignored>(location);
-      default: return runElements<Outcome::kept>(location);
-    }
-  }
-  CScriptLex& argumentLexer();
-  // createOwnList taking a pooled group's first run in line (a
-  // user-function call's arguments in a body copy, parsed anew for every
-  // call); defined in private/PooledFirstRun.h.
-  void createOwnListTakingPooled();
-
- private:
-  // Keeps a copy of the last sentence's outcome (none: NULL) as the held
-  // result, in place when it is of the held result's class (execElements
-  // copies a plain value of that class itself).
-  [[gnu::noinline]] void keepOutcome(CScriptObject* last);
-  // execElements for each outcome asked for, each its own function (the
-  // callers ask for one each).
-  template <Outcome outcome>
-  CScriptObject* runElements(const char* location);
-  detail::ParseHint parseHint_;
-  std::unique_ptr<CScriptLex> elementLexer_;
-  std::unique_ptr<CScriptSentenceNode> elementParser_;
-  std::unique_ptr<CScriptLex> argumentLexer_;
-  // The text the elements were made from; a copy of a kept parse shares
-  // the cache's.
-  std::shared_ptr<const std::string> parsedText_;
-  CScriptElements elements_;
-  // Element loops running on this object: its elements must not be parsed
-  // again under them.
-  int running_ = 0;
-  // Whether the elements are the parse of the own value text as it was at
-  // the last noteText.
-  bool ownTextParsed_ = false;
-  // In a body copy that call sites take turns with (BodyPools): the
-  // elements are parsed ahead, and the call site that runs them first
-  // names their variables then, as its own parse would have (until then
-  // ownTextParsed_ is false, so that the first run takes the slow way).
-  bool pooledFirstRun_ = false;
-  std::unique_ptr<detail::PooledGroup> pooled_;
-  void createOwnListFromText();
-  // A pooled group's first run the usual way (parsed ahead under this
-  // registry, its text unchanged): it names its variables; false when it
-  // must take BodyPools::firstRun.
-  bool takePooledFirstRun();
-  friend class detail::BodyPools;
-  friend class detail::BodyBuilder;
+  // The element formulas joined by ":" (makes the elements when needed).
+  std::string elementFormulas(CScriptState& state);
+  // What a caller asks of runElements: kept, a copy of the last element's
+  // outcome as the held result, returned; ignored, nothing kept (a loop's
+  // body, a user function's body), the last outcome returned as it is.
+  enum class Outcome : std::uint8_t { kept, ignored };
+  // Runs every element in order under a group level of the depth guard.
+  CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
 };
 
-// {...}: a list; running it parses it and evaluates nothing.
+// {...}: a list; running it makes its elements and evaluates none.
 class CScriptListObject : public CScriptListInterface {
  public:
   CScriptListObject();
-  CScriptListObject(const CScriptListObject& other);
+  CScriptListObject(const CScriptListObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
   std::string getValue() override { return "{ " + valueText() + " }"; }
-  CScriptObject* getResult() override { return this; }
-  CScriptObject* exec() override;
-  std::string getFormula() override { return "{" + elementFormulas() + "}"; }
-  using CScriptObject::setValue;
+  CScriptObject* run(CScriptState& state) override;
+  CScriptObject* resultIn(CScriptState&) override { return this; }
+  std::string formulaIn(CScriptState& state) override { return "{" + elementFormulas(state) + "}"; }
 
-  // The element a key selects: a number or truth value by 1-based
-  // position, a string by the variable an element yields; the list's NULL
+  // The element a key selects among the elements of `parse`: a number or
+  // truth value by 1-based position, a string by the variable an element
+  // yields in the record `names` gives (asked for a string key only); none
+  // when nothing matches. Raises for a missing key or one of another kind.
+  template <class Names>
+  CScriptObject* findElement(const CScriptParse& parse, CScriptObject* key, Names&& names);
+  // The same on the list's own record: the element, or the list's NULL
   // when nothing matches.
   CScriptObject* getValueObject(CScriptObject* key);
+  void writeElement(std::size_t index, CScriptObject* value) { writeElement(elementsIn(ownState()), index, value); }
+  // The 1-based position a number picks among count elements (0: none).
+  static std::size_t positionOf(double number, std::size_t count);
+  // The first element that is, or yields, the variable of that name.
+  static CScriptObject* elementNamed(CScriptState& elements, const std::string& name);
   // Writes the value into the element at a 1-based position when that
   // element is a variable.
-  void writeElement(std::size_t index, CScriptObject* value);
+  static void writeElement(CScriptState& elements, std::size_t index, CScriptObject* value);
+
+ private:
+  [[noreturn]] void invalidKey() const;
 };
+
+template <class Names>
+CScriptObject* CScriptListObject::findElement(const CScriptParse& parse, CScriptObject* key, Names&& names) {
+  if (!key) invalidKey();
+  const std::size_t count = parse.size();
+  switch (key->getKind()) {
+    case kindNumber:
+    case kindBool: {
+      const std::size_t position = positionOf(key->getNumber(), count);
+      return position ? parse.element(position - 1) : nullptr;
+    }
+    case kindString:
+      return elementNamed(names(), key->getValue());
+    case kindNull:
+      return nullptr;
+    default:
+      invalidKey();
+  }
+}
 
 // [...]: a block; running it runs every sentence. Its result is itself.
 class CScriptClosureObject : public CScriptListInterface {
  public:
   CScriptClosureObject();
-  CScriptClosureObject(const CScriptClosureObject& other);
+  CScriptClosureObject(const CScriptClosureObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
   std::string getValue() override { return "[" + valueText() + "]"; }
-  CScriptObject* getResult() override { return this; }
-  CScriptObject* exec() override;
+  CScriptObject* run(CScriptState& state) override;
+  CScriptObject* resultIn(CScriptState&) override { return this; }
   // A run whose outcome nobody takes (a loop's body).
-  void execIgnoringOutcome() { execElements("CScriptClosureObject::exec()", Outcome::ignored); }
-  std::string getFormula() override { return "(" + elementFormulas() + ")"; }
-  using CScriptObject::setValue;
+  void runIgnoringOutcome(CScriptState& state) {
+    runElements(state, "CScriptClosureObject::exec()", Outcome::ignored);
+  }
+  std::string formulaIn(CScriptState& state) override { return "(" + elementFormulas(state) + ")"; }
 };
 
 // (...): runs every sentence; its result is the last sentence's value.
 class CScriptParenthesisObject : public CScriptListInterface {
  public:
   CScriptParenthesisObject();
-  CScriptParenthesisObject(const CScriptParenthesisObject& other);
+  CScriptParenthesisObject(const CScriptParenthesisObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
   std::string getValue() override { return "(" + valueText() + ")"; }
-  CScriptObject* exec() override;
-  // Runs and gives what getResult would then give, or a plain value that
-  // reads the same (valid until the last sentence runs again).
-  CScriptObject* execForValue() { return execElements("CScriptParenthesisObject::exec()", Outcome::used); }
-  std::string getFormula() override { return "(" + elementFormulas() + ")"; }
-  using CScriptObject::setValue;
+  CScriptObject* run(CScriptState& state) override;
+  CScriptObject* resultIn(CScriptState& state) override { return heldIn(state); }
+  std::string formulaIn(CScriptState& state) override { return "(" + elementFormulas(state) + ")"; }
+};
+
+class CScriptFunctionObject;
+
+// One run of a function: the function, its slot in the copy's record, and
+// its arguments (the elements of its bracket text), made on first use.
+class CScriptCall {
+ public:
+  CScriptCall(CScriptFunctionObject& function, CScriptState& state);
+
+  CScriptFunctionObject& function() const { return function_; }
+  CScriptState& state() const { return state_; }
+  CScriptSlot& slot() const { return slot_; }
+  std::int32_t line() const;
+
+  // The arguments' record: made first of all (the argument text parsed).
+  CScriptState& arguments();
+  std::size_t count() { return CScriptListInterface::countIn(arguments()); }
+  // An argument as written (not run); none past the last.
+  CScriptObject* element(std::size_t index) { return CScriptListInterface::elementIn(arguments(), index); }
+  // Runs an argument and gives its outcome (getResult).
+  CScriptObject* run(std::size_t index);
+
+  // What a function reads of an argument's outcome, taken right after the
+  // argument ran, so that nothing borrowed is kept while later arguments
+  // run.
+  struct Argument {
+    std::uint8_t kind = kindMissing;  // kindMissing: the argument yielded nothing
+    std::uint8_t category = kindMissing;
+    std::string text;
+    double number = 0.0;
+  };
+  Argument evaluate(std::size_t index);
+  // The number of an argument that must be a NUMBER (else the type error).
+  double evaluateNumber(std::size_t index, const char* location);
+  // The argument-count error unless `ok`.
+  void requireCount(bool ok, const char* location);
+  [[noreturn]] void raise(const std::string& message, const char* location);
+
+  // The held result, and ways to replace it; each returns it.
+  CScriptObject* held();
+  CScriptObject* replaceResult(std::unique_ptr<CScriptObject> result);
+  // A copy of a value as the held result (in place when it can be).
+  CScriptObject* keepResult(CScriptObject* value);
+  CScriptObject* numberResult(double value);
+  CScriptObject* integerResult(std::int64_t value);
+  CScriptObject* textResult(const std::string& text);
+  CScriptObject* boolResult(bool value);
+  CScriptObject* nullResult();
+
+  // What the class keeps in its slot besides (made when first asked).
+  template <class Extra>
+  Extra& extra() {
+    if (!slot_.extra) slot_.extra = std::make_unique<Extra>();
+    return static_cast<Extra&>(*slot_.extra);
+  }
+
+ private:
+  CScriptFunctionObject& function_;
+  CScriptState& state_;
+  CScriptSlot& slot_;
+  CScriptState* arguments_ = nullptr;
 };
 
 // Base of every function object. Its value text is the argument text (the
-// inside of the square brackets after its name); the arguments are the
-// elements of that text.
+// inside of the square brackets after its name). Running it runs `call`.
 class CScriptFunctionObject : public CScriptListInterface {
  public:
   CScriptFunctionObject();
@@ -235,18 +214,20 @@ class CScriptFunctionObject : public CScriptListInterface {
   void setValue(long value) override;
   void setValue(int value) override;
   using CScriptObject::setValue;
-  void store(CScriptObject*) override {}
-  std::string getFormula() override { return getName() + "(" + elementFormulas() + ")"; }
+  std::string formulaIn(CScriptState& state) override { return getName() + "(" + elementFormulas(state) + ")"; }
   virtual void hook() = 0;
 
-  // Parses the argument text: the first step of every function's exec.
-  void createArgumentList() { createOwnList(); }
+  CScriptObject* run(CScriptState& state) final;
+  CScriptObject* resultIn(CScriptState& state) override { return heldIn(state); }
+  void writeIn(CScriptState& state, CScriptObject* value) final;
+  void storeIn(CScriptState&, CScriptObject*) final {}
 
  protected:
-  // Replaces the held result and returns the new one.
-  CScriptObject* replaceResult(std::unique_ptr<CScriptObject> result);
-  // The argument count check of a function's exec.
-  void requireArgumentCount(std::size_t count, const std::string& location);
+  // One run; returns the outcome (mostly the held result).
+  virtual CScriptObject* call(CScriptCall& call);
+  // An assignment to the function ("=" with the function on its left):
+  // nothing unless the function writes.
+  virtual void assigned(CScriptCall& call, CScriptObject* value);
 };
 
 }  // namespace Script

@@ -29,17 +29,15 @@ VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionValObject, "val")
 
 namespace {
 
-CScriptObject* unary(CScriptBuiltinFunction& f, ops::MathFunction function, const char* location) {
-  f.createArgumentList();
-  f.requireCount(f.getCount() == 1, location);
+CScriptObject* unary(CScriptCall& f, ops::MathFunction function, const char* location) {
+  f.requireCount(f.count() == 1, location);
   return f.numberResult(ops::applyMath(function, f.evaluateNumber(0, location)));
 }
 
 // "tan" and "atan": a calculation that fails gives NULL instead of an
 // error.
-CScriptObject* guardedUnary(CScriptBuiltinFunction& f, ops::MathFunction function, const char* location) {
-  f.createArgumentList();
-  f.requireCount(f.getCount() == 1, location);
+CScriptObject* guardedUnary(CScriptCall& f, ops::MathFunction function, const char* location) {
+  f.requireCount(f.count() == 1, location);
   double x = f.evaluateNumber(0, location);
   try {
     return f.numberResult(ops::applyMath(function, x));
@@ -51,9 +49,8 @@ CScriptObject* guardedUnary(CScriptBuiltinFunction& f, ops::MathFunction functio
 // "max", "min", "sum" and "avr": one or more NUMBERs, each evaluated and
 // tested in turn.
 template <class Fold>
-double fold(CScriptBuiltinFunction& f, const char* location, Fold&& step) {
-  f.createArgumentList();
-  std::size_t n = f.getCount();
+double fold(CScriptCall& f, const char* location, Fold&& step) {
+  std::size_t n = f.count();
   f.requireCount(n >= 1, location);
   double acc = f.evaluateNumber(0, location);
   for (std::size_t i = 1; i < n; ++i) acc = step(acc, f.evaluateNumber(i, location));
@@ -64,77 +61,74 @@ double add(double a, double x) { return a + x; }
 
 }  // namespace
 
-CScriptObject* CScriptFunctionAbsObject::exec() {
-  return unary(*this, ops::MathFunction::Abs, "CScriptFunctionAbsObject::exec()");
+CScriptObject* CScriptFunctionAbsObject::call(CScriptCall& c) {
+  return unary(c, ops::MathFunction::Abs, "CScriptFunctionAbsObject::exec()");
 }
-CScriptObject* CScriptFunctionSqrtObject::exec() {
-  return unary(*this, ops::MathFunction::Sqrt, "CScriptFunctionSqrtObject::exec()");
+CScriptObject* CScriptFunctionSqrtObject::call(CScriptCall& c) {
+  return unary(c, ops::MathFunction::Sqrt, "CScriptFunctionSqrtObject::exec()");
 }
-CScriptObject* CScriptFunctionSinObject::exec() {
-  return unary(*this, ops::MathFunction::Sin, "CScriptFunctionSinObject::exec()");
+CScriptObject* CScriptFunctionSinObject::call(CScriptCall& c) {
+  return unary(c, ops::MathFunction::Sin, "CScriptFunctionSinObject::exec()");
 }
-CScriptObject* CScriptFunctionCosObject::exec() {
-  return unary(*this, ops::MathFunction::Cos, "CScriptFunctionCosObject::exec()");
+CScriptObject* CScriptFunctionCosObject::call(CScriptCall& c) {
+  return unary(c, ops::MathFunction::Cos, "CScriptFunctionCosObject::exec()");
 }
-CScriptObject* CScriptFunctionTanObject::exec() {
-  return guardedUnary(*this, ops::MathFunction::Tan, "CScriptFunctionTanObject::exec()");
+CScriptObject* CScriptFunctionTanObject::call(CScriptCall& c) {
+  return guardedUnary(c, ops::MathFunction::Tan, "CScriptFunctionTanObject::exec()");
 }
-CScriptObject* CScriptFunctionATanObject::exec() {
-  return guardedUnary(*this, ops::MathFunction::ATan, "CScriptFunctionATanObject::exec()");
+CScriptObject* CScriptFunctionATanObject::call(CScriptCall& c) {
+  return guardedUnary(c, ops::MathFunction::ATan, "CScriptFunctionATanObject::exec()");
 }
-CScriptObject* CScriptFunctionLogObject::exec() {
-  return unary(*this, ops::MathFunction::Log10, "CScriptFunctionLogObject::exec()");
+CScriptObject* CScriptFunctionLogObject::call(CScriptCall& c) {
+  return unary(c, ops::MathFunction::Log10, "CScriptFunctionLogObject::exec()");
 }
-CScriptObject* CScriptFunctionLnObject::exec() {
-  return unary(*this, ops::MathFunction::Ln, "CScriptFunctionLnObject::exec()");
+CScriptObject* CScriptFunctionLnObject::call(CScriptCall& c) {
+  return unary(c, ops::MathFunction::Ln, "CScriptFunctionLnObject::exec()");
 }
 
-CScriptObject* CScriptFunctionIntObject::exec() {
+CScriptObject* CScriptFunctionIntObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionIntObject::exec()";
-  createArgumentList();
-  requireCount(getCount() == 1, kWhere);
-  std::optional<std::int64_t> whole = ops::truncate64(evaluateNumber(0, kWhere));
+  c.requireCount(c.count() == 1, kWhere);
+  std::optional<std::int64_t> whole = ops::truncate64(c.evaluateNumber(0, kWhere));
   // Beyond 64 bits there is no whole number to give.
-  if (!whole) raise(kNotNumber, kWhere);
-  return integerResult(*whole);
+  if (!whole) c.raise(kNotNumber, kWhere);
+  return c.integerResult(*whole);
 }
 
-CScriptObject* CScriptFunctionMaxObject::exec() {
-  return numberResult(fold(*this, "CScriptFunctionMaxObject::exec()",
+CScriptObject* CScriptFunctionMaxObject::call(CScriptCall& c) {
+  return c.numberResult(fold(c, "CScriptFunctionMaxObject::exec()",
                                   [](double a, double x) { return x > a ? x : a; }));
 }
-CScriptObject* CScriptFunctionMinObject::exec() {
-  return numberResult(fold(*this, "CScriptFunctionMinObject::exec()",
+CScriptObject* CScriptFunctionMinObject::call(CScriptCall& c) {
+  return c.numberResult(fold(c, "CScriptFunctionMinObject::exec()",
                                   [](double a, double x) { return x < a ? x : a; }));
 }
-CScriptObject* CScriptFunctionSumObject::exec() {
-  return numberResult(fold(*this, "CScriptFunctionSumObject::exec()", add));
+CScriptObject* CScriptFunctionSumObject::call(CScriptCall& c) {
+  return c.numberResult(fold(c, "CScriptFunctionSumObject::exec()", add));
 }
-CScriptObject* CScriptFunctionAvrObject::exec() {
-  double total = fold(*this, "CScriptFunctionAvrObject::exec()", add);
-  return numberResult(total / static_cast<double>(getCount()));
+CScriptObject* CScriptFunctionAvrObject::call(CScriptCall& c) {
+  double total = fold(c, "CScriptFunctionAvrObject::exec()", add);
+  return c.numberResult(total / static_cast<double>(c.count()));
 }
 
-CScriptObject* CScriptFunctionPosObject::exec() {
+CScriptObject* CScriptFunctionPosObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionPosObject::exec()";
-  createArgumentList();
-  std::size_t n = getCount();
-  requireCount(n >= 3, kWhere);
-  double value = evaluateNumber(0, kWhere);
-  CScriptBuiltinFunction::Argument how = evaluate(1);
+  std::size_t n = c.count();
+  c.requireCount(n >= 3, kWhere);
+  double value = c.evaluateNumber(0, kWhere);
+  CScriptCall::Argument how = c.evaluate(1);
   std::optional<bool> inclusive = how.kind == kindString ? ops::bandInclusive(how.text) : std::nullopt;
-  if (!inclusive) raise(kNotNumber, kWhere);
+  if (!inclusive) c.raise(kNotNumber, kWhere);
   std::size_t band = 1;
   for (std::size_t i = 2; i < n; ++i, ++band)
-    if (ops::boundStops(*inclusive, value, evaluateNumber(i, kWhere))) return integerResult(band);
-  return integerResult(band);
+    if (ops::boundStops(*inclusive, value, c.evaluateNumber(i, kWhere))) return c.integerResult(band);
+  return c.integerResult(band);
 }
 
-CScriptObject* CScriptFunctionValObject::exec() {
+CScriptObject* CScriptFunctionValObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionValObject::exec()";
-  createArgumentList();
-  requireCount(getCount() == 1, kWhere);
-  return numberResult(ops::numberInText(evaluate(0).text));
+  c.requireCount(c.count() == 1, kWhere);
+  return c.numberResult(ops::numberInText(c.evaluate(0).text));
 }
 
 }  // namespace Script

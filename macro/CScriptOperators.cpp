@@ -3,43 +3,56 @@
 #include <typeinfo>
 
 #include "foundation/CScriptException.h"
-#include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 
 namespace Script {
 
-CScriptOperatorObject::CScriptOperatorObject(const char* symbol, std::uint8_t kind,
-                                             std::unique_ptr<CScriptObject> result) {
+CScriptOperatorObject::CScriptOperatorObject(const char* symbol, std::uint8_t kind, std::uint8_t resultKind)
+    : resultKind_(resultKind) {
   CScriptObject::setName(symbol);
   setKind(kind);
   setCategory(categoryOperator);
-  if (result)
-    setResult(std::move(result));
-  else
-    setNullResult();
-}
-
-CScriptOperatorObject::CScriptOperatorObject(const CScriptOperatorObject& other)
-    : CScriptObject(other), className_(other.className_) {
-  // A fresh result of the kind the other holds; a NULL is made when asked
-  // for.
-  switch (other.heldResultKind()) {
-    case kindNumber: setFirstResult(std::make_unique<CScriptNumberObject>()); break;
-    case kindBool: setFirstResult(std::make_unique<CScriptBoolObject>()); break;
-    case kindString: setFirstResult(std::make_unique<CScriptStringObject>()); break;
-    default: setNullResult(); break;
-  }
 }
 
 std::unique_ptr<CScriptObject> CScriptOperatorObject::clone() const {
   return std::make_unique<CScriptOperatorObject>(*this);
 }
 
-CScriptObject* CScriptOperatorObject::exec() {
+std::unique_ptr<CScriptObject> CScriptOperatorObject::freshResult() const {
+  switch (resultKind_) {
+    case kindNumber: return std::make_unique<CScriptNumberObject>();
+    case kindBool: return std::make_unique<CScriptBoolObject>();
+    default: return std::make_unique<CScriptNullObject>();
+  }
+}
+
+CScriptObject* CScriptOperatorObject::run(CScriptState&) {
   throw ScriptRuntimeErrorException("演算子 " + getName() + " : この演算子はまだ使えません", getLine(), location());
 }
 
-std::string CScriptOperatorObject::describedError(const std::string& head) { return head + "\n\n" + dumpOperands(); }
+CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands(CScriptState& state) {
+  CScriptDepthGuard guard(getLine(), "CScriptOperatorObject::exec()");
+  CScriptObject* left = getLeft();
+  CScriptObject* right = getRight();
+  Operands values{left ? runForResult(*left, state) : nullptr, nullptr};
+  if (right) {
+    if (right->hasPlainText()) {
+      values.right = right;
+    } else {
+      right->run(state);
+      // Anything may have run since: the left value is read again after.
+      if (left) values.left = left->resultIn(state);
+      values.right = right->resultIn(state);
+    }
+  }
+  if (kindOf(values.left) == kindParenthesis) values.left = values.left->getResult();
+  if (kindOf(values.right) == kindParenthesis) values.right = values.right->getResult();
+  return values;
+}
+
+std::string CScriptOperatorObject::describedError(CScriptState& state, const std::string& head) {
+  return head + "\n\n" + dumpOperandsIn(state);
+}
 
 // ---- "="
 
@@ -50,21 +63,19 @@ std::unique_ptr<CScriptObject> CScriptAssignObject::clone() const {
   return std::make_unique<CScriptAssignObject>(*this);
 }
 
-CScriptObject* CScriptAssignObject::exec() {
+CScriptObject* CScriptAssignObject::run(CScriptState& state) {
   CScriptDepthGuard guard(getLine(), "CScriptAssignObject::exec()");
-  const std::uint8_t target = kindOf(getLeft());
+  CScriptObject* left = getLeft();
+  const std::uint8_t target = kindOf(left);
   if (target != kindVariable && target != kindFunction)
-    throw ScriptSyntaxErrorException(describedError("演算子 = : 以下の箇所に文法ミスがあります"), getLine(),
+    throw ScriptSyntaxErrorException(describedError(state, "演算子 = : 以下の箇所に文法ミスがあります"), getLine(),
                                      location());
-  CScriptObject* value = getRight() ? runForResult(*getRight()) : nullptr;
+  CScriptObject* value = getRight() ? runForResult(*getRight(), state) : nullptr;
   const std::uint8_t category = categoryOf(value);
   if (category != categoryNull && category != categoryOperand)
-    throw ScriptRuntimeErrorException(describedError("演算子 = : 不正な値が代入されました"), getLine(), location());
-  CScriptObject* left = getLeft();
-  if (CScriptVariableObject* variable = CScriptVariableObject::asLocal(left))
-    variable->writeInline(value);
-  else
-    left->write(value);
+    throw ScriptRuntimeErrorException(describedError(state, "演算子 = : 不正な値が代入されました"), getLine(),
+                                      location());
+  left->writeIn(state, value);
   return left;
 }
 
@@ -77,56 +88,52 @@ std::unique_ptr<CScriptObject> CScriptAssign2Object::clone() const {
   return std::make_unique<CScriptAssign2Object>(*this);
 }
 
-CScriptObject* CScriptAssign2Object::exec() {
-  const std::uint8_t target = kindOf(getLeft());
+CScriptObject* CScriptAssign2Object::run(CScriptState& state) {
+  CScriptObject* left = getLeft();
+  const std::uint8_t target = kindOf(left);
   if (target != kindVariable && target != kindFunction)
-    throw ScriptSyntaxErrorException(describedError("演算子 <- : 以下の箇所に文法ミスがあります"), getLine(),
+    throw ScriptSyntaxErrorException(describedError(state, "演算子 <- : 以下の箇所に文法ミスがあります"), getLine(),
                                      location());
   CScriptObject* value = getRight();
   const std::uint8_t category = categoryOf(value);
   if (category != categoryNull && category != categoryOperand)
-    throw ScriptRuntimeErrorException(describedError("演算子 <- : 不正な値が代入されました"), getLine(),
+    throw ScriptRuntimeErrorException(describedError(state, "演算子 <- : 不正な値が代入されました"), getLine(),
                                       location());
-  getLeft()->store(value);
-  return getLeft();
+  left->storeIn(state, value);
+  return left;
 }
 
 // ---- "+"
 
-CScriptPlusObject::CScriptPlusObject()
-    : CScriptOperatorObject("+", kindPlus, std::make_unique<CScriptNumberObject>()) {
+CScriptPlusObject::CScriptPlusObject() : CScriptOperatorObject("+", kindPlus, kindNumber) {
   setClassName("CScriptPlusObject");
 }
 std::unique_ptr<CScriptObject> CScriptPlusObject::clone() const { return std::make_unique<CScriptPlusObject>(*this); }
 
-CScriptObject* CScriptPlusObject::exec() {
-  Operands values = evaluateOperands();
+CScriptObject* CScriptPlusObject::run(CScriptState& state) {
+  Operands values = evaluateOperands(state);
   auto addable = [](std::uint8_t kind) { return kind == kindNumber || kind == kindString || kind == kindBool; };
   if (!addable(kindOf(values.left)) || !addable(kindOf(values.right)))
-    throw ScriptSyntaxErrorException(describedError("以下の箇所に文法ミスがあります"), getLine(), location());
+    throw ScriptSyntaxErrorException(describedError(state, "以下の箇所に文法ミスがあります"), getLine(),
+                                     location());
+  std::unique_ptr<CScriptObject>& result = resultSlot(state);
   if (isNumericOperand(values.left) && isNumericOperand(values.right)) {
     const double sum = values.left->numberValue() + values.right->numberValue();
-    CScriptObject* result = resultObject();
-    if (kindOf(result) != kindNumber) {
-      replaceResultObject(std::make_unique<CScriptNumberObject>());
-      result = resultObject();
-    }
+    if (kindOf(result.get()) != kindNumber) result = std::make_unique<CScriptNumberObject>();
     setNumberOf(*result, sum);
-    return result;
+    return result.get();
   }
   // A STRING result of an earlier run takes the joined text in place of a
-  // new one (a fresh STRING holds nothing else), in the room it has.
+  // new one (a fresh STRING holds nothing else).
   std::string leftScratch, rightScratch;
-  const std::string& left = textOf(*values.left, leftScratch);
-  const std::string& right = textOf(*values.right, rightScratch);
-  CScriptObject* result = resultObject();
-  if (result && typeid(*result) == typeid(CScriptStringObject) && &left != &result->plainText() &&
-      &right != &result->plainText()) {
-    result->joinPlainText(left, right);
-    return result;
+  std::string joined = textOf(*values.left, leftScratch);
+  joined += textOf(*values.right, rightScratch);
+  if (result && typeid(*result) == typeid(CScriptStringObject)) {
+    result->setValue(joined);
+    return result.get();
   }
-  replaceResultObject(makeString(left + right));
-  return resultObject();
+  result = makeString(joined);
+  return result.get();
 }
 
 }  // namespace Script

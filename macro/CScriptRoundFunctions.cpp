@@ -11,23 +11,28 @@ namespace Script {
 
 using namespace detail;
 
-std::string CScriptRoundingFunction::getFormula() {
-  std::string formula = CScriptFunctionObject::getFormula();
+namespace {
+// A call site's rounding rule.
+struct RoundingRule : CScriptSlotExtra {
+  CRound rule;
+};
+}  // namespace
+
+CRound& CScriptRoundingFunction::ruleOf(CScriptCall& c) { return c.extra<RoundingRule>().rule; }
+
+std::string CScriptRoundingFunction::formulaIn(CScriptState& state) {
+  std::string formula = CScriptFunctionObject::formulaIn(state);
   // The base form is the keyword followed by the bracket part.
   return formula.substr(getName().size());
 }
 
-// "round" keeps one NUMBER result for its whole life.
-CScriptFunctionRoundObject::CScriptFunctionRoundObject() {
-  setName("round");
-  replaceResult(std::make_unique<CScriptNumberObject>());
-}
-CScriptFunctionRoundObject::CScriptFunctionRoundObject(const CScriptFunctionRoundObject& other)
-    : CScriptRoundingFunction(other) {
-  replaceResult(std::make_unique<CScriptNumberObject>());
-}
+// "round" holds a NUMBER from its first run on, written in place.
+CScriptFunctionRoundObject::CScriptFunctionRoundObject() { setName("round"); }
 std::unique_ptr<CScriptObject> CScriptFunctionRoundObject::clone() const {
   return std::make_unique<CScriptFunctionRoundObject>(*this);
+}
+std::unique_ptr<CScriptObject> CScriptFunctionRoundObject::freshResult() const {
+  return std::make_unique<CScriptNumberObject>();
 }
 
 VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionRound45Object, "round45")
@@ -38,13 +43,13 @@ VT_SCRIPT_FUNCTION_BASICS(CScriptFunctionRoundEObject, "rounde")
 namespace {
 
 // A digit count or threshold argument: a NUMBER.
-unsigned settingArgument(CScriptBuiltinFunction& f, std::size_t i, const char* location) {
+unsigned settingArgument(CScriptCall& f, std::size_t i, const char* location) {
   return ops::settingOfNumber(f.evaluateNumber(i, location));
 }
 
 // A method or position argument: a STRING or a NUMBER read by its table.
-std::uint8_t tableArgument(CScriptBuiltinFunction& f, std::size_t i, bool method, const char* location) {
-  CScriptBuiltinFunction::Argument v = f.evaluate(i);
+std::uint8_t tableArgument(CScriptCall& f, std::size_t i, bool method, const char* location) {
+  CScriptCall::Argument v = f.evaluate(i);
   if (v.kind == kindString) return method ? ops::methodOfText(v.text) : ops::positionModeOfText(v.text);
   if (v.kind == kindNumber) return method ? ops::methodOfNumber(v.number) : ops::positionModeOfNumber(v.number);
   f.raise(kInvalidValue, location);
@@ -56,9 +61,8 @@ constexpr std::uint8_t kSignificantForm = kindMissing;
 
 // The short forms: value, digits, and a third argument read as a position
 // mode, or for "rounde" as a method.
-CScriptObject* roundShort(CScriptBuiltinFunction& f, CRound& rule, std::uint8_t method, const char* location) {
-  f.createArgumentList();
-  std::size_t n = f.getCount();
+CScriptObject* roundShort(CScriptCall& f, CRound& rule, std::uint8_t method, const char* location) {
+  std::size_t n = f.count();
   f.requireCount(n >= 1 && n <= 3, location);
   bool significant = method == kSignificantForm;
   ops::RoundSettings s;
@@ -78,16 +82,15 @@ CScriptObject* roundShort(CScriptBuiltinFunction& f, CRound& rule, std::uint8_t 
 
 }  // namespace
 
-CScriptObject* CScriptFunctionRoundObject::exec() {
+CScriptObject* CScriptFunctionRoundObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionRoundObject::exec()";
-  createArgumentList();
-  std::size_t n = getCount();
-  requireCount(n >= 1 && n <= 5, kWhere);
-  std::string value = evaluate(0).text;
+  std::size_t n = c.count();
+  c.requireCount(n >= 1 && n <= 5, kWhere);
+  std::string value = c.evaluate(0).text;
   ops::RoundSettings s;
   std::string rounded;
   if (n == 2) {
-    CScriptBuiltinFunction::Argument second = evaluate(1);
+    CScriptCall::Argument second = c.evaluate(1);
     if (second.kind == kindString) {
       std::string trimmed = plat::cp932::trim(second.text);
       std::string variable = ops::roundingCodeVariable(trimmed);
@@ -95,9 +98,9 @@ CScriptObject* CScriptFunctionRoundObject::exec() {
         // A missing variable leaves the rule as an earlier run left it.
         if (CScriptObject* stored = getSystemVariable(variable)) {
           CScriptObject* held = stored->getResult();
-          rule_.fromText(held ? held->getValue() : std::string());
+          ruleOf(c).fromText(held ? held->getValue() : std::string());
         }
-        rounded = rule_.roundText(value);
+        rounded = ruleOf(c).roundText(value);
       } else {
         CRoundDecorator holder;
         holder.fromText(trimmed);
@@ -106,37 +109,38 @@ CScriptObject* CScriptFunctionRoundObject::exec() {
     } else if (second.kind == kindNumber) {
       // A digit count, with the defaults of the longer forms.
       s.digits = ops::settingOfNumber(second.number);
-      s.applyTo(rule_);
-      rounded = rule_.roundText(value);
+      s.applyTo(ruleOf(c));
+      rounded = ruleOf(c).roundText(value);
     } else if (second.kind == kindVariable) {
       // A fresh holder with no text: the value stays as it is.
       rounded = CRoundDecorator().roundText(value);
     } else {
-      raise(kNotNumber, kWhere);
+      c.raise(kNotNumber, kWhere);
     }
   } else {
-    if (n >= 2) s.digits = settingArgument(*this, 1, kWhere);
-    if (n >= 3) s.method = tableArgument(*this, 2, true, kWhere);
-    if (n >= 4) s.positionMode = tableArgument(*this, 3, false, kWhere);
-    if (n >= 5) s.threshold = settingArgument(*this, 4, kWhere);
-    s.applyTo(rule_);
-    rounded = rule_.roundText(value);
+    if (n >= 2) s.digits = settingArgument(c, 1, kWhere);
+    if (n >= 3) s.method = tableArgument(c, 2, true, kWhere);
+    if (n >= 4) s.positionMode = tableArgument(c, 3, false, kWhere);
+    if (n >= 5) s.threshold = settingArgument(c, 4, kWhere);
+    s.applyTo(ruleOf(c));
+    rounded = ruleOf(c).roundText(value);
   }
-  getResult()->setValue(rounded);
-  return getResult();
+  CScriptObject* result = c.held();
+  result->setValue(rounded);
+  return result;
 }
 
-CScriptObject* CScriptFunctionRound45Object::exec() {
-  return roundShort(*this, rule_, CRound::kHalfUp, "CScriptFunctionRound45Object::exec()");
+CScriptObject* CScriptFunctionRound45Object::call(CScriptCall& c) {
+  return roundShort(c, ruleOf(c), CRound::kHalfUp, "CScriptFunctionRound45Object::exec()");
 }
-CScriptObject* CScriptFunctionRoundDObject::exec() {
-  return roundShort(*this, rule_, CRound::kCut, "CScriptFunctionRoundDObject::exec()");
+CScriptObject* CScriptFunctionRoundDObject::call(CScriptCall& c) {
+  return roundShort(c, ruleOf(c), CRound::kCut, "CScriptFunctionRoundDObject::exec()");
 }
-CScriptObject* CScriptFunctionRoundUObject::exec() {
-  return roundShort(*this, rule_, CRound::kUp, "CScriptFunctionRoundUObject::exec()");
+CScriptObject* CScriptFunctionRoundUObject::call(CScriptCall& c) {
+  return roundShort(c, ruleOf(c), CRound::kUp, "CScriptFunctionRoundUObject::exec()");
 }
-CScriptObject* CScriptFunctionRoundEObject::exec() {
-  return roundShort(*this, rule_, kSignificantForm, "CScriptFunctionRoundEObject::exec()");
+CScriptObject* CScriptFunctionRoundEObject::call(CScriptCall& c) {
+  return roundShort(c, ruleOf(c), kSignificantForm, "CScriptFunctionRoundEObject::exec()");
 }
 
 }  // namespace Script

@@ -25,14 +25,14 @@ namespace {
 // Every argument runs first; then the kinds are tested in argument order.
 // An argument passes with the kind asked for or as a variable object; 0
 // asks for nothing.
-std::vector<CScriptBuiltinFunction::Argument> evaluateAll(CScriptBuiltinFunction& f, std::initializer_list<std::uint8_t> kinds,
+std::vector<CScriptCall::Argument> evaluateAll(CScriptCall& f, std::initializer_list<std::uint8_t> kinds,
                                        const char* location) {
-  std::vector<CScriptBuiltinFunction::Argument> values;
-  for (std::size_t i = 0; i < f.getCount(); ++i) values.push_back(f.evaluate(i));
+  std::vector<CScriptCall::Argument> values;
+  for (std::size_t i = 0; i < f.count(); ++i) values.push_back(f.evaluate(i));
   std::size_t i = 0;
   for (std::uint8_t kind : kinds) {
     if (i >= values.size()) break;
-    const CScriptBuiltinFunction::Argument& v = values[i++];
+    const CScriptCall::Argument& v = values[i++];
     if (kind != 0 && v.kind != kind && v.kind != kindVariable) f.raise(kNotValue, location);
   }
   return values;
@@ -40,68 +40,60 @@ std::vector<CScriptBuiltinFunction::Argument> evaluateAll(CScriptBuiltinFunction
 
 }  // namespace
 
-CScriptObject* CScriptFunctionStringsObject::exec() {
+CScriptObject* CScriptFunctionStringsObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionStringsObject::exec";
-  createArgumentList();
-  std::size_t n = getCount();
-  requireCount(n == 2 || n == 3, kWhere);
-  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString, kindNumber, 0}, kWhere);
-  return textResult(ops::field(v[0].text, v[1].text, n == 3 ? v[2].text : std::string(",")));
+  std::size_t n = c.count();
+  c.requireCount(n == 2 || n == 3, kWhere);
+  std::vector<CScriptCall::Argument> v = evaluateAll(c, {kindString, kindNumber, 0}, kWhere);
+  return c.textResult(ops::field(v[0].text, v[1].text, n == 3 ? v[2].text : std::string(",")));
 }
 
-CScriptObject* CScriptFunctionSubStringObject::exec() {
+CScriptObject* CScriptFunctionSubStringObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionSubStringObject::exec";
-  createArgumentList();
-  requireCount(getCount() == 3, kWhere);
-  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString, kindNumber, kindNumber}, kWhere);
-  return textResult(ops::substring(v[0].text, v[1].text, v[2].text));
+  c.requireCount(c.count() == 3, kWhere);
+  std::vector<CScriptCall::Argument> v = evaluateAll(c, {kindString, kindNumber, kindNumber}, kWhere);
+  return c.textResult(ops::substring(v[0].text, v[1].text, v[2].text));
 }
 
-CScriptObject* CScriptFunctionStringPosObject::exec() {
+CScriptObject* CScriptFunctionStringPosObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionStringPosObject::exec";
-  createArgumentList();
-  requireCount(getCount() == 2, kWhere);
-  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString, kindString}, kWhere);
-  return integerResult(ops::position(v[0].text, v[1].text));
+  c.requireCount(c.count() == 2, kWhere);
+  std::vector<CScriptCall::Argument> v = evaluateAll(c, {kindString, kindString}, kWhere);
+  return c.integerResult(ops::position(v[0].text, v[1].text));
 }
 
-CScriptObject* CScriptFunctionUpperStringObject::exec() {
+CScriptObject* CScriptFunctionUpperStringObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionUpperStringObject::exec";
-  createArgumentList();
-  requireCount(getCount() == 1, kWhere);
-  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString}, kWhere);
-  return textResult(plat::cp932::toUpperAscii(v[0].text));
+  c.requireCount(c.count() == 1, kWhere);
+  std::vector<CScriptCall::Argument> v = evaluateAll(c, {kindString}, kWhere);
+  return c.textResult(plat::cp932::toUpperAscii(v[0].text));
 }
 
-CScriptObject* CScriptFunctionStringReplaceObject::exec() {
+CScriptObject* CScriptFunctionStringReplaceObject::call(CScriptCall& c) {
   static const char* const kWhere = "CScriptFunctionStringReplaceObject::exec";
-  createArgumentList();
-  requireCount(getCount() == 3, kWhere);
-  std::vector<CScriptBuiltinFunction::Argument> v = evaluateAll(*this, {kindString, kindString, kindString}, kWhere);
-  return textResult(replaceAll(v[0].text, v[1].text, v[2].text));
+  c.requireCount(c.count() == 3, kWhere);
+  std::vector<CScriptCall::Argument> v = evaluateAll(c, {kindString, kindString, kindString}, kWhere);
+  return c.textResult(replaceAll(v[0].text, v[1].text, v[2].text));
 }
 
-CScriptObject* CScriptFunctionMergeObject::exec() {
-  createArgumentList();
-  requireCount(getCount() >= 1, "CScriptFunctionMergeObject::exec()");
+CScriptObject* CScriptFunctionMergeObject::call(CScriptCall& c) {
+  c.requireCount(c.count() >= 1, "CScriptFunctionMergeObject::exec()");
   // Each argument's text is taken before the next argument runs.
   std::string text;
-  for (std::size_t i = 0; i < getCount(); ++i) text += evaluate(i).text;
-  return textResult(std::move(text));
+  for (std::size_t i = 0; i < c.count(); ++i) text += c.evaluate(i).text;
+  return c.textResult(std::move(text));
 }
 
-CScriptObject* CScriptFunctionVisualizeObject::exec() {
-  createArgumentList();
-  requireCount(getCount() == 1, "CScriptFunctionVisualizeObject::exec()");
-  getElement(0)->exec();
-  return textResult(getElement(0)->getFormula());
+CScriptObject* CScriptFunctionVisualizeObject::call(CScriptCall& c) {
+  c.requireCount(c.count() == 1, "CScriptFunctionVisualizeObject::exec()");
+  c.element(0)->run(c.arguments());
+  return c.textResult(c.element(0)->formulaIn(c.arguments()));
 }
 
-CScriptObject* CScriptFunctionIsNullObject::exec() {
-  createArgumentList();
-  requireCount(getCount() == 1, "CScriptFunctionIsNullObject::exec()");
-  CScriptBuiltinFunction::Argument v = evaluate(0);
-  return boolResult(v.category == categoryNull || v.category == kindMissing);
+CScriptObject* CScriptFunctionIsNullObject::call(CScriptCall& c) {
+  c.requireCount(c.count() == 1, "CScriptFunctionIsNullObject::exec()");
+  CScriptCall::Argument v = c.evaluate(0);
+  return c.boolResult(v.category == categoryNull || v.category == kindMissing);
 }
 
 }  // namespace Script

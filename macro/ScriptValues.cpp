@@ -3,29 +3,24 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "macro/CScriptVariables.h"
 #include "platform/numtext.h"
 
 namespace Script {
 
 CScriptNullObject::CScriptNullObject() {
   setValueClass(ValueClass::other);
-  static detail::SharedText* const kName = classText("NULL");
-  useClassName(kName);
+  setName("NULL");
   setKind(kindNull);
   setCategory(categoryNull);
 }
-CScriptNullObject::CScriptNullObject(const CScriptNullObject& other) : CScriptObject(other) {}
 std::unique_ptr<CScriptObject> CScriptNullObject::clone() const { return std::make_unique<CScriptNullObject>(); }
 
 CScriptNumberObject::CScriptNumberObject() {
   setValueClass(ValueClass::numeric);
-  static detail::SharedText* const kName = classText("NUMBER");
-  useClassName(kName);
+  setName("NUMBER");
   setKind(kindNumber);
   setCategory(categoryOperand);
   setFreshNumberText();
-  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
   return std::make_unique<CScriptNumberObject>(*this);
@@ -33,15 +28,10 @@ std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
 
 CScriptPiNumberObject::CScriptPiNumberObject() {
   setValueClass(ValueClass::numeric);
-  static detail::SharedText* const kName = classText("NUMBER");
-  useClassName(kName);
+  setName("NUMBER");
   setKind(kindNumber);
   setCategory(categoryOperand);
   setValueText(plat::floatToStr(M_PI));
-  setResult(std::make_unique<CScriptNumberObject>());
-}
-CScriptPiNumberObject::CScriptPiNumberObject(const CScriptPiNumberObject& other) : CScriptObject(other) {
-  setResult(std::make_unique<CScriptNumberObject>());
 }
 std::unique_ptr<CScriptObject> CScriptPiNumberObject::clone() const {
   return std::make_unique<CScriptPiNumberObject>();
@@ -49,22 +39,18 @@ std::unique_ptr<CScriptObject> CScriptPiNumberObject::clone() const {
 
 CScriptBoolObject::CScriptBoolObject(bool flag) {
   setValueClass(ValueClass::numeric);
-  static detail::SharedText* const kName = classText("BOOL");
-  useClassName(kName);
+  setName("BOOL");
   setKind(kindBool);
   setCategory(categoryOperand);
   setBool(flag);
-  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptBoolObject::clone() const { return std::make_unique<CScriptBoolObject>(*this); }
 
 CScriptStringObject::CScriptStringObject() {
   setValueClass(ValueClass::other);
-  static detail::SharedText* const kName = classText("STRING");
-  useClassName(kName);
+  setName("STRING");
   setKind(kindString);
   setCategory(categoryOperand);
-  setNullResult();
 }
 std::unique_ptr<CScriptObject> CScriptStringObject::clone() const {
   return std::make_unique<CScriptStringObject>(*this);
@@ -78,17 +64,37 @@ std::unique_ptr<CScriptObject> CScriptTerminalObject::clone() const {
   return std::make_unique<CScriptTerminalObject>(*this);
 }
 
-bool takeValueInPlace(CScriptObject& target, const CScriptObject& value) {
-  // One type_info object per class within the program; a class compared
-  // across libraries by name merely is not taken in place.
-  if (takePlainValueInPlace(target, value)) return true;
-  if (&target == &value || &typeid(target) != &typeid(value)) return false;
-  if (target.getLeft() || target.getRight() || value.getLeft() || value.getRight()) return false;
-  if (value.getKind() == kindVariable) {
-    static_cast<CScriptVariableObject&>(target).takeVariableOf(static_cast<const CScriptVariableObject&>(value));
-    return true;
+namespace {
+// A value whose object is all a copy of it would be: one of these classes
+// (a NULL's or PI's copy starts anew) and not a kept parse's code.
+bool copiedByContents(const CScriptObject& value) {
+  const std::type_info& type = typeid(value);
+  return type == typeid(CScriptNumberObject) || type == typeid(CScriptStringObject) ||
+         type == typeid(CScriptBoolObject);
+}
+}  // namespace
+
+bool copiesInPlace(const CScriptObject& holder, const CScriptObject& value) {
+  return !holder.isFrozen() && copiedByContents(value) && typeid(holder) == typeid(value);
+}
+
+void keepCopy(std::unique_ptr<CScriptObject>& holder, CScriptObject& value) {
+  if (holder.get() == &value) return;
+  if (holder && copiesInPlace(*holder, value)) {
+    holder->takeValueOf(value);
+    return;
   }
-  return false;
+  // Copied before the old one goes: the value may live inside it.
+  std::unique_ptr<CScriptObject> copy = value.clone();
+  holder = std::move(copy);
+}
+
+void keepCopyOrNull(std::unique_ptr<CScriptObject>& holder, CScriptObject* value) {
+  if (value) {
+    keepCopy(holder, *value);
+    return;
+  }
+  holder = std::make_unique<CScriptNullObject>();
 }
 
 std::unique_ptr<CScriptObject> makeNumber(double value) {

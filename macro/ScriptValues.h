@@ -1,64 +1,69 @@
 #pragma once
 // The values of the macro language and the end-of-sentence marker. A value
-// is its text: numbers are read from the text on every use, so a literal
-// keeps the text it was written with ("1.50").
+// is its text: a literal keeps the text it was written with ("1.50"); a
+// computed number keeps its number and writes its canonical text when the
+// text is asked for. Values run as themselves and keep nothing between
+// runs.
+#include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "macro/CScriptObject.h"
 
 namespace Script {
 
-class CScriptNullObject : public CScriptObject {
+// What every value class shares: it is its own outcome.
+class CScriptValueObject : public CScriptObject {
+ public:
+  CScriptObject* run(CScriptState&) override { return this; }
+  CScriptObject* resultIn(CScriptState&) override { return this; }
+};
+
+class CScriptNullObject : public CScriptValueObject {
  public:
   CScriptNullObject();
-  CScriptNullObject(const CScriptNullObject& other);
+  CScriptNullObject(const CScriptNullObject& other) = default;
+  // A new NULL, line 0.
   std::unique_ptr<CScriptObject> clone() const override;
-  CScriptObject* getResult() override { return this; }
   using CScriptObject::setValue;
 };
 
-class CScriptNumberObject : public CScriptObject {
+class CScriptNumberObject : public CScriptValueObject {
  public:
   CScriptNumberObject();
-  // The source reads its number first: copies of a literal in a kept
-  // parse then share the one reading.
-  CScriptNumberObject(const CScriptNumberObject& other)
-      : CScriptObject((other.numberOfText(), other), PlainCopy{}) {}
+  CScriptNumberObject(const CScriptNumberObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
   double getNumber() override { return numberOfText(); }
-  CScriptObject* getResult() override { return this; }
   using CScriptObject::setValue;
 };
 
 // The constant PI: its text is fixed.
-class CScriptPiNumberObject : public CScriptObject {
+class CScriptPiNumberObject : public CScriptValueObject {
  public:
   CScriptPiNumberObject();
-  CScriptPiNumberObject(const CScriptPiNumberObject& other);
+  CScriptPiNumberObject(const CScriptPiNumberObject& other) = default;
+  // A new PI, line 0.
   std::unique_ptr<CScriptObject> clone() const override;
   double getNumber() override { return numberOfText(); }
   void setValue(const std::string&) override {}
   using CScriptObject::setValue;
-  CScriptObject* getResult() override { return this; }
 };
 
-class CScriptBoolObject : public CScriptObject {
+class CScriptBoolObject : public CScriptValueObject {
  public:
   explicit CScriptBoolObject(bool flag = false);
-  CScriptBoolObject(const CScriptBoolObject& other) : CScriptObject(other, PlainCopy{}) {}
+  CScriptBoolObject(const CScriptBoolObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
   double getNumber() override { return numberOfText(); }
-  CScriptObject* getResult() override { return this; }
   using CScriptObject::setValue;
 };
 
 // A string never reads as a number ("12" included).
-class CScriptStringObject : public CScriptObject {
+class CScriptStringObject : public CScriptValueObject {
  public:
   CScriptStringObject();
-  CScriptStringObject(const CScriptStringObject& other) : CScriptObject(other, PlainCopy{}) {}
+  CScriptStringObject(const CScriptStringObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
-  CScriptObject* getResult() override { return this; }
   using CScriptObject::setValue;
 };
 
@@ -68,42 +73,20 @@ class CScriptTerminalObject : public CScriptObject {
   CScriptTerminalObject();
   CScriptTerminalObject(const CScriptTerminalObject& other) = default;
   std::unique_ptr<CScriptObject> clone() const override;
-  std::string getFormula() override { return std::string(); }
+  std::string formulaIn(CScriptState&) override { return std::string(); }
 };
 
-// Gives `target` the contents of `value` in place when both are the same
-// plain value class (number, string, truth value, whose copy is exactly
-// their contents) or the same variable class, without operands: what
-// replacing target by a clone of value would give. False (nothing done)
-// otherwise.
-bool takeValueInPlace(CScriptObject& target, const CScriptObject& value);
-// A value whose object is all a copy of it would be (no operands, no state
-// of its own): one of the plain classes takeValueInPlace copies in place.
-inline bool isSameAsCopy(const CScriptObject& value) {
-  const std::type_info& type = typeid(value);
-  return (&type == &typeid(CScriptNumberObject) || &type == &typeid(CScriptStringObject) ||
-          &type == &typeid(CScriptBoolObject)) &&
-         !value.getLeft() && !value.getRight();
-}
-// takeValueInPlace for such a value: inline, for the writes that mostly are.
-inline bool takePlainValueInPlace(CScriptObject& target, const CScriptObject& value) {
-  if (!isSameAsCopy(value) || &typeid(target) != &typeid(value) || &target == &value || target.getLeft() ||
-      target.getRight())
-    return false;
-  target.takeSameNamedValueOf(value);
-  return true;
-}
-
-// value.clone() without the call for a number or truth value (what their
-// clone makes).
-inline std::unique_ptr<CScriptObject> cloneValue(const CScriptObject& value) {
-  const std::type_info& type = typeid(value);
-  if (&type == &typeid(CScriptNumberObject))
-    return std::make_unique<CScriptNumberObject>(static_cast<const CScriptNumberObject&>(value));
-  if (&type == &typeid(CScriptBoolObject))
-    return std::make_unique<CScriptBoolObject>(static_cast<const CScriptBoolObject&>(value));
-  return value.clone();
-}
+// Whether `holder` becomes what a copy of `value` would be by taking its
+// contents (takeValueOf): both a number, string or truth value of one
+// class, the holder no parsed code.
+bool copiesInPlace(const CScriptObject& holder, const CScriptObject& value);
+// Makes `holder` hold a copy of `value` (what value.clone() gives): a
+// number, string or truth value is copied into a holder of its class in
+// place, anything else is cloned. For results and values kept between
+// runs, which mostly keep the class they had.
+void keepCopy(std::unique_ptr<CScriptObject>& holder, CScriptObject& value);
+// keepCopy of an outcome that may be missing (a NULL then).
+void keepCopyOrNull(std::unique_ptr<CScriptObject>& holder, CScriptObject* value);
 
 // New value objects with the given text.
 std::unique_ptr<CScriptObject> makeNumber(double value);

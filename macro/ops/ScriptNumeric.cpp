@@ -67,6 +67,31 @@ std::string numberText(double value) {
   return floatToText(value);
 }
 
+std::optional<double> canonicalNumber(double value) {
+  constexpr double kLimit = 262144.0;  // 2^18: below it the ten decimals decide the double
+  if (!(value > -kLimit && value < kLimit)) return std::nullopt;
+  if (value == 0.0) return 0.0;
+  // value = mantissa / 2^shift exactly, the mantissa below 2^53.
+  int exponent = 0;
+  const double fraction = std::frexp(value, &exponent);
+  const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
+  const int shift = 53 - exponent;
+  const bool negative = mantissa < 0;
+  const unsigned __int128 scaled =
+      static_cast<unsigned __int128>(negative ? -mantissa : mantissa) * 10000000000ULL;  // below 2^87
+  std::uint64_t decimals = 0;
+  if (shift <= 87) {
+    // shift is at least 35 here: the quotient fits 64 bits.
+    const unsigned __int128 quotient = scaled >> shift;
+    const unsigned __int128 rest = scaled - (quotient << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    decimals = static_cast<std::uint64_t>(quotient);
+    if (rest > half || (rest == half && (decimals & 1))) ++decimals;
+  }
+  const double number = static_cast<double>(decimals) / 1e10;
+  return negative && decimals != 0 ? -number : number;
+}
+
 std::string integerText(std::int64_t value) { return plat::intToStr(value); }
 
 std::optional<std::int64_t> truncate64(double value) {

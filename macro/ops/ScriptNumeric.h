@@ -25,6 +25,12 @@ std::optional<std::int64_t> readInteger(std::string_view text);
 // raises a standard exception (std::overflow_error for an infinity,
 // std::domain_error for an undefined number), which the runner reports.
 std::string numberText(double value);
+// The number numberText(value) reads back as, found without writing the
+// text: below 2^18 in magnitude the text's ten decimals are the number
+// rounded half to even (as the text is written), and the number the text
+// reads as is those decimals over 10^10, one exact division. None for any
+// other number, whose text must be written and read.
+std::optional<double> canonicalNumber(double value);
 std::string integerText(std::int64_t value);
 
 // Truncation toward zero to 64 bits; none when the number lies outside the

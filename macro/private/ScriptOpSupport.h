@@ -24,9 +24,10 @@ inline constexpr const char* kArgumentCount = "関数への引数の数が合い
 
 }  // namespace Script::detail
 
-// Prototype constructor and clone of an operator class.
-#define VT_SCRIPT_OPERATOR_BASICS(Name, symbol, kind, Result)            \
-  Name::Name() : CScriptBinaryOperator(symbol, kind, std::make_unique<Result>()) { setClassName(#Name); } \
+// Prototype constructor and clone of an operator class whose result object
+// is of the kind given.
+#define VT_SCRIPT_OPERATOR_BASICS(Name, symbol, kind, resultKind)                            \
+  Name::Name() : CScriptBinaryOperator(symbol, kind, resultKind) { setClassName(#Name); } \
   std::unique_ptr<CScriptObject> Name::clone() const { return std::make_unique<Name>(*this); }
 
 // The same for a built-in function class.

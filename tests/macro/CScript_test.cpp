@@ -129,51 +129,36 @@ TEST_F(MacroTest, VariableMapFindsEveryNameAsItGrows) {
   }
 }
 
-// A popped frame keeps a number or truth value in place for the next scope
-// that opens in it, and drops anything else, however it came to hold it.
-TEST_F(MacroTest, PoppedFrameKeepsOnlyNumbersAndTruthValues) {
-  const stx::ansistring_symbol v("v"), w("w");
+// A popped scope leaves nothing behind, whatever it came to hold: the next
+// scope opened starts empty (a call pushes one each) and every value of the
+// popped one is gone.
+TEST_F(MacroTest, PoppedScopesLeaveNothingBehind) {
   struct Case {
     const char* what;
-    void (*fill)(CScriptVariableMap& map, const stx::ansistring_symbol& v, const stx::ansistring_symbol& w);
-    int kept;
+    void (*fill)(CScriptVariableManager& scope);
   };
   const Case cases[] = {
-      {"number", [](auto& m, auto&, auto&) { m.setNumber("v", 1); }, 1},
-      {"truth value", [](auto& m, auto&, auto&) { m.setOwned("v", makeBool(true)); }, 1},
-      {"text", [](auto& m, auto&, auto&) { m.setText("v", "x"); }, 0},
-      {"NULL read from a named variable", [](auto& m, auto& v, auto&) { m.valueIn(*m.declareAt(v)); }, 0},
-      {"number into a named variable", [](auto& m, auto& v, auto&) { m.declareAt(v); m.setNumber("v", 1); }, 1},
-      {"text into a named variable", [](auto& m, auto& v, auto&) { m.declareAt(v); m.setText("v", "x"); }, 0},
-      {"number replaced by a text", [](auto& m, auto&, auto&) { m.setNumber("v", 1); m.setText("v", "x"); }, 0},
-      {"text replaced by a number", [](auto& m, auto&, auto&) { m.setText("v", "x"); m.setNumber("v", 1); }, 1},
-      {"number, then a NULL read",
-       [](auto& m, auto&, auto& w) {
-         m.setNumber("v", 1);
-         m.valueIn(*m.declareAt(w));
-       },
-       1},
-      {"number in place of a kept one, then a text",
-       [](auto& m, auto& v, auto&) {
-         m.addCopy(v, *makeNumber(2));
-         m.setText("w", "x");
-       },
-       1},
+      {"number", [](auto& m) { m.setNumber("v", 1); }},
+      {"truth value", [](auto& m) { m.setOwned("v", makeBool(true)); }},
+      {"text", [](auto& m) { m.setText("v", "x"); }},
+      {"a named variable", [](auto& m) { m.declare(stx::ansistring_symbol("v")); }},
+      {"number replaced by a text", [](auto& m) { m.setNumber("v", 1); m.setText("v", "x"); }},
+      {"block and number", [](auto& m) {
+         CScriptClosureObject block;
+         block.setValue("w = 1");
+         m.set("v", &block);
+         m.setNumber("w", 2);
+       }},
   };
-  const std::int32_t perValue = [] {
-    const std::int32_t before = CScriptObject::getLiveCount();
-    auto value = makeNumber(1);
-    return CScriptObject::getLiveCount() - before;
-  }();
   for (const Case& c : cases) {
     CScriptVariableManager manager;
-    for (int round = 0; round < 2; ++round) {  // the second in the frame the first used
-      manager.pushScope();
+    for (int round = 0; round < 2; ++round) {  // the second in the map the first used
       const std::int32_t before = CScriptObject::getLiveCount();
-      c.fill(*manager.currentMap(), v, w);
+      manager.pushScope();
+      c.fill(manager);
+      EXPECT_TRUE(manager.exists("v")) << c.what;
       manager.popScope();
-      // Kept again, a value takes the place of the one kept before.
-      EXPECT_EQ(CScriptObject::getLiveCount(), before + (round == 0 ? c.kept * perValue : 0)) << c.what << " " << round;
+      EXPECT_EQ(CScriptObject::getLiveCount(), before) << c.what << " " << round;
       manager.pushScope();
       EXPECT_FALSE(manager.exists("v")) << c.what;
       EXPECT_FALSE(manager.exists("w")) << c.what;
@@ -182,86 +167,32 @@ TEST_F(MacroTest, PoppedFrameKeepsOnlyNumbersAndTruthValues) {
   }
 }
 
-// A name given an emptied entry without a value sets the number the entry
-// kept aside, and the next number written into an empty slot of the map is
-// made in it: counted as the one dropped and the copy made instead.
-TEST_F(MacroTest, KeptNumberSetAsideServesTheNextValue) {
-  const stx::ansistring_symbol v("v"), w("w");
-  struct Case {
-    const char* what;
-    void (*keep)(CScriptVariableMap& map, const stx::ansistring_symbol& v);
-  };
-  const Case cases[] = {
-      {"a made number", [](auto& m, auto&) { m.setOwned("v", makeNumber(1)); }},
-      {"a copy", [](auto& m, auto& v) { m.addCopy(v, *makeNumber(1)); }},
-  };
-  const auto number = makeNumber(7);
-  const auto text = makeString("x");
-  for (const Case& c : cases) {
-    const std::int32_t start = CScriptObject::getLiveCount();
-    {
-      CScriptVariableManager manager;
-      manager.pushScope();
-      c.keep(*manager.currentMap(), v);
-      manager.popScope();
-      manager.pushScope();
-      CScriptVariableMap& map = *manager.currentMap();
-      const std::int32_t kept = CScriptObject::getLiveCount();
-      CScriptVariableMap::Slot* at = map.addEmpty(v);
-      const std::int32_t aside = CScriptObject::getLiveCount();
-      auto copy = number->clone();
-      const std::int32_t perCopy = CScriptObject::getLiveCount() - aside;
-      const std::int32_t created = CScriptObject::getCreatedCount();
-      copy.reset();
-      EXPECT_FALSE(map.copyIntoSpareAt(*at, *text)) << c.what;  // another class
-      ASSERT_TRUE(map.copyIntoSpareAt(*at, *number)) << c.what;
-      EXPECT_EQ(CScriptObject::getLiveCount(), aside + perCopy) << c.what;
-      EXPECT_EQ(CScriptObject::getCreatedCount(), created + perCopy) << c.what;
-      EXPECT_LT(aside, kept) << c.what;
-      EXPECT_EQ(manager.get("v")->getValue(), "7") << c.what;
-      EXPECT_FALSE(map.copyIntoSpareAt(*map.addEmpty(w), *number)) << c.what;  // none left
-      EXPECT_EQ(manager.get("w")->getKind(), kindNull) << c.what;
-      manager.popScope();
-      manager.pushScope();
-      manager.currentMap()->addEmpty(v);  // set aside, and dropped with the map
-    }
-    EXPECT_EQ(CScriptObject::getLiveCount(), start) << c.what;
-  }
-}
-
-// A local named anew in a frame reused takes its first written value in
-// the number the frame set aside when the value is one of its class, and a
-// copy of any other, the set-aside number then left for the next.
-TEST_F(MacroTest, LocalsFirstWriteTakesTheSetAsideNumberOfItsClassOnly) {
-  struct Case {
-    const char* what;
-    std::unique_ptr<CScriptObject> (*make)();
-    bool takesAside;
-  };
-  const Case cases[] = {
-      {"a number", [] { return makeNumber(7); }, true},
-      {"a text", [] { return makeString("x"); }, false},
-      {"a truth value", [] { return makeBool(true); }, false},
-  };
-  const stx::ansistring_symbol other("w");
-  for (const Case& c : cases) {
-    CScriptVariableManager& locals = *localVariables();
-    CScriptVariableObject variable;
-    locals.pushScope();
-    variable.setName("v");
-    locals.setNumber("v", 1);
-    locals.popScope();  // keeps the number in its emptied entry
-    locals.pushScope();
-    variable.declare();  // named anew without a value: the number set aside
-    const auto value = c.make();
-    variable.write(value.get());
-    EXPECT_EQ(locals.get("v")->getValue(), value->getValue()) << c.what;
-    EXPECT_EQ(&typeid(*locals.get("v")), &typeid(*value)) << c.what;
-    // What is still aside serves another name's number.
-    CScriptVariableMap& map = *locals.currentMap();
-    EXPECT_EQ(map.copyIntoSpareAt(*map.addEmpty(other), *makeNumber(2)), !c.takesAside) << c.what;
-    locals.popScope();
-  }
+// A variable given a value of the class it holds takes the value's contents
+// in place of a new copy; what it then holds is what a copy would be (name,
+// line, text, number), and a value of another class is copied anew.
+TEST_F(MacroTest, WritesTakeAValueOfTheHeldClassInPlace) {
+  CScriptVariableManager& locals = *localVariables();
+  CScriptVariableObject variable;
+  variable.setName("v");
+  auto first = makeNumber(7);
+  variable.write(first.get());
+  CScriptObject* held = locals.get("v");
+  auto decimal = makeNumber(1.05);
+  decimal->setLine(4);
+  const std::int32_t created = CScriptObject::getCreatedCount();
+  variable.write(decimal.get());
+  EXPECT_EQ(locals.get("v"), held);
+  EXPECT_EQ(CScriptObject::getCreatedCount(), created);
+  const std::unique_ptr<CScriptObject> copy = decimal->clone();
+  EXPECT_EQ(held->getName(), copy->getName());
+  EXPECT_EQ(held->getLine(), 4);
+  EXPECT_EQ(held->getValue(), copy->getValue());
+  EXPECT_EQ(held->getNumber(), copy->getNumber());
+  auto text = makeString("x");
+  variable.write(text.get());
+  EXPECT_NE(locals.get("v"), text.get());
+  EXPECT_EQ(locals.get("v")->getKind(), kindString);
+  EXPECT_EQ(locals.get("v")->getValue(), "x");
 }
 
 // A variable keeps finding its value while its scope grows around it.
@@ -292,7 +223,7 @@ class SelfDropping : public CScriptObject {
   }
   ~SelfDropping() override { --alive_; }
   std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<SelfDropping>(*this); }
-  CScriptObject* exec() override {
+  CScriptObject* run(CScriptState&) override {
     if (does_ == Does::clearScope)
       localVariables()->clearCurrent();
     else
@@ -441,7 +372,7 @@ class ThrowingFunction : public CScriptFunctionObject {
  public:
   ThrowingFunction() { CScriptObject::setName("boom"); }
   std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<ThrowingFunction>(*this); }
-  CScriptObject* exec() override { throw plat::EConvertError("'x' is not a valid floating point value"); }
+  CScriptObject* call(CScriptCall&) override { throw plat::EConvertError("'x' is not a valid floating point value"); }
   void hook() override {}
 };
 
@@ -759,9 +690,9 @@ class NestedRunFunction : public CScriptFunctionObject {
  public:
   NestedRunFunction() { CScriptObject::setName("nested"); }
   std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<NestedRunFunction>(*this); }
-  CScriptObject* exec() override {
+  CScriptObject* call(CScriptCall& c) override {
     std::unique_ptr<CScriptObject> outcome = CScript::instance().exec("1 + 1 : 'inner'\n 40 + 2");
-    return replaceResult(std::move(outcome));
+    return c.replaceResult(std::move(outcome));
   }
   void hook() override {}
 };

@@ -7,6 +7,8 @@
 
 #include "macro/CScriptOperators.h"
 #include "macro/CScriptPrototype.h"
+#include "macro/CScriptState.h"
+#include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "tests/macro/macro_fixture.h"
 
@@ -170,153 +172,85 @@ TEST_F(MacroTest, NamesAndNotesOfCopiesStayTheirOwn) {
 }
 
 TEST_F(MacroTest, LiveCountFollowsConstructionAndDestruction) {
+  CScriptPrototype::getInstance();
   CScriptObject::resetCounters();
   {
-    CScriptNumberObject n;  // and its NULL result
-    EXPECT_EQ(CScriptObject::getLiveCount(), 2);
+    CScriptNumberObject n;  // a value holds no result object of its own
+    EXPECT_EQ(CScriptObject::getLiveCount(), 1);
     auto copy = n.clone();
+    EXPECT_EQ(CScriptObject::getLiveCount(), 2);
+    auto plus = CScriptPrototype::getInstance()->find("+")->clone();
+    plus->getResult();  // an operator's result is made when first asked for
     EXPECT_EQ(CScriptObject::getLiveCount(), 4);
   }
   EXPECT_EQ(CScriptObject::getLiveCount(), 0);
   EXPECT_EQ(CScriptObject::getCreatedCount(), 4);
 }
 
-// A node that shows how its result is held (a group's kind: not a
-// function's).
-class Holder : public CScriptObject {
- public:
-  Holder() {
-    setKind(kindParenthesis);
-    setNullResult();
-  }
-  std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<Holder>(); }
-  using CScriptObject::heldResultIfMade;
-  using CScriptObject::heldResultKind;
-  using CScriptObject::setNullResult;
-  using CScriptObject::setResult;
-};
-
-// Gives `node`, holding `value`, what `never` (never run) holds, through
-// `fresh`.
-void makeFresh(Holder& never, CScriptHeldResult& fresh, Holder& node, const CScriptObject& value) {
-  never.keepFreshResult(fresh);
-  node.setResult(value.clone());
-  node.takeFreshResult(fresh);
-}
-
-// A result made what a node never run holds (a pending NULL) reads and
-// counts as that NULL whatever it held, and whatever comes next: read,
-// filled in place as a group fills its result, replaced, made NULL again,
-// or nothing before the node goes.
-TEST_F(MacroTest, AResultMadeFreshAgainCountsAsTheNullItReadsAs) {
-  struct Next {
-    const char* what;
-    std::function<void(Holder&)> step;
-    const char* text;  // what the result reads as after it
-    int live;          // the node's count after it: itself and its result
+// A tree of its own keeps what it holds between runs in a record of its
+// own: each operator's fresh result before its first run, its outcome
+// after; a copy starts fresh, and so does the tree once it is changed.
+TEST_F(MacroTest, ATreeOfItsOwnKeepsItsOutcomesInItsRecord) {
+  struct Case {
+    const char* symbol;
+    std::uint8_t freshKind;
+    const char* freshText;
   };
-  const Next nexts[] = {
-      {"read", [](Holder&) {}, "", 2},
-      {"filled",
-       [](Holder& h) {
-         const std::unique_ptr<CScriptObject> seven = number("7");
-         CScriptObject* held = h.heldResultIfMade();
-         if (!held || !takeValueInPlace(*held, *seven)) h.setResult(seven->clone());
-       },
-       "7", 3},
-      {"replaced", [](Holder& h) { h.setResult(std::make_unique<CScriptStringObject>()); }, "", 3},
-      {"made NULL again", [](Holder& h) { h.setNullResult(); }, "", 2},
-  };
-  for (const Next& next : nexts) {
-    for (auto& value : oneValueOfEachClass()) {
-      const std::int32_t base = CScriptObject::getLiveCount();
-      {
-        Holder never;
-        CScriptHeldResult fresh{};
-        Holder node;
-        makeFresh(never, fresh, node, *value);
-        EXPECT_EQ(node.heldResultKind(), kindNull) << value->getName();
-        EXPECT_NE(node.dumpOperands().find("自身の値：\n"), std::string::npos) << value->getName();
-        EXPECT_EQ(CScriptObject::getLiveCount(), base + 4) << value->getName();
-        next.step(node);
-        EXPECT_EQ(CScriptObject::getLiveCount(), base + 2 + next.live) << next.what << " " << value->getName();
-        EXPECT_EQ(node.getResult()->getValue(), next.text) << next.what << " " << value->getName();
-        fresh.clear();
-      }
-      EXPECT_EQ(CScriptObject::getLiveCount(), base) << next.what << " " << value->getName();
-    }
+  for (const Case& c : {Case{"+", kindNumber, "0.0"}, Case{"-", kindNumber, "0.0"}, Case{"==", kindBool, "0"},
+                        Case{"and", kindBool, "0"}, Case{"@", kindNull, ""}, Case{"do", kindNumber, "0.0"}}) {
+    auto node = op(c.symbol);
+    EXPECT_EQ(node->getResult()->getKind(), c.freshKind) << c.symbol;
+    EXPECT_EQ(node->getResult()->getValue(), c.freshText) << c.symbol;
   }
-  // Nothing comes before the node goes.
-  for (auto& value : oneValueOfEachClass()) {
-    const std::int32_t base = CScriptObject::getLiveCount();
-    {
-      Holder never;
-      CScriptHeldResult fresh{};
-      Holder node;
-      makeFresh(never, fresh, node, *value);
-    }
-    EXPECT_EQ(CScriptObject::getLiveCount(), base) << value->getName();
-  }
+  auto plus = op("+");
+  plus->setOperands(number("2"), number("3"));
+  EXPECT_EQ(plus->exec()->getValue(), "5");
+  EXPECT_EQ(plus->getResult()->getValue(), "5");
+  std::unique_ptr<CScriptObject> copy = plus->clone();
+  EXPECT_EQ(copy->getResult()->getValue(), "0.0");
+  plus->setRight(number("4"));
+  EXPECT_EQ(plus->getResult()->getValue(), "0.0");
+  EXPECT_EQ(plus->exec()->getValue(), "6");
+  EXPECT_EQ(copy->exec()->getValue(), "5");
 }
 
-// A call site's kept result, put back into a node whose result has been
-// made fresh since (another site's first call on the same node), reads as
-// kept and counts as one object.
-TEST_F(MacroTest, AKeptResultPutBackAfterAFreshOneReadsAsKept) {
-  std::vector<std::unique_ptr<CScriptObject>> values = oneValueOfEachClass();
-  values[1]->setLine(3);
-  values[3]->setValue("ab");
-  for (auto& value : values) {
-    const std::int32_t base = CScriptObject::getLiveCount();
-    const std::string text = value->getValue();
-    {
-      Holder node;
-      node.setResult(value->clone());
-      const std::int32_t kept = CScriptObject::getLiveCount();
-      CScriptHeldResult held{};
-      node.keepHeldResult(held);
-      Holder never;
-      CScriptHeldResult fresh{};
-      never.keepFreshResult(fresh);
-      node.takeFreshResult(fresh);
-      node.readyHeldResultFor(held);
-      node.putBackHeldResult(held);
-      const CScriptObject* result = node.getResult();
-      EXPECT_EQ(result->getKind(), value->getKind()) << value->getName();
-      EXPECT_EQ(result->getLine(), value->getLine()) << value->getName();
-      EXPECT_EQ(node.getResult()->getValue(), text) << value->getName();
-      EXPECT_EQ(CScriptObject::getLiveCount(), kept + 2) << value->getName();  // and the node never run
-      held.clear();
-      fresh.clear();
-    }
-    EXPECT_EQ(CScriptObject::getLiveCount(), base) << value->getName();
-  }
-}
-
-// A node never run that holds a NULL gives a copy's node what a new NULL
-// holds, whatever the NULL it holds itself or the one the copy's node has.
-TEST_F(MacroTest, AFreshNullResultReadsAsANewNull) {
-  for (auto& value : oneValueOfEachClass()) {
-    Holder never;
-    auto null = std::make_unique<CScriptNullObject>();
-    null->setLine(9);
-    null->setNote("n");
-    never.setResult(std::move(null));
-    CScriptHeldResult fresh{};
-    never.keepFreshResult(fresh);
-    Holder node;
-    value->setLine(5);
-    value->setName("x");
-    node.setResult(std::move(value));
-    node.takeFreshResult(fresh);
-    const CScriptObject* result = node.getResult();
-    EXPECT_EQ(result->getKind(), kindNull);
-    EXPECT_EQ(result->getCategory(), categoryNull);
-    EXPECT_EQ(result->getName(), "NULL");
-    EXPECT_EQ(result->getLine(), 0);
-    EXPECT_EQ(result->getNote(), "");
-    EXPECT_EQ(node.getResult()->getValue(), "");
-    fresh.clear();
+// The parse of a text is code: while a run is open every copy of the text
+// (same first line, same registry) shares one, which nothing changes. What
+// parsing does to the scopes is done by each copy's first run (replay), and
+// each record over the parse keeps its own outcomes.
+TEST_F(MacroTest, ParsesAreSharedCodeAndRecordsKeepTheirOwnOutcomes) {
+  CScriptParse::openRun();
+  std::shared_ptr<const CScriptParse> parse = CScriptParse::of("x = 1 : y + 2", 3);
+  EXPECT_EQ(CScriptParse::of("x = 1 : y + 2", 3), parse);
+  EXPECT_NE(CScriptParse::of("x = 1 : y + 2", 4), parse);
+  ASSERT_EQ(parse->size(), 2u);
+  EXPECT_EQ(parse->element(1)->getLine(), 3);
+  EXPECT_THROW(parse->element(0)->setValue("2"), std::logic_error);
+  EXPECT_THROW(parse->element(1)->getLeft()->setName("z"), std::logic_error);
+  EXPECT_FALSE(localVariables()->exists("x"));
+  parse->replay();
+  EXPECT_TRUE(localVariables()->exists("x"));
+  EXPECT_TRUE(localVariables()->exists("y"));
+  CScriptState first(parse), second(parse);
+  CScriptObject* sum = parse->element(1);
+  localVariables()->setNumber("y", 1);
+  EXPECT_EQ(sum->run(first)->getValue(), "3");
+  localVariables()->setNumber("y", 5);
+  EXPECT_EQ(sum->run(second)->getValue(), "7");
+  EXPECT_EQ(sum->resultIn(first)->getValue(), "3");
+  // Outside its copy's record a parsed operator has no outcome to give.
+  EXPECT_THROW(sum->getResult(), std::logic_error);
+  // Another registry, another parse.
+  CScriptPrototype::getInstance()->registerPrototype("yy", std::make_unique<CScriptNullObject>());
+  EXPECT_NE(CScriptParse::of("x = 1 : y + 2", 3), parse);
+  CScriptParse::closeRun();
+  // A text that does not parse names what it read before failing, and
+  // fails the same way every time.
+  std::shared_ptr<const CScriptParse> broken = CScriptParse::of("q = 1 : (", 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(scriptErrorOf([&] { broken->replay(); }).cls, "terminal");
+    EXPECT_TRUE(localVariables()->exists("q"));
+    localVariables()->clearCurrent();
   }
 }
 
@@ -383,7 +317,8 @@ TEST_F(MacroTest, CopiesOfValuesReadTheTextTheirNumberWrites) {
     EXPECT_EQ(late->getBool(), c.truth) << c.text;
     std::unique_ptr<CScriptObject> target = value->getKind() == kindBool ? truth(!c.truth) : number("7.25");
     std::unique_ptr<CScriptObject> pending = c.make();
-    ASSERT_TRUE(takeValueInPlace(*target, *pending));
+    ASSERT_TRUE(copiesInPlace(*target, *pending));
+    target->takeValueOf(*pending);
     EXPECT_EQ(target->getBool(), c.truth) << c.text;
     EXPECT_EQ(target->getNumber(), std::stod(c.text));
     EXPECT_EQ(target->getValue(), c.text);

@@ -137,7 +137,7 @@ TEST_F(MacroTest, RegisteringAKeyAgainReplacesThePrototype) {
   const std::int32_t live = CScriptObject::getLiveCount();
   registry->registerPrototype("area", std::make_unique<CScriptFunctionAbsObject>());
   registry->registerPrototype("area", std::make_unique<CScriptFunctionAbsObject>());
-  EXPECT_EQ(CScriptObject::getLiveCount(), live + 2);  // one function and its NULL result
+  EXPECT_EQ(CScriptObject::getLiveCount(), live + 1);  // one function: its result is made when asked for
   std::unique_ptr<CScriptObject> call = registry->create(ctWord, "area", 1);
   ASSERT_TRUE(call);
   EXPECT_EQ(call->getKind(), kindFunction);

@@ -1,0 +1,176 @@
+#include "macro/CScriptState.h"
+
+#include <stdexcept>
+#include <typeinfo>
+#include <unordered_map>
+
+#include "foundation/CScriptException.h"
+#include "macro/CScriptLex.h"
+#include "macro/CScriptParser.h"
+#include "macro/CScriptPrototype.h"
+#include "macro/CScriptVariables.h"
+
+namespace Script {
+
+// ---- records
+
+CScriptState::CScriptState(std::shared_ptr<const CScriptParse> parse)
+    : parse_(std::move(parse)),
+      slots_(parse_->slotCount() ? std::make_unique<CScriptSlot[]>(parse_->slotCount()) : nullptr),
+      count_(parse_->slotCount()) {}
+
+CScriptState::CScriptState(std::shared_ptr<const CScriptParse> parse, std::size_t element) : parse_(std::move(parse)) {
+  const auto [first, count] = parse_->elementSlots(element);
+  base_ = first;
+  count_ = count;
+  if (count_) slots_ = std::make_unique<CScriptSlot[]>(count_);
+}
+
+CScriptState::CScriptState(std::uint32_t count)
+    : slots_(count ? std::make_unique<CScriptSlot[]>(count) : nullptr), count_(count) {}
+
+CScriptState::~CScriptState() = default;
+
+CScriptState& CScriptState::empty() {
+  static CScriptState none(0u);
+  return none;
+}
+
+void CScriptState::outOfRange() {
+  throw std::logic_error("a parsed object runs in the record of its own copy");
+}
+
+namespace {
+// Records let go of while they ran, dropped when the outermost run ends
+// (a stored block that assigns its own variable, a tree changed by a host
+// while it ran).
+std::vector<std::unique_ptr<CScriptState>>& retiredStates() {
+  static std::vector<std::unique_ptr<CScriptState>> states;
+  return states;
+}
+int openRuns = 0;
+}  // namespace
+
+void releaseState(std::unique_ptr<CScriptState> state) {
+  if (state && state->running > 0) retiredStates().push_back(std::move(state));
+}
+
+// ---- parses
+
+struct CScriptParse::Failure {
+  const std::type_info* type;
+  std::string message;
+  std::int32_t line;
+  std::string location;
+  [[noreturn]] void raise() const {
+    if (*type == typeid(ScriptBadTerminalException)) throw ScriptBadTerminalException(message, line, location);
+    throw ScriptSyntaxErrorException(message, line, location);
+  }
+};
+
+namespace {
+
+struct ParseKey {
+  std::string text;
+  std::int32_t line;
+  bool operator==(const ParseKey& other) const { return line == other.line && text == other.text; }
+};
+struct ParseKeyHash {
+  std::size_t operator()(const ParseKey& key) const {
+    return std::hash<std::string>()(key.text) ^ (static_cast<std::size_t>(key.line) * 0x9E3779B97F4A7C15ULL);
+  }
+};
+
+// The parses kept while a run is open, for the registry generation they
+// were made under (a new generation starts them afresh).
+struct KeptParses {
+  std::uint64_t generation = 0;
+  std::unordered_map<ParseKey, std::shared_ptr<const CScriptParse>, ParseKeyHash> parses;
+};
+KeptParses& kept() {
+  static KeptParses k;
+  return k;
+}
+
+// The names a parse in progress records (none: no parse is recorded).
+std::vector<CScriptParse::Named>* recorder = nullptr;
+
+}  // namespace
+
+bool CScriptParse::recording() { return recorder != nullptr; }
+
+void CScriptParse::recordNamed(std::uint8_t scope, const stx::ansistring_symbol& name) {
+  recorder->push_back({scope, name});
+}
+
+void CScriptParse::openRun() { ++openRuns; }
+
+void CScriptParse::closeRun() {
+  if (--openRuns > 0) return;
+  KeptParses& k = kept();
+  k.parses.clear();
+  // Dropping a record may let go of further ones: take the list out first.
+  while (!retiredStates().empty()) {
+    std::vector<std::unique_ptr<CScriptState>> states;
+    states.swap(retiredStates());
+  }
+}
+
+std::shared_ptr<const CScriptParse> CScriptParse::of(const std::string& text, std::int32_t line) {
+  CScriptPrototype::getInstance();
+  const std::uint64_t generation = CScriptPrototype::generation();
+  if (openRuns == 0) return parseNow(text, line);
+  KeptParses& k = kept();
+  if (k.generation != generation) {
+    k.parses.clear();
+    k.generation = generation;
+  }
+  ParseKey key{text, line};
+  auto it = k.parses.find(key);
+  if (it != k.parses.end()) return it->second;
+  std::shared_ptr<const CScriptParse> parse = parseNow(text, line);
+  // The parse may have changed the registry? It cannot: parsing only reads
+  // it. Kept under the generation it was made with.
+  k.parses.emplace(std::move(key), parse);
+  return parse;
+}
+
+std::shared_ptr<const CScriptParse> CScriptParse::parseNow(const std::string& text, std::int32_t line) {
+  std::shared_ptr<CScriptParse> parse(new CScriptParse());
+  parse->text_ = text;
+  parse->line_ = line;
+  parse->generation_ = CScriptPrototype::generation();
+  struct Recording {
+    std::vector<Named>* outer;
+    explicit Recording(std::vector<Named>& names) : outer(recorder) { recorder = &names; }
+    ~Recording() { recorder = outer; }
+  } recording(parse->named_);
+  CScriptLex lexer;
+  CScriptSentenceNode sentence;
+  try {
+    lexer.setSource(text + ":", line);
+    while (lexer.hasMoreTokens()) {
+      std::unique_ptr<CScriptObject> element = sentence.parse(lexer);
+      if (!element)
+        throw ScriptSyntaxErrorException("以下の箇所に文法ミスがあります", lexer.getLine(),
+                                         "CScriptListInterface::createList()");
+      const std::uint32_t first = parse->slotCount_;
+      parse->slotCount_ = element->numberSlots(first);
+      parse->ranges_.emplace_back(first, parse->slotCount_ - first);
+      element->freeze();
+      parse->elements_.push_back(std::move(element));
+    }
+  } catch (const ScriptSyntaxErrorException& e) {
+    parse->failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
+  } catch (const ScriptBadTerminalException& e) {
+    parse->failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
+  }
+  return parse;
+}
+
+void CScriptParse::replay() const {
+  for (const Named& named : named_) declareScriptVariable(named.scope, named.name);
+  if (failure_) failure_->raise();
+}
+
+}  // namespace Script

@@ -1,0 +1,155 @@
+#pragma once
+// What a running macro keeps apart from its code.
+//
+// A bracket text (a group's elements, a function's arguments, a user
+// function's parameters and body) is parsed once per text, first line and
+// keyword-registry generation while a macro run is open: the parse
+// (CScriptParse) is code that never changes and that every copy of the
+// text shares, at every call site and every recursion level.
+//
+// Everything that varies lives in a state record (CScriptState), one per
+// copy being run, reached by the slot numbers its parse gave the objects:
+//  - held: the held result of an operator, function or bracket group, the
+//    outcome getResult gives. An "if" that takes no branch, a "select"
+//    that finds nothing, a "catch" whose side gives nothing and a user
+//    function whose result variable stays unset give the one of their
+//    earlier run, so it lives as long as the copy does.
+//  - inner: the record of a group's own text (a block, a list, a
+//    function's arguments), made when the group first runs. Making it is
+//    what the group's first parse did: the variables the text names are
+//    created then, in the scopes current at that moment.
+//  - extra: what a class keeps besides (a user-function call's parameters,
+//    body and argument values; a rounding function's rule).
+// A record lives as long as the copy it stands for: a runner's sentence for
+// one run, a loop's body across its rounds, a call site's body across its
+// calls (a recursion has one per level), a stored value while it is stored.
+// Nothing in a record is code and nothing in the code is a record's.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/stx_symbol.h"
+#include "macro/CScriptObject.h"
+
+namespace Script {
+
+class CScriptParse;
+
+// What a class keeps in a slot besides its held result and inner record.
+class CScriptSlotExtra {
+ public:
+  virtual ~CScriptSlotExtra() = default;
+};
+
+struct CScriptSlot {
+  std::unique_ptr<CScriptObject> held;
+  std::unique_ptr<CScriptState> inner;
+  std::unique_ptr<CScriptSlotExtra> extra;
+};
+
+class CScriptState {
+ public:
+  // The record of a kept parse's trees, or of one element of it
+  // (forElement), or of a tree of its own (count slots).
+  explicit CScriptState(std::shared_ptr<const CScriptParse> parse);
+  CScriptState(std::shared_ptr<const CScriptParse> parse, std::size_t element);
+  explicit CScriptState(std::uint32_t count);
+  ~CScriptState();
+  CScriptState(const CScriptState&) = delete;
+  CScriptState& operator=(const CScriptState&) = delete;
+
+  // The slot of an object numbered in this record's range; a slot outside
+  // it (an object of another copy's code) is a fault of the caller.
+  CScriptSlot& slot(std::uint32_t number) {
+    const std::uint32_t at = number - base_;
+    if (at >= count_) outOfRange();
+    return slots_[at];
+  }
+  const CScriptParse* parse() const { return parse_.get(); }
+  const std::shared_ptr<const CScriptParse>& sharedParse() const { return parse_; }
+
+  // Runs in progress on this record: a record being run is kept alive
+  // until the outermost macro run ends when its owner lets it go.
+  int running = 0;
+
+  // A record with no slots, for the objects that keep nothing (values,
+  // variables) and for reading a kept parse's objects outside a run.
+  static CScriptState& empty();
+
+ private:
+  [[noreturn]] static void outOfRange();
+  std::shared_ptr<const CScriptParse> parse_;
+  std::unique_ptr<CScriptSlot[]> slots_;
+  std::uint32_t base_ = 0;
+  std::uint32_t count_ = 0;
+};
+
+// Marks a record as running for a scope (see CScriptState::running).
+class CScriptRunning {
+ public:
+  explicit CScriptRunning(CScriptState& state) : state_(state) { ++state_.running; }
+  ~CScriptRunning() { --state_.running; }
+  CScriptRunning(const CScriptRunning&) = delete;
+  CScriptRunning& operator=(const CScriptRunning&) = delete;
+
+ private:
+  CScriptState& state_;
+};
+
+// Lets go of a record (a slot's, a tree's own): one being run stays alive
+// until the outermost macro run ends.
+void releaseState(std::unique_ptr<CScriptState> state);
+
+// The parse of one bracket text: one tree per sentence, their slots
+// numbered one after another, and the variables the text names.
+class CScriptParse {
+ public:
+  // A variable the parse named, by the scope its name chooses.
+  struct Named {
+    std::uint8_t scope;
+    stx::ansistring_symbol name;
+  };
+
+  // The text's parse under the registry in force: the one kept by the run
+  // in progress, or parsed now (and kept when a run is open).
+  static std::shared_ptr<const CScriptParse> of(const std::string& text, std::int32_t line);
+
+  std::size_t size() const { return elements_.size(); }
+  CScriptObject* element(std::size_t index) const { return elements_[index].get(); }
+  std::uint32_t slotCount() const { return slotCount_; }
+  // The first slot number of an element and the count of its slots.
+  std::pair<std::uint32_t, std::uint32_t> elementSlots(std::size_t index) const { return ranges_[index]; }
+  const std::string& text() const { return text_; }
+  std::uint64_t generation() const { return generation_; }
+
+  // What parsing the text did besides making the trees: each variable it
+  // named created in its scope's current map when that map has none of the
+  // name; then, for a text that does not parse, its error.
+  void replay() const;
+
+  // Objects a parse names while a parse is recorded: the variables say so
+  // here instead of creating themselves (replay creates them).
+  static bool recording();
+  static void recordNamed(std::uint8_t scope, const stx::ansistring_symbol& name);
+
+  // Runs open the kept parses and close them; the last close drops them.
+  static void openRun();
+  static void closeRun();
+
+ private:
+  CScriptParse() = default;
+  static std::shared_ptr<const CScriptParse> parseNow(const std::string& text, std::int32_t line);
+  struct Failure;
+  std::string text_;
+  std::int32_t line_ = 0;
+  std::uint64_t generation_ = 0;
+  std::vector<std::unique_ptr<CScriptObject>> elements_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
+  std::uint32_t slotCount_ = 0;
+  std::vector<Named> named_;
+  std::shared_ptr<const Failure> failure_;
+};
+
+}  // namespace Script
