@@ -20,8 +20,8 @@ class basic_symbol {
  public:
   using text_type = Text;
 
-  // The symbol of the empty text.
-  basic_symbol() : text_(intern(Text())) {}
+  // The symbol of the empty text (interned once).
+  basic_symbol() : text_(emptyText()) {}
   basic_symbol(const Text& text) : text_(intern(text)) {}  // NOLINT: implicit by design
   basic_symbol(const typename Text::value_type* text) : text_(intern(Text(text))) {}  // NOLINT
 
@@ -60,6 +60,10 @@ class basic_symbol {
     return *p;
   }
   static const Text* intern(const Text& text) { return &*pool().insert(text).first; }
+  static const Text* emptyText() {
+    static const Text* const empty = intern(Text());
+    return empty;
+  }
   explicit basic_symbol(const Text* stored) : text_(stored) {}
 
   const Text* text_;

@@ -66,9 +66,12 @@ std::unique_ptr<CScriptObject> CScript::exec(const std::string& macroText) {
     do {
       std::unique_ptr<CScriptObject> root = sentence->parse(*lexer);
       if (root) {
-        root->exec();
+        // The sentence runs once and goes: what it makes is let go of as
+        // soon as nothing can read it.
+        CScriptState state(root->numberSlots(0), true);
+        root->run(state);
         if (!lexer->hasMoreTokens()) {
-          CScriptObject* outcome = root->getResult();
+          CScriptObject* outcome = root->resultIn(state);
           kept = outcome ? outcome->clone() : nullptr;
         }
       }

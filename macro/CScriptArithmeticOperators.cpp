@@ -8,6 +8,16 @@ namespace Script {
 
 using namespace detail;
 
+namespace {
+// Whether "$DebugLevel" lets the orderings take NULL.
+bool nullOperandsAllowed() {
+  static const stx::ansistring_symbol kDebugLevel("$DebugLevel");
+  CScriptVariableManager* system = systemVariables();
+  CScriptObject* stored = system ? system->current().find(kDebugLevel) : nullptr;
+  return !stored || ops::allowsNullOperands(stored->getValue());
+}
+}  // namespace
+
 void CScriptBinaryOperator::raise(CScriptState& state, const std::string& head) {
   throw ScriptRuntimeErrorException(describedError(state, head), getLine(), location());
 }
@@ -15,10 +25,19 @@ void CScriptBinaryOperator::raise(CScriptState& state, const std::string& head) 
 void CScriptBinaryOperator::raiseNotNumber(CScriptState& state) { raise(state, kNotNumber); }
 
 CScriptObject* CScriptBinaryOperator::compare(CScriptState& state, ops::Comparison how) {
+  // Two numbers: the NULL rule cannot refuse them, but "$DebugLevel" is
+  // read all the same (its reading may fail).
+  double l, r;
+  if (plainNumbers(l, r, false)) {
+    if (how != ops::Comparison::Equal && how != ops::Comparison::NotEqual) nullOperandsAllowed();
+    CScriptObject& result = resultObject(state);
+    result.setBool(ops::compareNumbers(how, l, r));
+    return &result;
+  }
   Operands v = evaluateOperands(state);
   const bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
   // "$DebugLevel" is read at every evaluation of an ordering.
-  const bool nullAllowed = ordering && ops::allowsNullOperands(getSystemVariableText("$DebugLevel"));
+  const bool nullAllowed = ordering && nullOperandsAllowed();
   auto accepted = [&](CScriptObject* x) {
     return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
   };
@@ -49,6 +68,12 @@ VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterObject, ">", kindGreater, kindBool)
 VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterOrEqualObject, ">=", kindGreaterOrEqual, kindBool)
 
 CScriptObject* CScriptMinusObject::run(CScriptState& state) {
+  double l, r;
+  if (plainNumbers(l, r, true)) {
+    CScriptObject& result = resultObject(state);
+    setNumberOf(result, l - r);
+    return &result;
+  }
   Operands v = numericOperands(state);
   CScriptObject& result = resultObject(state);
   setNumberOf(result, v.left->numberValue() - v.right->numberValue());
@@ -56,6 +81,12 @@ CScriptObject* CScriptMinusObject::run(CScriptState& state) {
 }
 
 CScriptObject* CScriptMultiplyObject::run(CScriptState& state) {
+  double l, r;
+  if (plainNumbers(l, r, true)) {
+    CScriptObject& result = resultObject(state);
+    setNumberOf(result, l * r);
+    return &result;
+  }
   Operands v = numericOperands(state);
   CScriptObject& result = resultObject(state);
   setNumberOf(result, v.left->numberValue() * v.right->numberValue());
@@ -63,6 +94,12 @@ CScriptObject* CScriptMultiplyObject::run(CScriptState& state) {
 }
 
 CScriptObject* CScriptDivideObject::run(CScriptState& state) {
+  double l, r;
+  if (plainNumbers(l, r, true)) {
+    CScriptObject& result = resultObject(state);
+    setNumberOf(result, ops::divide(l, r));
+    return &result;
+  }
   Operands v = numericOperands(state);
   CScriptObject& result = resultObject(state);
   setNumberOf(result, ops::divide(v.left->numberValue(), v.right->numberValue()));

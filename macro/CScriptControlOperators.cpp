@@ -48,7 +48,7 @@ class ListElement {
 
  private:
   CScriptState& copyRecord() {
-    if (!copy_) copy_ = std::make_unique<CScriptState>(parse_);
+    if (!copy_) copy_ = std::make_unique<CScriptState>(parse_, true);
     return *copy_;
   }
   CScriptState& elementRecord(CScriptObject& element) {
@@ -171,8 +171,7 @@ CScriptObject* CScriptDoObject::run(CScriptState& state) {
   CScriptObject* left = getLeft();
   CScriptObject* right = getRight();
   // A block body as written keeps no copy of its outcome per round.
-  auto* body = right && typeid(*right) == typeid(CScriptClosureObject) ? static_cast<CScriptClosureObject*>(right)
-                                                                        : nullptr;
+  auto* body = right && right->getKind() == kindClosure ? static_cast<CScriptClosureObject*>(right) : nullptr;
   for (;;) {
     CScriptObject* condition = left ? runForResult(*left, state) : nullptr;
     if (kindOf(condition) == kindParenthesis) condition = condition->getResult();

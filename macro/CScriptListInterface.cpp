@@ -17,11 +17,13 @@ void CScriptListInterface::assign(CScriptObject& other) {
   if (&other == this) return;
   CScriptObject::assign(other);
   if (auto* list = dynamic_cast<CScriptListInterface*>(&other)) setValueText(list->valueText());
+  parse_.reset();
 }
 
 void CScriptListInterface::setValue(const std::string& text) {
   treeChanged();
   setValueText(text);
+  parse_.reset();
 }
 
 void CScriptListInterface::prepare() {
@@ -33,22 +35,21 @@ void CScriptListInterface::prepare() {
 CScriptState& CScriptListInterface::elementsIn(CScriptState& state) {
   CScriptSlot& slot = state.slot(this->slot());
   if (slot.inner) return *slot.inner;
-  std::shared_ptr<const CScriptParse> parse = CScriptParse::of(valueText(), getLine());
+  std::shared_ptr<const CScriptParse> parse = parseOfText();
   // A text that does not parse keeps no record: the next run tries again.
   parse->replay();
-  slot.inner = std::make_unique<CScriptState>(std::move(parse));
+  slot.inner = std::make_unique<CScriptState>(parse, state.onceFor(*this) && runsElementsOnce());
   return *slot.inner;
 }
 
 std::shared_ptr<const CScriptParse> CScriptListInterface::copyParse() {
-  std::shared_ptr<const CScriptParse> parse = elementsIn(ownState()).sharedParse();
-  if (parse->generation() != CScriptPrototype::generation()) parse = CScriptParse::of(valueText(), getLine());
+  std::shared_ptr<const CScriptParse> parse = parseOfText();
   parse->replay();
   return parse;
 }
 
 void CScriptListInterface::runCopy(const char* location) {
-  CScriptState elements(copyParse());
+  CScriptState elements(copyParse(), true);
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
   const CScriptParse& parse = *elements.parse();
   for (std::size_t i = 0; i < parse.size(); ++i) parse.element(i)->run(elements);
@@ -76,15 +77,21 @@ CScriptObject* CScriptListInterface::runElements(CScriptState& state, const char
     element->run(elements);
     if (i + 1 == count) last = element->resultIn(elements);
   }
-  if (outcome == Outcome::ignored) return last;
-  std::unique_ptr<CScriptObject>& held = state.slot(slot()).held;
-  keepCopyOrNull(held, last);
-  return held.get();
+  CScriptSlot& slot = state.slot(this->slot());
+  CScriptObject* kept = nullptr;
+  if (outcome == Outcome::kept) {
+    keepCopyOrNull(slot.held, last);
+    kept = slot.held.get();
+  }
+  // A group that cannot run again in this record keeps nothing of its run.
+  if (elements.once) releaseState(std::move(slot.inner));
+  return kept;
 }
 
 // ---- list
 
 CScriptListObject::CScriptListObject() {
+  setRunGivesResult();
   setName("{LIST}");
   setKind(kindList);
   setCategory(categoryOperand);
@@ -147,6 +154,7 @@ CScriptObject* CScriptClosureObject::run(CScriptState& state) {
 // ---- parenthesis
 
 CScriptParenthesisObject::CScriptParenthesisObject() {
+  setRunGivesResult();
   setName("(PARENTHESIS)");
   setKind(kindParenthesis);
   setCategory(categoryOperand);

@@ -25,6 +25,9 @@ class CScriptListInterface : public CScriptObject {
   void setValue(const std::string& text) override;
   using CScriptObject::setValue;
 
+  // The parse of the group's text under the registry in force.
+  std::shared_ptr<const CScriptParse> parseOfText() const { return parse_.of(valueText(), getLine()); }
+
   // The inner record of the group's elements in the copy's record: made on
   // the first call (a text that does not parse raises its syntax error
   // each time, after creating what it names).
@@ -58,6 +61,13 @@ class CScriptListInterface : public CScriptObject {
   enum class Outcome : std::uint8_t { kept, ignored };
   // Runs every element in order under a group level of the depth guard.
   CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
+  // Whether the group runs each element at most once per run of its own
+  // (so that, in a record that runs once, what they make is not read
+  // again): a function that runs an argument twice says no.
+  virtual bool runsElementsOnce() const { return true; }
+
+ private:
+  CScriptParse::Memo parse_;
 };
 
 // {...}: a list; running it makes its elements and evaluates none.
@@ -220,6 +230,7 @@ class CScriptFunctionObject : public CScriptListInterface {
   CScriptObject* run(CScriptState& state) final;
   CScriptObject* resultIn(CScriptState& state) override { return heldIn(state); }
   void writeIn(CScriptState& state, CScriptObject* value) final;
+
   void storeIn(CScriptState&, CScriptObject*) final {}
 
  protected:

@@ -1,5 +1,6 @@
 #include "macro/CScriptObject.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -25,7 +26,7 @@ CScriptObject::CScriptObject(const CScriptObject& other)
       number_(other.number_),
       numberKnown_(other.numberKnown_),
       textPending_(other.textPending_),
-      valueClass_(other.valueClass_),
+      valueType_(other.valueType_),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {
@@ -69,6 +70,8 @@ CScriptState& CScriptObject::ownState() {
   if (frozen_) return CScriptState::empty();
   CScriptObject* top = root();
   if (!top->own_) {
+    // A lone object that keeps nothing needs no numbering.
+    if (!top->left_ && !top->right_ && !top->usesSlot()) return CScriptState::empty();
     const std::uint32_t count = top->numberSlots(0);
     if (count == 0) return CScriptState::empty();
     top->own_ = std::make_unique<CScriptState>(count);
@@ -84,13 +87,16 @@ void CScriptObject::treeChanged() {
 
 std::uint32_t CScriptObject::numberSlots(std::uint32_t next) {
   // Iteratively, for the deep operator chains.
-  std::vector<CScriptObject*> pending{this};
+  std::vector<std::pair<CScriptObject*, bool>> pending{{this, false}};
   while (!pending.empty()) {
-    CScriptObject* node = pending.back();
+    auto [node, inLoop] = pending.back();
     pending.pop_back();
     node->slot_ = node->usesSlot() ? next++ : kNoSlot;
-    if (node->right_) pending.push_back(node->right_.get());
-    if (node->left_) pending.push_back(node->left_.get());
+    node->repeats_ = inLoop;
+    // A loop runs its condition and its body again and again.
+    const bool below = inLoop || node->kind_ == kindDo;
+    if (node->right_) pending.emplace_back(node->right_.get(), below);
+    if (node->left_) pending.emplace_back(node->left_.get(), below);
   }
   return next;
 }
@@ -102,7 +108,7 @@ void CScriptObject::freeze() {
     pending.pop_back();
     node->frozen_ = true;
     // The number a literal reads as is read now, once for every run.
-    if (node->valueClass_ == ValueClass::numeric) node->numberOfText();
+    if (node->readsAsNumber()) node->numberOfText();
     if (node->right_) pending.push_back(node->right_.get());
     if (node->left_) pending.push_back(node->left_.get());
   }
@@ -160,7 +166,7 @@ std::string CScriptObject::formulaIn(CScriptState& state) {
   }
   if (category_ != categoryOperator) return std::string();
   CScriptDepthGuard guard(line_, "CScriptObject::getFormula()");
-  std::string op = name_;
+  std::string op = getName();
   if (kind_ == kindMultiply) op = "×";
   if (kind_ == kindDivide) op = "÷";
   std::string left = left_ ? left_->formulaIn(state) : std::string();
@@ -178,9 +184,9 @@ void CScriptObject::clear() {
     releaseState(std::move(kept.inner));
     kept.extra.reset();
   }
-  name_.clear();
+  name_ = stx::ansistring_symbol();
   setValueText(std::string());
-  note_.clear();
+  note_ = stx::ansistring_symbol();
   line_ = 0;
   left_.reset();
   right_.reset();
@@ -188,7 +194,7 @@ void CScriptObject::clear() {
 
 void CScriptObject::setName(const std::string& name) {
   checkChangeable();
-  name_ = name;
+  if (name != name_.str()) name_ = stx::ansistring_symbol(name);
 }
 
 void CScriptObject::setLine(std::int32_t line) {
@@ -198,7 +204,7 @@ void CScriptObject::setLine(std::int32_t line) {
 
 void CScriptObject::setNote(const std::string& note) {
   checkChangeable();
-  note_ = note;
+  if (note != note_.str()) note_ = stx::ansistring_symbol(note);
 }
 
 void CScriptObject::setValue(const std::string& text) {
@@ -237,24 +243,14 @@ bool CScriptObject::getBool() {
   return text.size() == 1 && text[0] == '1';
 }
 
-void CScriptObject::setNumberValue(double value) {
-  // Whole numbers below 2^53 write their digits, which read back exactly
-  // (zero of either sign as "0"); others the canonical text of the number
-  // they read back as.
-  constexpr double kExact = 9007199254740992.0;
-  if (value > -kExact && value < kExact) {
-    const auto whole = static_cast<std::int64_t>(value);
-    if (static_cast<double>(whole) == value) {
-      number_ = whole == 0 ? 0.0 : value;
-      numberKnown_ = true;
-      textPending_ = PendingText::digits;
-      return;
-    }
-  }
+void CScriptObject::setFractionValue(double value) {
+  // The canonical text of the number, or of the number it reads back as.
   if (std::optional<double> canonical = ops::canonicalNumber(value)) {
-    // Near a whole number the canonical text is its digits.
+    // Near a whole number the canonical text is its digits (beyond 2^53
+    // the canonical text writes them).
     const double number = *canonical;
-    const bool whole = number == static_cast<double>(static_cast<std::int64_t>(number));
+    const bool whole = std::fabs(number) < 9007199254740992.0 &&
+                       number == static_cast<double>(static_cast<std::int64_t>(number));
     number_ = number == 0.0 ? 0.0 : number;
     numberKnown_ = true;
     textPending_ = whole ? PendingText::digits : PendingText::number;
@@ -275,19 +271,6 @@ void CScriptObject::setFreshNumberText() {
   textPending_ = PendingText::freshNumber;
 }
 
-void CScriptObject::takeValueOf(const CScriptObject& other) {
-  if (&other == this) return;
-  name_ = other.name_;
-  line_ = other.line_;
-  if (other.textPending_ == PendingText::none) value_ = other.value_;
-  number_ = other.number_;
-  numberKnown_ = other.numberKnown_;
-  textPending_ = other.textPending_;
-  note_ = other.note_;
-  kind_ = other.kind_;
-  category_ = other.category_;
-}
-
 void CScriptObject::writePendingText() const {
   switch (textPending_) {
     case PendingText::freshNumber: value_.assign("0.0"); break;
@@ -302,13 +285,6 @@ double CScriptObject::readNumberOfText() const {
   number_ = readNumberText(value_);
   numberKnown_ = true;
   return number_;
-}
-
-CScriptObject* CScriptObject::heldIn(CScriptState& state) {
-  if (slot_ == kNoSlot) return nullptr;
-  std::unique_ptr<CScriptObject>& held = state.slot(slot_).held;
-  if (!held) held = freshResult();
-  return held.get();
 }
 
 std::unique_ptr<CScriptObject> CScriptObject::freshResult() const { return std::make_unique<CScriptNullObject>(); }

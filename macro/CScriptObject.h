@@ -21,6 +21,7 @@
 #include <string>
 
 #include "foundation/CScriptException.h"
+#include "foundation/stx_symbol.h"
 
 namespace Script {
 
@@ -124,35 +125,70 @@ class CScriptObject {
   // Whether the object keeps anything between runs (a slot of the record).
   virtual bool usesSlot() const { return false; }
   // The result object the object holds in the record, made fresh when
-  // first asked for; none for an object that keeps nothing.
-  CScriptObject* heldIn(CScriptState& state);
+  // first asked for; none for an object that keeps nothing (defined with
+  // the record, CScriptState.h).
+  inline CScriptObject* heldIn(CScriptState& state);
 
   // The same on the tree's own record.
   CScriptObject* exec();
-  CScriptObject* getResult() { return resultIn(ownState()); }
+  // A plain value is its own result (what its class's resultIn gives).
+  CScriptObject* getResult() { return valueType_ != ValueType::none ? this : resultIn(ownState()); }
   void write(CScriptObject* object) { writeIn(ownState(), object); }
   void store(CScriptObject* object) { storeIn(ownState(), object); }
   std::string getFormula() { return formulaIn(ownState()); }
 
   // setValue(double) of a value: a number that reads back exactly from its
   // canonical text keeps the number and writes the text only when asked.
-  void setNumberValue(double value);
+  // Inline for whole numbers below 2^53 (most results), which write their
+  // digits (zero of either sign as "0").
+  [[gnu::always_inline]] void setNumberValue(double value) {
+    constexpr double kExact = 9007199254740992.0;
+    if (value > -kExact && value < kExact) {
+      const auto whole = static_cast<std::int64_t>(value);
+      if (static_cast<double>(whole) == value) {
+        number_ = whole == 0 ? 0.0 : value;
+        numberKnown_ = true;
+        textPending_ = PendingText::digits;
+        return;
+      }
+    }
+    setFractionValue(value);
+  }
+  // The plain value classes (their own outcome, their value all their
+  // text): number, truth value and PI read their text as a number, NULL
+  // and string give 0; no other class has plain text.
+  enum class ValueType : std::uint8_t { none, null, number, pi, truth, string };
+  ValueType valueType() const { return valueType_; }
   // Whether getValue gives the value text as it is (the plain values).
-  bool hasPlainText() const { return valueClass_ != ValueClass::none; }
+  bool hasPlainText() const { return valueType_ != ValueType::none; }
   // getNumber of a plain value that reads its text as a number, without
   // the call (any other object: getNumber).
-  double numberValue() { return valueClass_ == ValueClass::numeric ? numberOfText() : getNumber(); }
+  double numberValue() { return readsAsNumber() ? numberOfText() : getNumber(); }
   // The value text of a plain value, without getValue's copy.
   const std::string& plainText() const { return valueText(); }
   // Takes what a clone of `other`, a plain value of this class, would hold
   // (name, line, text, note, kind, category): for keeping copies of values
   // without making new objects.
-  void takeValueOf(const CScriptObject& other);
+  [[gnu::always_inline]] void takeValueOf(const CScriptObject& other) {
+    if (&other == this) return;
+    name_ = other.name_;
+    line_ = other.line_;
+    if (other.textPending_ == PendingText::none) value_ = other.value_;
+    number_ = other.number_;
+    numberKnown_ = other.numberKnown_;
+    textPending_ = other.textPending_;
+    note_ = other.note_;
+    kind_ = other.kind_;
+    category_ = other.category_;
+  }
+  // Whether run gives what resultIn gives (operators, parentheses, lists
+  // and values), so that one call takes an operand's result.
+  bool runGivesResult() const { return runGivesResult_; }
 
-  const std::string& getName() const { return name_; }
+  const std::string& getName() const { return name_.str(); }
   std::int32_t getLine() const { return line_; }
   void setLine(std::int32_t line);
-  const std::string& getNote() const { return note_; }
+  const std::string& getNote() const { return note_.str(); }
   void setNote(const std::string& note);
   std::uint8_t getKind() const { return kind_; }
   std::uint8_t getCategory() const { return category_; }
@@ -173,19 +209,26 @@ class CScriptObject {
   static std::int32_t getCreatedCount() { return createdCount_; }
 
   // The tree's slots, numbered from `next` on (the kept parse numbers its
-  // trees once, for good); returns the next free number.
+  // trees once, for good); returns the next free number. Also notes which
+  // objects may run more than once in one run of their record (those in a
+  // "do" loop).
   std::uint32_t numberSlots(std::uint32_t next);
+  // Whether the object may run more than once in one run of its record.
+  bool repeats() const { return repeats_; }
   // Marks the tree as code of a kept parse: it never changes again.
   void freeze();
   bool isFrozen() const { return frozen_; }
   std::uint32_t slot() const { return slot_; }
 
  protected:
-  // The plain value classes: number, truth value and PI read their text
-  // as a number, NULL and string give 0; no other class has plain text.
-  enum class ValueClass : std::uint8_t { none, numeric, other };
-  void setValueClass(ValueClass value) { valueClass_ = value; }
+  void setValueType(ValueType type) { valueType_ = type; }
+  bool readsAsNumber() const {
+    return valueType_ == ValueType::number || valueType_ == ValueType::truth || valueType_ == ValueType::pi;
+  }
+  // A class's own name, interned once by the class.
+  void setClassName(const stx::ansistring_symbol& name) { name_ = name; }
   void setKind(std::uint8_t kind) { kind_ = kind; }
+  void setRunGivesResult() { runGivesResult_ = true; }
   void setCategory(std::uint8_t category) { category_ = category; }
   // What a copy holds before its first run (a NULL unless the class says).
   virtual std::unique_ptr<CScriptObject> freshResult() const;
@@ -211,12 +254,14 @@ class CScriptObject {
   // What a pending value text is written from: the digits of a whole
   // number, a new number's "0.0", or the canonical text of a number.
   enum class PendingText : std::uint8_t { none, digits, freshNumber, number };
+  // setNumberValue of any other number.
+  [[gnu::noinline]] void setFractionValue(double value);
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
   void writePendingText() const;
   double readNumberOfText() const;
   CScriptObject* root();
 
-  std::string name_;
+  stx::ansistring_symbol name_;
   std::int32_t line_ = 0;
   // The value text. A number set by setNumberValue keeps the number and
   // writes its text only when asked for: the text is a function of the
@@ -225,9 +270,11 @@ class CScriptObject {
   mutable double number_ = 0.0;
   mutable bool numberKnown_ = false;
   mutable PendingText textPending_ = PendingText::none;
-  ValueClass valueClass_ = ValueClass::none;
+  ValueType valueType_ = ValueType::none;
   bool frozen_ = false;
-  std::string note_;
+  bool repeats_ = false;
+  bool runGivesResult_ = false;
+  stx::ansistring_symbol note_;
   std::uint8_t kind_ = kindNull;
   std::uint8_t category_ = categoryNull;
   std::uint32_t slot_ = kNoSlot;

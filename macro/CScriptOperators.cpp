@@ -9,6 +9,7 @@ namespace Script {
 
 CScriptOperatorObject::CScriptOperatorObject(const char* symbol, std::uint8_t kind, std::uint8_t resultKind)
     : resultKind_(resultKind) {
+  setRunGivesResult();
   CScriptObject::setName(symbol);
   setKind(kind);
   setCategory(categoryOperator);
@@ -38,11 +39,16 @@ CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands(CScriptS
   if (right) {
     if (right->hasPlainText()) {
       values.right = right;
+    } else if (right->getKind() == kindVariable &&
+               (values.right = static_cast<CScriptVariableObject*>(right)->runPlain()) != nullptr) {
+      // A variable read runs nothing: the left value stands.
     } else {
       right->run(state);
-      // Anything may have run since: the left value is read again after.
-      if (left) values.left = left->resultIn(state);
-      values.right = right->resultIn(state);
+      // Anything may have run since: a left value read from a variable (a
+      // condition's, for ifTrue and ifFalse) is read again after.
+      if (left && (left->getKind() == kindVariable || left->getKind() == kindIfTrue || left->getKind() == kindIfFalse))
+        values.left = resultOf(*left, state);
+      values.right = resultOf(*right, state);
     }
   }
   if (kindOf(values.left) == kindParenthesis) values.left = values.left->getResult();
@@ -75,7 +81,10 @@ CScriptObject* CScriptAssignObject::run(CScriptState& state) {
   if (category != categoryNull && category != categoryOperand)
     throw ScriptRuntimeErrorException(describedError(state, "演算子 = : 不正な値が代入されました"), getLine(),
                                       location());
-  left->writeIn(state, value);
+  if (target == kindVariable && value && value->hasPlainText())
+    static_cast<CScriptVariableObject*>(left)->writeValue(*value);
+  else
+    left->writeIn(state, value);
   return left;
 }
 
@@ -111,6 +120,13 @@ CScriptPlusObject::CScriptPlusObject() : CScriptOperatorObject("+", kindPlus, ki
 std::unique_ptr<CScriptObject> CScriptPlusObject::clone() const { return std::make_unique<CScriptPlusObject>(*this); }
 
 CScriptObject* CScriptPlusObject::run(CScriptState& state) {
+  double l, r;
+  if (plainNumbers(l, r, true)) {
+    std::unique_ptr<CScriptObject>& result = resultSlot(state);
+    if (kindOf(result.get()) != kindNumber) result = std::make_unique<CScriptNumberObject>();
+    setNumberOf(*result, l + r);
+    return result.get();
+  }
   Operands values = evaluateOperands(state);
   auto addable = [](std::uint8_t kind) { return kind == kindNumber || kind == kindString || kind == kindBool; };
   if (!addable(kindOf(values.left)) || !addable(kindOf(values.right)))
@@ -128,7 +144,7 @@ CScriptObject* CScriptPlusObject::run(CScriptState& state) {
   std::string leftScratch, rightScratch;
   std::string joined = textOf(*values.left, leftScratch);
   joined += textOf(*values.right, rightScratch);
-  if (result && typeid(*result) == typeid(CScriptStringObject)) {
+  if (result && result->valueType() == CScriptObject::ValueType::string) {
     result->setValue(joined);
     return result.get();
   }

@@ -8,6 +8,7 @@
 
 #include "macro/CScriptObject.h"
 #include "macro/CScriptState.h"
+#include "macro/CScriptVariables.h"
 
 namespace Script {
 
@@ -35,9 +36,25 @@ class CScriptOperatorObject : public CScriptObject {
   Operands evaluateOperands(CScriptState& state);
   // Runs an operand and gives its outcome (getResult): a plain value is
   // its own.
-  static CScriptObject* runForResult(CScriptObject& operand, CScriptState& state) {
+  [[gnu::always_inline]] static CScriptObject* runForResult(CScriptObject& operand, CScriptState& state) {
     if (operand.hasPlainText()) return &operand;
+    if (operand.getKind() == kindVariable)
+      if (CScriptObject* plain = static_cast<CScriptVariableObject&>(operand).runPlain()) return plain;
+    if (operand.runGivesResult()) return operand.run(state);
     operand.run(state);
+    return operand.resultIn(state);
+  }
+  // The numbers of both operands when reading them runs nothing: each a
+  // plain value, or a variable (with a line) holding one, of kind NUMBER
+  // (or BOOL, with `truth`). Makes the checks the operator's and the
+  // variables' runs would make, in their order. False otherwise, having
+  // done nothing that the general run would not do again with the same
+  // answer.
+  [[gnu::always_inline]] bool plainNumbers(double& left, double& right, bool truth);
+  // getResult of an operand that has run.
+  [[gnu::always_inline]] static CScriptObject* resultOf(CScriptObject& operand, CScriptState& state) {
+    if (operand.hasPlainText()) return &operand;
+    if (operand.getKind() == kindVariable) return static_cast<CScriptVariableObject&>(operand).value();
     return operand.resultIn(state);
   }
   // head + "\n\n" + the operand description, as the operators report it.
@@ -84,6 +101,34 @@ class CScriptPlusObject : public CScriptOperatorObject {
   std::unique_ptr<CScriptObject> clone() const override;
   CScriptObject* run(CScriptState& state) override;
 };
+
+inline bool CScriptOperatorObject::plainNumbers(double& left, double& right, bool truth) {
+  CScriptObject* l = getLeft();
+  CScriptObject* r = getRight();
+  // Leaves only: a plain value, or a variable with a line.
+  auto leaf = [](const CScriptObject* operand) {
+    return operand && (operand->hasPlainText() || (operand->getKind() == kindVariable && operand->getLine() > 0));
+  };
+  if (!leaf(l) || !leaf(r)) return false;
+  auto plain = [truth](CScriptObject& operand) __attribute__((always_inline)) -> CScriptObject* {
+    CScriptObject* value = &operand;
+    if (!operand.hasPlainText()) {
+      value = static_cast<CScriptVariableObject&>(operand).storedValue();
+      if (!value || !value->hasPlainText()) return nullptr;
+    }
+    const auto type = value->valueType();
+    return type == ValueType::number || type == ValueType::pi || (truth && type == ValueType::truth) ? value : nullptr;
+  };
+  CScriptObject* a = plain(*l);
+  CScriptObject* b = a ? plain(*r) : nullptr;
+  if (!b) return false;
+  CScriptDepthGuard::check(getLine(), "CScriptOperatorObject::exec()", CScriptDepthGuard::Level::uncounted);
+  if (a != l) CScriptDepthGuard::check(l->getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
+  if (b != r) CScriptDepthGuard::check(r->getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
+  left = a->numberValue();
+  right = b->numberValue();
+  return true;
+}
 
 // Whether a value takes part in arithmetic as a number: an empty value
 // text, a NUMBER or a BOOL. A missing value never does.

@@ -14,20 +14,25 @@ namespace Script {
 
 // ---- records
 
-CScriptState::CScriptState(std::shared_ptr<const CScriptParse> parse)
-    : parse_(std::move(parse)),
-      slots_(parse_->slotCount() ? std::make_unique<CScriptSlot[]>(parse_->slotCount()) : nullptr),
-      count_(parse_->slotCount()) {}
+CScriptState::CScriptState(std::shared_ptr<const CScriptParse> parse, bool once)
+    : once(once), parse_(std::move(parse)), count_(parse_->slotCount()) {
+  makeSlots();
+}
 
 CScriptState::CScriptState(std::shared_ptr<const CScriptParse> parse, std::size_t element) : parse_(std::move(parse)) {
   const auto [first, count] = parse_->elementSlots(element);
   base_ = first;
   count_ = count;
-  if (count_) slots_ = std::make_unique<CScriptSlot[]>(count_);
+  makeSlots();
 }
 
-CScriptState::CScriptState(std::uint32_t count)
-    : slots_(count ? std::make_unique<CScriptSlot[]>(count) : nullptr), count_(count) {}
+CScriptState::CScriptState(std::uint32_t count, bool once) : once(once), count_(count) { makeSlots(); }
+
+void CScriptState::makeSlots() {
+  if (count_ <= kInPlace) return;
+  rest_ = std::make_unique<CScriptSlot[]>(count_);
+  at_ = rest_.get();
+}
 
 CScriptState::~CScriptState() = default;
 
@@ -132,6 +137,14 @@ std::shared_ptr<const CScriptParse> CScriptParse::of(const std::string& text, st
   // The parse may have changed the registry? It cannot: parsing only reads
   // it. Kept under the generation it was made with.
   k.parses.emplace(std::move(key), parse);
+  return parse;
+}
+
+std::shared_ptr<const CScriptParse> CScriptParse::Memo::of(const std::string& text, std::int32_t line) const {
+  std::shared_ptr<const CScriptParse> parse = parse_.lock();
+  if (parse && parse->generation_ == CScriptPrototype::generation()) return parse;
+  parse = CScriptParse::of(text, line);
+  parse_ = parse;
   return parse;
 }
 

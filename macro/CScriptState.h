@@ -51,11 +51,12 @@ struct CScriptSlot {
 
 class CScriptState {
  public:
-  // The record of a kept parse's trees, or of one element of it
-  // (forElement), or of a tree of its own (count slots).
-  explicit CScriptState(std::shared_ptr<const CScriptParse> parse);
+  // The record of a kept parse's trees, or of one element of it, or of a
+  // tree of its own (count slots). `once`: the record runs at most once
+  // (see once below).
+  explicit CScriptState(std::shared_ptr<const CScriptParse> parse, bool once = false);
   CScriptState(std::shared_ptr<const CScriptParse> parse, std::size_t element);
-  explicit CScriptState(std::uint32_t count);
+  explicit CScriptState(std::uint32_t count, bool once = false);
   ~CScriptState();
   CScriptState(const CScriptState&) = delete;
   CScriptState& operator=(const CScriptState&) = delete;
@@ -65,7 +66,7 @@ class CScriptState {
   CScriptSlot& slot(std::uint32_t number) {
     const std::uint32_t at = number - base_;
     if (at >= count_) outOfRange();
-    return slots_[at];
+    return at_[at];
   }
   const CScriptParse* parse() const { return parse_.get(); }
   const std::shared_ptr<const CScriptParse>& sharedParse() const { return parse_; }
@@ -73,6 +74,13 @@ class CScriptState {
   // Runs in progress on this record: a record being run is kept alive
   // until the outermost macro run ends when its owner lets it go.
   int running = 0;
+  // Whether the record runs at most once: a runner's sentence, and a
+  // record made by an object of such a record that cannot run again in it
+  // (one outside every loop). Nothing can read such a record after its
+  // run, so its owner lets it go as soon as the run is over.
+  const bool once = false;
+  // Whether a record made by `object` of this record runs at most once.
+  bool onceFor(const CScriptObject& object) const { return once && !object.repeats(); }
 
   // A record with no slots, for the objects that keep nothing (values,
   // variables) and for reading a kept parse's objects outside a run.
@@ -80,8 +88,14 @@ class CScriptState {
 
  private:
   [[noreturn]] static void outOfRange();
+  void makeSlots();
   std::shared_ptr<const CScriptParse> parse_;
-  std::unique_ptr<CScriptSlot[]> slots_;
+  // Most records have a few slots: they stay in place, others go to the
+  // heap.
+  static constexpr std::uint32_t kInPlace = 4;
+  CScriptSlot inPlace_[kInPlace];
+  std::unique_ptr<CScriptSlot[]> rest_;
+  CScriptSlot* at_ = inPlace_;
   std::uint32_t base_ = 0;
   std::uint32_t count_ = 0;
 };
@@ -115,6 +129,18 @@ class CScriptParse {
   // The text's parse under the registry in force: the one kept by the run
   // in progress, or parsed now (and kept when a run is open).
   static std::shared_ptr<const CScriptParse> of(const std::string& text, std::int32_t line);
+  // The parse of one text that an object of code finds for itself (its
+  // group's text, a definition's body) while something keeps it: the run's
+  // kept parses, or a record over it. Not kept by the memo itself, as a
+  // parse may hold the very object (a body calling its own function).
+  class Memo {
+   public:
+    std::shared_ptr<const CScriptParse> of(const std::string& text, std::int32_t line) const;
+    void reset() { parse_.reset(); }
+
+   private:
+    mutable std::weak_ptr<const CScriptParse> parse_;
+  };
 
   std::size_t size() const { return elements_.size(); }
   CScriptObject* element(std::size_t index) const { return elements_[index].get(); }
@@ -151,5 +177,12 @@ class CScriptParse {
   std::vector<Named> named_;
   std::shared_ptr<const Failure> failure_;
 };
+
+inline CScriptObject* CScriptObject::heldIn(CScriptState& state) {
+  if (slot_ == kNoSlot) return nullptr;
+  std::unique_ptr<CScriptObject>& held = state.slot(slot_).held;
+  if (!held) held = freshResult();
+  return held.get();
+}
 
 }  // namespace Script

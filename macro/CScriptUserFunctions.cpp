@@ -1,4 +1,5 @@
 // "if", "procedure" and the functions it defines.
+#include <optional>
 #include <vector>
 
 #include "macro/CScriptFunctions.h"
@@ -76,16 +77,25 @@ namespace {
 // scope) on the site's first call, and the argument values of the call in
 // progress.
 struct UserCall : CScriptSlotExtra {
-  std::unique_ptr<CScriptState> parameters;
-  std::unique_ptr<CScriptState> body;
-  std::vector<std::unique_ptr<CScriptObject>> arguments;
+  std::optional<CScriptState> parameters;
+  std::optional<CScriptState> body;
+  // The argument values of the call in progress: mostly a few, in place.
+  static constexpr std::size_t kInPlace = 3;
+  std::unique_ptr<CScriptObject> inPlace[kInPlace];
+  std::vector<std::unique_ptr<CScriptObject>> more;
+  std::unique_ptr<CScriptObject>& argument(std::size_t i) {
+    if (i < kInPlace) return inPlace[i];
+    if (more.size() <= i - kInPlace) more.resize(i - kInPlace + 1);
+    return more[i - kInPlace];
+  }
 };
 
-CScriptState& recordOf(std::unique_ptr<CScriptState>& record, const std::string& text, std::int32_t line) {
+CScriptState& recordOf(std::optional<CScriptState>& record, const CScriptParse::Memo& memo, const std::string& text,
+                       std::int32_t line, bool once) {
   if (!record) {
-    std::shared_ptr<const CScriptParse> parse = CScriptParse::of(text, line);
+    std::shared_ptr<const CScriptParse> parse = memo.of(text, line);
     parse->replay();
-    record = std::make_unique<CScriptState>(std::move(parse));
+    record.emplace(std::move(parse), once);
   }
   return *record;
 }
@@ -97,23 +107,35 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   // A call level: unbounded recursion ends in a macro error.
   CScriptDepthGuard depth(getLine(), kWhere, CScriptDepthGuard::Level::call);
   const CScriptUserFunction& f = *definition_;
+  // A site that cannot run again in its record keeps nothing of its call.
+  const bool once = c.state().onceFor(*this);
+  struct Forgotten {
+    CScriptCall& c;
+    bool once;
+    ~Forgotten() {
+      if (!once) return;
+      c.slot().extra.reset();
+      releaseState(std::move(c.slot().inner));
+    }
+  } forgotten{c, once};
   const std::size_t n = c.count();
   UserCall& site = c.extra<UserCall>();
-  // The argument values go when the call ends, however it ends (the
-  // objects stay for the next call to fill).
+  // The argument values go when the call ends, however it ends (plain
+  // ones stay for the next call to fill).
   struct ArgumentsCleared {
-    std::vector<std::unique_ptr<CScriptObject>>& values;
+    UserCall& site;
     std::size_t count = 0;
     ~ArgumentsCleared() {
-      for (std::size_t i = 0; i < count && i < values.size(); ++i)
-        if (values[i] && !values[i]->hasPlainText()) values[i].reset();
+      for (std::size_t i = 0; i < count; ++i) {
+        std::unique_ptr<CScriptObject>& value = site.argument(i);
+        if (value && !value->hasPlainText()) value.reset();
+      }
     }
-  } cleared{site.arguments};
-  if (site.arguments.size() < n) site.arguments.resize(n);
+  } cleared{site};
   for (std::size_t i = 0; i < n; ++i) {
     cleared.count = i + 1;
     CScriptObject* value = c.run(i);
-    keepCopyOrNull(site.arguments[i], value);
+    keepCopyOrNull(site.argument(i), value);
   }
 
   // The body sees only its own parameters and locals.
@@ -123,10 +145,10 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
     CScriptVariableManager* locals;
     ~ScopePopped() { locals->popScope(); }
   } popped{locals};
-  CScriptState& parameters = recordOf(site.parameters, f.parameters, f.parametersLine);
+  CScriptState& parameters = recordOf(site.parameters, f.parametersParse, f.parameters, f.parametersLine, once);
   if (CScriptListInterface::countIn(parameters) != n) c.raise(kArgumentCount, kWhere);
-  for (std::size_t i = 0; i < n; ++i) CScriptListObject::writeElement(parameters, i + 1, site.arguments[i].get());
-  CScriptState& body = recordOf(site.body, f.body, f.bodyLine);
+  for (std::size_t i = 0; i < n; ++i) CScriptListObject::writeElement(parameters, i + 1, site.argument(i).get());
+  CScriptState& body = recordOf(site.body, f.bodyParse, f.body, f.bodyLine, once);
   {
     CScriptDepthGuard group(f.bodyLine, "CScriptClosureObject::exec()", CScriptDepthGuard::Level::group);
     const CScriptParse& code = *body.parse();

@@ -70,6 +70,10 @@ void CScriptVariableMap::setAt(const stx::ansistring_symbol& name, CScriptObject
     add(name) = object.clone();
     return;
   }
+  if (!*at) {
+    *at = object.clone();
+    return;
+  }
   // A value of the object's plain class takes its contents in place; any
   // other is replaced by a copy, made before the old value goes (the
   // object may be that value).
@@ -111,14 +115,25 @@ CScriptObject* CScriptVariableMap::get(const std::string& name) {
 
 void CScriptVariableMap::declare(const stx::ansistring_symbol& name) {
   if (name.empty() || slot(name)) return;
-  add(name) = std::make_unique<CScriptNullObject>();
+  add(name);
+}
+
+CScriptObject* CScriptVariableMap::namedNull(std::unique_ptr<CScriptObject>& holder) {
+  holder = std::make_unique<CScriptNullObject>();
+  return holder.get();
+}
+
+bool CScriptVariableMap::exists(const std::string& name) {
+  if (name.empty() || entries_.empty()) return false;
+  auto symbol = stx::ansistring_symbol::lookup(name);
+  return symbol && slot(*symbol);
 }
 
 void CScriptVariableMap::clearAll() {
-  std::vector<Entry> entries;
-  entries.swap(entries_);
+  // Dropping a value runs nothing. The table keeps its room for reuse.
+  for (Entry& e : entries_) releaseScriptValue(std::move(e.value));
+  entries_.clear();
   index_.clear();
-  for (Entry& e : entries) releaseScriptValue(std::move(e.value));
 }
 
 // ---- managers
@@ -207,6 +222,11 @@ void createScriptVariableManagers() {
   scopes[scopeModule] = m.module.get();
   scopes[scopeSystem] = m.system.get();
   scopes[scopeJob] = m.job.get();
+  detail::scopeManagers[scopeLocal] = m.local.get();
+  detail::scopeManagers[scopeGlobal] = m.global.get();
+  detail::scopeManagers[scopeModule] = m.module.get();
+  detail::scopeManagers[scopeSystem] = m.system.get();
+  detail::jobManager = m.job.get();
 }
 
 void releaseScriptVariableManagers() {
@@ -223,6 +243,8 @@ void releaseScriptVariableManagers() {
   }
   if (m.system) m.system->clearCurrent();
   for (CScriptVariableScope*& scope : scopes) scope = nullptr;
+  for (CScriptVariableManager*& manager : detail::scopeManagers) manager = nullptr;
+  detail::jobManager = nullptr;
   m.local.reset();
   m.global.reset();
   m.module.reset();
@@ -363,16 +385,11 @@ CScriptObject* CScriptVariableObject::ownNull() {
   return none_.get();
 }
 
-CScriptObject* CScriptVariableObject::resultIn(CScriptState&) {
-  CScriptVariableScope* s = scope();
-  CScriptObject* value = s ? s->find(symbol_) : nullptr;
-  return value ? value : ownNull();
-}
+CScriptObject* CScriptVariableObject::resultIn(CScriptState&) { return value(); }
 
 std::string CScriptVariableObject::getValue() {
   CScriptDepthGuard guard(getLine(), "CScriptVariableObject::getValue()");
-  CScriptVariableScope* s = scope();
-  CScriptObject* value = s ? s->find(symbol_) : nullptr;
+  CScriptObject* value = stored();
   // A name the scope does not hold reads as its NULL: the empty text.
   return value ? value->getValue() : std::string();
 }
@@ -396,15 +413,8 @@ void CScriptVariableObject::storeIn(CScriptState&, CScriptObject* object) {
 }
 
 CScriptObject* CScriptVariableObject::run(CScriptState&) {
-  CScriptVariableScope* s = scope();
-  CScriptObject* value = s ? s->find(symbol_) : nullptr;
-  if (!value || value->hasPlainText()) {
-    // A plain value runs as itself: only the group level's check.
-    CScriptDepthGuard::check(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
-    if (!value) return ownNull();
-    if (value->getKind() == kindNull) value->setLine(getLine());
-    return value;
-  }
+  if (CScriptObject* plain = runPlain()) return plain;
+  CScriptObject* value = stored();
   CScriptDepthGuard guard(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
   // The outcome belongs to the stored object: replaced or dropped while it
   // runs, the object is retired instead of destroyed.

@@ -12,6 +12,7 @@
 #include "foundation/stx_symbol.h"
 #include "macro/CScriptListInterface.h"
 #include "macro/CScriptObject.h"
+#include "macro/ScriptValues.h"
 
 namespace Script {
 
@@ -40,7 +41,7 @@ class CScriptVariableScope {
 // grows. Stored objects are owned by the map; one being run (a variable
 // running its stored value) stays alive until the outermost run ends when
 // the map replaces or drops it meanwhile.
-class CScriptVariableMap : public CScriptVariableScope {
+class CScriptVariableMap final : public CScriptVariableScope {
  public:
   CScriptVariableMap() = default;
   CScriptVariableMap(const CScriptVariableMap&) = delete;
@@ -55,20 +56,16 @@ class CScriptVariableMap : public CScriptVariableScope {
   CScriptObject* get(const std::string& name) override;
   CScriptObject* find(const stx::ansistring_symbol& name) override {
     std::unique_ptr<CScriptObject>* at = slot(name);
-    return at ? at->get() : nullptr;
+    if (!at) return nullptr;
+    return *at ? at->get() : namedNull(*at);
   }
-  bool exists(const std::string& name) override { return get(name) != nullptr; }
+  bool exists(const std::string& name) override;
   void declare(const stx::ansistring_symbol& name) override;
   void clearAll();
   std::size_t size() const { return entries_.size(); }
-
- private:
-  struct Entry {
-    stx::ansistring_symbol name;
-    std::unique_ptr<CScriptObject> value;
-  };
-  // Entries searched one by one before an index is kept.
-  static constexpr std::size_t kScanned = 16;
+  // Where the value of a name is stored; none when the map has no such
+  // name, an empty holder for a name given no value yet (NULL). Valid
+  // until the map next changes.
   std::unique_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) {
     if (index_.empty()) {
       for (Entry& e : entries_)
@@ -78,7 +75,18 @@ class CScriptVariableMap : public CScriptVariableScope {
     auto it = index_.find(name.id());
     return it == index_.end() ? nullptr : &entries_[it->second].value;
   }
+
+ private:
+  struct Entry {
+    stx::ansistring_symbol name;
+    std::unique_ptr<CScriptObject> value;
+  };
+  // Entries searched one by one before an index is kept.
+  static constexpr std::size_t kScanned = 16;
   std::unique_ptr<CScriptObject>& add(const stx::ansistring_symbol& name);
+  // A variable named but given no value holds a NULL made when first read
+  // (most are given a value first).
+  static CScriptObject* namedNull(std::unique_ptr<CScriptObject>& holder);
   std::vector<Entry> entries_;
   std::unordered_map<const void*, std::size_t> index_;
 };
@@ -133,6 +141,13 @@ class CScriptJobVariableManager : public CScriptVariableScope {
   CScriptVariableMap* current_ = nullptr;
 };
 
+namespace detail {
+// The managers of the local, global, module and system scopes by tag, and
+// the job scope's, set while the managers exist.
+inline CScriptVariableManager* scopeManagers[scopeJob] = {};
+inline CScriptJobVariableManager* jobManager = nullptr;
+}  // namespace detail
+
 // ---- variable objects
 
 // A local variable; the base of the other four scopes' classes.
@@ -157,6 +172,37 @@ class CScriptVariableObject : public CScriptObject {
   void storeIn(CScriptState& state, CScriptObject* object) override;
   using CScriptObject::setValue;
 
+  // run and getResult at once for a stored value that is plain (or none):
+  // the value, read once; none (nothing done) when the value must run.
+  [[gnu::always_inline]] CScriptObject* runPlain() {
+    CScriptObject* value = stored();
+    if (value && !value->hasPlainText()) return nullptr;
+    // A plain value runs as itself: only the group level's check.
+    CScriptDepthGuard::check(getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
+    if (!value) return ownNull();
+    if (value->getKind() == kindNull) value->setLine(getLine());
+    return value;
+  }
+  // writeIn of a value that is its own result: a number, string or truth
+  // value given to a variable holding one of its class is taken in place.
+  void writeValue(CScriptObject& value) {
+    if (scope_ != scopeJob)
+      if (CScriptVariableManager* manager = detail::scopeManagers[scope_])
+        if (std::unique_ptr<CScriptObject>* at = manager->current().slot(symbol_))
+          if (*at && copiesInPlace(**at, value)) {
+            (*at)->takeValueOf(value);
+            return;
+          }
+    writeIn(CScriptState::empty(), &value);
+  }
+  // The value stored under the name, or none.
+  CScriptObject* storedValue() const { return stored(); }
+  // The value stored under the name, or the variable's own NULL.
+  CScriptObject* value() {
+    CScriptObject* value = stored();
+    return value ? value : ownNull();
+  }
+
   std::uint8_t scopeTag() const { return scope_; }
   // The scope this object works on; none before the engine starts.
   CScriptVariableScope* scope() const;
@@ -166,6 +212,14 @@ class CScriptVariableObject : public CScriptObject {
 
  private:
   CScriptObject* ownNull();
+  // The value stored under the name, or none.
+  [[gnu::always_inline]] CScriptObject* stored() const {
+    if (scope_ != scopeJob) {
+      CScriptVariableManager* manager = detail::scopeManagers[scope_];
+      return manager ? manager->current().find(symbol_) : nullptr;
+    }
+    return detail::jobManager ? detail::jobManager->find(symbol_) : nullptr;
+  }
   ScriptScope scope_ = scopeLocal;
   stx::ansistring_symbol symbol_;
   // What a name the scope does not hold reads as.

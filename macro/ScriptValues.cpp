@@ -8,16 +8,18 @@
 namespace Script {
 
 CScriptNullObject::CScriptNullObject() {
-  setValueClass(ValueClass::other);
-  setName("NULL");
+  static const stx::ansistring_symbol kName("NULL");
+  setValueType(ValueType::null);
+  setClassName(kName);
   setKind(kindNull);
   setCategory(categoryNull);
 }
 std::unique_ptr<CScriptObject> CScriptNullObject::clone() const { return std::make_unique<CScriptNullObject>(); }
 
 CScriptNumberObject::CScriptNumberObject() {
-  setValueClass(ValueClass::numeric);
-  setName("NUMBER");
+  static const stx::ansistring_symbol kName("NUMBER");
+  setValueType(ValueType::number);
+  setClassName(kName);
   setKind(kindNumber);
   setCategory(categoryOperand);
   setFreshNumberText();
@@ -27,8 +29,9 @@ std::unique_ptr<CScriptObject> CScriptNumberObject::clone() const {
 }
 
 CScriptPiNumberObject::CScriptPiNumberObject() {
-  setValueClass(ValueClass::numeric);
-  setName("NUMBER");
+  static const stx::ansistring_symbol kName("NUMBER");
+  setValueType(ValueType::pi);
+  setClassName(kName);
   setKind(kindNumber);
   setCategory(categoryOperand);
   setValueText(plat::floatToStr(M_PI));
@@ -38,8 +41,9 @@ std::unique_ptr<CScriptObject> CScriptPiNumberObject::clone() const {
 }
 
 CScriptBoolObject::CScriptBoolObject(bool flag) {
-  setValueClass(ValueClass::numeric);
-  setName("BOOL");
+  static const stx::ansistring_symbol kName("BOOL");
+  setValueType(ValueType::truth);
+  setClassName(kName);
   setKind(kindBool);
   setCategory(categoryOperand);
   setBool(flag);
@@ -47,8 +51,9 @@ CScriptBoolObject::CScriptBoolObject(bool flag) {
 std::unique_ptr<CScriptObject> CScriptBoolObject::clone() const { return std::make_unique<CScriptBoolObject>(*this); }
 
 CScriptStringObject::CScriptStringObject() {
-  setValueClass(ValueClass::other);
-  setName("STRING");
+  static const stx::ansistring_symbol kName("STRING");
+  setValueType(ValueType::string);
+  setClassName(kName);
   setKind(kindString);
   setCategory(categoryOperand);
 }
@@ -62,31 +67,6 @@ CScriptTerminalObject::CScriptTerminalObject() {
 }
 std::unique_ptr<CScriptObject> CScriptTerminalObject::clone() const {
   return std::make_unique<CScriptTerminalObject>(*this);
-}
-
-namespace {
-// A value whose object is all a copy of it would be: one of these classes
-// (a NULL's or PI's copy starts anew) and not a kept parse's code.
-bool copiedByContents(const CScriptObject& value) {
-  const std::type_info& type = typeid(value);
-  return type == typeid(CScriptNumberObject) || type == typeid(CScriptStringObject) ||
-         type == typeid(CScriptBoolObject);
-}
-}  // namespace
-
-bool copiesInPlace(const CScriptObject& holder, const CScriptObject& value) {
-  return !holder.isFrozen() && copiedByContents(value) && typeid(holder) == typeid(value);
-}
-
-void keepCopy(std::unique_ptr<CScriptObject>& holder, CScriptObject& value) {
-  if (holder.get() == &value) return;
-  if (holder && copiesInPlace(*holder, value)) {
-    holder->takeValueOf(value);
-    return;
-  }
-  // Copied before the old one goes: the value may live inside it.
-  std::unique_ptr<CScriptObject> copy = value.clone();
-  holder = std::move(copy);
 }
 
 void keepCopyOrNull(std::unique_ptr<CScriptObject>& holder, CScriptObject* value) {

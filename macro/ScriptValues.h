@@ -15,8 +15,17 @@ namespace Script {
 // What every value class shares: it is its own outcome.
 class CScriptValueObject : public CScriptObject {
  public:
+  CScriptValueObject() { setRunGivesResult(); }
   CScriptObject* run(CScriptState&) override { return this; }
   CScriptObject* resultIn(CScriptState&) override { return this; }
+  // Whether the holder becomes a copy of the value by taking its contents:
+  // a number, string or truth value of one class (a NULL's or PI's copy
+  // starts anew), the holder no parsed code.
+  static bool copiesInPlace(const CScriptObject& holder, const CScriptObject& value) {
+    const ValueType type = value.valueType();
+    return (type == ValueType::number || type == ValueType::string || type == ValueType::truth) &&
+           holder.valueType() == type && !holder.isFrozen();
+  }
 };
 
 class CScriptNullObject : public CScriptValueObject {
@@ -79,12 +88,19 @@ class CScriptTerminalObject : public CScriptObject {
 // Whether `holder` becomes what a copy of `value` would be by taking its
 // contents (takeValueOf): both a number, string or truth value of one
 // class, the holder no parsed code.
-bool copiesInPlace(const CScriptObject& holder, const CScriptObject& value);
+inline bool copiesInPlace(const CScriptObject& holder, const CScriptObject& value) {
+  return CScriptValueObject::copiesInPlace(holder, value);
+}
 // Makes `holder` hold a copy of `value` (what value.clone() gives): a
 // number, string or truth value is copied into a holder of its class in
 // place, anything else is cloned. For results and values kept between
 // runs, which mostly keep the class they had.
-void keepCopy(std::unique_ptr<CScriptObject>& holder, CScriptObject& value);
+inline void keepCopy(std::unique_ptr<CScriptObject>& holder, CScriptObject& value) {
+  if (holder && CScriptValueObject::copiesInPlace(*holder, value))
+    holder->takeValueOf(value);
+  else if (holder.get() != &value)
+    holder = value.clone();  // copied before the old one goes: the value may live inside it
+}
 // keepCopy of an outcome that may be missing (a NULL then).
 void keepCopyOrNull(std::unique_ptr<CScriptObject>& holder, CScriptObject* value);
 

@@ -68,10 +68,12 @@ std::string numberText(double value) {
 }
 
 std::optional<double> canonicalNumber(double value) {
-  constexpr double kLimit = 262144.0;  // 2^18: below it the ten decimals decide the double
-  if (!(value > -kLimit && value < kLimit)) return std::nullopt;
+  constexpr double kLimit = 524288.0;  // 2^19: below it the ten decimals decide the double
+  if (!std::isfinite(value)) return std::nullopt;
+  if (!(value > -kLimit && value < kLimit)) return value;
   if (value == 0.0) return 0.0;
-  // value = mantissa / 2^shift exactly, the mantissa below 2^53.
+  // value = mantissa / 2^shift exactly, the mantissa below 2^53; the
+  // decimals stay below 2^19 * 10^10 < 2^53, exact as a double.
   int exponent = 0;
   const double fraction = std::frexp(value, &exponent);
   const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
@@ -81,7 +83,7 @@ std::optional<double> canonicalNumber(double value) {
       static_cast<unsigned __int128>(negative ? -mantissa : mantissa) * 10000000000ULL;  // below 2^87
   std::uint64_t decimals = 0;
   if (shift <= 87) {
-    // shift is at least 35 here: the quotient fits 64 bits.
+    // shift is at least 34 here: the quotient fits 64 bits.
     const unsigned __int128 quotient = scaled >> shift;
     const unsigned __int128 rest = scaled - (quotient << shift);
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);

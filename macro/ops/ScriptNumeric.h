@@ -26,11 +26,13 @@ std::optional<std::int64_t> readInteger(std::string_view text);
 // std::domain_error for an undefined number), which the runner reports.
 std::string numberText(double value);
 // The number numberText(value) reads back as, found without writing the
-// text: below 2^18 in magnitude the text's ten decimals are the number
+// text. Below 2^19 in magnitude the text's ten decimals are the number
 // rounded half to even (as the text is written), and the number the text
-// reads as is those decimals over 10^10, one exact division. None for any
-// other number, whose text must be written and read.
+// reads as is those decimals over 10^10, one exact division. From 2^19 on
+// a double's spacing exceeds 10^-10, so the text reads back as the number
+// itself. None for a number that is not finite (it has no text).
 std::optional<double> canonicalNumber(double value);
+
 std::string integerText(std::int64_t value);
 
 // Truncation toward zero to 64 bits; none when the number lies outside the
