@@ -25,19 +25,20 @@ void CScriptBinaryOperator::raise(CScriptState& state, const std::string& head) 
 void CScriptBinaryOperator::raiseNotNumber(CScriptState& state) { raise(state, kNotNumber); }
 
 CScriptObject* CScriptBinaryOperator::compare(CScriptState& state, ops::Comparison how) {
-  // Two numbers: the NULL rule cannot refuse them, but "$DebugLevel" is
-  // read all the same (its reading may fail).
-  double l, r;
-  if (plainNumbers(l, r, false)) {
-    if (how != ops::Comparison::Equal && how != ops::Comparison::NotEqual) nullOperandsAllowed();
-    CScriptObject& result = resultObject(state);
-    result.setBool(ops::compareNumbers(how, l, r));
-    return &result;
-  }
   Operands v = evaluateOperands(state);
   const bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
   // "$DebugLevel" is read at every evaluation of an ordering.
   const bool nullAllowed = ordering && nullOperandsAllowed();
+  if (kindOf(v.left) == kindNumber && kindOf(v.right) == kindNumber) {
+    CScriptObject& result = resultObject(state);
+    result.setBool(ops::compareNumbers(how, v.left->numberValue(), v.right->numberValue()));
+    return &result;
+  }
+  return compareOther(state, v, how, nullAllowed);
+}
+
+CScriptObject* CScriptBinaryOperator::compareOther(CScriptState& state, Operands v, ops::Comparison how,
+                                                   bool nullAllowed) {
   auto accepted = [&](CScriptObject* x) {
     return categoryOf(x) == categoryOperand || (nullAllowed && categoryOf(x) == categoryNull);
   };
@@ -68,12 +69,6 @@ VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterObject, ">", kindGreater, kindBool)
 VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterOrEqualObject, ">=", kindGreaterOrEqual, kindBool)
 
 CScriptObject* CScriptMinusObject::run(CScriptState& state) {
-  double l, r;
-  if (plainNumbers(l, r, true)) {
-    CScriptObject& result = resultObject(state);
-    setNumberOf(result, l - r);
-    return &result;
-  }
   Operands v = numericOperands(state);
   CScriptObject& result = resultObject(state);
   setNumberOf(result, v.left->numberValue() - v.right->numberValue());
@@ -81,12 +76,6 @@ CScriptObject* CScriptMinusObject::run(CScriptState& state) {
 }
 
 CScriptObject* CScriptMultiplyObject::run(CScriptState& state) {
-  double l, r;
-  if (plainNumbers(l, r, true)) {
-    CScriptObject& result = resultObject(state);
-    setNumberOf(result, l * r);
-    return &result;
-  }
   Operands v = numericOperands(state);
   CScriptObject& result = resultObject(state);
   setNumberOf(result, v.left->numberValue() * v.right->numberValue());
@@ -94,12 +83,6 @@ CScriptObject* CScriptMultiplyObject::run(CScriptState& state) {
 }
 
 CScriptObject* CScriptDivideObject::run(CScriptState& state) {
-  double l, r;
-  if (plainNumbers(l, r, true)) {
-    CScriptObject& result = resultObject(state);
-    setNumberOf(result, ops::divide(l, r));
-    return &result;
-  }
   Operands v = numericOperands(state);
   CScriptObject& result = resultObject(state);
   setNumberOf(result, ops::divide(v.left->numberValue(), v.right->numberValue()));

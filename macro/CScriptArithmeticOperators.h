@@ -23,7 +23,10 @@ class CScriptBinaryOperator : public CScriptOperatorObject {
   // "==" and "!=" take values on both sides; the orderings also NULL unless
   // "$DebugLevel" asks for the NULL check. Numbers when both are NUMBER,
   // else the texts byte by byte.
-  CScriptObject* compare(CScriptState& state, ops::Comparison how);
+  [[gnu::always_inline]] CScriptObject* compare(CScriptState& state, ops::Comparison how);
+  // compare past two numbers.
+  [[gnu::noinline]] CScriptObject* compareOther(CScriptState& state, Operands v, ops::Comparison how,
+                                                bool nullAllowed);
   // "and", "or": both sides run; the right one is tested first.
   CScriptObject* logic(CScriptState& state, bool conjunction, const std::string& head);
   // "ifTrue", "ifFalse": runs the block when the condition equals `when`;

@@ -61,7 +61,7 @@ class ListElement {
     return *copy_;
   }
   CScriptState* elements_ = nullptr;
-  std::shared_ptr<const CScriptParse> parse_;
+  CScriptParseRef parse_;
   std::unique_ptr<CScriptState> copy_;
 };
 

@@ -86,6 +86,7 @@ class CScriptFunctionRoundObject : public CScriptRoundingFunction {
 
  protected:
   std::unique_ptr<CScriptObject> freshResult() const override;
+  ValueType freshType() const override { return ValueType::number; }
   CScriptObject* call(CScriptCall& c) override;
 };
 VT_SCRIPT_CLASS(CScriptFunctionRound45Object, CScriptRoundingFunction)

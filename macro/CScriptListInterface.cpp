@@ -32,18 +32,21 @@ void CScriptListInterface::prepare() {
   CScriptObject::prepare();
 }
 
-CScriptState& CScriptListInterface::elementsIn(CScriptState& state) {
-  CScriptSlot& slot = state.slot(this->slot());
-  if (slot.inner) return *slot.inner;
-  std::shared_ptr<const CScriptParse> parse = parseOfText();
+CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlot& slot) {
+  CScriptParseRef parse = parseOfText();
   // A text that does not parse keeps no record: the next run tries again.
   parse->replay();
-  slot.inner = std::make_unique<CScriptState>(parse, state.onceFor(*this) && runsElementsOnce());
+  // A record made new serves again unless the registry has changed since.
+  if (slot.inner && slot.inner->parse() == parse.get()) {
+    slot.inner->replayDone();
+    return *slot.inner;
+  }
+  slot.inner = std::make_unique<CScriptState>(std::move(parse), state.onceFor(*this) && runsElementsOnce());
   return *slot.inner;
 }
 
-std::shared_ptr<const CScriptParse> CScriptListInterface::copyParse() {
-  std::shared_ptr<const CScriptParse> parse = parseOfText();
+CScriptParseRef CScriptListInterface::copyParse() {
+  CScriptParseRef parse = parseOfText();
   parse->replay();
   return parse;
 }
@@ -80,11 +83,10 @@ CScriptObject* CScriptListInterface::runElements(CScriptState& state, const char
   CScriptSlot& slot = state.slot(this->slot());
   CScriptObject* kept = nullptr;
   if (outcome == Outcome::kept) {
-    keepCopyOrNull(slot.held, last);
-    kept = slot.held.get();
+    std::unique_ptr<CScriptObject>& held = slot.written();
+    keepCopyOrNull(held, last);
+    kept = held.get();
   }
-  // A group that cannot run again in this record keeps nothing of its run.
-  if (elements.once) releaseState(std::move(slot.inner));
   return kept;
 }
 
@@ -213,13 +215,15 @@ void CScriptCall::raise(const std::string& message, const char* location) {
 CScriptObject* CScriptCall::held() { return function_.heldIn(state_); }
 
 CScriptObject* CScriptCall::replaceResult(std::unique_ptr<CScriptObject> result) {
-  slot_.held = std::move(result);
-  return slot_.held.get();
+  std::unique_ptr<CScriptObject>& held = slot_.written();
+  held = std::move(result);
+  return held.get();
 }
 
 CScriptObject* CScriptCall::keepResult(CScriptObject* value) {
-  keepCopyOrNull(slot_.held, value);
-  return slot_.held.get();
+  std::unique_ptr<CScriptObject>& held = slot_.written();
+  keepCopyOrNull(held, value);
+  return held.get();
 }
 
 CScriptObject* CScriptCall::numberResult(double value) {
@@ -235,7 +239,11 @@ CScriptObject* CScriptCall::integerResult(std::int64_t value) {
   return replaceResult(std::move(result));
 }
 
-CScriptObject* CScriptCall::textResult(const std::string& text) { return replaceResult(makeString(text)); }
+CScriptObject* CScriptCall::textResult(std::string text) {
+  auto result = std::make_unique<CScriptStringObject>();
+  result->takeText(std::move(text));
+  return replaceResult(std::move(result));
+}
 CScriptObject* CScriptCall::boolResult(bool value) { return replaceResult(makeBool(value)); }
 CScriptObject* CScriptCall::nullResult() { return replaceResult(std::make_unique<CScriptNullObject>()); }
 

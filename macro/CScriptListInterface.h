@@ -26,12 +26,16 @@ class CScriptListInterface : public CScriptObject {
   using CScriptObject::setValue;
 
   // The parse of the group's text under the registry in force.
-  std::shared_ptr<const CScriptParse> parseOfText() const { return parse_.of(valueText(), getLine()); }
+  CScriptParseRef parseOfText() const { return parse_.of(valueText(), getLine()); }
 
   // The inner record of the group's elements in the copy's record: made on
   // the first call (a text that does not parse raises its syntax error
   // each time, after creating what it names).
-  CScriptState& elementsIn(CScriptState& state);
+  CScriptState& elementsIn(CScriptState& state) {
+    CScriptSlot& slot = state.slot(this->slot());
+    CScriptState* inner = slot.inner.get();
+    return inner && !inner->replayDue() ? *inner : makeElements(state, slot);
+  }
   // The elements' parse and its parts (after elementsIn).
   static std::size_t countIn(CScriptState& elements) { return elements.parse()->size(); }
   static CScriptObject* elementIn(CScriptState& elements, std::size_t index) {
@@ -43,7 +47,7 @@ class CScriptListInterface : public CScriptObject {
   // under the registry in force (the one this group keeps when it is that
   // one), with the variables the text names created (a text that does not
   // parse raises its error).
-  std::shared_ptr<const CScriptParse> copyParse();
+  CScriptParseRef copyParse();
   // Runs a copy of the group's elements in a record of its own, for
   // nothing but their effects (a block held elsewhere, run as its copy).
   void runCopy(const char* location);
@@ -53,6 +57,8 @@ class CScriptListInterface : public CScriptObject {
   CScriptObject* getElement(std::size_t index) { return elementIn(elementsIn(ownState()), index); }
 
  protected:
+  // elementsIn past its usual case: the record made, or made again.
+  CScriptState& makeElements(CScriptState& state, CScriptSlot& slot);
   // The element formulas joined by ":" (makes the elements when needed).
   std::string elementFormulas(CScriptState& state);
   // What a caller asks of runElements: kept, a copy of the last element's
@@ -194,7 +200,7 @@ class CScriptCall {
   CScriptObject* keepResult(CScriptObject* value);
   CScriptObject* numberResult(double value);
   CScriptObject* integerResult(std::int64_t value);
-  CScriptObject* textResult(const std::string& text);
+  CScriptObject* textResult(std::string text);
   CScriptObject* boolResult(bool value);
   CScriptObject* nullResult();
 

@@ -85,13 +85,14 @@ void CScriptObject::treeChanged() {
   if (top->own_) releaseState(std::move(top->own_));
 }
 
-std::uint32_t CScriptObject::numberSlots(std::uint32_t next) {
+std::uint32_t CScriptObject::numberSlots(std::uint32_t next, std::vector<const CScriptObject*>* objects) {
   // Iteratively, for the deep operator chains.
   std::vector<std::pair<CScriptObject*, bool>> pending{{this, false}};
   while (!pending.empty()) {
     auto [node, inLoop] = pending.back();
     pending.pop_back();
     node->slot_ = node->usesSlot() ? next++ : kNoSlot;
+    if (objects && node->slot_ != kNoSlot) objects->push_back(node);
     node->repeats_ = inLoop;
     // A loop runs its condition and its body again and again.
     const bool below = inLoop || node->kind_ == kindDo;
@@ -288,6 +289,25 @@ double CScriptObject::readNumberOfText() const {
 }
 
 std::unique_ptr<CScriptObject> CScriptObject::freshResult() const { return std::make_unique<CScriptNullObject>(); }
+
+void CScriptObject::makeFreshHeld(CScriptSlot& slot) const {
+  slot.fresh = false;
+  // A number or truth value of the fresh class is made fresh in place; a
+  // NULL is as fresh as a new one (a held NULL never has a line).
+  const ValueType fresh = freshType();
+  if (slot.held && slot.held->valueType() == fresh) {
+    if (fresh == ValueType::number) {
+      slot.held->takeValueOf(CScriptNumberObject());
+      return;
+    }
+    if (fresh == ValueType::truth) {
+      slot.held->takeValueOf(CScriptBoolObject());
+      return;
+    }
+    if (fresh == ValueType::null) return;
+  }
+  slot.held = freshResult();
+}
 
 CScriptObject* CScriptObject::run(CScriptState& state) { return resultIn(state); }
 

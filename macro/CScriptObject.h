@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/CScriptException.h"
 #include "foundation/stx_symbol.h"
@@ -26,6 +27,7 @@
 namespace Script {
 
 class CScriptState;
+struct CScriptSlot;
 
 // What an object is (decided on by operators and functions).
 enum ScriptKind : std::uint8_t {
@@ -84,6 +86,12 @@ constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
 
 class CScriptObject {
  public:
+  // The plain value classes (their own outcome, their value all their
+  // text): number, truth value and PI read their text as a number, NULL
+  // and string give 0; no other class has plain text.
+  enum class ValueType : std::uint8_t { none, null, number, pi, truth, string };
+  ValueType valueType() const { return valueType_; }
+
   CScriptObject();
   CScriptObject(const CScriptObject& other);
   virtual ~CScriptObject();
@@ -124,6 +132,8 @@ class CScriptObject {
   virtual std::string formulaIn(CScriptState& state);
   // Whether the object keeps anything between runs (a slot of the record).
   virtual bool usesSlot() const { return false; }
+  // The class of the result a copy never run holds (freshResult's).
+  virtual ValueType freshType() const { return ValueType::null; }
   // The result object the object holds in the record, made fresh when
   // first asked for; none for an object that keeps nothing (defined with
   // the record, CScriptState.h).
@@ -154,11 +164,6 @@ class CScriptObject {
     }
     setFractionValue(value);
   }
-  // The plain value classes (their own outcome, their value all their
-  // text): number, truth value and PI read their text as a number, NULL
-  // and string give 0; no other class has plain text.
-  enum class ValueType : std::uint8_t { none, null, number, pi, truth, string };
-  ValueType valueType() const { return valueType_; }
   // Whether getValue gives the value text as it is (the plain values).
   bool hasPlainText() const { return valueType_ != ValueType::none; }
   // getNumber of a plain value that reads its text as a number, without
@@ -166,6 +171,19 @@ class CScriptObject {
   double numberValue() { return readsAsNumber() ? numberOfText() : getNumber(); }
   // The value text of a plain value, without getValue's copy.
   const std::string& plainText() const { return valueText(); }
+  // setValue of a text made for it.
+  void takeText(std::string text) {
+    value_ = std::move(text);
+    numberKnown_ = false;
+    textPending_ = PendingText::none;
+  }
+  // What setValue(left + right) does to a plain value, in the room its text
+  // has. Neither part may be this value's own text.
+  void joinText(const std::string& left, const std::string& right) {
+    value_.assign(left).append(right);
+    numberKnown_ = false;
+    textPending_ = PendingText::none;
+  }
   // Takes what a clone of `other`, a plain value of this class, would hold
   // (name, line, text, note, kind, category): for keeping copies of values
   // without making new objects.
@@ -212,7 +230,7 @@ class CScriptObject {
   // trees once, for good); returns the next free number. Also notes which
   // objects may run more than once in one run of their record (those in a
   // "do" loop).
-  std::uint32_t numberSlots(std::uint32_t next);
+  std::uint32_t numberSlots(std::uint32_t next, std::vector<const CScriptObject*>* objects = nullptr);
   // Whether the object may run more than once in one run of its record.
   bool repeats() const { return repeats_; }
   // Marks the tree as code of a kept parse: it never changes again.
@@ -232,6 +250,8 @@ class CScriptObject {
   void setCategory(std::uint8_t category) { category_ = category; }
   // What a copy holds before its first run (a NULL unless the class says).
   virtual std::unique_ptr<CScriptObject> freshResult() const;
+  // The slot's held result made what a copy never run holds.
+  void makeFreshHeld(CScriptSlot& slot) const;
   // The record of the tree this object belongs to (a kept parse's objects
   // have none: running them takes the record of the copy).
   CScriptState& ownState();

@@ -27,33 +27,16 @@ std::unique_ptr<CScriptObject> CScriptOperatorObject::freshResult() const {
   }
 }
 
-CScriptObject* CScriptOperatorObject::run(CScriptState&) {
-  throw ScriptRuntimeErrorException("演算子 " + getName() + " : この演算子はまだ使えません", getLine(), location());
+CScriptObject::ValueType CScriptOperatorObject::freshType() const {
+  switch (resultKind_) {
+    case kindNumber: return ValueType::number;
+    case kindBool: return ValueType::truth;
+    default: return ValueType::null;
+  }
 }
 
-CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands(CScriptState& state) {
-  CScriptDepthGuard guard(getLine(), "CScriptOperatorObject::exec()");
-  CScriptObject* left = getLeft();
-  CScriptObject* right = getRight();
-  Operands values{left ? runForResult(*left, state) : nullptr, nullptr};
-  if (right) {
-    if (right->hasPlainText()) {
-      values.right = right;
-    } else if (right->getKind() == kindVariable &&
-               (values.right = static_cast<CScriptVariableObject*>(right)->runPlain()) != nullptr) {
-      // A variable read runs nothing: the left value stands.
-    } else {
-      right->run(state);
-      // Anything may have run since: a left value read from a variable (a
-      // condition's, for ifTrue and ifFalse) is read again after.
-      if (left && (left->getKind() == kindVariable || left->getKind() == kindIfTrue || left->getKind() == kindIfFalse))
-        values.left = resultOf(*left, state);
-      values.right = resultOf(*right, state);
-    }
-  }
-  if (kindOf(values.left) == kindParenthesis) values.left = values.left->getResult();
-  if (kindOf(values.right) == kindParenthesis) values.right = values.right->getResult();
-  return values;
+CScriptObject* CScriptOperatorObject::run(CScriptState&) {
+  throw ScriptRuntimeErrorException("演算子 " + getName() + " : この演算子はまだ使えません", getLine(), location());
 }
 
 std::string CScriptOperatorObject::describedError(CScriptState& state, const std::string& head) {
@@ -120,13 +103,6 @@ CScriptPlusObject::CScriptPlusObject() : CScriptOperatorObject("+", kindPlus, ki
 std::unique_ptr<CScriptObject> CScriptPlusObject::clone() const { return std::make_unique<CScriptPlusObject>(*this); }
 
 CScriptObject* CScriptPlusObject::run(CScriptState& state) {
-  double l, r;
-  if (plainNumbers(l, r, true)) {
-    std::unique_ptr<CScriptObject>& result = resultSlot(state);
-    if (kindOf(result.get()) != kindNumber) result = std::make_unique<CScriptNumberObject>();
-    setNumberOf(*result, l + r);
-    return result.get();
-  }
   Operands values = evaluateOperands(state);
   auto addable = [](std::uint8_t kind) { return kind == kindNumber || kind == kindString || kind == kindBool; };
   if (!addable(kindOf(values.left)) || !addable(kindOf(values.right)))
@@ -140,15 +116,14 @@ CScriptObject* CScriptPlusObject::run(CScriptState& state) {
     return result.get();
   }
   // A STRING result of an earlier run takes the joined text in place of a
-  // new one (a fresh STRING holds nothing else).
+  // new one (a fresh STRING holds nothing else), in the room it has.
   std::string leftScratch, rightScratch;
-  std::string joined = textOf(*values.left, leftScratch);
-  joined += textOf(*values.right, rightScratch);
-  if (result && result->valueType() == CScriptObject::ValueType::string) {
-    result->setValue(joined);
-    return result.get();
-  }
-  result = makeString(joined);
+  const std::string& left = textOf(*values.left, leftScratch);
+  const std::string& right = textOf(*values.right, rightScratch);
+  if (!result || result->valueType() != CScriptObject::ValueType::string || result.get() == values.left ||
+      result.get() == values.right)
+    result = std::make_unique<CScriptStringObject>();
+  result->joinText(left, right);
   return result.get();
 }
 

@@ -33,7 +33,7 @@ class CScriptOperatorObject : public CScriptObject {
     CScriptObject* left;
     CScriptObject* right;
   };
-  Operands evaluateOperands(CScriptState& state);
+  [[gnu::always_inline]] inline Operands evaluateOperands(CScriptState& state);
   // Runs an operand and gives its outcome (getResult): a plain value is
   // its own.
   [[gnu::always_inline]] static CScriptObject* runForResult(CScriptObject& operand, CScriptState& state) {
@@ -44,13 +44,6 @@ class CScriptOperatorObject : public CScriptObject {
     operand.run(state);
     return operand.resultIn(state);
   }
-  // The numbers of both operands when reading them runs nothing: each a
-  // plain value, or a variable (with a line) holding one, of kind NUMBER
-  // (or BOOL, with `truth`). Makes the checks the operator's and the
-  // variables' runs would make, in their order. False otherwise, having
-  // done nothing that the general run would not do again with the same
-  // answer.
-  [[gnu::always_inline]] bool plainNumbers(double& left, double& right, bool truth);
   // getResult of an operand that has run.
   [[gnu::always_inline]] static CScriptObject* resultOf(CScriptObject& operand, CScriptState& state) {
     if (operand.hasPlainText()) return &operand;
@@ -62,9 +55,16 @@ class CScriptOperatorObject : public CScriptObject {
   // The location of this operator's errors: its class name + "::exec()".
   std::string location() const { return std::string(className_) + "::exec()"; }
   void setClassName(const char* name) { className_ = name; }
-  // The result object, to be written in place.
-  CScriptObject& resultObject(CScriptState& state) { return *heldIn(state); }
-  std::unique_ptr<CScriptObject>& resultSlot(CScriptState& state) { return state.slot(slot()).held; }
+  // The result object, of the class a copy never run holds, to be written
+  // in place.
+  CScriptObject& resultObject(CScriptState& state) {
+    std::unique_ptr<CScriptObject>& held = state.slot(slot()).written();
+    if (!held || held->valueType() != freshType()) held = freshResult();
+    return *held;
+  }
+  // The held result, to be written or replaced.
+  std::unique_ptr<CScriptObject>& resultSlot(CScriptState& state) { return state.slot(slot()).written(); }
+  ValueType freshType() const override;
 
  private:
   const char* className_ = "CScriptOperatorObject";
@@ -102,32 +102,30 @@ class CScriptPlusObject : public CScriptOperatorObject {
   CScriptObject* run(CScriptState& state) override;
 };
 
-inline bool CScriptOperatorObject::plainNumbers(double& left, double& right, bool truth) {
-  CScriptObject* l = getLeft();
-  CScriptObject* r = getRight();
-  // Leaves only: a plain value, or a variable with a line.
-  auto leaf = [](const CScriptObject* operand) {
-    return operand && (operand->hasPlainText() || (operand->getKind() == kindVariable && operand->getLine() > 0));
-  };
-  if (!leaf(l) || !leaf(r)) return false;
-  auto plain = [truth](CScriptObject& operand) __attribute__((always_inline)) -> CScriptObject* {
-    CScriptObject* value = &operand;
-    if (!operand.hasPlainText()) {
-      value = static_cast<CScriptVariableObject&>(operand).storedValue();
-      if (!value || !value->hasPlainText()) return nullptr;
+inline CScriptOperatorObject::Operands CScriptOperatorObject::evaluateOperands(CScriptState& state) {
+  CScriptDepthGuard guard(getLine(), "CScriptOperatorObject::exec()");
+  CScriptObject* left = getLeft();
+  CScriptObject* right = getRight();
+  Operands values{left ? runForResult(*left, state) : nullptr, nullptr};
+  if (right) {
+    if (right->hasPlainText()) {
+      values.right = right;
+    } else if (right->getKind() == kindVariable &&
+               (values.right = static_cast<CScriptVariableObject*>(right)->runPlain()) != nullptr) {
+      // A variable read runs nothing: the left value stands.
+    } else {
+      values.right = runForResult(*right, state);
+      // Anything may have run since: a left value read from a variable (a
+      // condition's, for ifTrue and ifFalse) is read again after.
+      if (left && (left->getKind() == kindVariable || left->getKind() == kindIfTrue || left->getKind() == kindIfFalse))
+        values.left = resultOf(*left, state);
     }
-    const auto type = value->valueType();
-    return type == ValueType::number || type == ValueType::pi || (truth && type == ValueType::truth) ? value : nullptr;
-  };
-  CScriptObject* a = plain(*l);
-  CScriptObject* b = a ? plain(*r) : nullptr;
-  if (!b) return false;
-  CScriptDepthGuard::check(getLine(), "CScriptOperatorObject::exec()", CScriptDepthGuard::Level::uncounted);
-  if (a != l) CScriptDepthGuard::check(l->getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
-  if (b != r) CScriptDepthGuard::check(r->getLine(), "CScriptVariableObject::exec()", CScriptDepthGuard::Level::group);
-  left = a->numberValue();
-  right = b->numberValue();
-  return true;
+  }
+  if (kindOf(values.left) == kindParenthesis) [[unlikely]]
+    values.left = values.left->getResult();
+  if (kindOf(values.right) == kindParenthesis) [[unlikely]]
+    values.right = values.right->getResult();
+  return values;
 }
 
 // Whether a value takes part in arithmetic as a number: an empty value

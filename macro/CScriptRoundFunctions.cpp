@@ -15,6 +15,7 @@ namespace {
 // A call site's rounding rule.
 struct RoundingRule : CScriptSlotExtra {
   CRound rule;
+  void makeNew() override { rule = CRound(); }
 };
 }  // namespace
 

@@ -9,17 +9,18 @@
 #include "macro/CScriptParser.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
+#include "macro/ScriptValues.h"
 
 namespace Script {
 
 // ---- records
 
-CScriptState::CScriptState(std::shared_ptr<const CScriptParse> parse, bool once)
+CScriptState::CScriptState(CScriptParseRef parse, bool once)
     : once(once), parse_(std::move(parse)), count_(parse_->slotCount()) {
   makeSlots();
 }
 
-CScriptState::CScriptState(std::shared_ptr<const CScriptParse> parse, std::size_t element) : parse_(std::move(parse)) {
+CScriptState::CScriptState(CScriptParseRef parse, std::size_t element) : parse_(std::move(parse)) {
   const auto [first, count] = parse_->elementSlots(element);
   base_ = first;
   count_ = count;
@@ -54,10 +55,47 @@ std::vector<std::unique_ptr<CScriptState>>& retiredStates() {
   return states;
 }
 int openRuns = 0;
+// Counts the outermost runs, so that what a run kept is told apart from
+// what an earlier one did.
+std::uint64_t runSerial = 0;
 }  // namespace
 
 void releaseState(std::unique_ptr<CScriptState> state) {
-  if (state && state->running > 0) retiredStates().push_back(std::move(state));
+  if (!state) return;
+  if (state->running > 0)
+    retiredStates().push_back(std::move(state));
+  else if (state->once)
+    CScriptRecordPool::give(std::move(state));
+}
+
+void CScriptState::makeNew(CScriptSlot& slot, std::uint32_t) {
+  slot.age = age_;
+  slot.fresh = true;
+  // What hangs below the slot stays, to be made new in its turn.
+  if (slot.inner) slot.inner->makeNew();
+  if (slot.extra) slot.extra->makeNew();
+}
+
+std::unique_ptr<CScriptState> CScriptRecordPool::take(CScriptParseRef parse) {
+  if (kEnabled && !parse->spares_.empty()) {
+    std::unique_ptr<CScriptState> record = std::move(parse->spares_.back());
+    parse->spares_.pop_back();
+    record->parse_ = std::move(parse);
+    return record;
+  }
+  return std::make_unique<CScriptState>(std::move(parse), true);
+}
+
+void CScriptRecordPool::give(std::unique_ptr<CScriptState> record) {
+  const CScriptParse* parse = record->parse();
+  // Only whole records of a parse serve again (not one element's).
+  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount() ||
+      parse->spares_.size() >= kSparesPerParse)
+    return;
+  record->makeNew();
+  // A spare keeps no hold on its parse (the parse holds it).
+  CScriptParseRef keep = std::move(record->parse_);
+  parse->spares_.push_back(std::move(record));
 }
 
 // ---- parses
@@ -90,7 +128,7 @@ struct ParseKeyHash {
 // were made under (a new generation starts them afresh).
 struct KeptParses {
   std::uint64_t generation = 0;
-  std::unordered_map<ParseKey, std::shared_ptr<const CScriptParse>, ParseKeyHash> parses;
+  std::unordered_map<ParseKey, CScriptParseRef, ParseKeyHash> parses;
 };
 KeptParses& kept() {
   static KeptParses k;
@@ -108,7 +146,9 @@ void CScriptParse::recordNamed(std::uint8_t scope, const stx::ansistring_symbol&
   recorder->push_back({scope, name});
 }
 
-void CScriptParse::openRun() { ++openRuns; }
+void CScriptParse::openRun() {
+  if (openRuns++ == 0) ++runSerial;
+}
 
 void CScriptParse::closeRun() {
   if (--openRuns > 0) return;
@@ -121,7 +161,7 @@ void CScriptParse::closeRun() {
   }
 }
 
-std::shared_ptr<const CScriptParse> CScriptParse::of(const std::string& text, std::int32_t line) {
+CScriptParseRef CScriptParse::of(const std::string& text, std::int32_t line) {
   CScriptPrototype::getInstance();
   const std::uint64_t generation = CScriptPrototype::generation();
   if (openRuns == 0) return parseNow(text, line);
@@ -133,23 +173,31 @@ std::shared_ptr<const CScriptParse> CScriptParse::of(const std::string& text, st
   ParseKey key{text, line};
   auto it = k.parses.find(key);
   if (it != k.parses.end()) return it->second;
-  std::shared_ptr<const CScriptParse> parse = parseNow(text, line);
+  CScriptParseRef parse = parseNow(text, line);
   // The parse may have changed the registry? It cannot: parsing only reads
   // it. Kept under the generation it was made with.
   k.parses.emplace(std::move(key), parse);
   return parse;
 }
 
-std::shared_ptr<const CScriptParse> CScriptParse::Memo::of(const std::string& text, std::int32_t line) const {
-  std::shared_ptr<const CScriptParse> parse = parse_.lock();
-  if (parse && parse->generation_ == CScriptPrototype::generation()) return parse;
-  parse = CScriptParse::of(text, line);
-  parse_ = parse;
+CScriptParseRef CScriptParse::Memo::of(const std::string& text, std::int32_t line) const {
+  // The run keeps its parses of one registry until it ends or the registry
+  // changes: till then the one noted is alive.
+  const std::uint64_t generation = CScriptPrototype::generation();
+  if (parse_ && run_ == runSerial && openRuns > 0 && generation_ == generation) return CScriptParseRef(parse_);
+  CScriptParseRef parse = CScriptParse::of(text, line);
+  if (openRuns > 0) {
+    parse_ = parse.get();
+    run_ = runSerial;
+    generation_ = generation;
+  }
   return parse;
 }
 
-std::shared_ptr<const CScriptParse> CScriptParse::parseNow(const std::string& text, std::int32_t line) {
-  std::shared_ptr<CScriptParse> parse(new CScriptParse());
+CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t line) {
+  auto* made = new CScriptParse();
+  CScriptParseRef held(made);
+  CScriptParse* parse = made;
   parse->text_ = text;
   parse->line_ = line;
   parse->generation_ = CScriptPrototype::generation();
@@ -168,7 +216,7 @@ std::shared_ptr<const CScriptParse> CScriptParse::parseNow(const std::string& te
         throw ScriptSyntaxErrorException("以下の箇所に文法ミスがあります", lexer.getLine(),
                                          "CScriptListInterface::createList()");
       const std::uint32_t first = parse->slotCount_;
-      parse->slotCount_ = element->numberSlots(first);
+      parse->slotCount_ = element->numberSlots(first, &parse->slotObjects_);
       parse->ranges_.emplace_back(first, parse->slotCount_ - first);
       element->freeze();
       parse->elements_.push_back(std::move(element));
@@ -178,7 +226,7 @@ std::shared_ptr<const CScriptParse> CScriptParse::parseNow(const std::string& te
   } catch (const ScriptBadTerminalException& e) {
     parse->failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
   }
-  return parse;
+  return held;
 }
 
 void CScriptParse::replay() const {

@@ -37,16 +37,58 @@ namespace Script {
 
 class CScriptParse;
 
+// A hold on a parse: the parse lives while anything holds it (a record over
+// it, the run's kept parses). Counted without atomics: the engine runs on
+// one thread.
+class CScriptParseRef {
+ public:
+  CScriptParseRef() = default;
+  explicit CScriptParseRef(const CScriptParse* parse) : parse_(parse) { hold(); }
+  CScriptParseRef(const CScriptParseRef& other) : parse_(other.parse_) { hold(); }
+  CScriptParseRef(CScriptParseRef&& other) noexcept : parse_(other.parse_) { other.parse_ = nullptr; }
+  CScriptParseRef& operator=(CScriptParseRef other) noexcept {
+    std::swap(parse_, other.parse_);
+    return *this;
+  }
+  ~CScriptParseRef() { release(); }
+  const CScriptParse* get() const { return parse_; }
+  const CScriptParse* operator->() const { return parse_; }
+  const CScriptParse& operator*() const { return *parse_; }
+  explicit operator bool() const { return parse_ != nullptr; }
+  void reset() {
+    release();
+    parse_ = nullptr;
+  }
+
+ private:
+  [[gnu::always_inline]] inline void hold() const;
+  [[gnu::always_inline]] inline void release() const;
+  const CScriptParse* parse_ = nullptr;
+};
+
 // What a class keeps in a slot besides its held result and inner record.
 class CScriptSlotExtra {
  public:
   virtual ~CScriptSlotExtra() = default;
+  // Back to what a copy never run has, for the record to serve again.
+  virtual void makeNew() = 0;
 };
 
 struct CScriptSlot {
   std::unique_ptr<CScriptObject> held;
   std::unique_ptr<CScriptState> inner;
   std::unique_ptr<CScriptSlotExtra> extra;
+  // The record's age it was last made new for (CScriptState::makeNew).
+  std::uint32_t age = 0;
+  // Made new since its held result was last written: the held result reads
+  // as a copy never run holds it (CScriptObject::heldIn), while the object
+  // stays for the next result to be written into.
+  bool fresh = false;
+  // The held result, to be written (what it held may be reused).
+  std::unique_ptr<CScriptObject>& written() {
+    fresh = false;
+    return held;
+  }
 };
 
 class CScriptState {
@@ -54,8 +96,8 @@ class CScriptState {
   // The record of a kept parse's trees, or of one element of it, or of a
   // tree of its own (count slots). `once`: the record runs at most once
   // (see once below).
-  explicit CScriptState(std::shared_ptr<const CScriptParse> parse, bool once = false);
-  CScriptState(std::shared_ptr<const CScriptParse> parse, std::size_t element);
+  explicit CScriptState(CScriptParseRef parse, bool once = false);
+  CScriptState(CScriptParseRef parse, std::size_t element);
   explicit CScriptState(std::uint32_t count, bool once = false);
   ~CScriptState();
   CScriptState(const CScriptState&) = delete;
@@ -66,10 +108,12 @@ class CScriptState {
   CScriptSlot& slot(std::uint32_t number) {
     const std::uint32_t at = number - base_;
     if (at >= count_) outOfRange();
-    return at_[at];
+    CScriptSlot& slot = at_[at];
+    if (slot.age != age_) makeNew(slot, number);
+    return slot;
   }
   const CScriptParse* parse() const { return parse_.get(); }
-  const std::shared_ptr<const CScriptParse>& sharedParse() const { return parse_; }
+  const CScriptParseRef& sharedParse() const { return parse_; }
 
   // Runs in progress on this record: a record being run is kept alive
   // until the outermost macro run ends when its owner lets it go.
@@ -86,10 +130,25 @@ class CScriptState {
   // variables) and for reading a kept parse's objects outside a run.
   static CScriptState& empty();
 
+  // Back to what a record never run has (a kept parse's whole record):
+  // each slot is made new when next used, and the names its text makes are
+  // due to be made again (replayDue) by whoever runs it next.
+  void makeNew() {
+    ++age_;
+    replayDue_ = true;
+  }
+  bool replayDue() const { return replayDue_; }
+  void replayDone() { replayDue_ = false; }
+
  private:
+  friend class CScriptRecordPool;
   [[noreturn]] static void outOfRange();
   void makeSlots();
-  std::shared_ptr<const CScriptParse> parse_;
+  // A slot of an earlier age made what a copy never run has.
+  void makeNew(CScriptSlot& slot, std::uint32_t number);
+  std::uint32_t age_ = 0;
+  bool replayDue_ = false;
+  CScriptParseRef parse_;
   // Most records have a few slots: they stay in place, others go to the
   // heap.
   static constexpr std::uint32_t kInPlace = 4;
@@ -113,8 +172,26 @@ class CScriptRunning {
 };
 
 // Lets go of a record (a slot's, a tree's own): one being run stays alive
-// until the outermost macro run ends.
+// until the outermost macro run ends; one that ran once goes back to the
+// record pool.
 void releaseState(std::unique_ptr<CScriptState> state);
+
+// The speed layer of the engine, and its only one: the body record of a
+// call that can never run again (with the records of the groups and call
+// sites inside it, which stay with it) is made as new and kept, a few per
+// body, for the next such call to take instead of making one anew: in a
+// recursion every call would make and drop a set of them. kEnabled = false
+// switches it off.
+class CScriptRecordPool {
+ public:
+  static constexpr bool kEnabled = true;
+  static constexpr std::size_t kSparesPerParse = 8;
+  // A record of the parse that runs once: a spare one, or a new one.
+  static std::unique_ptr<CScriptState> take(CScriptParseRef parse);
+  // A record that ran once and is not running: made new and kept, or
+  // dropped when the parse has spares enough.
+  static void give(std::unique_ptr<CScriptState> record);
+};
 
 // The parse of one bracket text: one tree per sentence, their slots
 // numbered one after another, and the variables the text names.
@@ -128,23 +205,27 @@ class CScriptParse {
 
   // The text's parse under the registry in force: the one kept by the run
   // in progress, or parsed now (and kept when a run is open).
-  static std::shared_ptr<const CScriptParse> of(const std::string& text, std::int32_t line);
-  // The parse of one text that an object of code finds for itself (its
-  // group's text, a definition's body) while something keeps it: the run's
-  // kept parses, or a record over it. Not kept by the memo itself, as a
-  // parse may hold the very object (a body calling its own function).
+  static CScriptParseRef of(const std::string& text, std::int32_t line);
+  // The parse of one text that an object of code finds again for itself
+  // (its group's text, a definition's body) during the run that kept it.
+  // It holds nothing (a parse may hold the very object: a body calling its
+  // own function): the run's kept parses hold it until the run ends.
   class Memo {
    public:
-    std::shared_ptr<const CScriptParse> of(const std::string& text, std::int32_t line) const;
-    void reset() { parse_.reset(); }
+    CScriptParseRef of(const std::string& text, std::int32_t line) const;
+    void reset() { parse_ = nullptr; }
 
    private:
-    mutable std::weak_ptr<const CScriptParse> parse_;
+    mutable const CScriptParse* parse_ = nullptr;
+    mutable std::uint64_t run_ = 0;
+    mutable std::uint64_t generation_ = 0;
   };
 
   std::size_t size() const { return elements_.size(); }
   CScriptObject* element(std::size_t index) const { return elements_[index].get(); }
   std::uint32_t slotCount() const { return slotCount_; }
+  // The object of a slot number.
+  const CScriptObject& slotObject(std::uint32_t number) const { return *slotObjects_[number]; }
   // The first slot number of an element and the count of its slots.
   std::pair<std::uint32_t, std::uint32_t> elementSlots(std::size_t index) const { return ranges_[index]; }
   const std::string& text() const { return text_; }
@@ -166,7 +247,7 @@ class CScriptParse {
 
  private:
   CScriptParse() = default;
-  static std::shared_ptr<const CScriptParse> parseNow(const std::string& text, std::int32_t line);
+  static CScriptParseRef parseNow(const std::string& text, std::int32_t line);
   struct Failure;
   std::string text_;
   std::int32_t line_ = 0;
@@ -174,15 +255,29 @@ class CScriptParse {
   std::vector<std::unique_ptr<CScriptObject>> elements_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
   std::uint32_t slotCount_ = 0;
+  std::vector<const CScriptObject*> slotObjects_;
+  // The record pool's spare records of this parse.
+  friend class CScriptRecordPool;
+  mutable std::vector<std::unique_ptr<CScriptState>> spares_;
+  // The holds on it (CScriptParseRef).
+  friend class CScriptParseRef;
+  mutable std::uint32_t holds_ = 0;
   std::vector<Named> named_;
   std::shared_ptr<const Failure> failure_;
 };
 
+inline void CScriptParseRef::hold() const {
+  if (parse_) ++parse_->holds_;
+}
+inline void CScriptParseRef::release() const {
+  if (parse_ && --parse_->holds_ == 0) delete parse_;
+}
+
 inline CScriptObject* CScriptObject::heldIn(CScriptState& state) {
   if (slot_ == kNoSlot) return nullptr;
-  std::unique_ptr<CScriptObject>& held = state.slot(slot_).held;
-  if (!held) held = freshResult();
-  return held.get();
+  CScriptSlot& slot = state.slot(slot_);
+  if (!slot.held || slot.fresh) makeFreshHeld(slot);
+  return slot.held.get();
 }
 
 }  // namespace Script

@@ -1,6 +1,7 @@
 // Text functions.
 #include "foundation/TextUtils.h"
 #include "macro/CScriptFunctions.h"
+#include "macro/CScriptOperators.h"
 #include "macro/ScriptValues.h"
 #include "macro/ops/ScriptNumeric.h"
 #include "macro/ops/ScriptText.h"
@@ -79,8 +80,9 @@ CScriptObject* CScriptFunctionStringReplaceObject::call(CScriptCall& c) {
 CScriptObject* CScriptFunctionMergeObject::call(CScriptCall& c) {
   c.requireCount(c.count() >= 1, "CScriptFunctionMergeObject::exec()");
   // Each argument's text is taken before the next argument runs.
-  std::string text;
-  for (std::size_t i = 0; i < c.count(); ++i) text += c.evaluate(i).text;
+  std::string text, scratch;
+  for (std::size_t i = 0; i < c.count(); ++i)
+    if (CScriptObject* value = c.run(i)) text += textOf(*value, scratch);
   return c.textResult(std::move(text));
 }
 

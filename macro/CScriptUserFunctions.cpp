@@ -77,8 +77,8 @@ namespace {
 // scope) on the site's first call, and the argument values of the call in
 // progress.
 struct UserCall : CScriptSlotExtra {
-  std::optional<CScriptState> parameters;
-  std::optional<CScriptState> body;
+  std::unique_ptr<CScriptState> parameters;
+  std::unique_ptr<CScriptState> body;
   // The argument values of the call in progress: mostly a few, in place.
   static constexpr std::size_t kInPlace = 3;
   std::unique_ptr<CScriptObject> inPlace[kInPlace];
@@ -88,15 +88,27 @@ struct UserCall : CScriptSlotExtra {
     if (more.size() <= i - kInPlace) more.resize(i - kInPlace + 1);
     return more[i - kInPlace];
   }
+  // A site that cannot call again lets go of its call's body: the records
+  // below it would pile up with every call of a recursion.
+  void forget() { releaseState(std::move(body)); }
+  void makeNew() override {
+    if (parameters) parameters->makeNew();
+    forget();
+  }
 };
 
-CScriptState& recordOf(std::optional<CScriptState>& record, const CScriptParse::Memo& memo, const std::string& text,
+CScriptState& recordOf(std::unique_ptr<CScriptState>& record, const CScriptParse::Memo& memo, const std::string& text,
                        std::int32_t line, bool once) {
-  if (!record) {
-    std::shared_ptr<const CScriptParse> parse = memo.of(text, line);
-    parse->replay();
-    record.emplace(std::move(parse), once);
+  if (record && !record->replayDue()) return *record;
+  CScriptParseRef parse = memo.of(text, line);
+  parse->replay();
+  // A record made new serves again unless the registry has changed since.
+  if (record && record->parse() == parse.get()) {
+    record->replayDone();
+    return *record;
   }
+  record = once ? CScriptRecordPool::take(std::move(parse)) : std::make_unique<CScriptState>(std::move(parse));
+  record->replayDone();
   return *record;
 }
 
@@ -109,17 +121,16 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   const CScriptUserFunction& f = *definition_;
   // A site that cannot run again in its record keeps nothing of its call.
   const bool once = c.state().onceFor(*this);
-  struct Forgotten {
-    CScriptCall& c;
-    bool once;
-    ~Forgotten() {
-      if (!once) return;
-      c.slot().extra.reset();
-      releaseState(std::move(c.slot().inner));
-    }
-  } forgotten{c, once};
   const std::size_t n = c.count();
   UserCall& site = c.extra<UserCall>();
+  struct Forgotten {
+    CScriptCall& c;
+    UserCall& site;
+    bool once;
+    ~Forgotten() {
+      if (once) site.forget();
+    }
+  } forgotten{c, site, once};
   // The argument values go when the call ends, however it ends (plain
   // ones stay for the next call to fill).
   struct ArgumentsCleared {

@@ -260,10 +260,6 @@ CScriptJobVariableManager* jobVariables() { return managers().job.get(); }
 
 CScriptVariableScope* variableScope(std::uint8_t scope) { return scope < scopeCount ? scopes[scope] : nullptr; }
 
-void declareScriptVariable(std::uint8_t scope, const stx::ansistring_symbol& name) {
-  if (CScriptVariableScope* s = variableScope(scope)) s->declare(name);
-}
-
 namespace {
 ScriptScope scopeTagForName(const std::string& name) {
   const std::string key = variableKeyFor(name);

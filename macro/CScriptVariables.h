@@ -279,7 +279,13 @@ CScriptJobVariableManager* jobVariables();
 // The scope of a tag; none while the managers do not exist.
 CScriptVariableScope* variableScope(std::uint8_t scope);
 // What naming a variable of the scope does (CScriptParse replays it).
-void declareScriptVariable(std::uint8_t scope, const stx::ansistring_symbol& name);
+inline void declareScriptVariable(std::uint8_t scope, const stx::ansistring_symbol& name) {
+  if (scope < scopeJob) {
+    if (CScriptVariableManager* manager = detail::scopeManagers[scope]) manager->current().declare(name);
+  } else if (scope == scopeJob && detail::jobManager) {
+    detail::jobManager->declare(name);
+  }
+}
 
 // Stored values being run and values let go of while they ran: a value
 // replaced or dropped while it runs stays alive until the outermost macro

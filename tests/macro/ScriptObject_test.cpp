@@ -220,9 +220,9 @@ TEST_F(MacroTest, ATreeOfItsOwnKeepsItsOutcomesInItsRecord) {
 // each record over the parse keeps its own outcomes.
 TEST_F(MacroTest, ParsesAreSharedCodeAndRecordsKeepTheirOwnOutcomes) {
   CScriptParse::openRun();
-  std::shared_ptr<const CScriptParse> parse = CScriptParse::of("x = 1 : y + 2", 3);
-  EXPECT_EQ(CScriptParse::of("x = 1 : y + 2", 3), parse);
-  EXPECT_NE(CScriptParse::of("x = 1 : y + 2", 4), parse);
+  CScriptParseRef parse = CScriptParse::of("x = 1 : y + 2", 3);
+  EXPECT_EQ(CScriptParse::of("x = 1 : y + 2", 3).get(), parse.get());
+  EXPECT_NE(CScriptParse::of("x = 1 : y + 2", 4).get(), parse.get());
   ASSERT_EQ(parse->size(), 2u);
   EXPECT_EQ(parse->element(1)->getLine(), 3);
   EXPECT_THROW(parse->element(0)->setValue("2"), std::logic_error);
@@ -242,11 +242,11 @@ TEST_F(MacroTest, ParsesAreSharedCodeAndRecordsKeepTheirOwnOutcomes) {
   EXPECT_THROW(sum->getResult(), std::logic_error);
   // Another registry, another parse.
   CScriptPrototype::getInstance()->registerPrototype("yy", std::make_unique<CScriptNullObject>());
-  EXPECT_NE(CScriptParse::of("x = 1 : y + 2", 3), parse);
+  EXPECT_NE(CScriptParse::of("x = 1 : y + 2", 3).get(), parse.get());
   CScriptParse::closeRun();
   // A text that does not parse names what it read before failing, and
   // fails the same way every time.
-  std::shared_ptr<const CScriptParse> broken = CScriptParse::of("q = 1 : (", 2);
+  CScriptParseRef broken = CScriptParse::of("q = 1 : (", 2);
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(scriptErrorOf([&] { broken->replay(); }).cls, "terminal");
     EXPECT_TRUE(localVariables()->exists("q"));
