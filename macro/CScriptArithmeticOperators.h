@@ -23,7 +23,7 @@ class CScriptBinaryOperator : public CScriptOperatorObject {
   // "==" and "!=" take values on both sides; the orderings also NULL unless
   // "$DebugLevel" asks for the NULL check. Numbers when both are NUMBER,
   // else the texts byte by byte.
-  [[gnu::always_inline]] CScriptObject* compare(CScriptState& state, ops::Comparison how);
+  CScriptObject* compare(CScriptState& state, ops::Comparison how);
   // compare past two numbers.
   [[gnu::noinline]] CScriptObject* compareOther(CScriptState& state, Operands v, ops::Comparison how,
                                                 bool nullAllowed);

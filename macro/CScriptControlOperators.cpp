@@ -170,10 +170,12 @@ CScriptObject* CScriptDoObject::run(CScriptState& state) {
   CScriptDepthGuard guard(getLine(), "CScriptDoObject::exec()");
   CScriptObject* left = getLeft();
   CScriptObject* right = getRight();
-  // A block body as written keeps no copy of its outcome per round.
+  // A bracketed condition and a block body, as written, keep no copy of
+  // their outcome per round: nothing else reads it.
+  auto* test = left && left->getKind() == kindParenthesis ? static_cast<CScriptParenthesisObject*>(left) : nullptr;
   auto* body = right && right->getKind() == kindClosure ? static_cast<CScriptClosureObject*>(right) : nullptr;
   for (;;) {
-    CScriptObject* condition = left ? runForResult(*left, state) : nullptr;
+    CScriptObject* condition = test ? test->runForValue(state) : left ? runForResult(*left, state) : nullptr;
     if (kindOf(condition) == kindParenthesis) condition = condition->getResult();
     if (kindOf(condition) != kindBool) raise(state, kNotNumber);
     if (!condition->getBool()) return heldIn(state);

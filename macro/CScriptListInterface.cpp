@@ -77,9 +77,10 @@ CScriptObject* CScriptListInterface::runElements(CScriptState& state, const char
   CScriptObject* last = nullptr;
   for (std::size_t i = 0; i < count; ++i) {
     CScriptObject* element = parse.element(i);
-    element->run(elements);
-    if (i + 1 == count) last = element->resultIn(elements);
+    CScriptObject* result = element->run(elements);
+    if (i + 1 == count) last = element->runGivesResult() ? result : element->resultIn(elements);
   }
+  if (outcome == Outcome::used) return last;
   CScriptSlot& slot = state.slot(this->slot());
   CScriptObject* kept = nullptr;
   if (outcome == Outcome::kept) {

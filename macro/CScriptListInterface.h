@@ -64,7 +64,10 @@ class CScriptListInterface : public CScriptObject {
   // What a caller asks of runElements: kept, a copy of the last element's
   // outcome as the held result, returned; ignored, nothing kept (a loop's
   // body, a user function's body), the last outcome returned as it is.
-  enum class Outcome : std::uint8_t { kept, ignored };
+  // used: the last outcome returned as it is, the held result left as it
+  // was (for a caller that takes the outcome at once, where nothing else
+  // can read the group's result: a loop's condition).
+  enum class Outcome : std::uint8_t { kept, ignored, used };
   // Runs every element in order under a group level of the depth guard.
   CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
   // Whether the group runs each element at most once per run of its own
@@ -154,6 +157,11 @@ class CScriptParenthesisObject : public CScriptListInterface {
   CScriptObject* run(CScriptState& state) override;
   CScriptObject* resultIn(CScriptState& state) override { return heldIn(state); }
   std::string formulaIn(CScriptState& state) override { return "(" + elementFormulas(state) + ")"; }
+  // A run whose outcome is taken at once and read nowhere else (a loop's
+  // condition): no copy of it is kept.
+  CScriptObject* runForValue(CScriptState& state) {
+    return runElements(state, "CScriptParenthesisObject::exec()", Outcome::used);
+  }
 };
 
 class CScriptFunctionObject;

@@ -27,6 +27,7 @@ CScriptObject::CScriptObject(const CScriptObject& other)
       numberKnown_(other.numberKnown_),
       textPending_(other.textPending_),
       valueType_(other.valueType_),
+      runGivesResult_(other.runGivesResult_),
       note_(other.note_),
       kind_(other.kind_),
       category_(other.category_) {

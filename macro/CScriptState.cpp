@@ -55,9 +55,8 @@ std::vector<std::unique_ptr<CScriptState>>& retiredStates() {
   return states;
 }
 int openRuns = 0;
-// Counts the outermost runs, so that what a run kept is told apart from
-// what an earlier one did.
-std::uint64_t runSerial = 0;
+// The serial the last outermost run had.
+std::uint64_t lastRun = 0;
 }  // namespace
 
 void releaseState(std::unique_ptr<CScriptState> state) {
@@ -147,11 +146,12 @@ void CScriptParse::recordNamed(std::uint8_t scope, const stx::ansistring_symbol&
 }
 
 void CScriptParse::openRun() {
-  if (openRuns++ == 0) ++runSerial;
+  if (openRuns++ == 0) runSerial_ = ++lastRun;
 }
 
 void CScriptParse::closeRun() {
   if (--openRuns > 0) return;
+  runSerial_ = 0;
   KeptParses& k = kept();
   k.parses.clear();
   // Dropping a record may let go of further ones: take the list out first.
@@ -180,15 +180,14 @@ CScriptParseRef CScriptParse::of(const std::string& text, std::int32_t line) {
   return parse;
 }
 
-CScriptParseRef CScriptParse::Memo::of(const std::string& text, std::int32_t line) const {
+CScriptParseRef CScriptParse::Memo::find(const std::string& text, std::int32_t line) const {
   // The run keeps its parses of one registry until it ends or the registry
-  // changes: till then the one noted is alive.
+  // changes: till then the one noted is alive (of's test).
   const std::uint64_t generation = CScriptPrototype::generation();
-  if (parse_ && run_ == runSerial && openRuns > 0 && generation_ == generation) return CScriptParseRef(parse_);
   CScriptParseRef parse = CScriptParse::of(text, line);
   if (openRuns > 0) {
     parse_ = parse.get();
-    run_ = runSerial;
+    run_ = runSerial_;
     generation_ = generation;
   }
   return parse;

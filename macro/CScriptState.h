@@ -32,6 +32,7 @@
 
 #include "foundation/stx_symbol.h"
 #include "macro/CScriptObject.h"
+#include "macro/CScriptPrototype.h"
 
 namespace Script {
 
@@ -212,10 +213,14 @@ class CScriptParse {
   // own function): the run's kept parses hold it until the run ends.
   class Memo {
    public:
-    CScriptParseRef of(const std::string& text, std::int32_t line) const;
+    CScriptParseRef of(const std::string& text, std::int32_t line) const {
+      if (parse_ && run_ == runSerial_ && generation_ == CScriptPrototype::generation()) return CScriptParseRef(parse_);
+      return find(text, line);
+    }
     void reset() { parse_ = nullptr; }
 
    private:
+    CScriptParseRef find(const std::string& text, std::int32_t line) const;
     mutable const CScriptParse* parse_ = nullptr;
     mutable std::uint64_t run_ = 0;
     mutable std::uint64_t generation_ = 0;
@@ -244,6 +249,9 @@ class CScriptParse {
   // Runs open the kept parses and close them; the last close drops them.
   static void openRun();
   static void closeRun();
+  // Counts the outermost runs (0 while none is open), so that what one run
+  // kept is told apart from what an earlier one did.
+  static inline std::uint64_t runSerial_ = 0;
 
  private:
   CScriptParse() = default;

@@ -49,13 +49,35 @@ void releaseRetiredScriptValues() {
 CScriptVariableMap::~CScriptVariableMap() { clearAll(); }
 
 std::unique_ptr<CScriptObject>& CScriptVariableMap::add(const stx::ansistring_symbol& name) {
-  entries_.push_back(Entry{name, nullptr});
+  entries_.emplace_back(Entry{name, nullptr});
   if (!index_.empty()) {
     index_.emplace(name.id(), entries_.size() - 1);
   } else if (entries_.size() > kScanned) {
     for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].name.id(), i);
   }
   return entries_.back().value;
+}
+
+std::unique_ptr<CScriptObject> CScriptVariableMap::copyOf(CScriptObject& object) {
+  for (std::size_t i = spares_.size(); i-- > 0;)
+    if (copiesInPlace(*spares_[i], object)) {
+      std::unique_ptr<CScriptObject> copy = std::move(spares_[i]);
+      spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
+      copy->takeValueOf(object);
+      return copy;
+    }
+  return object.clone();
+}
+
+void CScriptVariableMap::drop(std::unique_ptr<CScriptObject> value) {
+  if (!value) return;
+  const CScriptObject::ValueType type = value->valueType();
+  const bool spare = type == CScriptObject::ValueType::number || type == CScriptObject::ValueType::string ||
+                     type == CScriptObject::ValueType::truth;
+  if (spare && spares_.size() < kSpares && !isRunning(value.get()))
+    spares_.push_back(std::move(value));
+  else
+    releaseScriptValue(std::move(value));
 }
 
 void CScriptVariableMap::set(const std::string& name, CScriptObject* object) {
@@ -67,11 +89,12 @@ void CScriptVariableMap::setAt(const stx::ansistring_symbol& name, CScriptObject
   if (name.empty()) return;
   std::unique_ptr<CScriptObject>* at = slot(name);
   if (!at) {
-    add(name) = object.clone();
+    std::unique_ptr<CScriptObject> copy = copyOf(object);
+    add(name) = std::move(copy);
     return;
   }
   if (!*at) {
-    *at = object.clone();
+    *at = copyOf(object);
     return;
   }
   // A value of the object's plain class takes its contents in place; any
@@ -81,8 +104,8 @@ void CScriptVariableMap::setAt(const stx::ansistring_symbol& name, CScriptObject
     (*at)->takeValueOf(object);
     return;
   }
-  std::unique_ptr<CScriptObject> copy = object.clone();
-  releaseScriptValue(std::move(*at));
+  std::unique_ptr<CScriptObject> copy = copyOf(object);
+  drop(std::move(*at));
   *at = std::move(copy);
 }
 
@@ -113,10 +136,6 @@ CScriptObject* CScriptVariableMap::get(const std::string& name) {
   return symbol ? find(*symbol) : nullptr;
 }
 
-void CScriptVariableMap::declare(const stx::ansistring_symbol& name) {
-  if (name.empty() || slot(name)) return;
-  add(name);
-}
 
 CScriptObject* CScriptVariableMap::namedNull(std::unique_ptr<CScriptObject>& holder) {
   holder = std::make_unique<CScriptNullObject>();
@@ -131,7 +150,7 @@ bool CScriptVariableMap::exists(const std::string& name) {
 
 void CScriptVariableMap::clearAll() {
   // Dropping a value runs nothing. The table keeps its room for reuse.
-  for (Entry& e : entries_) releaseScriptValue(std::move(e.value));
+  for (Entry& e : entries_) drop(std::move(e.value));
   entries_.clear();
   index_.clear();
 }

@@ -60,9 +60,13 @@ class CScriptVariableMap final : public CScriptVariableScope {
     return *at ? at->get() : namedNull(*at);
   }
   bool exists(const std::string& name) override;
-  void declare(const stx::ansistring_symbol& name) override;
+  void declare(const stx::ansistring_symbol& name) override {
+    if (!slot(name) && !name.empty()) add(name);
+  }
   void clearAll();
   std::size_t size() const { return entries_.size(); }
+  std::size_t spares() const { return spares_.size(); }
+  static constexpr std::size_t kSpares = 4;
   // Where the value of a name is stored; none when the map has no such
   // name, an empty holder for a name given no value yet (NULL). Valid
   // until the map next changes.
@@ -87,6 +91,15 @@ class CScriptVariableMap final : public CScriptVariableScope {
   // A variable named but given no value holds a NULL made when first read
   // (most are given a value first).
   static CScriptObject* namedNull(std::unique_ptr<CScriptObject>& holder);
+  // A copy of the object to store: made in a spare of its class when the
+  // map has one.
+  std::unique_ptr<CScriptObject> copyOf(CScriptObject& object);
+  // Lets go of a value the map no longer stores.
+  void drop(std::unique_ptr<CScriptObject> value);
+  // Numbers, strings and truth values the map has let go of, a few, for
+  // the next value of their class to be made in instead of a new object
+  // (a call's scope stores its parameters anew at every call).
+  std::vector<std::unique_ptr<CScriptObject>> spares_;
   std::vector<Entry> entries_;
   std::unordered_map<const void*, std::size_t> index_;
 };

@@ -131,7 +131,8 @@ TEST_F(MacroTest, VariableMapFindsEveryNameAsItGrows) {
 
 // A popped scope leaves nothing behind, whatever it came to hold: the next
 // scope opened starts empty (a call pushes one each) and every value of the
-// popped one is gone.
+// popped one is gone, but for a few kept emptied for the next ones to be
+// made in.
 TEST_F(MacroTest, PoppedScopesLeaveNothingBehind) {
   struct Case {
     const char* what;
@@ -152,13 +153,15 @@ TEST_F(MacroTest, PoppedScopesLeaveNothingBehind) {
   };
   for (const Case& c : cases) {
     CScriptVariableManager manager;
+    const std::int32_t before = CScriptObject::getLiveCount();
     for (int round = 0; round < 2; ++round) {  // the second in the map the first used
-      const std::int32_t before = CScriptObject::getLiveCount();
       manager.pushScope();
       c.fill(manager);
       EXPECT_TRUE(manager.exists("v")) << c.what;
       manager.popScope();
-      EXPECT_EQ(CScriptObject::getLiveCount(), before) << c.what << " " << round;
+      // Nothing piles up past the few kept.
+      const std::int32_t after = CScriptObject::getLiveCount();
+      EXPECT_LE(after, before + static_cast<std::int32_t>(CScriptVariableMap::kSpares)) << c.what;
       manager.pushScope();
       EXPECT_FALSE(manager.exists("v")) << c.what;
       EXPECT_FALSE(manager.exists("w")) << c.what;
@@ -384,7 +387,8 @@ TEST_F(MacroTest, ForeignExceptionArrivesAsARuntimeError) {
                              "C++例外が発生しました。\n\n例外メッセージ：'x' is not a valid floating point value\n\n",
                              2, "CScript::exec()"}));
   localVariables()->clearCurrent();
-  EXPECT_EQ(CScriptObject::getLiveCount(), live);  // the tree being run is gone
+  // The tree being run is gone; the local scope keeps a's number emptied.
+  EXPECT_EQ(CScriptObject::getLiveCount(), live + static_cast<std::int32_t>(localVariables()->current().spares()));
   EXPECT_EQ(CScript::instance().execToText("1 + 1"), "2");  // the runner stays usable
 }
 
