@@ -27,21 +27,25 @@ namespace {
 // copy of it would, its chosen element in a record of its own.
 class ListElement {
  public:
-  ListElement(CScriptState& state, CScriptObject* operand, CScriptListObject& list) {
+  ListElement(CScriptState& state, CScriptObject* operand, CScriptListObject& list) : list_(list) {
     if (&list == operand) {
       elements_ = &list.elementsIn(state);
     } else {
       parse_ = list.copyParse();
     }
   }
-  CScriptObject* find(CScriptListObject& list, CScriptObject* key) {
-    if (elements_) return list.findElement(*elements_->parse(), key, [this]() -> CScriptState& { return *elements_; });
+  // Finds the element a key selects; false when none matches.
+  bool find(CScriptObject* key) {
+    const CScriptParse& parse = elements_ ? *elements_->parse() : *parse_;
     // A position needs no record; a name reads what each element yields.
-    return list.findElement(*parse_, key, [this]() -> CScriptState& { return copyRecord(); });
+    index_ = list_.findElement(parse, key, [this]() -> CScriptState& { return elements_ ? *elements_ : copyRecord(); });
+    return index_ != CScriptListObject::kNone;
   }
   // Runs the element found and gives its outcome.
-  CScriptObject* run(CScriptObject& element) {
-    CScriptState& record = elements_ ? *elements_ : elementRecord(element);
+  CScriptObject* run() {
+    const CScriptParse& parse = elements_ ? *elements_->parse() : *parse_;
+    CScriptObject& element = *parse.element(index_);
+    CScriptState& record = elements_ ? *elements_ : elementRecord();
     element.run(record);
     return element.resultIn(record);
   }
@@ -51,18 +55,19 @@ class ListElement {
     if (!copy_) copy_ = std::make_unique<CScriptState>(parse_, true);
     return *copy_;
   }
-  CScriptState& elementRecord(CScriptObject& element) {
+  // A copy's record for the element alone (none for an element that keeps
+  // nothing, such as a value).
+  CScriptState& elementRecord() {
     if (copy_) return *copy_;
-    for (std::size_t i = 0; i < parse_->size(); ++i)
-      if (parse_->element(i) == &element) {
-        copy_ = std::make_unique<CScriptState>(parse_, i);
-        break;
-      }
+    if (parse_->elementSlots(index_).second == 0) return CScriptState::empty();
+    copy_ = std::make_unique<CScriptState>(parse_, index_);
     return *copy_;
   }
+  CScriptListObject& list_;
   CScriptState* elements_ = nullptr;
   CScriptParseRef parse_;
   std::unique_ptr<CScriptState> copy_;
+  std::size_t index_ = CScriptListObject::kNone;
 };
 
 }  // namespace
@@ -98,15 +103,14 @@ CScriptObject* CScriptAtObject::run(CScriptState& state) {
                                         getLine(), location());
   auto& list = static_cast<CScriptListObject&>(*value);
   ListElement chosen(state, left, list);
-  CScriptObject* element = chosen.find(list, index);
-  if (!element)
+  if (!chosen.find(index))
     throw ScriptRuntimeWarningException(std::string(kNoValue) +
                                             "\n@ 演算子の左辺値のリストに該当する要素がありません。\n\n左辺値 = [ " +
                                             list.getValue() + " ]\n右辺値 = [ " +
                                             (index ? index->getValue() : std::string()) + " ]",
                                         getLine(), location());
   std::unique_ptr<CScriptObject>& result = resultSlot(state);
-  keepCopyOrNull(result, chosen.run(*element));
+  keepCopyOrNull(result, chosen.run());
   return result.get();
 }
 
@@ -130,7 +134,7 @@ CScriptObject* CScriptSelectObject::run(CScriptState& state) {
   auto& list = static_cast<CScriptListObject&>(*value);
   ListElement chosen(state, right, list);
   // Nothing found: the result of the previous run stays.
-  if (CScriptObject* element = chosen.find(list, selector)) keepCopyOrNull(resultSlot(state), chosen.run(*element));
+  if (chosen.find(selector)) keepCopyOrNull(resultSlot(state), chosen.run());
   return heldIn(state);
 }
 

@@ -117,21 +117,21 @@ std::size_t CScriptListObject::positionOf(double number, std::size_t count) {
   return static_cast<std::size_t>(position);
 }
 
-CScriptObject* CScriptListObject::elementNamed(CScriptState& elements, const std::string& name) {
+std::size_t CScriptListObject::elementNamed(CScriptState& elements, const std::string& name) {
   for (std::size_t i = 0; i < countIn(elements); ++i) {
     // A bare variable names itself; an assignment yields its variable.
     CScriptObject* element = elementIn(elements, i);
     CScriptObject* variable = element->getKind() == kindVariable ? element : element->resultIn(elements);
-    if (kindOf(variable) == kindVariable && variable->getName() == name) return element;
+    if (kindOf(variable) == kindVariable && variable->getName() == name) return i;
   }
-  return nullptr;
+  return kNone;
 }
 
 CScriptObject* CScriptListObject::getValueObject(CScriptObject* key) {
   CScriptState& own = ownState();
   CScriptState& elements = elementsIn(own);
-  CScriptObject* found = findElement(*elements.parse(), key, [&]() -> CScriptState& { return elements; });
-  return found ? found : heldIn(own);
+  const std::size_t found = findElement(*elements.parse(), key, [&]() -> CScriptState& { return elements; });
+  return found != kNone ? elementIn(elements, found) : heldIn(own);
 }
 
 void CScriptListObject::writeElement(CScriptState& elements, std::size_t index, CScriptObject* value) {

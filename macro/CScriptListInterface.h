@@ -90,20 +90,23 @@ class CScriptListObject : public CScriptListInterface {
   CScriptObject* resultIn(CScriptState&) override { return this; }
   std::string formulaIn(CScriptState& state) override { return "{" + elementFormulas(state) + "}"; }
 
-  // The element a key selects among the elements of `parse`: a number or
-  // truth value by 1-based position, a string by the variable an element
-  // yields in the record `names` gives (asked for a string key only); none
-  // when nothing matches. Raises for a missing key or one of another kind.
+  // The 0-based position of the element a key selects among the elements
+  // of `parse`: a number or truth value by 1-based position, a string by
+  // the variable an element yields in the record `names` gives (asked for
+  // a string key only); kNone when nothing matches. Raises for a missing
+  // key or one of another kind.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   template <class Names>
-  CScriptObject* findElement(const CScriptParse& parse, CScriptObject* key, Names&& names);
+  std::size_t findElement(const CScriptParse& parse, CScriptObject* key, Names&& names);
   // The same on the list's own record: the element, or the list's NULL
   // when nothing matches.
   CScriptObject* getValueObject(CScriptObject* key);
   void writeElement(std::size_t index, CScriptObject* value) { writeElement(elementsIn(ownState()), index, value); }
   // The 1-based position a number picks among count elements (0: none).
   static std::size_t positionOf(double number, std::size_t count);
-  // The first element that is, or yields, the variable of that name.
-  static CScriptObject* elementNamed(CScriptState& elements, const std::string& name);
+  // The position of the first element that is, or yields, the variable of
+  // that name.
+  static std::size_t elementNamed(CScriptState& elements, const std::string& name);
   // Writes the value into the element at a 1-based position when that
   // element is a variable.
   static void writeElement(CScriptState& elements, std::size_t index, CScriptObject* value);
@@ -113,19 +116,18 @@ class CScriptListObject : public CScriptListInterface {
 };
 
 template <class Names>
-CScriptObject* CScriptListObject::findElement(const CScriptParse& parse, CScriptObject* key, Names&& names) {
+std::size_t CScriptListObject::findElement(const CScriptParse& parse, CScriptObject* key, Names&& names) {
   if (!key) invalidKey();
-  const std::size_t count = parse.size();
   switch (key->getKind()) {
     case kindNumber:
     case kindBool: {
-      const std::size_t position = positionOf(key->getNumber(), count);
-      return position ? parse.element(position - 1) : nullptr;
+      const std::size_t position = positionOf(key->getNumber(), parse.size());
+      return position ? position - 1 : kNone;
     }
     case kindString:
       return elementNamed(names(), key->getValue());
     case kindNull:
-      return nullptr;
+      return kNone;
     default:
       invalidKey();
   }

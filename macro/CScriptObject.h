@@ -164,6 +164,12 @@ class CScriptObject {
     }
     setFractionValue(value);
   }
+  // setBool of a value: "1" or "0", the digits of its number.
+  void setTruthValue(bool flag) {
+    number_ = flag ? 1.0 : 0.0;
+    numberKnown_ = true;
+    textPending_ = PendingText::digits;
+  }
   // Whether getValue gives the value text as it is (the plain values).
   bool hasPlainText() const { return valueType_ != ValueType::none; }
   // getNumber of a plain value that reads its text as a number, without
@@ -382,6 +388,11 @@ class CScriptDepthGuard {
       tripped(line, location);
   }
 
+  // Whether a guard of the level would open without tripping here.
+  static bool fits(Level level) {
+    return !((level == Level::call && callDepth_ >= maxCalls) || (level == Level::group && groupDepth_ >= maxGroups) ||
+             stackShort(static_cast<const char*>(__builtin_frame_address(0))));
+  }
   // Counted levels open now: the calls, and the groups of the innermost
   // call.
   static int depth() { return callDepth_ + groupDepth_; }

@@ -103,6 +103,8 @@ CScriptPlusObject::CScriptPlusObject() : CScriptOperatorObject("+", kindPlus, ki
 std::unique_ptr<CScriptObject> CScriptPlusObject::clone() const { return std::make_unique<CScriptPlusObject>(*this); }
 
 CScriptObject* CScriptPlusObject::run(CScriptState& state) {
+  if (plan_)
+    if (CScriptObject* result = plan_->run(state)) return result;
   Operands values = evaluateOperands(state);
   auto addable = [](std::uint8_t kind) { return kind == kindNumber || kind == kindString || kind == kindBool; };
   if (!addable(kindOf(values.left)) || !addable(kindOf(values.right)))

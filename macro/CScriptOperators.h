@@ -9,6 +9,7 @@
 #include "macro/CScriptObject.h"
 #include "macro/CScriptState.h"
 #include "macro/CScriptVariables.h"
+#include "macro/ScriptNumericPlan.h"
 
 namespace Script {
 
@@ -17,13 +18,29 @@ class CScriptOperatorObject : public CScriptObject {
   // An operator of the given symbol and kind, whose result object is of
   // the given kind (NUMBER, BOOL or NULL).
   CScriptOperatorObject(const char* symbol, std::uint8_t kind, std::uint8_t resultKind = kindNull);
-  CScriptOperatorObject(const CScriptOperatorObject& other) = default;
+  // A copy is a tree of its own: it takes no plan (ScriptNumericPlan.h).
+  CScriptOperatorObject(const CScriptOperatorObject& other)
+      : CScriptObject(other), className_(other.className_), resultKind_(other.resultKind_) {}
   // A registered operator whose evaluation is not built in: raises a
   // run-time error when it runs.
   std::unique_ptr<CScriptObject> clone() const override;
   CScriptObject* run(CScriptState& state) override;
   CScriptObject* resultIn(CScriptState& state) override { return heldIn(state); }
   bool usesSlot() const override { return true; }
+
+  // The result object written with a number or truth value, as the run
+  // would (for a plan of the tree).
+  CScriptObject& writeNumber(CScriptState& state, double value) {
+    CScriptObject& result = resultObject(state);
+    result.setNumberValue(value);
+    return result;
+  }
+  CScriptObject& writeTruth(CScriptState& state, bool value) {
+    CScriptObject& result = resultObject(state);
+    result.setTruthValue(value);
+    return result;
+  }
+  void setPlan(std::unique_ptr<const CScriptNumericPlan> plan) { plan_ = std::move(plan); }
 
  protected:
   std::unique_ptr<CScriptObject> freshResult() const override;
@@ -69,6 +86,10 @@ class CScriptOperatorObject : public CScriptObject {
  private:
   const char* className_ = "CScriptOperatorObject";
   std::uint8_t resultKind_;
+
+ protected:
+  // The plan of the tree under this operator, when it is a plan's top.
+  std::unique_ptr<const CScriptNumericPlan> plan_;
 };
 
 // "=": stores the right side's value in the variable (or writable data

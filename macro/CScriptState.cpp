@@ -9,6 +9,7 @@
 #include "macro/CScriptParser.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
+#include "macro/ScriptNumericPlan.h"
 #include "macro/ScriptValues.h"
 
 namespace Script {
@@ -218,6 +219,7 @@ CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t lin
       parse->slotCount_ = element->numberSlots(first, &parse->slotObjects_);
       parse->ranges_.emplace_back(first, parse->slotCount_ - first);
       element->freeze();
+      CScriptNumericPlan::planTree(*element);
       parse->elements_.push_back(std::move(element));
     }
   } catch (const ScriptSyntaxErrorException& e) {
