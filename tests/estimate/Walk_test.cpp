@@ -195,7 +195,7 @@ TEST_P(EstimateWalk, EveryStepKeepsTheInvariants) {
       Watchdog::setNote(who + std::to_string(step) + " checks after: " + did);
       const std::string broken = walk.check();
       if (!broken.empty()) {
-        if (goOn && !seenKinds.insert(kindOf(broken)).second) continue;
+        if (goOn && !seenKinds.insert(kindOf(broken)).second && !walk.stopped()) continue;
         ADD_FAILURE() << who << step << " (" << did << "): " << broken
                       << "\n  rerun: ESTIMATE_WALK_SEED=" << seed << " ESTIMATE_WALK_STEPS=" << step
                       << " ESTIMATE_WALK_TRACE=1";

@@ -205,6 +205,14 @@ struct Graph {
       if (reaches(t, h)) return true;
     return false;
   }
+  // Whether the sheet reaches the node's parent: a link the estimate may
+  // refuse (a node removed from its sheet, or one that took another's
+  // parent by assignment, still names it), though it closes no cycle.
+  bool reachesParent(const CDataItem* node, const CDataItem* sheet) const {
+    const int t = indexOf(sheet);
+    const int p = node != nullptr ? indexOf(node->getParent()) : -1;
+    return t >= 0 && p >= 0 && reaches(t, p);
+  }
   // A cycle among the links, named by the sheets on it; empty for none.
   std::string findCycle() const;
   // Per sheet, the sheets a walk from it visits (once per path); valid
@@ -748,7 +756,7 @@ inline std::string Walk::tryLink(CSekisanNodeData* node, CSekisanData* target, i
     if (node->getSubSheet() != before || node->getFieldText(fid::ChdDataCode) != chdBefore ||
         (target != nullptr && target->linkingCount() != targetLinks))
       fail(text + ": refused, but the link changed");
-    if (!mustRefuse) fail(text + ": refused, though it closes no cycle");
+    if (!mustRefuse && !g.reachesParent(node, target)) fail(text + ": refused, though it closes no cycle");
   } else if (!refused && nodeRef.get() != nullptr && node->getSubSheet() != target) {
     fail(text + ": made, but the node links " + name(node->getSubSheet()));
   }
@@ -805,7 +813,7 @@ inline std::string Walk::assignNode() {
       try {
         *na = *nb;
       } catch (const RunTimeException& e) {
-        if (!cycle) fail(text + ": refused, though it closes no cycle");
+        if (!cycle && !g.reachesParent(a, sub)) fail(text + ": refused, though it closes no cycle");
         if (aRef.get() != nullptr && a->getSubSheet() != before) fail(text + ": refused, but the link changed");
         return text + ": refused: " + e.getMessage();
       }
@@ -1147,9 +1155,9 @@ inline std::string Walk::hostMacro() {
   if (choose_.chance(60)) setScriptParentObject(anyItem());
   if (choose_.chance(40)) Script::CScriptFunctionEditObject::setEditObject(anyItem());
   if (choose_.chance(40)) Script::CScriptFunctionRecEditObject::setEditObject(anyItem());
-  const std::string text = macro();
-  doing("host " + name(sheet) + " runs " + text);
-  return "host " + name(sheet) + " runs " + text + ": " + runMacro(text);
+  const std::string text = "host " + name(sheet) + " runs " + macro();
+  doing(text);
+  return text + ": " + runMacro(text.substr(text.find(" runs ") + 6));
 }
 
 // A macro run from inside a calculation: the sheet's own, a line's, or a
@@ -1246,6 +1254,8 @@ inline std::string Walk::check() {
       if (chd != sub->getFieldText(fid::DataCode))
         return name(node) + " links " + name(sub) + " but names \"" + chd + "\"";
       if (!complex().isRegistered(sub)) return name(node) + " links " + name(sub) + ", which is not registered";
+    } else if (!plat::cp932::trim(chd).empty()) {
+      return name(node) + " links nothing but names \"" + chd + "\"";
     }
   }
   // The host's objects are live ones (or none).
@@ -1256,12 +1266,14 @@ inline std::string Walk::check() {
         Script::CScriptFunctionReconnectObject::getDataListDecorator(),
         Script::CScriptFunctionRSumObject::getDataListDecorator()})
     if (installed != nullptr && decorators.count(installed) == 0) return "the installed decorator is no live sheet's";
-  for (CDataObject* object : {Script::CScriptFunctionParentObject::getParentObject(),
-                              Script::CScriptFunctionEditObject::getEditObject(),
-                              Script::CScriptFunctionRecEditObject::getEditObject()})
+  const std::pair<const char*, CDataObject*> objects[] = {
+      {"parent", Script::CScriptFunctionParentObject::getParentObject()},
+      {"edit", Script::CScriptFunctionEditObject::getEditObject()},
+      {"rec_edit", Script::CScriptFunctionRecEditObject::getEditObject()}};
+  for (const auto& [function, object] : objects)
     if (object != nullptr &&
         CDataItem::liveSerial(reinterpret_cast<const CDataItem*>(reinterpret_cast<std::uintptr_t>(object))) == 0)
-      return "a host object of parent, edit or rec_edit is no live item";
+      return std::string("the host object of ") + function + " is no live item";
   return std::string();
 }
 
