@@ -385,8 +385,9 @@ class Walk {
   std::string recalcNoSplit();
   std::string hostMacro();
   std::string calcMacro();
-  std::string switchSplit();
+  std::string hostSwitch();
   std::string sheetFlags();
+  std::string rawCycle();
 
   // Runs the link as `how` says and checks the outcome: refused (a
   // RunTimeException, nothing changed) when it must be, made otherwise.
@@ -611,8 +612,9 @@ inline std::string Walk::step() {
       {1, &Walk::recalcNoSplit, "recalcNoSplit"},
       {8, &Walk::hostMacro, "hostMacro"},
       {8, &Walk::calcMacro, "calcMacro"},
-      {1, &Walk::switchSplit, "switchSplit"},
+      {2, &Walk::hostSwitch, "hostSwitch"},
       {1, &Walk::sheetFlags, "sheetFlags"},
+      {2, &Walk::rawCycle, "rawCycle"},
   };
   host_.box->clear();
   host_.log.clear();
@@ -1184,10 +1186,31 @@ inline std::string Walk::calcMacro() {
   return "calc " + on + " with " + where + " macro " + text;
 }
 
-inline std::string Walk::switchSplit() {
-  const int split = choose_.below(2);
-  setActiveSplit(split);
-  return "active split " + plat::intToStr(split);
+// The host's own switches: the active split, the construction record (and
+// its mode), saving.
+inline std::string Walk::hostSwitch() {
+  switch (choose_.below(4)) {
+    case 0: {
+      const int split = choose_.below(2);
+      setActiveSplit(split);
+      return "active split " + plat::intToStr(split);
+    }
+    case 1: {
+      const bool none = complex().getConstructionRecord() != nullptr;
+      complex().setConstructionRecord(none ? nullptr : &host_.construction);
+      return none ? "no construction record" : "the construction record back";
+    }
+    case 2: {
+      const std::string mode = choose_.chance(50) ? "D" : "";
+      host_.construction.setFieldText(fid::Mode, mode);
+      return "mode \"" + mode + "\"";
+    }
+    default: {
+      const std::uint8_t on = choose_.chance(70) ? 1 : 0;
+      complex().setSaveSwitch(on);
+      return on != 0 ? "saving on" : "saving off";
+    }
+  }
 }
 
 inline std::string Walk::sheetFlags() {
@@ -1200,6 +1223,60 @@ inline std::string Walk::sheetFlags() {
   }
   sheet->setEvaluationOffTree(on);
   return "setEvaluationOffTree(" + std::string(on ? "on" : "off") + ") " + name(sheet);
+}
+
+// A cycle made past the refusal (the node side's own link, which checks
+// nothing), one walk or calculation over it, and the link put back: the
+// walks must end on a cyclic tree too.
+inline std::string Walk::rawCycle() {
+  const Graph g = graph();
+  std::vector<std::pair<CSekisanNodeData*, CSekisanData*>> cycles;
+  for (CSekisanNodeData* node : g.nodes)
+    for (std::size_t s = 0; s < g.registered; ++s)
+      if (g.sheets[s] != top() && g.sheets[s] != dust() && g.closesCycle(node, g.sheets[s]) &&
+          g.holders.count(node) != 0)
+        cycles.emplace_back(node, g.sheets[s]);
+  if (cycles.empty()) return "rawCycle: none to make";
+  auto [node, target] = cycles[static_cast<std::size_t>(choose_.below(static_cast<int>(cycles.size())))];
+  CSekisanData* holder = g.sheets[static_cast<std::size_t>(g.holders.at(node).front())];
+  const CItemRef nodeRef(node);
+  CLinkageListInterface* before = node->getLinkedSheet();
+  const std::string chd = node->getFieldText(fid::ChdDataCode);
+  std::string text = "raw link " + name(node) + " -> " + name(target) + ", then ";
+  node->link(target);
+  struct PutBack {
+    const CItemRef& ref;
+    CSekisanNodeData* node;
+    CSekisanData* target;
+    CLinkageListInterface* before;
+    const std::string& chd;
+    ~PutBack() {
+      if (ref.get() == nullptr || node->getLinkedSheet() != target) return;
+      node->link(before);
+      CForceEdit force;
+      node->setFieldText(fid::ChdDataCode, chd);
+    }
+  } putBack{nodeRef, node, target, before, chd};
+  CSekisanData* from = choose_.chance(50) ? holder : target;
+  text += name(from) + " ";
+  static const char* const walks[] = {"containsSheet", "markTreeDirty", "recalcTree",
+                                      "recalcTreeSplit(1)", "setEvaluationOffTree(off)", "setFixedTree(off)",
+                                      "setLayer(0)", "setDirty", "evaluate"};
+  const int which = choose_.below(9);
+  text += walks[which];
+  doing(text);
+  switch (which) {
+    case 0: from->containsSheet(top()); break;
+    case 1: from->markTreeDirty(); break;
+    case 2: from->recalcTree(); break;
+    case 3: from->recalcTreeSplit(1); break;
+    case 4: from->setEvaluationOffTree(false); break;
+    case 5: from->setFixedTree(false); break;
+    case 6: node->setLayer(0); break;
+    case 7: from->setDirty(); break;
+    default: return text + ": " + guarded([&] { return from->evaluate(); });
+  }
+  return text;
 }
 
 // ---------------------------------------------------------------- the checks
