@@ -19,6 +19,7 @@
 
 using estimate_walks::forEachLineNode;
 using estimate_walks::inSplit;
+using estimate_walks::OnPath;
 using estimate_walks::shareOf;
 
 namespace {
@@ -333,7 +334,10 @@ bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node
 
 void CSekisanDataComplex::removeNodeLines(CSekisanData* sheet, bool discard) {
   if (sheet == nullptr) return;
-  const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+  // A sheet whose lines are being removed further up (links that loop
+  // back) is left to that walk.
+  const OnPath step(*sheet, SheetWalk::Removal);
+  if (!step.entered()) return;
   CDataList& lines = sheet->getLines();
   std::size_t i = 0;
   while (i < lines.count()) {
