@@ -476,7 +476,7 @@ void CNormalSekisanData::recalcTree() {
 }
 
 void CNormalSekisanData::recalcTreeSplit(int index) {
-  if (isReadOnly()) return;
+  if (isReadOnly() || !estimate_walks::hasSplit(*this, index)) return;
   const OnPath step(*this, SheetWalk::RecalcTreeSplit);
   if (!step.entered()) return;
   if (needsRecalc() && takesBackupPrices(*this))

@@ -33,6 +33,7 @@ namespace {
 constexpr int kSplitCount = 2;
 
 const char kCycleMessage[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
+const char kFixedSheetMessage[] = "トップノードまたはゴミ箱のシートにはリンクできません。";
 const char kLinkWhere[] = "CNormalSekisanNodeData::linkSheet";
 
 const CNormalSekisanNodeData& nodeOf(const CAbstractSekisanData& src) {
@@ -341,6 +342,7 @@ CSekisanData* CNormalSekisanNodeData::getSubSheet() const { return dynamic_cast<
 
 void CNormalSekisanNodeData::refuseLink(const CSekisanData* sheet) const {
   if (sheet == nullptr) return;
+  if (CSekisanDataCodeMap::isFixedSheet(*sheet)) throw RunTimeException(kFixedSheetMessage, kLinkWhere);
   // The parent names the sheet dirtiness climbs to; the node may stand on
   // other sheets as well (copies share lines, a sheet takes another's lines
   // over, an assignment takes another node's parent), so the sheet's tree
@@ -489,6 +491,7 @@ void CNormalSekisanNodeData::recalcTree() {
 }
 
 void CNormalSekisanNodeData::recalcTreeSplit(int index) {
+  if (!estimate_walks::hasSplit(*this, index)) return;
   if (CSekisanData* sub = takeBackupPrices(index)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sub);
     sub->recalcTreeSplit(index);
@@ -497,6 +500,7 @@ void CNormalSekisanNodeData::recalcTreeSplit(int index) {
 }
 
 void CNormalSekisanNodeData::recalcLinkedSplit(int index) {
+  if (!estimate_walks::hasSplit(*this, index)) return;
   if (CSekisanData* sub = takeBackupPrices(index)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sub);
     sub->recalcSplit(index);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dataitems/CDataList.h"
+#include "dataitems/CSplitList.h"
 #include "dataitems/ItemState.h"
 #include "estimate/CSekisanData.h"
 #include "estimate/CSekisanNodeData.h"
@@ -63,6 +64,11 @@ class OnPath {
   // A sheet no share holds is looked up before it leaves the path.
   CItemRef alive_;
 };
+
+// Whether the item has a split of the index.
+inline bool hasSplit(const CAbstractSekisanData& item, int index) {
+  return index >= 0 && static_cast<unsigned>(index) < item.splitList().count();
+}
 
 // Runs the work with split n active; the caller's split is back after.
 template <class Work>
