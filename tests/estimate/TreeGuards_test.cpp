@@ -176,6 +176,33 @@ TEST_F(ContainerTest, TakingTheDustBoxLinesOutEndsWithEachLineOnce) {
   EXPECT_TRUE(complex_->isRegistered(q));
 }
 
+// The container's own walks over a loop of registered sheets made beneath
+// the link refusal (B shares S's line, which links A above it).
+TEST_F(ContainerTest, TheContainersWalksEndOnALoop) {
+  CNormalSekisanData* a = sheet("ST", "A");
+  CNormalSekisanData* b = sheet("ST", "B");
+  CNormalSekisanData* s = sheet("ST", "S");
+  std::shared_ptr<CNormalSekisanNodeData> toB = node(a, "ST", b);
+  std::shared_ptr<CNormalSekisanNodeData> back = node(s, "ST", a);
+  b->getLines().addShared(back);
+  {
+    CForceEdit force;
+    back->setFieldText(fid::MarkupFlag, "1");
+  }
+  complex_->registerSheetNodes(a);
+  EXPECT_TRUE(complex_->getFlagLists().getList("=M").contains(back.get()));
+  log_.clear();
+  complex_->saveSheetTree(a);
+  for (CSekisanData* written : {a, b}) EXPECT_EQ(countOf(log_, "sheet write S:" + code(written)), 1u);
+  ASSERT_NE(complex_->copySheetTree(a, 0), nullptr);
+  const std::string aCode = code(a);
+  const std::string bCode = code(b);
+  complex_->removeNodeLines(a, true);
+  EXPECT_EQ(complex_->findSheet(aCode), nullptr);
+  EXPECT_EQ(complex_->findSheet(bCode), nullptr);
+  EXPECT_EQ(complex_->findSheet(code(s)), s);
+}
+
 // ---------------------------------------------------------------- the import
 
 // A breakdown line that refers (and so belongs) to a foreign sheet which
