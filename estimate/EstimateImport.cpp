@@ -37,10 +37,10 @@ constexpr int kItemCopies[] = {fid::Meisyou,  fid::Kikaku,   fid::Tani,     fid:
                                fid::Attribute, fid::Material, fid::MarkupFlag, fid::ExtFlag, fid::DataType,
                                fid::Confidence, fid::RefScript, fid::WorksFlag, fid::Rate,   fid::Suuryou,
                                fid::TaniSuuryou, fid::Kingaku,  fid::Tanka};
-constexpr int kLineCopies[] = {fid::RowIndex,  fid::WorksFlag, fid::Meisyou,   fid::Kikaku,     fid::Abstract,
-                               fid::RefMemo,   fid::Attribute, fid::Material,  fid::MarkupFlag, fid::ExtFlag,
-                               fid::DataType,  fid::Confidence, fid::Suuryou,  fid::TaniSuuryou, fid::Tanka,
-                               fid::Kingaku,   fid::Rate};
+constexpr int kLineCopies[] = {fid::RowIndex,   fid::WorksFlag,   fid::Meisyou,    fid::Kikaku,  fid::Tani,
+                               fid::Abstract,   fid::RefMemo,     fid::Attribute,  fid::Material, fid::MarkupFlag,
+                               fid::ExtFlag,    fid::DataType,    fid::Confidence, fid::Suuryou, fid::TaniSuuryou,
+                               fid::Tanka,      fid::Kingaku,     fid::Rate};
 
 // A foreign sheet's deep copy keeps the index captions.
 constexpr int kDeepCopyOptions = CSekisanDataComplex::kKeepIndexCaption | 4;
