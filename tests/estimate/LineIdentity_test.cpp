@@ -96,3 +96,20 @@ TEST_F(ContainerTest, DISABLED_APlacedCopyOfALinkedLineNamesWhatItLinks) {
   ASSERT_NE(appended, nullptr);
   expectNamesItsLink(*appended);
 }
+
+// A row refreshed from a registered sheet in a tree that loops back into
+// itself (a link made past the refusal, through the node side's own link):
+// releasing the row's old sheet takes the new one with it, and the refresh
+// goes on to save a sheet that is gone. The refresh holds what it saves.
+TEST_F(ContainerTest, DISABLED_ARefreshWhoseOldSheetTakesTheNewOneWithItUsesNoFreedSheet) {
+  CNormalSekisanData* o = sheet("SD", "o");
+  CNormalSekisanData* u = sheet("SD", "u");
+  CNormalSekisanData* p = sheet("SD", "p");
+  node(o, "SD", u);
+  node(o, "SD", p);
+  std::shared_ptr<CNormalSekisanNodeData> l = node(p, "SD");
+  l->CLinkageInterface::link(o);  // o -> p -> l -> o
+  ASSERT_TRUE(p->getLines().find(l.get()));
+  p->getLines().updateCurrent(u);  // heap-use-after-free under ASan before the mend
+  EXPECT_EQ(complex_->findSheet(code(o)), nullptr);
+}

@@ -11,6 +11,8 @@
 //   ESTIMATE_WALK_FIRST=n    the first seed (default 1)
 //   ESTIMATE_WALK_TRACE=1    every step printed as it ends
 //   ESTIMATE_WALK_BUDGET=s   seconds one step may take (default 20)
+//   ESTIMATE_WALK_STRICT=1   no steering around the faults that wait for
+//                            their mend (estimate_walk.h, Steering)
 //   ESTIMATE_WALK_GO_ON=1    a seed goes on after a broken invariant (to
 //                            see what else breaks; a cycle still ends it)
 #include <gtest/gtest.h>
@@ -179,6 +181,7 @@ TEST_P(EstimateWalk, EveryStepKeepsTheInvariants) {
   const long first = one >= 0 ? one : setting("ESTIMATE_WALK_FIRST", 1) + shard * seeds;
   const bool trace = setting("ESTIMATE_WALK_TRACE", 0) != 0;
   const bool goOn = setting("ESTIMATE_WALK_GO_ON", 0) != 0;
+  const bool strict = setting("ESTIMATE_WALK_STRICT", 0) != 0;
   Watchdog dog(static_cast<int>(setting("ESTIMATE_WALK_BUDGET", 20)));
   std::set<std::string> seenKinds;
   for (long seed = first; seed < first + seeds; ++seed) {
@@ -186,6 +189,7 @@ TEST_P(EstimateWalk, EveryStepKeepsTheInvariants) {
     WalkHost host(static_cast<std::uint64_t>(seed));
     SeededChooser choose(static_cast<std::uint64_t>(seed));
     Walk walk(host, choose);
+    if (strict) walk.steer = Steering::strict();
     long step = 0;
     walk.onDoing = [&](const std::string& what) { Watchdog::setNote(who + std::to_string(step) + ": " + what); };
     for (step = 1; step <= steps; ++step) {
