@@ -10,6 +10,10 @@
 // copy of the assigned value as their result and then write it (execWrite);
 // rsum keeps the copy and writes nothing; kingaku, update and reconnect
 // ignore it. "<-" with any function on its left does nothing.
+//
+// Each holds its host (decorator or object) across its own arguments and
+// fails as without one once an argument let it go (HeldHost,
+// private/DataFunctionSupport.h).
 #include <memory>
 #include <string>
 
@@ -21,6 +25,10 @@
 class CDataItem;
 
 namespace EstimateDataFunctions {
+
+namespace detail {
+class HeldDecorator;
+}
 
 // A function whose assignment writes: the value's copy becomes the result,
 // then execWrite writes the result's text where the arguments point.
@@ -182,12 +190,13 @@ class CRSumFunction : public Script::CScriptFunctionRSumObject {
   const std::string& getMode() const { return mode_; }
 
  private:
+  // The argument steps run their arguments through the held rows.
   // False, with the fallback as the result, when no container is there.
-  bool checkSekisanDataComplex();
+  bool checkSekisanDataComplex(detail::HeldDecorator& rows);
   // False, with 0 as the result, for an empty key.
-  bool checkVar();
-  void getOptionVar();
-  double calc();
+  bool checkVar(detail::HeldDecorator& rows);
+  void getOptionVar(detail::HeldDecorator& rows);
+  double calc(const detail::HeldDecorator& rows);
   double rowValue(CDataItem* row) const;
   [[noreturn]] void raiseSyntax(const char* location);
 
