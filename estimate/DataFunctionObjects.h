@@ -176,8 +176,9 @@ class CReconnectFunction : public Script::CScriptFunctionReconnectObject {
 
 // rsum[flag key : fallback : mode]: the amount the rows above the current
 // one draw from the line nodes carrying the key's flag, traced down the
-// estimate tree of the installed container (its box shows the sum). No
-// container: the fallback number (0 without one). An empty key gives 0.
+// estimate tree of the installed container (its box shows the sum), also
+// one without a construction record. No container: the fallback number (0
+// without one). An empty key gives 0.
 // Assigning keeps the value as the result and writes nothing.
 class CRSumFunction : public Script::CScriptFunctionRSumObject {
  public:

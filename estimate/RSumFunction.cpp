@@ -36,13 +36,6 @@ std::unique_ptr<CScriptObject> numberOf(double value) {
   return number;
 }
 
-// The container whose estimate the sums trace: one installed that holds a
-// construction (its name is what the sums are of).
-CSekisanDataComplex* usableContainer() {
-  CSekisanDataComplex* complex = getSekisanDataComplex();
-  return complex != nullptr && complex->getConstructionRecord() != nullptr ? complex : nullptr;
-}
-
 }  // namespace
 
 void CRSumFunction::raiseSyntax(const char* location) {
@@ -59,8 +52,10 @@ CScriptObject* CRSumFunction::exec() {
   return replaceResult(numberOf(sum));
 }
 
+// A container without a construction record sums all the same: its
+// construction name reads empty and raises nothing.
 bool CRSumFunction::checkSekisanDataComplex(HeldDecorator& rows) {
-  if (usableContainer() != nullptr) return true;
+  if (getSekisanDataComplex() != nullptr) return true;
   if (getCount() < 2) {
     replaceResult(numberOf(0.0));
     return false;
@@ -108,7 +103,7 @@ double CRSumFunction::calc(const HeldDecorator& rows) {
 }
 
 double CRSumFunction::rowValue(CDataItem* row) const {
-  CSekisanDataComplex* complex = usableContainer();
+  CSekisanDataComplex* complex = getSekisanDataComplex();
   if (complex == nullptr) return 0.0;
   const CSekisanFlagList* flagged = complex->getFlagLists().find(flagKey_);
   if (flagged == nullptr) return 0.0;
