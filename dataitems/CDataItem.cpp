@@ -8,6 +8,7 @@
 #include "dataitems/CDataStack.h"
 #include "dataitems/CFieldCaption.h"
 #include "dataitems/CFieldLabelMap.h"
+#include "dataitems/CMacroHostScope.h"
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
@@ -61,6 +62,8 @@ CDataItem::CDataItem(const CDataItem& other)
 
 CDataItem::~CDataItem() {
   liveItems().erase(this);
+  // An item that goes is no longer a data function's object.
+  CMacroHostScope::leave(nullptr, this);
   atoms_.clear();
   guiData_.reset();
 }

@@ -106,7 +106,8 @@ class Cycles : public estimate_test::EstimateTest {
     }
   }
 
-  // The node links elsewhere as before, and the walks from the root end.
+  // No loop was made: the walks from the root end, and the node still
+  // links to a sheet that closes none.
   static void expectTreeIntact(const Standing& s) {
     EXPECT_FALSE(s.root->containsSheet(s.target) && s.target->containsSheet(s.root));
     s.root->markTreeDirty();
