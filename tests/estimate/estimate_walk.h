@@ -385,7 +385,9 @@ class Walk {
 
   // ---- picking (null when there is nothing to pick)
   std::vector<CSekisanData*> registeredSheets();
-  CSekisanData* pickRegistered(bool fixedToo);
+  // A registered sheet (the top node and the dust box too when fixedToo;
+  // only one with lines when withLines).
+  CSekisanData* pickRegistered(bool fixedToo, bool withLines = false);
   CSekisanData* pickAnySheet();
   CSekisanNodeData* pickNode(const Graph& g);
   CSekisanNodeData* pickLineOf(CSekisanData* sheet);
@@ -513,12 +515,14 @@ inline std::vector<CSekisanData*> Walk::registeredSheets() {
   return sheets;
 }
 
-inline CSekisanData* Walk::pickRegistered(bool fixedToo) {
+inline CSekisanData* Walk::pickRegistered(bool fixedToo, bool withLines) {
   std::vector<CSekisanData*> sheets = registeredSheets();
-  if (!fixedToo)
-    sheets.erase(std::remove_if(sheets.begin(), sheets.end(),
-                                [&](CSekisanData* s) { return s == top() || s == dust(); }),
-                 sheets.end());
+  sheets.erase(std::remove_if(sheets.begin(), sheets.end(),
+                              [&](CSekisanData* s) {
+                                return (!fixedToo && (s == top() || s == dust())) ||
+                                       (withLines && !s->getLines().hasItems());
+                              }),
+               sheets.end());
   return sheets.empty() ? nullptr : choose_.oneOf(sheets);
 }
 
@@ -933,7 +937,7 @@ inline std::string Walk::removeNode() {
     complex().removeNode(nullptr, node, discard);
     return text;
   }
-  CSekisanData* sheet = pickRegistered(true);
+  CSekisanData* sheet = pickRegistered(true, true);
   CSekisanNodeData* node = pickLineOf(sheet);
   if (node == nullptr) return "removeNode: no line";
   const std::string text = "removeNode(" + name(sheet) + ", " + name(node) + ", " + (discard ? "discard" : "keep") + ")";
@@ -1010,8 +1014,8 @@ inline std::string Walk::deepCopy() {
 // A line-node row refreshed from an item: a record, a unit-price sheet, a
 // registered sheet, a loose copy.
 inline std::string Walk::refreshRow() {
-  CSekisanData* sheet = pickRegistered(true);
-  if (sheet == nullptr || !sheet->getLines().hasItems()) return "refresh: no row";
+  CSekisanData* sheet = pickRegistered(true, true);
+  if (sheet == nullptr) return "refresh: no row";
   CDataList& lines = sheet->getLines();
   const int row = choose_.below(static_cast<int>(lines.count()));
   const std::string text = "refresh " + name(sheet) + " row " + plat::intToStr(row + 1);
