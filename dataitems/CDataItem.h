@@ -96,9 +96,9 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   virtual void takeCellValues(const CDataItem& other);
   // As assignItem, without clearing first (cells of other ids stay).
   virtual void mergeItem(const CDataItem& other);
-  // As assignItem, with the text and every cell written as this item's
-  // own, never through a subclass's overrides: an item that keeps some
-  // fields elsewhere (the splits of an estimate item) leaves them alone.
+  // As assignItem, with the text and the cells written into this item's
+  // own store past a subclass's overrides: an item that keeps some fields
+  // elsewhere (an estimate item's splits) leaves those as they are.
   void assignOwnContent(const CDataItem& other);
   virtual void reservedHook();
 

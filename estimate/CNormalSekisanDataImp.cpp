@@ -146,8 +146,8 @@ void CNormalSekisanDataImp::assignFrom(const CDataItem* item) {
   if (item == nullptr || item == owner_) return;
   CForceEdit force;
   CPushPopActiveSplit keepSplit;
-  // The owner's own cells and text: a record's split fields must not reach
-  // the splits, which only an estimate item's splits replace.
+  // Into the owner's own cells and text: the splits change only below, and
+  // only when the source has splits of its own.
   owner_->assignOwnContent(*item);
   const std::uint8_t type = item->getDataType();
   const auto* source = dynamic_cast<const CAbstractSekisanData*>(item);
