@@ -7,7 +7,15 @@
 // copies, deep copies, assignments, removals with and without discard,
 // row refreshes, saves, releases, tree walks, and data-function macros run
 // with the host's decorator installed directly or from inside a sheet's
-// calculation. After each step check() tests the invariants.
+// calculation. After each step check() tests the invariants: the
+// registry's entries are live sheets, each found under its own trimmed
+// DataCode (so codes are unique); the top node and the dust box stay; the
+// links form no cycle; no two lines of a registered sheet share a Hash; a
+// node that links a sheet names it (ChdDataCode) and the sheet is
+// registered, a node that links nothing names nothing; the data functions'
+// host objects are live. Steps check their own outcome too (a link that
+// must be refused is refused and changes nothing; a walk in split -1
+// changes nothing; a deep copy's unlinked lines name nothing).
 //
 // The walk is a careful host: it links registered sheets only, except where
 // the link must be refused; it assigns a registered sheet only from a copy
