@@ -11,6 +11,8 @@
 //   ESTIMATE_WALK_FIRST=n    the first seed (default 1)
 //   ESTIMATE_WALK_TRACE=1    every step printed as it ends
 //   ESTIMATE_WALK_BUDGET=s   seconds one step may take (default 20)
+//   ESTIMATE_WALK_BYTES=f    the fuzz harness's walk of the input file f
+//                            instead (in the first shard; with the trace)
 //   ESTIMATE_WALK_STRICT=1   no steering around the faults that wait for
 //                            their mend (estimate_walk.h, Steering)
 //   ESTIMATE_WALK_GO_ON=1    a seed goes on after a broken invariant (to
@@ -24,7 +26,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <vector>
 #include <string>
@@ -173,8 +177,32 @@ std::string kindOf(const std::string& broken) {
 
 class EstimateWalk : public ::testing::TestWithParam<int> {};
 
+// A fuzz input replayed as fuzz/fuzz_estimate_walk.cpp walks it.
+void replayBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << path;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Watchdog dog(static_cast<int>(setting("ESTIMATE_WALK_BUDGET", 20)));
+  WalkHost host(1);
+  ByteChooser choose(bytes);
+  Walk walk(host, choose);
+  for (int step = 1; step <= 400 && !choose.exhausted(); ++step) {
+    const std::string who = std::string(path) + " step " + std::to_string(step);
+    walk.onDoing = [&](const std::string& what) { Watchdog::setNote(who + ": " + what); };
+    dog.startStep(who);
+    const std::string did = walk.step();
+    std::cerr << who << ": " << did << "\n";
+    const std::string broken = walk.check();
+    ASSERT_TRUE(broken.empty()) << who << " (" << did << "): " << broken;
+  }
+}
+
 TEST_P(EstimateWalk, EveryStepKeepsTheInvariants) {
   const int shard = GetParam();
+  if (const char* bytes = std::getenv("ESTIMATE_WALK_BYTES"); bytes != nullptr && *bytes != 0) {
+    if (shard == 0) replayBytes(bytes);
+    return;
+  }
   const long one = setting("ESTIMATE_WALK_SEED", -1);
   const long seeds = one >= 0 ? (shard == 0 ? 1 : 0) : setting("ESTIMATE_WALK_SEEDS", 6);
   const long steps = setting("ESTIMATE_WALK_STEPS", 150);
