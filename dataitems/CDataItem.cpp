@@ -8,6 +8,7 @@
 #include "dataitems/CDataStack.h"
 #include "dataitems/CFieldCaption.h"
 #include "dataitems/CFieldLabelMap.h"
+#include "dataitems/CMacroHostScope.h"
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
@@ -55,12 +56,14 @@ CDataItem::CDataItem(const CDataItem& other)
   liveItems().insert(this);
   state_ = other.state_;
   state_.stateText.clear();
-  copyContent(other);
+  copyContent(other, false);
   setModified();
 }
 
 CDataItem::~CDataItem() {
   liveItems().erase(this);
+  // An item that goes is no longer a data function's object.
+  CMacroHostScope::leave(nullptr, this);
   atoms_.clear();
   guiData_.reset();
 }
@@ -134,9 +137,12 @@ void CDataItem::clear() {
 
 // ------------------------------------------------------------------ copying
 
-void CDataItem::copyContent(const CDataItem& other) {
+void CDataItem::copyContent(const CDataItem& other, bool own) {
   parent_ = other.parent_;
-  setText(other.getText());
+  if (own)
+    CDataItem::setText(other.getText());
+  else
+    setText(other.getText());
   CForceEdit force;
   setAmountRule(other.getAmountRule());
   setQuantityRule(other.getQuantityRule());
@@ -144,13 +150,24 @@ void CDataItem::copyContent(const CDataItem& other) {
   setAmountRounding(other.amountRounding_);
   setQuantityRounding(other.quantityRounding_);
   setPriceRounding(other.priceRounding_);
-  other.atoms_.forEach([&](const CDataAtom& cell) { putAtom(&cell); });
+  other.atoms_.forEach([&](const CDataAtom& cell) {
+    if (own)
+      CDataItem::putAtomAt(cell.getID(), &cell);
+    else
+      putAtom(&cell);
+  });
 }
 
 void CDataItem::assignItem(const CDataItem& other) {
   if (&other == this) return;
   CDataItem::clearAtoms();
-  copyContent(other);
+  copyContent(other, false);
+}
+
+void CDataItem::assignOwnContent(const CDataItem& other) {
+  if (&other == this) return;
+  CDataItem::clearAtoms();
+  copyContent(other, true);
 }
 
 void CDataItem::assignFrom(const CDataItem* other) {
@@ -159,7 +176,7 @@ void CDataItem::assignFrom(const CDataItem* other) {
 
 void CDataItem::mergeItem(const CDataItem& other) {
   if (&other == this) return;
-  copyContent(other);
+  copyContent(other, false);
 }
 
 void CDataItem::takeCellValues(const CDataItem& other) {

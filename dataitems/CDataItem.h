@@ -96,6 +96,10 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   virtual void takeCellValues(const CDataItem& other);
   // As assignItem, without clearing first (cells of other ids stay).
   virtual void mergeItem(const CDataItem& other);
+  // As assignItem, with the text and the cells written into this item's
+  // own store past a subclass's overrides: an item that keeps some fields
+  // elsewhere (an estimate item's splits) leaves those as they are.
+  void assignOwnContent(const CDataItem& other);
   virtual void reservedHook();
 
   // ---- cells
@@ -267,7 +271,7 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   std::string evaluateOwnText();
 
  private:
-  void copyContent(const CDataItem& other);
+  void copyContent(const CDataItem& other, bool own);
   void mirror(int id, const std::string& text, bool roundingsOnly = false);
   int flagValue(int flagId) const;
   void setFlagBit(bool on, int flagId, int bit);

@@ -5,6 +5,7 @@
 #include "dataitems/CFieldLabelMap.h"
 #include "dataitems/CGUIInitData.h"
 #include "dataitems/CLineData.h"
+#include "dataitems/CMacroHostScope.h"
 #include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
 #include "foundation/CException.h"
@@ -40,7 +41,8 @@ std::string roundedFor(const CDataItem& item, int id, const std::string& value) 
 
 CDataListDecorator::CDataListDecorator(CDataList* list) : list_(list), form_(std::make_unique<CGUIInitData>()) {}
 
-CDataListDecorator::~CDataListDecorator() = default;
+// A decorator that goes is no longer the data functions' rows.
+CDataListDecorator::~CDataListDecorator() { CMacroHostScope::leave(this, nullptr); }
 
 // ------------------------------------------------------------- navigation
 

@@ -27,11 +27,9 @@ CMacroHostScope::~CMacroHostScope() {
 }
 
 void CMacroHostScope::leave(const CDataListDecorator* decorator, const CDataObject* parent) {
-  if (Script::CScriptFunctionCellObject::getDataListDecorator() == decorator)
-    Script::setDataFunctionDecorators(nullptr);
-  if (Script::CScriptFunctionParentObject::getParentObject() == parent) setScriptParentObject(nullptr);
+  Script::forgetDataFunctionHost(decorator, parent);
   for (CMacroHostScope* s = innermost; s != nullptr; s = s->outer_) {
-    if (s->decorator_ == decorator) s->decorator_ = nullptr;
-    if (s->parent_ == parent) s->parent_ = nullptr;
+    if (decorator != nullptr && s->decorator_ == decorator) s->decorator_ = nullptr;
+    if (parent != nullptr && s->parent_ == parent) s->parent_ = nullptr;
   }
 }

@@ -134,7 +134,11 @@ void CTankahyouData::clear() {
 void CTankahyouData::clearAtoms() { clearDeep(); }
 
 void CTankahyouData::clearDeep() {
-  rows_.clearAndDeleteAll();
+  // Only this sheet's shares go: a row a caller or another list still
+  // holds keeps its contents, and a row held here alone dies with its
+  // share. The sheet is held for the step, should it be among its own rows.
+  const std::shared_ptr<CDataItem> keep = weak_from_this().lock();
+  rows_.clear();
   CDataItem::clearAtoms();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The unit-price sheet: an item whose price comes from its breakdown. It
-// owns its rows (standard records, breakdown lines, further sheets) and the
-// decorator through which macros reach them; calculating it runs every
-// row's macros in order, totals the rows' Kingaku into Total and divides
-// the total by TaniSuuryou into Tanka.
+// holds its rows (standard records, breakdown lines, further sheets; rows
+// are shared, CDataList) and owns the decorator through which macros reach
+// them; calculating it runs every row's macros in order, totals the rows'
+// Kingaku into Total and divides the total by TaniSuuryou into Tanka.
 //
 // The calculation raises the process-wide calculation level for its row
 // loop, so a sheet calculated as a row of another runs at level 2 or more
@@ -50,7 +50,8 @@ class CTankahyouData : public CDataItem {
   std::uint8_t getDataType() const override { return kDataType; }
   bool hasChildren() const override { return rows_.hasItems(); }
   void clearAtoms() override;
-  // Every row deep-cleared and dropped, then the sheet's own cells.
+  // The sheet's shares of its rows dropped (a row held elsewhere stays
+  // whole), then the sheet's own cells.
   void clearDeep() override;
   // Message switch by calculation level, the sheet as macro host, fresh
   // global variables, then the input form's values as "#name" globals.

@@ -146,7 +146,9 @@ void CNormalSekisanDataImp::assignFrom(const CDataItem* item) {
   if (item == nullptr || item == owner_) return;
   CForceEdit force;
   CPushPopActiveSplit keepSplit;
-  owner_->CDataItem::assignItem(*item);
+  // Into the owner's own cells and text: the splits change only below, and
+  // only when the source has splits of its own.
+  owner_->assignOwnContent(*item);
   const std::uint8_t type = item->getDataType();
   const auto* source = dynamic_cast<const CAbstractSekisanData*>(item);
   if ((type != kSheetType && type != kNodeType) || source == nullptr) return;

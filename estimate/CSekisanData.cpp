@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
+#include <vector>
 
 #include "dataitems/CDataScriptRunner.h"
 #include "dataitems/CGUIInitData.h"
@@ -27,12 +29,15 @@
 
 using estimate_walks::forEachLine;
 using estimate_walks::forEachLineNode;
+using estimate_walks::OnPath;
 
 namespace {
 
 constexpr double kTolerance = 1e-7;
 
 const char kFixedGUIDatas[] = "FixedGUIDatas";
+
+const char kCalculationLoop[] = "シートのリンクが循環しているため、計算中のシートを再び計算することはできません。";
 
 const CNormalSekisanData& sheetOf(const CDataObject& src) { return dynamic_cast<const CNormalSekisanData&>(src); }
 
@@ -55,6 +60,23 @@ void CSekisanData::clearAtoms() {
 void CSekisanData::clearDeep() {
   clearAtoms();
   clearSplits();
+}
+
+bool CSekisanData::holdsLine(const CDataItem* line) const {
+  if (line == nullptr) return false;
+  std::vector<const CSekisanData*> open{this};
+  std::unordered_set<const CSekisanData*> seen{this};
+  bool found = false;
+  while (!open.empty() && !found) {
+    const CSekisanData* sheet = open.back();
+    open.pop_back();
+    forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
+      if (&node == line) found = true;
+      const CSekisanData* sub = node.getSubSheet();
+      if (sub != nullptr && seen.insert(sub).second) open.push_back(sub);
+    });
+  }
+  return found;
 }
 
 // ========================================================== CNormalSekisanData
@@ -170,6 +192,8 @@ CSplitData* CNormalSekisanData::fetchSplit(int index) {
 }
 
 void CNormalSekisanData::clearSplitValues(int index) {
+  const OnPath step(*this, SheetWalk::SplitValues);
+  if (!step.entered()) return;
   CAbstractSekisanData::clearSplitValues(index);
   forEachLineNode(getLines(), [&](CSekisanNodeData& node) { node.clearSplitValues(index); });
 }
@@ -177,6 +201,9 @@ void CNormalSekisanData::clearSplitValues(int index) {
 // ------------------------------------------------------------ other slots
 
 void CNormalSekisanData::clear() {
+  // Lines that are sheets themselves may lead back here.
+  const OnPath step(*this, SheetWalk::Clear);
+  if (!step.entered()) return;
   CAbstractSekisanData::clear();
   setFieldText(fid::GUIInitData, std::string());
   setFieldText(fid::GUIBinSource, std::string());
@@ -193,10 +220,14 @@ void CNormalSekisanData::setDefaultValues() {
 }
 
 void CNormalSekisanData::prepareScriptEnvironment() {
+  const OnPath step(*this, SheetWalk::ScriptEnvironment);
+  if (!step.entered()) return;
   forEachLine(getLines(), [](CDataItem& line) { line.prepareScriptEnvironment(); });
 }
 
 void CNormalSekisanData::clearStateText() {
+  const OnPath step(*this, SheetWalk::StateText);
+  if (!step.entered()) return;
   CDataItem::clearStateText();
   forEachLine(getLines(), [](CDataItem& line) { line.clearStateText(); });
 }
@@ -318,13 +349,22 @@ std::string CNormalSekisanData::evaluateText(const std::string& context) {
   if (!isEvaluationAvailable()) return std::string();
   // Held for the whole calculation: a macro may let the sheet go.
   const std::shared_ptr<CDataItem> keep = weak_from_this().lock();
-  if (isReadOnly()) {
+  const bool locked = isReadOnly();
+  if (!locked && !isActiveSplitCalcEnabled()) return std::string();
+  // Links that loop back would bring the calculation here again without
+  // end: refused before anything changes, and the calculations it is inside
+  // put their state back on the way out.
+  const OnPath step(*this, SheetWalk::Calculation);
+  if (!step.entered())
+    throw RunTimeException(std::string(kCalculationLoop) + "\r\n[" + plat::cp932::trim(getFieldText(fid::DataCode)) +
+                               "] " + getFieldText(fid::Meisyou),
+                           "CNormalSekisanData::evaluateText");
+  if (locked) {
     setReadOnly(false);
     OnScopeExit lockAgain([this] { setReadOnly(true); });
     calculateLocked();
     return std::string();
   }
-  if (!isActiveSplitCalcEnabled()) return std::string();
 
   CMacroHostScope host;
   std::string result;
@@ -396,6 +436,8 @@ void CNormalSekisanData::runFinallyMacro() {
 // -------------------------------------------------------------------- tree
 
 void CNormalSekisanData::setDirty() {
+  const OnPath step(*this, SheetWalk::Dirty);
+  if (!step.entered()) return;
   CDataItem::setDirty();
   if (getKind() == kinds::ST)
     forEachLineNode(getLines(), [](CSekisanNodeData& node) { node.CDataItem::setDirty(); });
@@ -403,6 +445,8 @@ void CNormalSekisanData::setDirty() {
 }
 
 void CNormalSekisanData::markTreeDirty() {
+  const OnPath step(*this, SheetWalk::TreeDirty);
+  if (!step.entered()) return;
   CDataItem::setDirty();
   forEachLineNode(getLines(), [](CSekisanNodeData& node) {
     node.setDirty();
@@ -422,7 +466,8 @@ bool takesBackupPrices(CNormalSekisanData& sheet) {
 
 void CNormalSekisanData::recalcTree() {
   if (isReadOnly()) return;
-  const std::shared_ptr<CDataItem> keep = weak_from_this().lock();
+  const OnPath step(*this, SheetWalk::RecalcTree);
+  if (!step.entered()) return;
   if (needsRecalc() && takesBackupPrices(*this)) {
     CSplitList& splits = splitList();
     for (splits.first(); !splits.isEnd(); splits.next()) getCursorSplit()->applyBackupPrice();
@@ -431,8 +476,9 @@ void CNormalSekisanData::recalcTree() {
 }
 
 void CNormalSekisanData::recalcTreeSplit(int index) {
-  if (isReadOnly()) return;
-  const std::shared_ptr<CDataItem> keep = weak_from_this().lock();
+  if (isReadOnly() || !estimate_walks::hasSplit(*this, index)) return;
+  const OnPath step(*this, SheetWalk::RecalcTreeSplit);
+  if (!step.entered()) return;
   if (needsRecalc() && takesBackupPrices(*this))
     if (CSplitData* split = fetchSplitItem(index)) split->applyBackupPrice();
   forEachLineNode(getLines(), [&](CSekisanNodeData& node) { node.recalcTreeSplit(index); });
@@ -447,6 +493,8 @@ bool CNormalSekisanData::containsSheet(const CDataItem* sheet) const {
   const auto* wanted = dynamic_cast<const CNormalSekisanData*>(sheet);
   if (wanted == nullptr) return false;
   if (wanted == this) return true;
+  const OnPath step(*this, SheetWalk::Contains);
+  if (!step.entered()) return false;
   bool found = false;
   forEachLineNode(getLines(), [&](CSekisanNodeData& node) {
     if (!found && node.containsSheet(wanted)) found = true;
@@ -459,9 +507,11 @@ namespace {
 // A flag bit set or cleared on a sheet and on every sheet below it, except
 // on sheets of the kinds "SU", "SZ" and "ZZ" (and below them).
 void setFlagOverTree(CNormalSekisanData& sheet, bool on, void (CDataItem::*setFlag)(bool, int),
-                     void (CSekisanData::*down)(bool)) {
+                     void (CSekisanData::*down)(bool), SheetWalk walk) {
   const std::uint8_t kind = sheet.getKind();
   if (kind == kinds::SU || kind == kinds::SZ || kind == kinds::ZZ) return;
+  const OnPath step(sheet, walk);
+  if (!step.entered()) return;
   (sheet.*setFlag)(on, fid::FixedFlag);
   forEachLineNode(sheet.getLines(), [&](CSekisanNodeData& node) {
     if (CSekisanData* sub = node.getSubSheet()) (sub->*down)(on);
@@ -471,9 +521,10 @@ void setFlagOverTree(CNormalSekisanData& sheet, bool on, void (CDataItem::*setFl
 }  // namespace
 
 void CNormalSekisanData::setEvaluationOffTree(bool on) {
-  setFlagOverTree(*this, on, &CDataItem::setEvaluationOff, &CSekisanData::setEvaluationOffTree);
+  setFlagOverTree(*this, on, &CDataItem::setEvaluationOff, &CSekisanData::setEvaluationOffTree,
+                  SheetWalk::EvaluationOffTree);
 }
 
 void CNormalSekisanData::setFixedTree(bool on) {
-  setFlagOverTree(*this, on, &CDataItem::setFixed, &CSekisanData::setFixedTree);
+  setFlagOverTree(*this, on, &CDataItem::setFixed, &CSekisanData::setFixedTree, SheetWalk::FixedTree);
 }

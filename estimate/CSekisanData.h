@@ -28,6 +28,29 @@
 
 class CNormalSekisanData;
 
+namespace estimate_walks {
+class OnPath;
+}
+
+// The recursive walks of the sheet tree. Each keeps a path of its own: the
+// sheets it is inside at the moment (estimate_walks::OnPath).
+enum class SheetWalk : unsigned {
+  Contains,
+  TreeDirty,
+  Dirty,
+  RecalcTree,
+  RecalcTreeSplit,
+  FixedTree,
+  EvaluationOffTree,
+  ScriptEnvironment,
+  StateText,
+  SplitValues,
+  Clear,
+  Layer,
+  Removal,
+  Calculation,
+};
+
 class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
  public:
   // An empty line list owned by the sheet, and a decorator over it.
@@ -51,6 +74,9 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
   virtual bool isSameSheet(const CDataItem* sheet) const = 0;
   virtual std::unique_ptr<CDataItem> toRecord() = 0;
   virtual bool containsSheet(const CDataItem* sheet) const = 0;
+  // Whether the line stands on this sheet or on a sheet below it (each
+  // sheet looked at once).
+  bool holdsLine(const CDataItem* line) const;
   virtual void setEvaluationOffTree(bool on) = 0;
   virtual void setFixedTree(bool on) = 0;
   virtual void markTreeDirty() = 0;
@@ -59,9 +85,14 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
   virtual void installMacroHost() = 0;
 
  private:
+  friend class estimate_walks::OnPath;
+
   // The decorator is declared after the list it works on: it goes first.
   CDataList lines_;
   CDataListDecorator decorator_;
+  // The walks whose path holds the sheet now, a bit per SheetWalk; a copy
+  // starts on none.
+  mutable std::uint32_t onPath_ = 0;
 };
 
 class CNormalSekisanData : public CSekisanData {

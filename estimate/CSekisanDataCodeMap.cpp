@@ -15,6 +15,11 @@ std::string CSekisanDataCodeMap::codeText(int number) {
   return buffer;
 }
 
+bool CSekisanDataCodeMap::isFixedSheet(const CDataItem& sheet) {
+  const std::string code = plat::cp932::trim(sheet.getFieldText(fid::DataCode));
+  return code == kTopNodeCode || code == kDustBoxCode;
+}
+
 CSekisanData* CSekisanDataCodeMap::find(const std::string& code) {
   cursor_ = sheets_.find(plat::cp932::trim(code));
   return currentSheet();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class CDataItem;
 class CSekisanData;
 
 class CSekisanDataCodeMap {
@@ -24,6 +25,9 @@ class CSekisanDataCodeMap {
 
   // A code as the registry prints it ("%08d").
   static std::string codeText(int number);
+  // The top node or the dust box: a sheet whose trimmed DataCode is one of
+  // the two fixed codes. No line links to them and nothing removes them.
+  static bool isFixedSheet(const CDataItem& sheet);
 
   // The sheet of the code (blanks trimmed), or null; the cursor moves to
   // the entry found (to the end when none).

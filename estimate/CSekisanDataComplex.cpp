@@ -19,6 +19,7 @@
 
 using estimate_walks::forEachLineNode;
 using estimate_walks::inSplit;
+using estimate_walks::OnPath;
 using estimate_walks::shareOf;
 
 namespace {
@@ -51,6 +52,13 @@ std::string describe(const CDataItem& item) {
 RunTimeException saveFailure(const CDataItem& item, const std::string& cause) {
   return RunTimeException(kSaveFailed + std::string("\r\n") + describe(item) + "\r\n" + cause,
                           "CSekisanDataComplex::save");
+}
+
+// Whether the list holds the very item (the cursor stays).
+bool holds(const CDataList& lines, const CDataItem* item) {
+  for (std::size_t i = 0; i < lines.count(); ++i)
+    if (lines.at(i) == item) return true;
+  return false;
 }
 
 }  // namespace
@@ -310,7 +318,9 @@ bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node
   if (linked != nullptr) {
     const std::shared_ptr<CDataItem> keepLinked = shareOf(linked);
     node->unlinkChecked();
-    if (linked->linkingCount() < 1) {
+    // The top node and the dust box are no line's sheet: whatever linked
+    // them, they stay as they are.
+    if (linked->linkingCount() < 1 && !CSekisanDataCodeMap::isFixedSheet(*linked)) {
       if (discard) {
         removeNodeLines(linked, discard);
         deleteSheet(linked);
@@ -333,32 +343,31 @@ bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node
 
 void CSekisanDataComplex::removeNodeLines(CSekisanData* sheet, bool discard) {
   if (sheet == nullptr) return;
-  const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+  // A sheet whose lines are being removed further up (links that loop
+  // back) is left to that walk.
+  const OnPath step(*sheet, SheetWalk::Removal);
+  if (!step.entered()) return;
   CDataList& lines = sheet->getLines();
-  std::size_t i = 0;
-  while (i < lines.count()) {
-    const std::shared_ptr<CDataItem> line = lines.sharedAt(i);
+  // The lines as they stand now, each handled once: a line that fails to
+  // go is stepped past, and a line added meanwhile (the dust box's copy of
+  // a line whose sheet lost its last link) is not reached.
+  std::vector<std::shared_ptr<CDataItem>> snapshot;
+  for (std::size_t i = 0; i < lines.count(); ++i) snapshot.push_back(lines.sharedAt(i));
+  for (const std::shared_ptr<CDataItem>& line : snapshot) {
     auto* node = dynamic_cast<CSekisanNodeData*>(line.get());
-    if (node != nullptr) {
-      try {
-        removeNode(sheet, node, discard);
-      } catch (const std::exception&) {
-        // That line stays; the walk goes on past it.
-      } catch (const CException&) {
-      }
+    if (node == nullptr || !holds(lines, node)) continue;
+    try {
+      removeNode(sheet, node, discard);
+    } catch (const std::exception&) {
+      // That line stays; the walk goes on past it.
+    } catch (const CException&) {
     }
-    // A line taken out leaves the next one at the same position.
-    if (i < lines.count() && lines.at(i) == line.get()) ++i;
   }
 }
 
 void CSekisanDataComplex::disposeSheet(CSekisanData* sheet, bool discard) {
-  if (sheet == nullptr) return;
   // The two fixed sheets are no line of anything.
-  const std::string code = plat::cp932::trim(sheet->getFieldText(fid::DataCode));
-  if ((code == CSekisanDataCodeMap::kTopNodeCode || code == CSekisanDataCodeMap::kDustBoxCode) &&
-      codes_.find(code) == sheet)
-    return;
+  if (sheet == nullptr || CSekisanDataCodeMap::isFixedSheet(*sheet)) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
   if (discard) {
     deleteRecord(modules_.sheet, *sheet);
@@ -374,7 +383,8 @@ void CSekisanDataComplex::disposeSheet(CSekisanData* sheet, bool discard) {
 
 bool CSekisanDataComplex::releaseSheet(CSekisanData* sheet, bool discard) {
   if (sheet == nullptr) return false;
-  if (sheet->linkingCount() < 1) {
+  // Nothing links to the two fixed sheets, and nothing releases them.
+  if (sheet->linkingCount() < 1 && !CSekisanDataCodeMap::isFixedSheet(*sheet)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sheet);
     if (discard) removeNodeLines(sheet, discard);
     disposeSheet(sheet, discard);
@@ -403,7 +413,7 @@ void CSekisanDataComplex::deleteNode(CSekisanNodeData* node) {
 }
 
 void CSekisanDataComplex::deleteSheet(CSekisanData* sheet) {
-  if (sheet == nullptr) return;
+  if (sheet == nullptr || CSekisanDataCodeMap::isFixedSheet(*sheet)) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
   forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
     node.unlinkChecked();
@@ -439,8 +449,17 @@ CNormalSekisanData* CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* s
     if (!node) return;
     if (!keepCaption) node->setFieldText(fid::IndexCaption, std::string());
     const CSekisanData* sub = source.getSubSheet();
-    if (sub == nullptr || path.count(sub) != 0) return;
-    if (CNormalSekisanData* subCopy = copySheetTreeOnce(sub, options, path)) node->linkSheet(subCopy);
+    CNormalSekisanData* subCopy =
+        sub != nullptr && path.count(sub) == 0 ? copySheetTreeOnce(sub, options, path) : nullptr;
+    if (subCopy != nullptr) {
+      node->linkSheet(subCopy);
+    } else {
+      // Left unlinked (nothing to copy, no code left, or the sheet that
+      // closes a loop): no code of the original's sheet stays behind for a
+      // reload to link.
+      CForceEdit force;
+      node->linkSheet(nullptr);
+    }
   });
   path.erase(sheet);
   return copy;

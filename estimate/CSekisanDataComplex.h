@@ -120,7 +120,8 @@ class CSekisanDataComplex {
   void assignNodeHash(CSekisanNodeData& node, int position);
 
   // ---- taking out, linking, deleting. Discard 1 deletes what loses its
-  // last link; 0 keeps it as a line of the dust box.
+  // last link; 0 keeps it as a line of the dust box. The top node and the
+  // dust box are never released, disposed of or deleted.
   // Takes a node out of its sheet (renumbered); a sheet that loses its last
   // link goes as the discard flag says. False only without a node. The
   // node lives on only in the caller's hands.
@@ -128,15 +129,17 @@ class CSekisanDataComplex {
   // For a sheet no node links to: discarded with its node lines, or made a
   // line of the dust box. False only without a sheet.
   bool releaseSheet(CSekisanData* sheet, bool discard);
-  // removeNode for every node line; a line whose removal fails is stepped
-  // past.
+  // removeNode for every node line there now, each once; a line whose
+  // removal fails is stepped past. A sheet whose lines are already being
+  // removed further up is left to that walk.
   void removeNodeLines(CSekisanData* sheet, bool discard);
   // Discard: its record and its registration go; else a new dust-box line
   // links to it.
   void disposeSheet(CSekisanData* sheet, bool discard);
   // Links the node to the sheet (null: unlinked) and releases the sheet it
   // linked before, discarding it once nothing links to it. A link that
-  // would close a cycle raises RunTimeException before anything changes.
+  // would close a cycle, or to the top node or the dust box, raises
+  // RunTimeException before anything changes.
   void linkNode(CSekisanNodeData* node, CSekisanData* sheet);
   // Records out of the database (nothing without the module): the sheet's
   // node lines unlinked and deleted, the lines dropped, the sheet's record,
@@ -146,8 +149,10 @@ class CSekisanDataComplex {
   void deleteNode(CSekisanNodeData* node);
 
   // A deep copy: the sheet and every sheet below under new codes, node
-  // lines appended afresh and linked to the copies below (an unlinked node
-  // stays unlinked); IndexCaption emptied unless kKeepIndexCaption is set.
+  // lines appended afresh and linked to the copies below; a node left
+  // unlinked (its source unlinked, no code left for the copy below, or the
+  // line that closes a loop) has an empty ChdDataCode. IndexCaption
+  // emptied unless kKeepIndexCaption is set.
   CNormalSekisanData* copySheetTree(const CSekisanData* sheet, int options);
 
   // ---- import

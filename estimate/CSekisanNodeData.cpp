@@ -25,6 +25,7 @@
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 
+using estimate_walks::OnPath;
 using estimate_walks::shareOf;
 
 namespace {
@@ -32,6 +33,8 @@ namespace {
 constexpr int kSplitCount = 2;
 
 const char kCycleMessage[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
+const char kFixedSheetMessage[] = "トップノードまたはゴミ箱のシートにはリンクできません。";
+const char kLinkWhere[] = "CNormalSekisanNodeData::linkSheet";
 
 const CNormalSekisanNodeData& nodeOf(const CAbstractSekisanData& src) {
   return dynamic_cast<const CNormalSekisanNodeData&>(src);
@@ -337,15 +340,20 @@ bool CNormalSekisanNodeData::hasFixedFlag8(int) const {
 
 CSekisanData* CNormalSekisanNodeData::getSubSheet() const { return dynamic_cast<CSekisanData*>(getLinkedSheet()); }
 
-void CNormalSekisanNodeData::refuseCycle(const CSekisanData* sheet) const {
+void CNormalSekisanNodeData::refuseLink(const CSekisanData* sheet) const {
+  if (sheet == nullptr) return;
+  if (CSekisanDataCodeMap::isFixedSheet(*sheet)) throw RunTimeException(kFixedSheetMessage, kLinkWhere);
+  // The parent names the sheet dirtiness climbs to; the node may stand on
+  // other sheets as well (copies share lines, a sheet takes another's lines
+  // over, an assignment takes another node's parent), so the sheet's tree
+  // is searched for the node itself.
   const CDataItem* holder = getParent();
-  if (sheet == nullptr || holder == nullptr) return;
-  if (sheet == holder || sheet->containsSheet(holder))
-    throw RunTimeException(kCycleMessage, "CNormalSekisanNodeData::linkSheet");
+  const bool aboveParent = holder != nullptr && (sheet == holder || sheet->containsSheet(holder));
+  if (aboveParent || sheet->holdsLine(this)) throw RunTimeException(kCycleMessage, kLinkWhere);
 }
 
 void CNormalSekisanNodeData::linkSheet(CSekisanData* sheet) {
-  refuseCycle(sheet);
+  refuseLink(sheet);
   link(sheet);
   if (CLinkageListInterface* linked = getLinkedSheet()) {
     takeSource(linked);
@@ -356,7 +364,7 @@ void CNormalSekisanNodeData::linkSheet(CSekisanData* sheet) {
 }
 
 void CNormalSekisanNodeData::setLinkOnly(CSekisanData* sheet) {
-  refuseCycle(sheet);
+  refuseLink(sheet);
   link(sheet);
 }
 
@@ -483,6 +491,7 @@ void CNormalSekisanNodeData::recalcTree() {
 }
 
 void CNormalSekisanNodeData::recalcTreeSplit(int index) {
+  if (!estimate_walks::hasSplit(*this, index)) return;
   if (CSekisanData* sub = takeBackupPrices(index)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sub);
     sub->recalcTreeSplit(index);
@@ -491,6 +500,7 @@ void CNormalSekisanNodeData::recalcTreeSplit(int index) {
 }
 
 void CNormalSekisanNodeData::recalcLinkedSplit(int index) {
+  if (!estimate_walks::hasSplit(*this, index)) return;
   if (CSekisanData* sub = takeBackupPrices(index)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sub);
     sub->recalcSplit(index);
@@ -501,6 +511,8 @@ void CNormalSekisanNodeData::recalcLinkedSplit(int index) {
 void CNormalSekisanNodeData::setLayer(int level) {
   setFieldText(fid::Layer, plat::intToStr(level + 1));
   if (CSekisanData* sub = getSubSheet()) {
+    const OnPath step(*sub, SheetWalk::Layer);
+    if (!step.entered()) return;
     const CDataList& lines = sub->getLines();
     for (std::size_t i = 0; i < lines.count(); ++i)
       if (auto* node = dynamic_cast<CNormalSekisanNodeData*>(lines.at(i))) node->setLayer(level + 1);

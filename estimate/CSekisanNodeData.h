@@ -12,8 +12,10 @@
 // sub-sheet refuses every write but its fixed flags unless forced.
 //
 // A node never frees or empties its sub-sheet: the sheet's owner lets it
-// go. A link that would close a cycle (to the node's own sheet, or to a
-// sheet that contains it) is refused with a RunTimeException.
+// go. A link that would close a cycle (to a sheet that holds the node,
+// itself or below it, or to its parent or a sheet above that) is refused
+// with a RunTimeException, and so is a link to the top node or the dust
+// box.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -166,8 +168,9 @@ class CNormalSekisanNodeData : public CSekisanNodeData {
   CNormalSekisanNodeData* cloneImpl() const override;
 
  private:
-  // Raises when linking to the sheet would close a cycle.
-  void refuseCycle(const CSekisanData* sheet) const;
+  // Raises when the sheet is the top node or the dust box, or when linking
+  // to it would close a loop.
+  void refuseLink(const CSekisanData* sheet) const;
   // The sub-sheet's answer on both flag fields; false without a link.
   template <class Query>
   bool subSheetFlag(Query query) const;

@@ -36,12 +36,6 @@ std::unique_ptr<CScriptObject> typedCell(TypedFunction& function, const std::str
   return Script::makeString(text);
 }
 
-CDataListDecorator& decoratorOrFail(CDataListDecorator* decorator, const CScriptObject& function,
-                                    const char* location) {
-  if (decorator == nullptr) raiseRuntime(function, kFatal, location);
-  return *decorator;
-}
-
 // The addressed cell's text, read with the list's position kept.
 struct AddressedText {
   CellAddress address;
@@ -50,10 +44,10 @@ struct AddressedText {
 
 AddressedText readAddressed(Script::CScriptFunctionObject& function, CDataListDecorator* host, const char* location,
                             CellRead read) {
-  CDataListDecorator& decorator = decoratorOrFail(host, function, location);
-  SavedPosition saved(decorator);
-  AddressedText cell{readCellAddress(function, location), std::string()};
-  cell.text = readCellText(decorator, cell.address, read);
+  HeldDecorator rows(host, function, location);
+  SavedPosition saved(rows);
+  AddressedText cell{readCellAddress(rows), std::string()};
+  cell.text = readCellText(rows.get(), cell.address, read);
   return cell;
 }
 
@@ -71,11 +65,12 @@ enum class CellWrite { Value, Macro };
 // kind; a refused write, or no row or cell, writes nothing.
 void writeCell(Script::CScriptFunctionObject& function, CDataListDecorator* host, const char* location,
                CellWrite write) {
-  CDataListDecorator& decorator = decoratorOrFail(host, function, location);
+  HeldDecorator rows(host, function, location);
   CScriptObject* held = function.getResult();
   const std::string value = held != nullptr ? held->getValue() : std::string();
-  SavedPosition saved(decorator);
-  const CellAddress address = readCellAddress(function, location);
+  SavedPosition saved(rows);
+  const CellAddress address = readCellAddress(rows);
+  CDataListDecorator& decorator = rows.get();
   CDataItem* row = rowAt(decorator, address);
   const std::string kind = row != nullptr ? row->getFieldText(fid::Attribute) : std::string();
   if (!isFieldWritable(kind, address.label)) return;
@@ -157,16 +152,19 @@ std::unique_ptr<CScriptObject> CKingakuFunction::clone() const { return std::mak
 
 CScriptObject* CKingakuFunction::exec() {
   static constexpr const char* kWhere = "CScriptFunctionKingakuObject::exec()";
-  CDataListDecorator& decorator = decoratorOrFail(getDataListDecorator(), *this, kWhere);
-  SavedPosition saved(decorator);
+  HeldDecorator rows(getDataListDecorator(), *this, kWhere);
+  SavedPosition saved(rows);
   createArgumentList();
   const std::size_t count = getCount();
   if (count == 0) raiseRuntime(*this, kArgumentCount, kWhere);
   // "*" and "!" stand alone; the first selector runs once.
-  const ArgumentValue first = runArgument(*this, 0);
+  const ArgumentValue first = rows.run(0);
   if ((first.text == "*" || first.text == "!") && count > 1) raiseRuntime(*this, kNotValue, kWhere);
-  double sum = decorator.sumKingakuOfKey(first.text);
-  for (std::size_t i = 1; i < count; ++i) sum += decorator.sumKingakuOfKey(runArgument(*this, i).text);
+  double sum = rows.get().sumKingakuOfKey(first.text);
+  for (std::size_t i = 1; i < count; ++i) {
+    const ArgumentValue key = rows.run(i);
+    sum += rows.get().sumKingakuOfKey(key.text);
+  }
   auto result = std::make_unique<Script::CScriptNumberObject>();
   result->setValue(sum);
   return replaceResult(std::move(result));

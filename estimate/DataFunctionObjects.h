@@ -10,6 +10,10 @@
 // copy of the assigned value as their result and then write it (execWrite);
 // rsum keeps the copy and writes nothing; kingaku, update and reconnect
 // ignore it. "<-" with any function on its left does nothing.
+//
+// Each holds its host (decorator or object) across its own arguments and
+// fails as without one once an argument let it go (HeldHost,
+// private/DataFunctionSupport.h).
 #include <memory>
 #include <string>
 
@@ -21,6 +25,10 @@
 class CDataItem;
 
 namespace EstimateDataFunctions {
+
+namespace detail {
+class HeldDecorator;
+}
 
 // A function whose assignment writes: the value's copy becomes the result,
 // then execWrite writes the result's text where the arguments point.
@@ -168,8 +176,9 @@ class CReconnectFunction : public Script::CScriptFunctionReconnectObject {
 
 // rsum[flag key : fallback : mode]: the amount the rows above the current
 // one draw from the line nodes carrying the key's flag, traced down the
-// estimate tree of the installed container (its box shows the sum). No
-// container: the fallback number (0 without one). An empty key gives 0.
+// estimate tree of the installed container (its box shows the sum), also
+// one without a construction record. No container: the fallback number (0
+// without one). An empty key gives 0.
 // Assigning keeps the value as the result and writes nothing.
 class CRSumFunction : public Script::CScriptFunctionRSumObject {
  public:
@@ -182,12 +191,13 @@ class CRSumFunction : public Script::CScriptFunctionRSumObject {
   const std::string& getMode() const { return mode_; }
 
  private:
+  // The argument steps run their arguments through the held rows.
   // False, with the fallback as the result, when no container is there.
-  bool checkSekisanDataComplex();
+  bool checkSekisanDataComplex(detail::HeldDecorator& rows);
   // False, with 0 as the result, for an empty key.
-  bool checkVar();
-  void getOptionVar();
-  double calc();
+  bool checkVar(detail::HeldDecorator& rows);
+  void getOptionVar(detail::HeldDecorator& rows);
+  double calc(const detail::HeldDecorator& rows);
   double rowValue(CDataItem* row) const;
   [[noreturn]] void raiseSyntax(const char* location);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "dataitems/CDataListDecorator.h"
 #include "dataitems/CFieldLabelMap.h"
@@ -34,11 +35,24 @@ void raiseRuntime(const CScriptObject& function, const std::string& message, con
   throw ScriptRuntimeErrorException(message, function.getLine(), location);
 }
 
-ArgumentValue runArgument(CScriptFunctionObject& function, std::size_t index) {
-  CScriptObject* argument = function.getElement(index);
+HeldHost::HeldHost(bool present, CDataItem* life, CScriptFunctionObject& function, std::string location,
+                   std::string fatal)
+    : function_(function),
+      location_(std::move(location)),
+      fatal_(std::move(fatal)),
+      life_(life),
+      mortal_(life != nullptr) {
+  if (!present) fail();
+}
+
+void HeldHost::fail() const { raiseRuntime(function_, fatal_, location_); }
+
+ArgumentValue HeldHost::run(std::size_t index) {
+  CScriptObject* argument = function_.getElement(index);
   ArgumentValue value;
   if (argument == nullptr) return value;
   argument->exec();
+  if (!isThere()) fail();
   if (CScriptObject* result = argument->getResult()) {
     value.kind = result->getKind();
     value.text = result->getValue();
@@ -46,19 +60,26 @@ ArgumentValue runArgument(CScriptFunctionObject& function, std::size_t index) {
   return value;
 }
 
-SavedPosition::SavedPosition(CDataListDecorator& decorator) : decorator_(decorator), row_(decorator.getRow()) {
-  decorator_.pushPosition();
+HeldDecorator::HeldDecorator(CDataListDecorator* installed, CScriptFunctionObject& function, std::string location,
+                             std::string fatal)
+    : HeldHost(installed != nullptr, installed != nullptr ? installed->getOwner() : nullptr, function,
+               std::move(location), std::move(fatal)),
+      decorator_(installed) {}
+
+HeldItem::HeldItem(CDataObject* installed, CScriptFunctionObject& function, std::string location)
+    : HeldItem(dynamic_cast<CDataItem*>(installed), function, std::move(location)) {}
+
+HeldItem::HeldItem(CDataItem* item, CScriptFunctionObject& function, std::string location)
+    : HeldHost(item != nullptr, item, function, std::move(location), kFatal), item_(item) {}
+
+SavedPosition::SavedPosition(const HeldDecorator& rows) : rows_(rows), row_(rows.get().getRow()) {
+  rows_.get().pushPosition();
 }
 
 SavedPosition::~SavedPosition() {
-  if (watched_ && owner_.get() == nullptr) return;
-  decorator_.popPosition();
-  decorator_.restoreRow(row_);
-}
-
-void SavedPosition::onlyWhileAlive(CDataItem* owner) {
-  watched_ = true;
-  owner_ = CItemRef(owner);
+  if (!rows_.isThere()) return;
+  rows_.get().popPosition();
+  rows_.get().restoreRow(row_);
 }
 
 namespace {
@@ -72,13 +93,15 @@ int rowIndexOf(const std::string& numberText) {
 
 }  // namespace
 
-CellAddress readCellAddress(CScriptFunctionObject& function, const std::string& location) {
+CellAddress readCellAddress(HeldDecorator& rows) {
+  CScriptFunctionObject& function = rows.function();
+  const std::string& location = rows.location();
   function.createArgumentList();
   const std::size_t count = function.getCount();
   if (count < 1 || count > 2) raiseRuntime(function, kArgumentCount, location);
   CellAddress address;
   if (count == 2) {
-    const ArgumentValue row = runArgument(function, 0);
+    const ArgumentValue row = rows.run(0);
     if (row.kind == Script::kindNumber) {
       address.by = CellAddress::Row::Number;
       address.index = rowIndexOf(row.text);
@@ -89,7 +112,7 @@ CellAddress readCellAddress(CScriptFunctionObject& function, const std::string& 
       raiseRuntime(function, kNotValue, location);
     }
   }
-  const ArgumentValue label = runArgument(function, count - 1);
+  const ArgumentValue label = rows.run(count - 1);
   if (label.kind != Script::kindString) raiseRuntime(function, kNotValue, location);
   address.label = label.text;
   return address;

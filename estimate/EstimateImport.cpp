@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <set>
 
 #include "dataitems/CLineData.h"
 #include "dataitems/CSplitData.h"
@@ -18,6 +19,7 @@
 #include "estimate/CSekisanNodeData.h"
 #include "estimate/EstimateWalks.h"
 #include "foundation/CException.h"
+#include "foundation/OnScopeExit.h"
 #include "platform/errors.h"
 #include "platform/numtext.h"
 
@@ -37,10 +39,10 @@ constexpr int kItemCopies[] = {fid::Meisyou,  fid::Kikaku,   fid::Tani,     fid:
                                fid::Attribute, fid::Material, fid::MarkupFlag, fid::ExtFlag, fid::DataType,
                                fid::Confidence, fid::RefScript, fid::WorksFlag, fid::Rate,   fid::Suuryou,
                                fid::TaniSuuryou, fid::Kingaku,  fid::Tanka};
-constexpr int kLineCopies[] = {fid::RowIndex,  fid::WorksFlag, fid::Meisyou,   fid::Kikaku,     fid::Abstract,
-                               fid::RefMemo,   fid::Attribute, fid::Material,  fid::MarkupFlag, fid::ExtFlag,
-                               fid::DataType,  fid::Confidence, fid::Suuryou,  fid::TaniSuuryou, fid::Tanka,
-                               fid::Kingaku,   fid::Rate};
+constexpr int kLineCopies[] = {fid::RowIndex,   fid::WorksFlag,   fid::Meisyou,    fid::Kikaku,  fid::Tani,
+                               fid::Abstract,   fid::RefMemo,     fid::Attribute,  fid::Material, fid::MarkupFlag,
+                               fid::ExtFlag,    fid::DataType,    fid::Confidence, fid::Suuryou, fid::TaniSuuryou,
+                               fid::Tanka,      fid::Kingaku,     fid::Rate};
 
 // A foreign sheet's deep copy keeps the index captions.
 constexpr int kDeepCopyOptions = CSekisanDataComplex::kKeepIndexCaption | 4;
@@ -273,8 +275,21 @@ void CSekisanDataComplex::_convList(CSekisanData* sheet, CSekisanData* foreign) 
   });
 }
 
+namespace {
+
+// The foreign items whose conversion is under way, outermost first: an item
+// that a line below refers back to would be converted without end, so its
+// line is left unlinked.
+std::set<const CDataItem*>& itemsInConversion() {
+  static std::set<const CDataItem*> items;
+  return items;
+}
+
+}  // namespace
+
 CNormalSekisanData* CSekisanDataComplex::convertListItem(CDataItem* item) {
-  if (item == nullptr) return nullptr;
+  if (item == nullptr || !itemsInConversion().insert(item).second) return nullptr;
+  OnScopeExit leave([item] { itemsInConversion().erase(item); });
   CNormalSekisanData* sheet = convertItem(item);
   if (sheet != nullptr && item->hasChildren()) {
     if (item->getDataType() == CNormalSekisanData::kDataType)

@@ -31,13 +31,6 @@ constexpr Places kParent{"CScriptFunctionParentObject::exec()", "CScriptFunction
 constexpr Places kEdit{"CScriptFunctionEditObject::exec()", "CScriptFunctionEditObject::execWrite()"};
 constexpr Places kRecEdit{"CScriptFunctionRecEditObject::exec()", "CScriptFunctionRecEditObject::execWrite()"};
 
-// The object's fields live on items; any other object is as good as none.
-CDataItem& itemOrFail(CDataObject* object, const CScriptObject& function, const char* location) {
-  auto* item = dynamic_cast<CDataItem*>(object);
-  if (item == nullptr) raiseRuntime(function, kFatal, location);
-  return *item;
-}
-
 // One or two arguments, else the count error.
 std::size_t argumentCount(Script::CScriptFunctionObject& function, const char* location) {
   function.createArgumentList();
@@ -48,10 +41,11 @@ std::size_t argumentCount(Script::CScriptFunctionObject& function, const char* l
 
 std::unique_ptr<CScriptObject> readField(Script::CScriptFunctionObject& function, CDataObject* object,
                                          const Places& places) {
-  CDataItem& item = itemOrFail(object, function, places.read);
+  HeldItem host(object, function, places.read);
   if (argumentCount(function, places.read) != 1) raiseRuntime(function, kNotValue, places.read);
-  const ArgumentValue label = runArgument(function, 0);
+  const ArgumentValue label = host.run(0);
   if (label.kind != Script::kindString) raiseRuntime(function, kNotValue, places.read);
+  const CDataItem& item = host.get();
   std::string text;
   if (label.text == "VR") {
     text = item.getQuantityRounding().toText();
@@ -119,23 +113,23 @@ void writeFormEntryDown(CDataItem& top, const std::string& name, const std::stri
 enum class Reach { Object, Below };
 
 void writeField(Script::CScriptFunctionObject& function, CDataObject* object, const Places& places, Reach reach) {
-  CDataItem& item = itemOrFail(object, function, places.write);
+  HeldItem host(object, function, places.write);
   CScriptObject* held = function.getResult();
   const std::string value = held != nullptr ? held->getValue() : std::string();
   if (argumentCount(function, places.write) == 1) {
-    const ArgumentValue label = runArgument(function, 0);
+    const ArgumentValue label = host.run(0);
     if (label.kind != Script::kindString) raiseRuntime(function, kNotValue, places.write);
-    if (const int id = labels().getFieldID(label.text); id != 0) item.setFieldText(id, value);
+    if (const int id = labels().getFieldID(label.text); id != 0) host.get().setFieldText(id, value);
     return;
   }
-  const ArgumentValue gui = runArgument(function, 0);
-  const ArgumentValue name = runArgument(function, 1);
+  const ArgumentValue gui = host.run(0);
+  const ArgumentValue name = host.run(1);
   if (gui.kind != Script::kindString || name.kind != Script::kindString || gui.text != "GUI")
     raiseRuntime(function, kNotValue, places.write);
   if (reach == Reach::Below)
-    writeFormEntryDown(item, name.text, value);
+    writeFormEntryDown(host.get(), name.text, value);
   else
-    writeFormEntry(item, name.text, value);
+    writeFormEntry(host.get(), name.text, value);
 }
 
 }  // namespace

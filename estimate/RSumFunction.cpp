@@ -36,13 +36,6 @@ std::unique_ptr<CScriptObject> numberOf(double value) {
   return number;
 }
 
-// The container whose estimate the sums trace: one installed that holds a
-// construction (its name is what the sums are of).
-CSekisanDataComplex* usableContainer() {
-  CSekisanDataComplex* complex = getSekisanDataComplex();
-  return complex != nullptr && complex->getConstructionRecord() != nullptr ? complex : nullptr;
-}
-
 }  // namespace
 
 void CRSumFunction::raiseSyntax(const char* location) {
@@ -50,22 +43,24 @@ void CRSumFunction::raiseSyntax(const char* location) {
 }
 
 CScriptObject* CRSumFunction::exec() {
-  if (getDataListDecorator() == nullptr) raiseRuntime(*this, kFatal, kExecWhere);
+  HeldDecorator rows(getDataListDecorator(), *this, kExecWhere);
   createArgumentList();
   if (getCount() < 1 || getCount() > 3) raiseRuntime(*this, kArgumentCount, kExecWhere);
-  if (!checkSekisanDataComplex() || !checkVar()) return getResult();
-  getOptionVar();
-  const double sum = calc();
+  if (!checkSekisanDataComplex(rows) || !checkVar(rows)) return getResult();
+  getOptionVar(rows);
+  const double sum = calc(rows);
   return replaceResult(numberOf(sum));
 }
 
-bool CRSumFunction::checkSekisanDataComplex() {
-  if (usableContainer() != nullptr) return true;
+// A container without a construction record sums all the same: its
+// construction name reads empty and raises nothing.
+bool CRSumFunction::checkSekisanDataComplex(HeldDecorator& rows) {
+  if (getSekisanDataComplex() != nullptr) return true;
   if (getCount() < 2) {
     replaceResult(numberOf(0.0));
     return false;
   }
-  const ArgumentValue fallback = runArgument(*this, 1);
+  const ArgumentValue fallback = rows.run(1);
   if (fallback.kind == Script::kindNumber)
     replaceResult(numberHolding(fallback.text));
   else if (fallback.kind == Script::kindNull)
@@ -75,8 +70,8 @@ bool CRSumFunction::checkSekisanDataComplex() {
   return false;
 }
 
-bool CRSumFunction::checkVar() {
-  const ArgumentValue key = runArgument(*this, 0);
+bool CRSumFunction::checkVar(HeldDecorator& rows) {
+  const ArgumentValue key = rows.run(0);
   if (key.kind != Script::kindString) raiseSyntax(kKeyWhere);
   flagKey_ = key.text;
   if (!flagKey_.empty()) return true;
@@ -84,22 +79,22 @@ bool CRSumFunction::checkVar() {
   return false;
 }
 
-void CRSumFunction::getOptionVar() {
+void CRSumFunction::getOptionVar(HeldDecorator& rows) {
   if (getCount() != 3) return;
-  const ArgumentValue mode = runArgument(*this, 2);
+  const ArgumentValue mode = rows.run(2);
   if (mode.kind != Script::kindString) raiseSyntax(kModeWhere);
   mode_ = mode.text;
 }
 
-double CRSumFunction::calc() {
-  CDataListDecorator& decorator = *getDataListDecorator();
+double CRSumFunction::calc(const HeldDecorator& rows) {
+  CDataListDecorator& decorator = rows.get();
   const int current = decorator.currentRow();
   double sum = 0.0;
   std::string sender;
   {
     // The sender is read inside the saved position too: the list's cursor
     // is back on every way out.
-    SavedPosition saved(decorator);
+    SavedPosition saved(rows);
     if (CDataItem* row = decorator.itemAt(current)) sender = row->getFieldText(fid::Meisyou);
     for (int i = 0; i < current; ++i) sum += rowValue(decorator.itemAt(i));
   }
@@ -108,7 +103,7 @@ double CRSumFunction::calc() {
 }
 
 double CRSumFunction::rowValue(CDataItem* row) const {
-  CSekisanDataComplex* complex = usableContainer();
+  CSekisanDataComplex* complex = getSekisanDataComplex();
   if (complex == nullptr) return 0.0;
   const CSekisanFlagList* flagged = complex->getFlagLists().find(flagKey_);
   if (flagged == nullptr) return 0.0;

@@ -36,6 +36,7 @@ namespace {
 
 constexpr const char* kUpdateWhere = "CScriptFunctionUpdateObject::exec()";
 constexpr const char* kReconnectWhere = "CScriptFunctionReconnectObject::exec()";
+constexpr const char* kNoDecorator = "\n\nCDataListDecorator not found.";
 
 bool isRowArgument(const ArgumentValue& value) {
   return value.kind == Script::kindNumber || value.kind == Script::kindString;
@@ -121,15 +122,14 @@ CScriptObject* CUpdateFunction::exec() {
     if (claimDebugBox()) showDebugBox("$CalcMode is NOT NULL (= Simulation Mode)");
     return getResult();
   }
-  CDataListDecorator* decorator = getDataListDecorator();
-  if (decorator == nullptr) raiseRuntime(*this, std::string(kFatal) + "\n\nCDataListDecorator not found.", kUpdateWhere);
+  HeldDecorator rows(getDataListDecorator(), *this, kUpdateWhere, std::string(kFatal) + kNoDecorator);
   CDBAccess* access = getDBAccess();
   if (access == nullptr) raiseRuntime(*this, std::string(kFatal) + "\n\nCDataItemAccessor not found.", kUpdateWhere);
 
-  SavedPosition saved(*decorator);
+  SavedPosition saved(rows);
   createArgumentList();
   std::vector<ArgumentValue> args;
-  for (std::size_t i = 0; i < getCount(); ++i) args.push_back(runArgument(*this, i));
+  for (std::size_t i = 0; i < getCount(); ++i) args.push_back(rows.run(i));
   const bool fits = (args.size() == 4 || args.size() == 5) && isRowArgument(args[0]) &&
                     std::all_of(args.begin() + 1, args.end(),
                                 [](const ArgumentValue& a) { return a.kind == Script::kindString; });
@@ -145,12 +145,13 @@ CScriptObject* CUpdateFunction::exec() {
   access->setDataCode(args[3].text);
   if (args.size() == 5) access->setLocateCode(args[4].text);
 
-  CDataItem* target = moveToRow(*decorator, args[0]);
+  CDataListDecorator& decorator = rows.get();
+  CDataItem* target = moveToRow(decorator, args[0]);
   if (target == nullptr) {
     if (debugLevelHas("__UPDATE_CHECK")) raiseRuntime(*this, "update[] で更新すべき行が見つかりません.", kUpdateWhere);
     return getResult();
   }
-  std::optional<SavedPosition> atTarget(std::in_place, *decorator);
+  std::optional<SavedPosition> atTarget(std::in_place, rows);
   if (keepsItsReference(*target, args[1].text, groupCode, args[3].text)) return getResult();
 
   std::unique_ptr<CDataItem> item;
@@ -162,7 +163,7 @@ CScriptObject* CUpdateFunction::exec() {
   if (!item) throw ScriptDatabaseRecordNotFound(notFoundMessage(*access), getLine(), kUpdateWhere);
   atTarget.reset();
   // What the row does not take is freed here.
-  std::unique_ptr<CDataItem> refused = decorator->updateCurrent(std::move(item));
+  std::unique_ptr<CDataItem> refused = decorator.updateCurrent(std::move(item));
   writeDataFunctionConsole("update[].exec() は実行されました:update[" + valueText() + "]");
   return getResult();
 }
@@ -172,30 +173,28 @@ CScriptObject* CReconnectFunction::exec() {
     if (claimDebugBox()) showDebugBox("ActiveSplit = High");
     return getResult();
   }
-  CDataListDecorator* decorator = getDataListDecorator();
-  if (decorator == nullptr)
-    raiseRuntime(*this, std::string(kFatal) + "\n\nCDataListDecorator not found.", kReconnectWhere);
-
-  SavedPosition saved(*decorator);
+  // Re-pointing may release the owner, and with it this decorator and its
+  // list (a running calculation of the owner keeps it until it returns):
+  // the position goes back only while it is there.
+  HeldDecorator rows(getDataListDecorator(), *this, kReconnectWhere, std::string(kFatal) + kNoDecorator);
+  SavedPosition saved(rows);
   createArgumentList();
   std::vector<ArgumentValue> args;
-  for (std::size_t i = 0; i < getCount(); ++i) args.push_back(runArgument(*this, i));
+  for (std::size_t i = 0; i < getCount(); ++i) args.push_back(rows.run(i));
   if (args.size() != 2 || !isRowArgument(args[0]) || args[1].kind != Script::kindString)
     raiseRuntime(*this, kNotValue, kReconnectWhere);
 
-  CDataItem* row = moveToRow(*decorator, args[0]);
+  CDataListDecorator& decorator = rows.get();
+  CDataItem* row = moveToRow(decorator, args[0]);
   if (row == nullptr && debugLevelHas("__UPDATE_CHECK"))
     raiseRuntime(*this, "reconnect[] で移動すべき行が見つかりません.", kReconnectWhere);
   if (args[1].text != "parent") raiseRuntime(*this, "第2引数のパラメータが不正です。", kReconnectWhere);
-  CDataItem* owner = decorator->getOwner();
+  CDataItem* owner = decorator.getOwner();
   if (owner == nullptr) raiseRuntime(*this, "移動先の親データがありません。", kReconnectWhere);
   auto* ownerSheet = dynamic_cast<CSekisanData*>(owner);
   auto* node = dynamic_cast<CSekisanNodeData*>(row);
   if (ownerSheet == nullptr || node == nullptr) return getResult();
 
-  // Re-pointing may release the owner, and with it this decorator and its
-  // list; a running calculation of the owner keeps it until it returns.
-  saved.onlyWhileAlive(owner);
   const std::shared_ptr<CDataItem> keepRow = estimate_walks::shareOf(node);
   CSekisanData* subSheet = node->getSubSheet();
   node->unlinkChecked();

@@ -52,14 +52,14 @@ CScriptObject* CSendFunction::exec() {
 }
 
 void CSendFunction::execWrite() {
-  CDataListDecorator* decorator = getDataListDecorator();
-  if (decorator == nullptr) raiseRuntime(*this, std::string(kFatal) + "\n\nDataListDecorator is not found.", kSendWhere);
-  SavedPosition saved(*decorator);
+  HeldDecorator rows(getDataListDecorator(), *this, kSendWhere,
+                     std::string(kFatal) + "\n\nDataListDecorator is not found.");
+  SavedPosition saved(rows);
   createArgumentList();
   if (getCount() != 2) raiseRuntime(*this, kArgumentCount, kSendWhere);
-  const ArgumentValue control = runArgument(*this, 0);
+  const ArgumentValue control = rows.run(0);
   if (!isSendable(control.kind)) raiseRuntime(*this, kNotValue, kSendWhere);
-  const ArgumentValue value = runArgument(*this, 1);
+  const ArgumentValue value = rows.run(1);
   if (!isSendable(value.kind)) raiseRuntime(*this, kNotValue, kSendWhere);
 
   int index = -1;
@@ -71,8 +71,9 @@ void CSendFunction::execWrite() {
     name = control.text;
   }
   try {
-    const bool written = name.empty() ? decorator->sendGUIValueAt(index, value.text)
-                                      : decorator->sendGUIValue(name, value.text);
+    CDataListDecorator& decorator = rows.get();
+    const bool written = name.empty() ? decorator.sendGUIValueAt(index, value.text)
+                                      : decorator.sendGUIValue(name, value.text);
     if (!written && debugLevelHas("__SEND_CHECK"))
       raiseRuntime(*this,
                    name.empty() ? "指定インデックスに該当する条件項目が条件設定の中にありません"

@@ -77,6 +77,28 @@ void setDataFunctionDecorators(CDataListDecorator* decorator) {
   CScriptFunctionReconnectObject::setDataListDecorator(decorator);
 }
 
+void forgetDataFunctionHost(const CDataListDecorator* decorator, const CDataObject* object) {
+  if (decorator != nullptr) {
+    const auto forget = [decorator](auto get, auto set) {
+      if (get() == decorator) set(nullptr);
+    };
+    forget(CScriptFunctionCellObject::getDataListDecorator, CScriptFunctionCellObject::setDataListDecorator);
+    forget(CScriptFunctionCellMObject::getDataListDecorator, CScriptFunctionCellMObject::setDataListDecorator);
+    forget(CScriptFunctionVCellObject::getDataListDecorator, CScriptFunctionVCellObject::setDataListDecorator);
+    forget(CScriptFunctionSendObject::getDataListDecorator, CScriptFunctionSendObject::setDataListDecorator);
+    forget(CScriptFunctionKingakuObject::getDataListDecorator, CScriptFunctionKingakuObject::setDataListDecorator);
+    forget(CScriptFunctionUpdateObject::getDataListDecorator, CScriptFunctionUpdateObject::setDataListDecorator);
+    forget(CScriptFunctionRSumObject::getDataListDecorator, CScriptFunctionRSumObject::setDataListDecorator);
+    forget(CScriptFunctionReconnectObject::getDataListDecorator,
+           CScriptFunctionReconnectObject::setDataListDecorator);
+  }
+  if (object != nullptr) {
+    if (parentObject == object) parentObject = nullptr;
+    if (CScriptFunctionEditObject::getEditObject() == object) CScriptFunctionEditObject::setEditObject(nullptr);
+    if (CScriptFunctionRecEditObject::getEditObject() == object) CScriptFunctionRecEditObject::setEditObject(nullptr);
+  }
+}
+
 void resetDataFunctionHosts() {
   setDataFunctionDecorators(nullptr);
   CScriptFunctionParentObject::setParentObject(nullptr);

@@ -59,7 +59,8 @@ VT_DECLARE_DATA_FUNCTION(CScriptFunctionReconnectObject, VT_DATA_FUNCTION_DECORA
                          static bool claimDebugBox();)
 
 // "edit" and "rec_edit" each work on an object of their own (none at
-// start, may be none, not owned).
+// start, may be none, not owned; an item that goes leaves them, as it
+// leaves parent: forgetDataFunctionHost).
 #define VT_DATA_FUNCTION_EDIT_OBJECT                       \
   static CDataObject* setEditObject(CDataObject* object); \
   static CDataObject* getEditObject();
@@ -100,6 +101,10 @@ class CScriptFunctionParentObject : public CScriptDataFunctionObject {
 // Hands the decorator to every data function that reaches rows through one
 // (cell, cellm, vcell, send, kingaku, update, rsum, reconnect).
 void setDataFunctionDecorators(CDataListDecorator* decorator);
+// A host object that goes: each function that holds it (each decorator on
+// its own, as a host may hand them out one by one; the objects of parent,
+// edit and rec_edit) holds none. A none argument changes nothing.
+void forgetDataFunctionHost(const CDataListDecorator* decorator, const CDataObject* object);
 // Test isolation: every data function's host object (decorators, the
 // objects of parent, edit and rec_edit, update's accessor) back to none and
 // both once-per-process debug boxes due again.

@@ -9,6 +9,7 @@
 #include "macro/CScriptListInterface.h"
 
 class CDataListDecorator;
+class CDataObject;
 class CFieldLabelMap;
 
 namespace EstimateDataFunctions::detail {
@@ -34,27 +35,79 @@ struct ArgumentValue {
   std::uint8_t kind = Script::kindMissing;
   std::string text;
 };
-ArgumentValue runArgument(Script::CScriptFunctionObject& function, std::size_t index);
+
+// What a data function works on (the installed decorator, or the object of
+// parent, edit or rec_edit), held across the function's own arguments: an
+// argument may run a nested reconnect that releases the sheet the host
+// belongs to. Every data function runs its arguments through its hold,
+// which looks after each run whether the host is still there; once it is
+// gone the function fails as it does without one, before it uses any of it.
+class HeldHost {
+ public:
+  HeldHost(const HeldHost&) = delete;
+  HeldHost& operator=(const HeldHost&) = delete;
+
+  // Runs the argument; the host must still be there afterwards.
+  ArgumentValue run(std::size_t index);
+  // False once the item whose death takes the host has died.
+  bool isThere() const { return !mortal_ || life_.get() != nullptr; }
+  Script::CScriptFunctionObject& function() const { return function_; }
+  const std::string& location() const { return location_; }
+
+ protected:
+  // life: the item whose death takes the host with it; none for a host no
+  // item owns (the host's own list, which no macro frees). No host fails.
+  HeldHost(bool present, CDataItem* life, Script::CScriptFunctionObject& function, std::string location,
+           std::string fatal);
+
+ private:
+  [[noreturn]] void fail() const;
+
+  Script::CScriptFunctionObject& function_;
+  std::string location_;
+  std::string fatal_;
+  CItemRef life_;
+  bool mortal_;
+};
+
+// The decorator installed for the function; its list's owner is its life.
+class HeldDecorator : public HeldHost {
+ public:
+  HeldDecorator(CDataListDecorator* installed, Script::CScriptFunctionObject& function, std::string location,
+                std::string fatal = kFatal);
+  CDataListDecorator& get() const { return *decorator_; }
+
+ private:
+  CDataListDecorator* decorator_;
+};
+
+// The object of parent, edit or rec_edit: an item (any other object is as
+// good as none), alive itself.
+class HeldItem : public HeldHost {
+ public:
+  HeldItem(CDataObject* installed, Script::CScriptFunctionObject& function, std::string location);
+  CDataItem& get() const { return *item_; }
+
+ private:
+  HeldItem(CDataItem* item, Script::CScriptFunctionObject& function, std::string location);
+
+  CDataItem* item_;
+};
 
 // The decorator's list cursor and current row, saved for the scope and put
-// back on every way out (a function that moves the row must not disturb
-// the row a running sheet calculation stands on).
+// back on every way out while the decorator is there (a function that
+// moves the row must not disturb the row a running sheet calculation
+// stands on; a released owner took the decorator with it).
 class SavedPosition {
  public:
-  explicit SavedPosition(CDataListDecorator& decorator);
+  explicit SavedPosition(const HeldDecorator& rows);
   ~SavedPosition();
   SavedPosition(const SavedPosition&) = delete;
   SavedPosition& operator=(const SavedPosition&) = delete;
 
-  // From now on the position goes back only while the item lives: the
-  // decorator and its list are the item's, and a function may release it.
-  void onlyWhileAlive(CDataItem* owner);
-
  private:
-  CDataListDecorator& decorator_;
+  const HeldDecorator& rows_;
   int row_;
-  bool watched_ = false;
-  CItemRef owner_;
 };
 
 // The row and label of cell, vcell and cellm: [label] the current row,
@@ -68,8 +121,8 @@ struct CellAddress {
 };
 
 // Parses and runs the arguments (one or two), with the count and kind
-// errors at the location.
-CellAddress readCellAddress(Script::CScriptFunctionObject& function, const std::string& location);
+// errors at the hold's location.
+CellAddress readCellAddress(HeldDecorator& rows);
 
 // The cell's text: through the rounding-aware reads ("VR", "MR") or the
 // plain value reads.

@@ -395,7 +395,7 @@ struct Sample {
 };
 
 TEST_F(DataItem, CopyOperationsTable) {
-  enum Op { kAssign, kMerge, kTake, kCopyCtor, kClone, kOperatorEq, kAssignFrom, kAssignObject };
+  enum Op { kAssign, kAssignOwn, kMerge, kTake, kCopyCtor, kClone, kOperatorEq, kAssignFrom, kAssignObject };
   struct Case {
     Op op;
     const char* name;
@@ -405,6 +405,7 @@ TEST_F(DataItem, CopyOperationsTable) {
   };
   const Case cases[] = {
       {kAssign, "assignItem", false, true, true},
+      {kAssignOwn, "assignOwnContent", false, true, true},
       {kMerge, "mergeItem", true, true, true},
       {kTake, "takeCellValues", true, false, false},
       {kCopyCtor, "copy constructor", false, true, true},
@@ -425,6 +426,7 @@ TEST_F(DataItem, CopyOperationsTable) {
     CDataItem* t = &target;
     switch (c.op) {
       case kAssign: target.assignItem(s.src); break;
+      case kAssignOwn: target.assignOwnContent(s.src); break;
       case kMerge: target.mergeItem(s.src); break;
       case kTake: target.takeCellValues(s.src); break;
       case kCopyCtor: made = std::make_unique<CStdData>(s.src); break;
@@ -467,6 +469,7 @@ TEST_F(DataItem, CopiesWithItselfAsSourceChangeNothing) {
   Sample s;
   CStdData& item = s.src;
   item.assignItem(item);
+  item.assignOwnContent(item);
   item.mergeItem(item);
   item.takeCellValues(item);
   item.assignFrom(&item);

@@ -387,6 +387,54 @@ TEST_F(SheetTest, AssignedFromASheetItHoldsCopiesIt) {
   }
 }
 
+// Rows are shared: clearing or destroying a sheet drops its own shares
+// only. A row a caller or another list still holds keeps its cells, its
+// rows and the item it stands for; a row held by the sheet alone goes.
+TEST_F(SheetTest, LettingItsRowsGoLeavesRowsHeldElsewhereWhole) {
+  enum class How { ClearDeep, ClearAtoms, Destroy };
+  for (How how : {How::ClearDeep, How::ClearAtoms, How::Destroy}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    auto sheet = sheetNamed("S");
+    std::shared_ptr<CDataItem> kept = amountRow("7");
+    auto nested = sheetNamed("nested");
+    nested->getRows().add(amountRow("3"));
+    auto line = std::make_shared<CLineData>();
+    auto referred = std::make_unique<CTankahyouData>();
+    referred->getRows().add(amountRow("5"));
+    ASSERT_EQ(line->setReference(std::move(referred)), nullptr);
+    std::shared_ptr<CDataItem> alone = amountRow("1");
+    const std::weak_ptr<CDataItem> aloneGone = alone;
+    for (const std::shared_ptr<CDataItem>& row : std::vector<std::shared_ptr<CDataItem>>{kept, nested, line})
+      sheet->getRows().add(row);
+    sheet->getRows().add(std::move(alone));
+    CDataList other;  // another list holding the line
+    other.addShared(line);
+    line.reset();
+
+    switch (how) {
+      case How::ClearDeep: sheet->clearDeep(); break;
+      case How::ClearAtoms: sheet->clearAtoms(); break;
+      case How::Destroy: sheet.reset(); break;
+    }
+    if (sheet) {
+      EXPECT_EQ(sheet->getRows().count(), 0u);
+      EXPECT_EQ(sheet->getFieldText(fid::Meisyou), "");
+    } else {
+      EXPECT_EQ(kept->getParent(), nullptr);  // no dangling parent
+    }
+    EXPECT_TRUE(aloneGone.expired());
+    EXPECT_EQ(kept->getFieldSource(fid::Kingaku), "7");
+    ASSERT_EQ(nested->getRows().count(), 1u);
+    EXPECT_EQ(nested->getRows().at(0)->getFieldSource(fid::Kingaku), "3");
+    const auto* heldLine = dynamic_cast<const CLineData*>(other.at(0));
+    ASSERT_NE(heldLine, nullptr);
+    const auto* stillReferred = dynamic_cast<const CTankahyouData*>(heldLine->getReference());
+    ASSERT_NE(stillReferred, nullptr);
+    ASSERT_EQ(stillReferred->getRows().count(), 1u);
+    EXPECT_EQ(stillReferred->getRows().at(0)->getFieldSource(fid::Kingaku), "5");
+  }
+}
+
 TEST_F(SheetTest, ClearSparesZZRowsAndSortOrdersByRowIndex) {
   CTankahyouData sheet;
   sheet.setText("own");

@@ -422,8 +422,23 @@ TEST_F(ContainerTest, SaveSwitchOffOrAMissingModuleWritesNothing) {
   complex_->saveSheet(a);
   EXPECT_TRUE(log_.empty());
   EXPECT_TRUE(a->isAnyModified());
-  complex_->saveSheet(n.get());  // not a sheet
+}
+
+// The sheet saves ask the item's data type: a sheet object that says it is
+// something else is not written, nor is a node.
+TEST_F(ContainerTest, OnlyAnItemOfTheSheetTypeIsSavedAsASheet) {
+  CNormalSekisanData* a = sheet("ST", "a");
+  std::shared_ptr<CNormalSekisanNodeData> n = node(a, "SD");
+  a->setDataType(CNormalSekisanNodeData::kDataType);
+  complex_->saveSheet(a);
+  complex_->saveSheetTree(a);
+  complex_->saveSheet(n.get());
+  complex_->saveSheetTree(n.get());
   EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(a->isAnyModified());
+  a->setDataType(CNormalSekisanData::kDataType);
+  complex_->saveSheet(a);
+  EXPECT_TRUE(has(log_, "sheet write S:" + code(a)));
 }
 
 TEST_F(ContainerTest, ATreeSaveIsOneTransaction) {

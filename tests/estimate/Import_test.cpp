@@ -156,6 +156,79 @@ TEST_F(ContainerTest, TheSheetOfAnItemForANode) {
   EXPECT_EQ(complex_->convertData(std::unique_ptr<CDataItem>()), nullptr);
 }
 
+// Every field a line hands its node: from the line's cell of the same
+// field unless the row says otherwise, read with split 1 active.
+TEST_F(ContainerTest, AnImportedLineHandsOverItsHeaderFields) {
+  struct Field {
+    int id;
+    std::string onLine;    // the line's value (none: not set on the line)
+    std::string expected;  // the node's
+  };
+  const Field fields[] = {
+      {fid::RowIndex, "7", "7"},
+      {fid::WorksFlag, "2", "2"},
+      {fid::Meisyou, "名称", "名称"},
+      {fid::Kikaku, "規格", "規格"},
+      {fid::Tani, "式", "式"},
+      {fid::Abstract, "摘要", "摘要"},
+      {fid::RefMemo, "備考", "備考"},
+      {fid::Attribute, "LL", "LL"},
+      {fid::Material, "M9", "M9"},
+      {fid::MarkupFlag, "3", "3"},
+      {fid::ExtFlag, "4", "4"},
+      {fid::DataType, "17", "17"},
+      {fid::Confidence, "5", "5"},
+      {fid::Suuryou, "2", "2"},
+      {fid::TaniSuuryou, "6", "6"},
+      {fid::Tanka, "100", "100"},
+      {fid::Kingaku, "200", "200"},
+      {fid::Rate, "0.5", "0.5"},
+      {fid::RefGroupCodeL, "GL", "GL"},
+      {fid::RefGroupCodeM, "GM", "GM"},
+      {fid::RefGroupCodeS, "GS", "GS"},
+      {fid::RefDataCode, "RD", "RD"},
+      {fid::RefProductID, "RP", "RP"},
+      {fid::GUIScript, "gs", "gs"},
+      {fid::GUIBinSource, "gb", "gb"},
+      {fid::CellScript, "cs", "cs"},
+      {fid::BkupTanka, "", "100"},        // the line's Tanka
+      {fid::RefLocateCode, "", "LOCN"},   // the container's node locate code
+      {fid::Script, "", "line macro"},    // the line's own text
+  };
+  CNormalSekisanData* target = sheet("ST", "target");
+  auto made = std::make_shared<CLineData>();
+  for (const Field& f : fields)
+    if (!f.onLine.empty()) made->setFieldText(f.id, f.onLine);
+  made->setText("line macro");
+  std::shared_ptr<CNormalSekisanNodeData> n = complex_->importLine(target, made.get(), 1);
+  ASSERT_NE(n, nullptr);
+  for (const Field& f : fields) EXPECT_EQ(n->getFieldText(f.id), f.expected) << "field " << f.id;
+  EXPECT_EQ(n->getText(), "line macro");
+
+  // An empty WorksFlag becomes "0".
+  made->setFieldText(fid::WorksFlag, "");
+  n = complex_->importLine(target, made.get(), 2);
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->getFieldText(fid::WorksFlag), "0");
+}
+
+// The unit of an imported list line reaches its node and the list sheet
+// the node hands its header to.
+TEST_F(ContainerTest, AnImportedListLineKeepsItsUnit) {
+  auto unitSheet = std::make_unique<CTankahyouData>();
+  unitSheet->setFieldText(fid::Attribute, "ST");
+  std::shared_ptr<CLineData> list = line("LL", nullptr);
+  list->setFieldText(fid::Tani, "式");
+  unitSheet->getRows().add(list);
+  CSekisanData* s = complex_->convertData(std::unique_ptr<CDataItem>(std::move(unitSheet)));
+  ASSERT_NE(s, nullptr);
+  std::vector<CNormalSekisanNodeData*> nodes = nodesOf(s);
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_EQ(nodes[0]->getFieldText(fid::Tani), "式");
+  ASSERT_NE(nodes[0]->getSubSheet(), nullptr);
+  EXPECT_EQ(nodes[0]->getSubSheet()->getFieldText(fid::Tani), "式");
+}
+
 TEST_F(ContainerTest, AFailingLineOfAForeignSheetIsNamedByItsNumber) {
   std::shared_ptr<CNormalSekisanData> foreign = makeSheet();
   foreign->getLines().add(makeNode());  // no breakdown line: not counted

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "dataitems/CFieldLabelMap.h"
 #include "dataitems/CStdData.h"
 #include "foundation/CException.h"
 #include "platform/errors.h"
@@ -127,6 +126,58 @@ TEST_F(Node, ACycleIsRefused) {
   top->markTreeDirty();
 }
 
+// A linked node takes the sub-sheet's header and, in each split, its price;
+// a node of a non-list kind also its unit quantity and rate. Nothing else,
+// and the active split is back afterwards.
+TEST_F(Node, TakingTheLinkedValues) {
+  struct Case {
+    const char* kind;
+    bool takesQuantityAndRate;
+  };
+  for (const Case& c : {Case{"SD", true}, Case{"ST", false}}) {
+    SCOPED_TRACE(c.kind);
+    auto top = makeTestSheet("T", "LL");
+    auto sub = makeTestSheet("S", c.kind);  // the node takes its kind
+    auto node = linkedNode(*top, c.kind, *sub);
+    for (int split : {0, 1}) {
+      setSplitValue(*node, split, Suuryou, "4");
+      setSplitValue(*node, split, Kingaku, "44");
+      setSplitValue(*node, split, TaniSuuryou, "8");
+      setSplitValue(*node, split, Rate, "9");
+    }
+    {
+      CForceEdit force;
+      for (int id : {Meisyou, Kikaku, Tani, IndexCaption, Abstract, RefMemo})
+        sub->setFieldText(id, "sub " + plat::intToStr(id));
+      sub->setFieldText(Material, "not taken");
+    }
+    for (int split : {0, 1}) {
+      const std::string n = plat::intToStr(split);
+      setSplitValue(*sub, split, Tanka, "10" + n);
+      setSplitValue(*sub, split, TaniSuuryou, "2" + n);
+      setSplitValue(*sub, split, Rate, "0.5" + n);
+      setSplitValue(*sub, split, Suuryou, "99");
+      setSplitValue(*sub, split, Kingaku, "999");
+    }
+    setActiveSplit(0);
+    node->takeLinkedValues();
+    EXPECT_EQ(getActiveSplit(), 0);
+    setActiveSplit(1);
+    for (int id : {Meisyou, Kikaku, Tani, IndexCaption, Abstract, RefMemo})
+      EXPECT_EQ(node->getFieldText(id), "sub " + plat::intToStr(id)) << id;
+    EXPECT_NE(node->getFieldText(Material), "not taken");
+    for (int split : {0, 1}) {
+      SCOPED_TRACE(split);
+      const std::string n = plat::intToStr(split);
+      EXPECT_EQ(splitValue(*node, split, Tanka), "10" + n);
+      EXPECT_EQ(splitValue(*node, split, TaniSuuryou), c.takesQuantityAndRate ? "2" + n : "8");
+      EXPECT_EQ(splitValue(*node, split, Rate), c.takesQuantityAndRate ? "0.5" + n : "9");
+      EXPECT_EQ(splitValue(*node, split, Suuryou), "4");
+      EXPECT_EQ(splitValue(*node, split, Kingaku), "44");
+    }
+  }
+}
+
 TEST_F(Node, RecalculationExchangesWithTheSubSheetByKind) {
   struct Case {
     std::string kind;
@@ -205,8 +256,7 @@ TEST_F(Node, MacroErrorsOfTheNodeAreShownAndTheNodeGoesOn) {
   EXPECT_EQ(node->getFieldText(Tanka), "7");
   ASSERT_EQ(box_->shown().size(), 2u);  // ours, then the exception's own
   EXPECT_EQ(box_->shown()[0].caption, kTitle);
-  static const CFieldLabelMap labels;
-  EXPECT_EQ(box_->shown()[0].text, "\r\n1: N　←\r\n\r\n\nセル[ " + labels.resolve("*Suuryou") + " ]\n" + kTail);
+  EXPECT_EQ(box_->shown()[0].text, "\r\n1: N　←\r\n\r\n\nセル[ D ]\n" + kTail);  // D: Suuryou's column
 
   // A failing line macro, then the user skips every later error.
   box_->clear();

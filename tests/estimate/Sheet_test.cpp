@@ -401,6 +401,84 @@ TEST_F(Sheet, FixedGUIDatas) {
   EXPECT_EQ(datas.getValue("FixedGUIDatas"), "");
 }
 
+// Fixing a tree or turning its evaluation off reaches every sheet below,
+// but stops at a sheet of the kinds "SU", "SZ" and "ZZ": that sheet and the
+// sheets below it keep their flags, set or cleared.
+TEST_F(Sheet, FlagsOverTheTreeStopAtSUSZAndZZSheets) {
+  struct Flag {
+    const char* name;
+    void (CSekisanData::*overTree)(bool);
+    void (CDataItem::*set)(bool, int);
+    bool (CDataItem::*isSet)(int) const;
+  };
+  const Flag flags[] = {
+      {"fixed", &CSekisanData::setFixedTree, &CDataItem::setFixed, &CDataItem::isFixed},
+      {"evaluation off", &CSekisanData::setEvaluationOffTree, &CDataItem::setEvaluationOff,
+       &CDataItem::isEvaluationOff},
+  };
+  for (const Flag& flag : flags) {
+    for (const char* stopKind : {"SU", "SZ", "ZZ"}) {
+      SCOPED_TRACE(std::string(flag.name) + " " + stopKind);
+      // top -> a -> b, and top -> stop -> c
+      auto top = makeTestSheet("T", "LL");
+      auto a = makeTestSheet("A", "LL");
+      auto b = makeTestSheet("B", "SD");
+      auto stop = makeTestSheet("Z", stopKind);
+      auto c = makeTestSheet("C", "SD");
+      linkedNode(*top, "LL", *a);
+      linkedNode(*a, "SD", *b);
+      linkedNode(*top, "LL", *stop);
+      linkedNode(*stop, "SD", *c);
+      auto flagged = [&](const std::shared_ptr<CNormalSekisanData>& sheet) {
+        return ((*sheet).*flag.isSet)(FixedFlag);
+      };
+
+      ((*top).*flag.overTree)(true);
+      EXPECT_TRUE(flagged(top));
+      EXPECT_TRUE(flagged(a));
+      EXPECT_TRUE(flagged(b));
+      EXPECT_FALSE(flagged(stop));
+      EXPECT_FALSE(flagged(c));
+
+      ((*stop).*flag.set)(true, FixedFlag);
+      ((*c).*flag.set)(true, FixedFlag);
+      ((*top).*flag.overTree)(false);
+      EXPECT_FALSE(flagged(top));
+      EXPECT_FALSE(flagged(a));
+      EXPECT_FALSE(flagged(b));
+      EXPECT_TRUE(flagged(stop));
+      EXPECT_TRUE(flagged(c));
+
+      ((*stop).*flag.overTree)(false);  // on the stopping sheet itself: nothing
+      EXPECT_TRUE(flagged(stop));
+      EXPECT_TRUE(flagged(c));
+    }
+  }
+}
+
+// A read-only sheet runs no macro of its own and none of its ordinary
+// lines, but a "ZZ" line is still evaluated, and its amount counts.
+TEST_F(Sheet, AReadOnlySheetStillEvaluatesItsZZLines) {
+  auto sheet = makeTestSheet("S", "LL", "1");
+  auto zz = placeNode(*sheet, "ZZ", 1);
+  zz->setText("$zz = 1");
+  zz->setFieldSource(Kingaku, "30");
+  auto plain = valueNode(*sheet, "2", "5");
+  plain->setText("$plain = 1");
+  plain->setFieldSource(Kikaku, "\"k\"");
+  sheet->setFieldText(Total, "7");
+  sheet->setReadOnly(true);
+  EXPECT_EQ(sheet->evaluate(), "");
+  EXPECT_EQ(systemVariable("$zz"), "1");
+  EXPECT_EQ(zz->getFieldText(Kingaku), "30");
+  EXPECT_EQ(systemVariable("$plain"), "");
+  EXPECT_EQ(plain->getFieldText(Kikaku), "");
+  EXPECT_EQ(plain->getFieldText(Kingaku), "10");  // recalculated all the same
+  EXPECT_EQ(sheet->getFieldText(Tanka), "40");
+  EXPECT_EQ(sheet->getFieldText(Total), "7");
+  EXPECT_TRUE(sheet->isReadOnly());
+}
+
 TEST_F(Sheet, ClearSparesZZLines) {
   auto sheet = makeTestSheet("S", "ST");
   sheet->setFieldText(GUIScript, "form");

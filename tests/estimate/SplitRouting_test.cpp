@@ -243,15 +243,39 @@ TEST_F(SplitRouting, RemovingACellTakesItFromTheItemAndBothSplits) {
 }
 
 TEST_F(SplitRouting, AssigningFromAPlainRecordKeepsTheSplits) {
-  CSplitData* split0 = sheet_->splitAt(0);
   CStdData record;
   record.setFieldText(Meisyou, "record");
+  record.setFieldSource(Tanka, "70 + 7");
   record.setFieldText(Tanka, "77");
-  sheet_->assignFrom(&record);
-  EXPECT_EQ(sheet_->getFieldText(Meisyou), "record");
-  EXPECT_EQ(sheet_->splitAt(0), split0);
-  EXPECT_EQ(splitValue(*sheet_, 0, Tanka), "5");
-  EXPECT_EQ(splitValue(*sheet_, 1, Tanka), "77");  // through the active split
+  record.setText("$record = 1");
+  std::shared_ptr<CAbstractSekisanData> items[] = {sheet_, makeNode()};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item->getDataType());
+    {
+      CForceEdit force;
+      item->splitAt(0)->setFieldSource(Tanka, "2 + 3");
+      item->splitAt(0)->setFieldText(Tanka, "5");
+      item->splitAt(1)->setFieldText(Tanka, "9");
+    }
+    item->setText("$own = 1");  // the active split's macro
+    CSplitData* split0 = item->splitAt(0);
+    CSplitData* split1 = item->splitAt(1);
+    item->assignFrom(&record);
+    EXPECT_EQ(item->getFieldText(Meisyou), "record");
+    // The record's cells and text are the item's own; the splits are as
+    // they were.
+    EXPECT_EQ(item->CDataItem::getFieldText(Tanka), "77");
+    EXPECT_EQ(item->CDataItem::getText(), "$record = 1");
+    EXPECT_EQ(item->splitAt(0), split0);
+    EXPECT_EQ(item->splitAt(1), split1);
+    EXPECT_EQ(splitValue(*item, 0, Tanka), "5");
+    EXPECT_EQ(splitSource(*item, 0, Tanka), "2 + 3");
+    EXPECT_EQ(splitValue(*item, 1, Tanka), "9");
+    EXPECT_EQ(splitSource(*item, 1, Tanka), "");
+    EXPECT_EQ(item->getText(), "$own = 1");
+    EXPECT_EQ(getActiveSplit(), 1);
+    EXPECT_FALSE(isForceEdit());
+  }
 
   // From another sheet the splits become copies of its splits.
   auto other = makeTestSheet("O", "SD");

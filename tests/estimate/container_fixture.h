@@ -13,65 +13,11 @@
 #include "foundation/CException.h"
 #include "platform/cp932.h"
 #include "tests/estimate/estimate_fixture.h"
+#include "tests/estimate/recording_module.h"
 #include "tests/support/fixed_hash_sources.h"
 #include "tests/support/stand_in_module.h"
 
 namespace estimate_test {
-
-// How the log names an item: "S:<code>" a sheet, "N:<code>/<hash>" a node
-// (a Hash is unique within its sheet only), "P<split>:<hash or code>" a
-// split.
-inline std::string logName(const CDataItem& item) {
-  const std::string code = plat::cp932::trim(item.getFieldText(fid::DataCode));
-  const std::string hash = plat::cp932::trim(item.getFieldText(fid::Hash));
-  if (item.getDataType() == CSplitData::kDataType)
-    return "P" + item.getFieldText(fid::Split) + ":" + (hash.empty() ? code : hash);
-  if (item.getDataType() == CNormalSekisanData::kDataType) return "S:" + code;
-  return "N:" + code + "/" + hash;
-}
-
-// A table module on no connection (its own transaction steps do nothing)
-// that logs writes, deletes and the transaction steps taken while it is
-// not in no-transaction mode, notes at each write whether all six modules
-// were in no-transaction mode, and fails its writes on request (through the
-// family's write steps, so it reports the failure and shows its box).
-class RecordingModule : public vt_test::StandInModule {
- public:
-  RecordingModule(const std::string& name, std::vector<std::string>& log,
-                  const std::vector<std::unique_ptr<RecordingModule>>& all)
-      : StandInModule(name), log_(log), all_(all) {}
-
-  bool failWrites = false;
-  bool failDeletes = false;
-  // Per write: whether every module of the six skipped its own steps.
-  std::vector<bool> quietAtWrite;
-
-  void selectDBOfItem(CDataItem&) override {}
-  void writeData(CDataItem& item, bool) override {
-    bool quiet = true;
-    for (const auto& module : all_) quiet = quiet && module->getSQLAccess().getNoTransaction();
-    quietAtWrite.push_back(quiet);
-    log_.push_back(getName() + " write " + logName(item));
-    runWriteSteps([&] {
-      if (failWrites) throw RunTimeException("write refused", "RecordingModule::writeData");
-    });
-  }
-  void deleteData(CDataItem& item) override {
-    if (failDeletes) throw RunTimeException("delete refused", "RecordingModule::deleteData");
-    log_.push_back(getName() + " delete " + logName(item));
-  }
-  void afterStartTransaction() override { logStep("start"); }
-  void afterCommitRetaining() override { logStep("commit"); }
-  void afterRollback() override { logStep("rollback"); }
-
- private:
-  void logStep(const char* step) {
-    if (!getSQLAccess().getNoTransaction()) log_.push_back(getName() + " " + step);
-  }
-
-  std::vector<std::string>& log_;
-  const std::vector<std::unique_ptr<RecordingModule>>& all_;
-};
 
 class ContainerTest : public EstimateTest {
  protected:

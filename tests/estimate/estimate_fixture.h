@@ -26,39 +26,14 @@
 #include "macro/CScriptVariables.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
+#include "tests/estimate/estimate_host.h"
 
 namespace estimate_test {
 
-// Every process-wide state the estimate tests reach, back at its start-up
-// value: item state (splits, force edit, calculation level, work list),
-// change marking, the rounding lookup, the macro language (variables,
-// registry, skip and silent flags, message switch, data-function hosts),
-// the data stack, the installed estimate container, the estimate's data
-// functions and flagged-sum service. Estimate statics added later are reset
-// here too.
-inline void resetProcessState() {
-  setSekisanDataComplex(nullptr);
-  uninstallEstimateDataFunctions();
-  resetItemStateForTest();
-  CDataObject::resetForTest();
-  CRoundDecorator::resetForTest();
-  resetScriptEngineForTest();
-  CDataStack::getInstance()->clear();
-}
-
 class EstimateTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    resetProcessState();
-    initializeScriptEngine();
-    installMacroScriptRunner();
-    installEstimateDataFunctions();
-  }
-  void TearDown() override {
-    uninstallEstimateDataFunctions();
-    finalizeScriptEngine();
-    resetProcessState();
-  }
+  void SetUp() override { startEstimateHost(); }
+  void TearDown() override { stopEstimateHost(); }
 
   // The value text of a macro run.
   static std::string run(const std::string& macro) { return CScript::instance().execToText(macro); }

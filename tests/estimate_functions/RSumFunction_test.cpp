@@ -200,10 +200,21 @@ TEST_F(RSum, WithoutAContainerTheFallbackAndNoBox) {
   hostRows(e, 0, 0);
   setSekisanDataComplex(nullptr);
   fallbacks();
-  // A container without a construction has no estimate to sum.
+}
+
+// Only a missing container takes the fallback: one without a construction
+// record sums its tree (the construction's name reads empty).
+TEST_F(RSum, AContainerWithoutAConstructionSumsAllTheSame) {
+  CNormalSekisanData* e = sheet("LL", "見積");
+  CNormalSekisanData* sa = subSheet("SA");
+  row(e, "SD", sa, "A行", "2", "0");
+  row(e, "SD", nullptr, "合計行", "1", "0");
+  row(sa, "SD", nullptr, "F", "1", "100", "1");
+  hostRows(e, 1, 0);
   complex_->setConstructionRecord(nullptr);
-  setSekisanDataComplex(complex_.get());
-  fallbacks();
+  EXPECT_EQ(complex_->getConstructionName(), "");
+  EXPECT_EQ(outcomeOf("rsum[\"=E1\" : 5]"), number("200"));
+  EXPECT_EQ(boxText(), "sender = 合計行\r\nresult = 200");
 }
 
 TEST_F(RSum, ArgumentErrorsAtTheirLocations) {

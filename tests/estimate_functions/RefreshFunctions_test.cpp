@@ -278,8 +278,14 @@ class Reconnect : public RefreshFunctions {
  protected:
   void SetUp() override {
     RefreshFunctions::SetUp();
+    build();
+  }
+  // A tree of its own: the owner, the sheet that takes its place, the two
+  // linking sheets.
+  void build() {
     owner_ = sheet("SD", "owner");
     sub_ = sheet("SD", "sub");
+    linkers_.clear();
     for (const char* name : {"P", "Q"}) {
       CNormalSekisanData* parent = sheet("SD", name);
       linkers_.push_back(node(parent, "SD", owner_));
@@ -307,15 +313,23 @@ class Reconnect : public RefreshFunctions {
 };
 
 // The owner's own macro re-points its linking nodes and lets the owner go:
-// its calculation holds it until it returns.
+// its calculation holds it until it returns, so a function whose own
+// argument did it goes on with the owner's rows (gone with the owner's
+// records: nothing to sum).
 TEST_F(Reconnect, TheRunningOwnerHandsItsPlaceToTheRowsSheet) {
-  ownerCode_ = code(owner_);
-  const CItemRef owner(owner_);
-  owner_->setText("reconnect[1 : \"parent\"]");
-  owner_->evaluate();
-  expectReconnected(owner);
-  EXPECT_TRUE(box_->shown().empty());
-  EXPECT_EQ(std::count(log_.begin(), log_.end(), "sheet delete S:" + ownerCode_), 1);
+  for (const char* text : {"reconnect[1 : \"parent\"]", "$k = kingaku[merge[reconnect[1 : \"parent\"] : \"*\"]]"}) {
+    build();
+    set(*other_, Kingaku, "40");
+    ownerCode_ = code(owner_);
+    const CItemRef owner(owner_);
+    const std::size_t deletes = std::count(log_.begin(), log_.end(), "sheet delete S:" + ownerCode_);
+    owner_->setText(text);
+    owner_->evaluate();
+    expectReconnected(owner);
+    EXPECT_TRUE(box_->shown().empty()) << text;
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "sheet delete S:" + ownerCode_), deletes + 1) << text;
+  }
+  EXPECT_EQ(systemVariable("$k"), "0");
 }
 
 // Called from outside a calculation the owner goes at once; the decorator,
@@ -376,6 +390,104 @@ TEST_F(Reconnect, ArgumentsRowsAndOwnersThatDoNothingOrFail) {
   Script::setDataFunctionDecorators(nullptr);
   EXPECT_EQ(outcomeOf("reconnect[1 : \"parent\"]"),
             runtimeError(kReconnect, 1, std::string(kFatal) + "\n\nCDataListDecorator not found."));
+}
+
+// The host runs a macro directly (no calculation holds the owner) in which
+// a reconnect inside another function's own argument releases the owner,
+// and the owner's rows' view with it. The function fails as it does without
+// a view, once, and touches nothing of what went; the owner's place is
+// handed on all the same.
+TEST_F(Reconnect, AFunctionWhoseOwnArgumentReleasesTheOwnerFails) {
+  const std::string released = "reconnect[1 : \"parent\"]";
+  const auto fatalAt = [](const std::string& location, const std::string& detail = "") {
+    return runtimeError(location, 1, kFatal + detail);
+  };
+  const std::string noView = "\n\nCDataListDecorator not found.";
+  const struct {
+    std::string macro;
+    Outcome outcome;
+  } cases[] = {
+      {"rsum[merge[" + released + " : \"=E1\"]]", fatalAt("CScriptFunctionRSumObject::exec")},
+      {"rsum[\"=E1\" : 0 : merge[" + released + " : \"AllRound\"]]", fatalAt("CScriptFunctionRSumObject::exec")},
+      {"kingaku[" + released + "]", fatalAt("CScriptFunctionKingakuObject::exec()")},
+      {"kingaku[\"=M\" : " + released + "]", fatalAt("CScriptFunctionKingakuObject::exec()")},
+      {"cell[" + released + " : \"A\"]", fatalAt("CScriptFunctionCellObject::exec()")},
+      {"cell[1 : merge[" + released + " : \"A\"]] = 5", fatalAt("CScriptFunctionCellObject::execWrite()")},
+      {"vcell[merge[" + released + " : \"D\"]]", fatalAt("CScriptFunctionVCellObject::exec()")},
+      {"vcell[1 : merge[" + released + " : \"D\"]] = 5", fatalAt("CScriptFunctionVCellObject::execWrite()")},
+      {"cellm[2 : merge[" + released + " : \"A\"]]", fatalAt("CScriptFunctionCellMObject::exec()")},
+      {"cellm[merge[" + released + " : \"A\"]] = \"x\"", fatalAt("CScriptFunctionCellMObject::execWrite()")},
+      {"update[1 : \"SD\" : \"010\" : merge[" + released + " : \"0001\"]]",
+       fatalAt("CScriptFunctionUpdateObject::exec()", noView)},
+      {"send[merge[" + released + " : \"W\"] : 1]",
+       fatalAt("CScriptFunctionSendObject::execWrite()", "\n\nDataListDecorator is not found.")},
+      {"reconnect[merge[" + released + " : 2] : \"parent\"]", fatalAt("CScriptFunctionReconnectObject::exec()", noView)},
+      {"parent[merge[" + released + " : \"A\"]]", fatalAt("CScriptFunctionParentObject::exec()")},
+      {"parent[\"GUI\" : merge[" + released + " : \"W\"]] = 1", fatalAt("CScriptFunctionParentObject::execWrite()")},
+      {"edit[merge[" + released + " : \"A\"]]", fatalAt("CScriptFunctionEditObject::exec()")},
+      {"rec_edit[merge[" + released + " : \"A\"]] = \"x\"", fatalAt("CScriptFunctionRecEditObject::execWrite()")},
+      // The host's objects went with the owner: later functions find none.
+      {released + " : edit[\"A\"]", fatalAt("CScriptFunctionEditObject::exec()")},
+      {released + " : rec_edit[\"A\"]", fatalAt("CScriptFunctionRecEditObject::exec()")},
+      {released + " : parent[\"A\"] = 1", fatalAt("CScriptFunctionParentObject::execWrite()")},
+      {released + " : cell[\"A\"]", fatalAt("CScriptFunctionCellObject::exec()")},
+  };
+  for (const auto& c : cases) {
+    build();
+    ownerCode_ = code(owner_);
+    const CItemRef owner(owner_);
+    setScriptDataListDecorator(&owner_->getDecorator());
+    setScriptParentObject(owner_);
+    Script::CScriptFunctionEditObject::setEditObject(owner_);
+    Script::CScriptFunctionRecEditObject::setEditObject(owner_);
+    const std::size_t deletes = std::count(log_.begin(), log_.end(), "sheet delete S:" + ownerCode_);
+
+    EXPECT_EQ(outcomeOf(c.macro), c.outcome) << c.macro;
+    expectReconnected(owner);
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "sheet delete S:" + ownerCode_), deletes + 1) << c.macro;
+    EXPECT_EQ(Script::CScriptFunctionRSumObject::getDataListDecorator(), nullptr) << c.macro;
+    EXPECT_EQ(Script::CScriptFunctionParentObject::getParentObject(), nullptr) << c.macro;
+    EXPECT_EQ(Script::CScriptFunctionEditObject::getEditObject(), nullptr) << c.macro;
+    EXPECT_EQ(Script::CScriptFunctionRecEditObject::getEditObject(), nullptr) << c.macro;
+    EXPECT_TRUE(box_->shown().empty()) << c.macro;
+    EXPECT_TRUE(console_.empty()) << c.macro;
+  }
+}
+
+// Each function lets go of a decorator that goes, also one handed to it
+// alone, and every function lets go of an item that goes.
+TEST_F(Reconnect, EveryHostObjectThatGoesLeavesEveryFunction) {
+  CDataList bare;
+  bare.add(std::make_shared<CStdData>());
+  CDataListDecorator bareRows(&bare);
+  setScriptDataListDecorator(&owner_->getDecorator());
+  Script::CScriptFunctionCellObject::setDataListDecorator(&bareRows);
+  const CItemRef owner(owner_);
+  EXPECT_EQ(outcomeOf("reconnect[1 : \"parent\"]"), (Outcome{"NULL", ""}));
+  ASSERT_EQ(owner.get(), nullptr);
+  expectOutcomes({
+      {"rsum[\"=E1\"]", runtimeError("CScriptFunctionRSumObject::exec", 1, kFatal)},
+      {"kingaku[\"*\"]", runtimeError("CScriptFunctionKingakuObject::exec()", 1, kFatal)},
+      {"cell[\"A\"]", string("")},  // its own view stays
+  });
+  {
+    auto view = std::make_unique<CDataListDecorator>(&bare);
+    setScriptDataListDecorator(view.get());
+  }
+  EXPECT_EQ(outcomeOf("cellm[\"A\"]"), runtimeError("CScriptFunctionCellMObject::exec()", 1, kFatal));
+
+  auto item = std::make_unique<CStdData>();
+  set(*item, Meisyou, "item");
+  setScriptParentObject(item.get());
+  Script::CScriptFunctionEditObject::setEditObject(item.get());
+  Script::CScriptFunctionRecEditObject::setEditObject(item.get());
+  EXPECT_EQ(outcomeOf("edit[\"A\"]"), string("item"));
+  item.reset();
+  expectOutcomes({
+      {"parent[\"A\"]", runtimeError("CScriptFunctionParentObject::exec()", 1, kFatal)},
+      {"edit[\"A\"]", runtimeError("CScriptFunctionEditObject::exec()", 1, kFatal)},
+      {"rec_edit[\"A\"] = 1", runtimeError("CScriptFunctionRecEditObject::execWrite()", 1, kFatal)},
+  });
 }
 
 }  // namespace

@@ -1,0 +1,278 @@
+// Links that would close a loop of sheets, and the walks over a loop that
+// was made all the same: a link is refused when the sheet it goes to holds
+// the node (on any sheet below it), wherever the node's parent points; and
+// every recursive walk, every sheet calculation, ends on a loop that the
+// refusal cannot see.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dataitems/CDataStack.h"
+#include "foundation/CException.h"
+#include "foundation/OnScopeExit.h"
+#include "macro/CScriptDataFunctions.h"
+#include "tests/estimate/estimate_fixture.h"
+
+namespace {
+
+using namespace fid;
+
+const char kRefused[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
+const char kCalculationLoop[] = "シートのリンクが循環しているため、計算中のシートを再び計算することはできません。";
+
+using SheetPtr = std::shared_ptr<CNormalSekisanData>;
+using NodePtr = std::shared_ptr<CNormalSekisanNodeData>;
+
+class Cycles : public estimate_test::EstimateTest {
+ protected:
+  // A node that stands on a sheet its parent does not name, the sheet whose
+  // link would close a loop through it, and the sheet the walks start from.
+  struct Standing {
+    std::vector<SheetPtr> sheets;
+    std::vector<NodePtr> nodes;
+    CNormalSekisanNodeData* node = nullptr;
+    CNormalSekisanData* target = nullptr;
+    CNormalSekisanData* root = nullptr;
+  };
+
+  // N on A; B, a copy of A, shares N: linking N to B closes B -> N -> B.
+  static Standing sheetCopy(const std::string& kind) {
+    Standing s;
+    SheetPtr a = makeTestSheet("A", kind, "1");
+    NodePtr n = placeNode(*a, kind, 1);
+    SheetPtr b = makeSheetCopy(a.get());
+    s.sheets = {a, b};
+    s.nodes = {n};
+    s.node = n.get();
+    s.target = b.get();
+    s.root = a.get();
+    return s;
+  }
+
+  // N on S; T takes S's lines over (N's parent is T now, S still holds it):
+  // linking N to S closes S -> N -> S.
+  static Standing takenOver(const std::string& kind) {
+    Standing s;
+    SheetPtr from = makeTestSheet("S", kind, "1");
+    NodePtr n = placeNode(*from, kind, 1);
+    SheetPtr to = makeTestSheet("T", kind, "1");
+    to->copySekisanData(*from);
+    EXPECT_EQ(n->getParent(), to.get());
+    s.sheets = {from, to};
+    s.nodes = {n};
+    s.node = n.get();
+    s.target = from.get();
+    s.root = from.get();
+    return s;
+  }
+
+  // a on X, b on Y, c on Z linking X; a = b takes Y as a's parent: linking
+  // a to Z closes X -> a -> Z -> c -> X.
+  static Standing assigned(const std::string& kind) {
+    Standing s;
+    SheetPtr x = makeTestSheet("X", kind, "1");
+    SheetPtr y = makeTestSheet("Y", kind, "1");
+    SheetPtr z = makeTestSheet("Z", kind, "1");
+    NodePtr a = placeNode(*x, kind, 1);
+    NodePtr b = placeNode(*y, kind, 1);
+    NodePtr c = linkedNode(*z, kind, *x);
+    *a = *b;
+    EXPECT_EQ(a->getParent(), y.get());
+    s.sheets = {x, y, z};
+    s.nodes = {a, b, c};
+    s.node = a.get();
+    s.target = z.get();
+    s.root = x.get();
+    return s;
+  }
+
+  // Both forms of linking refuse the target; nothing changes.
+  static void expectRefused(const Standing& s) {
+    const std::size_t linking = s.target->linkingCount();
+    const std::vector<std::function<void()>> links = {[&] { s.node->linkSheet(s.target); },
+                                                      [&] { s.node->setLinkOnly(s.target); }};
+    for (const auto& link : links) {
+      try {
+        link();
+        ADD_FAILURE() << "linked";
+      } catch (const RunTimeException& e) {
+        EXPECT_EQ(e.getMessage(), kRefused);
+        EXPECT_EQ(e.getLocation(), "CNormalSekisanNodeData::linkSheet");
+      }
+      EXPECT_EQ(s.node->getLinkedSheet(), nullptr);
+      EXPECT_EQ(s.node->getFieldText(ChdDataCode), "");
+      EXPECT_EQ(s.target->linkingCount(), linking);
+    }
+  }
+
+  // No loop was made: the walks from the root end, and the node still
+  // links to a sheet that closes none.
+  static void expectTreeIntact(const Standing& s) {
+    EXPECT_FALSE(s.root->containsSheet(s.target) && s.target->containsSheet(s.root));
+    s.root->markTreeDirty();
+    s.root->recalcTree();
+    SheetPtr leaf = makeTestSheet("L", "SD");
+    s.node->linkSheet(leaf.get());
+    EXPECT_EQ(s.node->getLinkedSheet(), leaf.get());
+    s.node->linkSheet(nullptr);
+  }
+
+  static CDataListDecorator* host() { return Script::CScriptFunctionCellObject::getDataListDecorator(); }
+  static CDataObject* parentObject() { return Script::CScriptFunctionParentObject::getParentObject(); }
+};
+
+// -------------------------------------------------------------- the refusal
+
+TEST_F(Cycles, ALinkToACopyThatSharesTheNodeIsRefused) {
+  Standing s = sheetCopy("LL");
+  expectRefused(s);
+  expectTreeIntact(s);
+}
+
+TEST_F(Cycles, ALinkToTheSheetWhoseLinesWereTakenOverIsRefused) {
+  Standing s = takenOver("LL");
+  expectRefused(s);
+  // The sheet that took the lines over holds the node too.
+  s.target = s.sheets[1].get();
+  expectRefused(s);
+  expectTreeIntact(s);
+}
+
+TEST_F(Cycles, ALinkAboveTheSheetOfAnAssignedNodeIsRefused) {
+  Standing s = assigned("LL");
+  expectRefused(s);
+  // The parent it took over from b is refused as before.
+  s.target = s.sheets[1].get();
+  expectRefused(s);
+  expectTreeIntact(s);
+}
+
+// The same through list-kind nodes, whose sheets calculate their sub-sheets:
+// every link is refused and the tree recalculation and calculation end.
+TEST_F(Cycles, ListKindLinksAreRefusedAndTheCalculationsEnd) {
+  for (const auto& make : {&Cycles::sheetCopy, &Cycles::takenOver, &Cycles::assigned}) {
+    Standing s = make("ST");
+    expectRefused(s);
+    for (const SheetPtr& sheet : s.sheets) {
+      sheet->markTreeDirty();
+      EXPECT_NO_THROW(sheet->recalcTree());
+      EXPECT_NO_THROW(sheet->evaluate());
+      EXPECT_TRUE(sheet->isCalculated());
+    }
+  }
+}
+
+// ----------------------------------------------- a loop the refusal cannot see
+
+class CyclesMade : public Cycles {
+ protected:
+  // A -> a -> B -> n -> A: a links B while B is empty, n (on S) links A;
+  // then B takes S's lines over, n with them. Each link was sound when it
+  // was made, so the refusal never saw the loop.
+  void build(const std::string& kind) {
+    a_ = makeTestSheet("A", kind, "1");
+    b_ = makeTestSheet("B", kind, "1");
+    s_ = makeTestSheet("S", kind, "1");
+    an_ = linkedNode(*a_, kind, *b_);
+    n_ = linkedNode(*s_, kind, *a_);
+    b_->copySekisanData(*s_);
+    ASSERT_EQ(n_->getParent(), b_.get());
+    ASSERT_EQ(an_->getSubSheet(), b_.get());
+    ASSERT_EQ(n_->getSubSheet(), a_.get());
+  }
+  std::vector<CDataItem*> items() const { return {a_.get(), b_.get(), an_.get(), n_.get()}; }
+
+  SheetPtr a_, b_, s_;
+  NodePtr an_, n_;
+};
+
+TEST_F(CyclesMade, EveryWalkEnds) {
+  for (const char* kind : {"LL", "SD", "ST"}) {
+    SCOPED_TRACE(kind);
+    build(kind);
+    SheetPtr stranger = makeTestSheet("U", kind);
+    EXPECT_TRUE(a_->containsSheet(b_.get()));
+    EXPECT_TRUE(b_->containsSheet(a_.get()));
+    EXPECT_FALSE(a_->containsSheet(stranger.get()));
+    EXPECT_TRUE(an_->containsSheet(a_.get()));
+
+    for (CDataItem* item : items()) item->clearDirty();
+    a_->markTreeDirty();
+    for (CDataItem* item : items()) EXPECT_TRUE(item->needsRecalc());
+    for (CDataItem* item : items()) item->clearDirty();
+    b_->setDirty();
+    for (CDataItem* item : items()) EXPECT_TRUE(item->needsRecalc());
+
+    a_->recalcTree();
+    a_->recalcTreeSplit(0);
+    an_->recalcLinkedSplit(1);
+    a_->setFixedTree(true);
+    EXPECT_TRUE(b_->isFixed(0));
+    a_->setFixedTree(false);
+    EXPECT_FALSE(b_->isFixed(0));
+    a_->setEvaluationOffTree(true);
+    EXPECT_TRUE(b_->isEvaluationOff(0));
+    a_->setEvaluationOffTree(false);
+    EXPECT_FALSE(b_->isEvaluationOff(0));
+    a_->prepareScriptEnvironment();
+    a_->clearStateText();
+    a_->clearSplitValues(1);
+    an_->setLayer(0);
+    EXPECT_EQ(n_->getFieldText(Layer), "2");
+    EXPECT_TRUE(an_->hasChildren());
+  }
+}
+
+// A calculation that would enter a sheet already being calculated raises;
+// the calculations it was inside put everything back on the way out.
+TEST_F(CyclesMade, ACalculationThatComesBackToItsSheetRaises) {
+  build("ST");
+  SheetPtr other = makeTestSheet("O", "LL");
+  other->installMacroHost();
+  const unsigned level = getCalcLevel();
+  for (CNormalSekisanData* sheet : {a_.get(), b_.get()}) {
+    try {
+      sheet->evaluate();
+      ADD_FAILURE() << "no exception";
+    } catch (const RunTimeException& e) {
+      EXPECT_EQ(e.getMessage().rfind(kCalculationLoop, 0), 0u) << e.getMessage();
+      // Named by the row of the outermost sheet.
+      EXPECT_EQ(e.getLocation().rfind("表題:" + sheet->getFieldText(Meisyou) + "\r\n行番号[1]:", 0), 0u)
+          << e.getLocation();
+    }
+    EXPECT_EQ(getCalcLevel(), level);
+    EXPECT_EQ(CDataStack::getInstance()->depth(), 0u);
+    EXPECT_EQ(host(), &other->getDecorator());
+    EXPECT_EQ(parentObject(), other.get());
+    EXPECT_FALSE(sheet->isCalculated());
+  }
+  // Without the loop both calculate again.
+  n_->linkSheet(nullptr);
+  EXPECT_NO_THROW(a_->evaluate());
+  EXPECT_TRUE(a_->isCalculated());
+}
+
+// Sheets among each other's lines (a line list holds any item): the walks
+// over every line end as well, and so does the calculation.
+TEST_F(Cycles, SheetsAmongEachOthersLinesEnd) {
+  SheetPtr a = makeTestSheet("A", "ST", "1");
+  SheetPtr b = makeTestSheet("B", "ST", "1");
+  a->getLines().addShared(b);
+  b->getLines().addShared(a);
+  OnScopeExit untie([&] { a->getLines().clear(); });
+  a->setText("1");
+  a->clear();
+  EXPECT_EQ(a->getText(), "");
+  a->prepareScriptEnvironment();
+  a->clearStateText();
+  a->setDirty();
+  try {
+    a->evaluate();
+    ADD_FAILURE() << "no exception";
+  } catch (const RunTimeException& e) {
+    EXPECT_EQ(e.getMessage(), std::string(kCalculationLoop) + "\r\n[A] sheet A");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,1424 @@
+#pragma once
+// A random walk over the estimate as a host drives it, shared by the walk
+// test (choices from a seeded generator) and the fuzz harness (choices from
+// the input bytes). Each step is one operation of the public surface:
+// sheets and nodes made and placed, links (among them links that must be
+// refused: cycles through shared lines, the top node, the dust box),
+// copies, deep copies, assignments, removals with and without discard,
+// row refreshes, saves, releases, tree walks, and data-function macros run
+// with the host's decorator installed directly or from inside a sheet's
+// calculation. After each step check() tests the invariants: the
+// registry's entries are live sheets, each found under its own trimmed
+// DataCode (so codes are unique); the top node and the dust box stay; the
+// links form no cycle; no two lines of a registered sheet share a Hash; a
+// node that links a sheet names it (ChdDataCode) and the sheet is
+// registered, a node that links nothing names nothing; the data functions'
+// host objects are live. Steps check their own outcome too (a link that
+// must be refused is refused and changes nothing; a walk in split -1
+// changes nothing; a deep copy's unlinked lines name nothing).
+//
+// The walk is a careful host: it links registered sheets only, except where
+// the link must be refused; it assigns a registered sheet only from a copy
+// of itself and an item only from a record of itself; container operations
+// get registered sheets. So whatever breaks an invariant is the estimate's
+// doing, not the walk's. It also keeps the trees small: a link or copy that
+// would make the walks visit more than kPathBudget sheets is not made
+// (walks visit a shared sheet once per path).
+//
+// No test framework here: the test and the harness report what check()
+// and step() give.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Src/DBModuleV2/CDBAccess.h"
+#include "Src/DBModuleV2/UniqueHash.h"
+#include "dataitems/CLineData.h"
+#include "dataitems/CStdData.h"
+#include "dataitems/CTankahyouData.h"
+#include "dataitems/FieldIDs.h"
+#include "dataitems/ItemState.h"
+#include "estimate/CSekisanData.h"
+#include "estimate/CSekisanDataComplex.h"
+#include "estimate/CSekisanNodeData.h"
+#include "foundation/CException.h"
+#include "foundation/CScriptException.h"
+#include "macro/CScript.h"
+#include "macro/CScriptDataFunctions.h"
+#include "platform/cp932.h"
+#include "platform/msgbox.h"
+#include "platform/numtext.h"
+#include "tests/estimate/estimate_host.h"
+#include "tests/estimate/recording_module.h"
+#include "tests/support/stand_in_module.h"
+
+namespace estimate_walk {
+
+// ------------------------------------------------------------------ choices
+
+class Chooser {
+ public:
+  virtual ~Chooser() = default;
+  // No more choices (the walk ends).
+  virtual bool exhausted() const = 0;
+  // A number from 0 to n - 1 (0 when n < 2).
+  virtual int below(int n) = 0;
+  bool chance(int percent) { return below(100) < percent; }
+  template <class T>
+  const T& oneOf(const std::vector<T>& from) {
+    return from[static_cast<std::size_t>(below(static_cast<int>(from.size())))];
+  }
+};
+
+class SeededChooser : public Chooser {
+ public:
+  explicit SeededChooser(std::uint64_t seed) : rng_(seed) {}
+  bool exhausted() const override { return false; }
+  int below(int n) override { return n < 2 ? 0 : static_cast<int>(rng_() % static_cast<std::uint64_t>(n)); }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+// One byte a choice; past the end every choice is 0 and the walk is over.
+class ByteChooser : public Chooser {
+ public:
+  explicit ByteChooser(std::string_view bytes) : bytes_(bytes) {}
+  bool exhausted() const override { return pos_ >= bytes_.size(); }
+  int below(int n) override {
+    if (pos_ >= bytes_.size()) return 0;
+    const auto byte = static_cast<unsigned char>(bytes_[pos_++]);
+    return n < 2 ? 0 : byte % n;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+// --------------------------------------------------------------------- host
+
+// The host of one walk: the macro language with the data functions, boxes
+// recorded, Hashes drawn from a seeded source, a construction with its
+// container installed (six recording modules, saving on, top node and dust
+// box made), an item accessor with one record for update, the console line
+// dropped.
+class WalkHost {
+ public:
+  explicit WalkHost(std::uint64_t seed) : hashDraws_(seed) {
+    estimate_test::startEstimateHost();
+    VantrelDBModuleV2::setUniqueHashSources(
+        {[] { return plat::DateTime(plat::DateTime::fromYmd(2024, 5, 17).serial() + 0.5); },
+         [this](int bound) { return bound < 2 ? 0 : static_cast<int>(hashDraws_() % static_cast<unsigned>(bound)); }});
+    setDataFunctionConsole([](const std::string&) {});
+    construction.setFieldText(fid::Name, "工事W");
+    for (const char* name : {"sheet", "node", "split", "sheet2", "node2", "nodeSplit"})
+      modules.push_back(std::make_unique<estimate_test::RecordingModule>(name, log, modules));
+    complex = std::make_unique<CSekisanDataComplex>();
+    complex->setConstructionRecord(&construction);
+    complex->setTanaLCode("L1");
+    complex->setTanaSCode("S1");
+    complex->setProductID("P1");
+    complex->setSplit0RefProductID("P0");
+    complex->setSplit0RefLocateCode("LOC0");
+    complex->setNodeLocateCode("LOCN");
+    complex->setModules({modules[0].get(), modules[1].get(), modules[2].get(), modules[3].get(), modules[4].get(),
+                         modules[5].get()});
+    setSekisanDataComplex(complex.get());
+    top = CItemRef(complex->getTopNode());
+    dust = CItemRef(complex->getDustBox());
+    complex->setSaveSwitch(1);
+
+    access.addModule("SD", &datas);
+    access.setDBCodeSD("K1");
+    datas.addDatabase("K1");
+    auto record = std::make_unique<CStdData>(1);
+    for (auto [id, text] : {std::pair{fid::GroupCodeL, "010"}, {fid::GroupCodeM, "01"}, {fid::GroupCodeS, "010"},
+                            {fid::DataCode, "0001"}, {fid::ProductID, "K1"}, {fid::Attribute, "SD"},
+                            {fid::Meisyou, "杭"}, {fid::Tanka, "100"}})
+      record->setFieldText(id, text);
+    datas.addRow("K1", std::move(record));
+    Script::CScriptFunctionUpdateObject::setDBAccess(&access);
+  }
+  ~WalkHost() {
+    Script::resetDataFunctionHosts();
+    complex.reset();
+    setDataFunctionConsole(nullptr);
+    VantrelDBModuleV2::setUniqueHashSources({});
+    estimate_test::stopEstimateHost();
+  }
+  WalkHost(const WalkHost&) = delete;
+  WalkHost& operator=(const WalkHost&) = delete;
+
+  plat::ScopedRecordingMessageBox box;
+  std::mt19937 hashDraws_;
+  CStdData construction;
+  std::vector<std::string> log;
+  std::vector<std::unique_ptr<estimate_test::RecordingModule>> modules;
+  std::unique_ptr<CSekisanDataComplex> complex;
+  CItemRef top, dust;
+  vt_test::StandInModule datas{"Datas"};
+  VantrelDBModuleV2::CDBAccess access;
+};
+
+// ------------------------------------------------------------------ the tree
+
+// The sheets the walk can see (registered ones in code order, then the
+// walk's own unregistered copies, then any other sheet a node links to),
+// their node lines, and the links between them.
+struct Graph {
+  std::vector<CSekisanData*> sheets;
+  std::map<const CDataItem*, int> index;
+  // Per sheet: the sheets its node lines link to, once per line.
+  std::vector<std::vector<int>> below;
+  // Every node seen, in the order met; the sheets that hold each.
+  std::vector<CSekisanNodeData*> nodes;
+  std::map<const CDataItem*, std::vector<int>> holders;
+  std::size_t registered = 0;
+
+  int indexOf(const CDataItem* sheet) const {
+    auto it = index.find(sheet);
+    return it == index.end() ? -1 : it->second;
+  }
+  // Sheet `from` reaches sheet `to` through links (itself included).
+  bool reaches(int from, int to) const {
+    std::vector<char> seen(sheets.size(), 0);
+    std::vector<int> todo{from};
+    while (!todo.empty()) {
+      const int s = todo.back();
+      todo.pop_back();
+      if (s == to) return true;
+      if (seen[static_cast<std::size_t>(s)]) continue;
+      seen[static_cast<std::size_t>(s)] = 1;
+      for (int t : below[static_cast<std::size_t>(s)]) todo.push_back(t);
+    }
+    return false;
+  }
+  // Whether linking the node to the sheet would close a cycle: the sheet
+  // is one that holds the node, or reaches one.
+  bool closesCycle(const CDataItem* node, const CDataItem* sheet) const {
+    const int t = indexOf(sheet);
+    auto it = holders.find(node);
+    if (t < 0 || it == holders.end()) return false;
+    for (int h : it->second)
+      if (reaches(t, h)) return true;
+    return false;
+  }
+  // Whether the sheet reaches the node's parent: a link the estimate may
+  // refuse (a node removed from its sheet, or one that took another's
+  // parent by assignment, still names it), though it closes no cycle.
+  bool reachesParent(const CDataItem* node, const CDataItem* sheet) const {
+    const int t = indexOf(sheet);
+    const int p = node != nullptr ? indexOf(node->getParent()) : -1;
+    return t >= 0 && p >= 0 && reaches(t, p);
+  }
+  // A cycle among the links, named by the sheets on it; empty for none.
+  std::string findCycle() const;
+  // Per sheet, the sheets a walk from it visits (once per path); valid
+  // while there is no cycle.
+  std::vector<double> pathCounts() const;
+  // Per sheet, the paths that end at it (starting anywhere).
+  std::vector<double> reachCounts() const;
+};
+
+inline std::string codeOf(const CDataItem* item) {
+  return item != nullptr ? plat::cp932::trim(item->getFieldText(fid::DataCode)) : std::string("(none)");
+}
+
+inline std::string Graph::findCycle() const {
+  const std::size_t n = sheets.size();
+  std::vector<int> state(n, 0), parent(n, -1);
+  for (std::size_t root = 0; root < n; ++root) {
+    if (state[root] != 0) continue;
+    // Iterative depth-first walk: (sheet, next link to follow).
+    std::vector<std::pair<int, std::size_t>> stack{{static_cast<int>(root), 0}};
+    state[root] = 1;
+    while (!stack.empty()) {
+      auto& [s, next] = stack.back();
+      const auto& links = below[static_cast<std::size_t>(s)];
+      if (next < links.size()) {
+        const int t = links[next++];
+        if (state[static_cast<std::size_t>(t)] == 1) {
+          std::string text = "S:" + codeOf(sheets[static_cast<std::size_t>(t)]);
+          for (auto it = stack.rbegin(); it != stack.rend() && it->first != t; ++it)
+            text = "S:" + codeOf(sheets[static_cast<std::size_t>(it->first)]) + " -> " + text;
+          return "S:" + codeOf(sheets[static_cast<std::size_t>(t)]) + " -> " + text;
+        }
+        if (state[static_cast<std::size_t>(t)] == 0) {
+          state[static_cast<std::size_t>(t)] = 1;
+          stack.emplace_back(t, 0);
+        }
+      } else {
+        state[static_cast<std::size_t>(s)] = 2;
+        stack.pop_back();
+      }
+    }
+  }
+  return std::string();
+}
+
+inline std::vector<double> Graph::pathCounts() const {
+  const std::size_t n = sheets.size();
+  std::vector<double> count(n, 0);
+  std::vector<char> done(n, 0);
+  for (std::size_t root = 0; root < n; ++root) {
+    if (done[root]) continue;
+    std::vector<std::pair<int, std::size_t>> stack{{static_cast<int>(root), 0}};
+    while (!stack.empty()) {
+      auto& [s, next] = stack.back();
+      const auto& links = below[static_cast<std::size_t>(s)];
+      if (next < links.size()) {
+        const int t = links[next++];
+        if (!done[static_cast<std::size_t>(t)]) stack.emplace_back(t, 0);
+      } else {
+        double total = 1;
+        for (int t : links) total += count[static_cast<std::size_t>(t)];
+        count[static_cast<std::size_t>(s)] = std::min(total, 1e12);
+        done[static_cast<std::size_t>(s)] = 1;
+        stack.pop_back();
+      }
+    }
+  }
+  return count;
+}
+
+inline std::vector<double> Graph::reachCounts() const {
+  // Paths ending at t: 1 + the paths ending at each sheet that links to t,
+  // in an order where every sheet comes after those above it.
+  const std::size_t n = sheets.size();
+  std::vector<int> incoming(n, 0);
+  for (const auto& links : below)
+    for (int t : links) ++incoming[static_cast<std::size_t>(t)];
+  std::vector<double> count(n, 1);
+  std::vector<int> ready;
+  for (std::size_t s = 0; s < n; ++s)
+    if (incoming[s] == 0) ready.push_back(static_cast<int>(s));
+  while (!ready.empty()) {
+    const int s = ready.back();
+    ready.pop_back();
+    for (int t : below[static_cast<std::size_t>(s)]) {
+      count[static_cast<std::size_t>(t)] = std::min(count[static_cast<std::size_t>(t)] + count[static_cast<std::size_t>(s)], 1e12);
+      if (--incoming[static_cast<std::size_t>(t)] == 0) ready.push_back(t);
+    }
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------- the walk
+
+// Faults the walk found that wait for their mend elsewhere: while a flag is
+// on, the walk does not take the step that shows that fault (and so goes on
+// to find others). Strict() takes every step again.
+struct Steering {
+  // An "LL" breakdown line imported from a unit-price sheet links its new
+  // list sheet without naming it (ChdDataCode stays empty).
+  bool importedListLines = true;
+  // *a = *b gives a the Hash of b: two lines of one sheet may share it.
+  bool assignedHashes = true;
+  // copySekisanData and mergeItem copy the source's ChdDataCode over the
+  // linked node's own.
+  bool copiedLinkNames = true;
+  // A link to a fixed sheet names the sheet linked before (the node's own
+  // write of ChdDataCode is refused by the fixed flag it just took on).
+  bool fixedLinks = true;
+  // A copy of a linked line placed by createNodeFrom or appendNode links
+  // nothing but names the source's sheet.
+  bool placedCopies = true;
+  // A row refreshed (reconnect, update) in a tree that loops back into
+  // itself through a forged link: releasing the row's old sheet can free
+  // the new one, which the refresh then saves. Steered: the calculation
+  // over a forged loop runs without the container, so rows stay as they are.
+  bool refreshOnForgedLoops = true;
+
+  static Steering strict() { return {false, false, false, false, false, false}; }
+};
+
+class Walk {
+ public:
+  // Sheets a walk may visit, counted once per path; a step that would make
+  // more is not taken.
+  static constexpr double kPathBudget = 400;
+  static constexpr std::size_t kMaxSheets = 48;
+  static constexpr std::size_t kMaxLines = 7;
+  static constexpr std::size_t kMaxLoose = 3;
+
+  Walk(WalkHost& host, Chooser& choose) : host_(host), choose_(choose) {}
+  ~Walk() {
+    looseNodes_.clear();
+    looseSheets_.clear();
+  }
+  Walk(const Walk&) = delete;
+  Walk& operator=(const Walk&) = delete;
+
+  // One operation; what it did and how it ended. Step-specific failures
+  // (a link that had to be refused, a refusal that changed something) are
+  // kept for check().
+  std::string step();
+  // The invariants and the last step's own checks; empty when all hold.
+  std::string check();
+  // The walk met a cycle: no further step may enter the tree.
+  bool stopped() const { return stopped_; }
+  // Told what a step is about to do, before it acts (the operation's name,
+  // then what it picked), so a step that never returns can be named.
+  std::function<void(const std::string&)> onDoing;
+  Steering steer;
+
+ private:
+  using Op = std::string (Walk::*)();
+  struct Weighted {
+    int weight;
+    Op op;
+    const char* name;
+  };
+
+  CSekisanDataComplex& complex() { return *host_.complex; }
+  CSekisanData* top() { return dynamic_cast<CSekisanData*>(host_.top.get()); }
+  CSekisanData* dust() { return dynamic_cast<CSekisanData*>(host_.dust.get()); }
+  Graph graph();
+  void doing(const std::string& what) {
+    if (onDoing) onDoing(what);
+  }
+  void fail(const std::string& what) {
+    if (failure_.empty()) failure_ = what;
+  }
+
+  // ---- picking (null when there is nothing to pick)
+  std::vector<CSekisanData*> registeredSheets();
+  // A registered sheet (the top node and the dust box too when fixedToo;
+  // only one with lines when withLines).
+  CSekisanData* pickRegistered(bool fixedToo, bool withLines = false);
+  CSekisanData* pickAnySheet();
+  CSekisanNodeData* pickNode(const Graph& g);
+  CSekisanNodeData* pickLineOf(CSekisanData* sheet);
+  std::string kind();
+  std::string macro(int depth = 0);
+  std::string argument(int depth);
+  // "S:<code>" a registered sheet, "S:<code>(copy)" another, "N:<code>/<Hash>" a node.
+  std::string name(const CDataItem* item);
+
+  // ---- operations
+  std::string newSheet();
+  std::string copySheet();
+  std::string dropLoose();
+  std::string newNode();
+  std::string link();
+  std::string assignNode();
+  std::string assignSheet();
+  std::string removeNode();
+  std::string removeLines();
+  std::string releaseSheet();
+  std::string deepCopy();
+  std::string refreshRow();
+  std::string save();
+  std::string treeWalk();
+  std::string recalcNoSplit();
+  std::string hostMacro();
+  std::string calcMacro();
+  std::string hostSwitch();
+  std::string sheetFlags();
+  std::string rawCycle();
+
+  // Runs the link as `how` says and checks the outcome: refused (a
+  // RunTimeException, nothing changed) when it must be, made otherwise.
+  std::string tryLink(CSekisanNodeData* node, CSekisanData* target, int how, const Graph& g);
+  // Runs a macro text, errors being a fine outcome.
+  static std::string runMacro(const std::string& text);
+  // Whether a link to the target keeps the walks within kPathBudget.
+  bool withinBudget(const Graph& g, const CDataItem* node, const CDataItem* target);
+  // Whether b's Hash is that of another line on a sheet that holds a.
+  static bool sharesAHashWith(const Graph& g, const CDataItem* a, const CDataItem* b) {
+    const std::string hash = plat::cp932::trim(b->getFieldText(fid::Hash));
+    auto it = g.holders.find(a);
+    if (it == g.holders.end()) return false;
+    for (int h : it->second) {
+      const CDataList& lines = g.sheets[static_cast<std::size_t>(h)]->getLines();
+      for (std::size_t i = 0; i < lines.count(); ++i)
+        if (lines.at(i) != nullptr && lines.at(i) != a && plat::cp932::trim(lines.at(i)->getFieldText(fid::Hash)) == hash)
+          return true;
+    }
+    return false;
+  }
+  // The split texts of every item (Tanka and BkupTanka of both splits).
+  std::string splitFingerprint(const Graph& g);
+
+  WalkHost& host_;
+  Chooser& choose_;
+  std::vector<std::shared_ptr<CNormalSekisanData>> looseSheets_;
+  std::vector<std::shared_ptr<CNormalSekisanNodeData>> looseNodes_;
+  std::string failure_;
+  bool stopped_ = false;
+};
+
+// Runs `work`; an exception the public surface may raise ends it with its
+// text, anything else flies on.
+template <class Work>
+std::string guarded(Work work) {
+  try {
+    return work();
+  } catch (const CScriptException& e) {
+    return "macro error: " + e.getMessage();
+  } catch (const CException& e) {
+    return "raised: " + e.getMessage();
+  } catch (const std::exception& e) {
+    return std::string("raised std: ") + e.what();
+  }
+}
+
+inline std::string Walk::name(const CDataItem* item) {
+  if (item == nullptr) return "(none)";
+  if (item->getDataType() == CNormalSekisanData::kDataType)
+    return "S:" + codeOf(item) + (complex().isRegistered(item) ? "" : "(copy)");
+  return "N:" + codeOf(item) + "/" + plat::cp932::trim(item->getFieldText(fid::Hash));
+}
+
+inline Graph Walk::graph() {
+  Graph g;
+  auto addSheet = [&](CSekisanData* sheet) {
+    if (sheet == nullptr || g.index.count(sheet) != 0) return;
+    g.index[sheet] = static_cast<int>(g.sheets.size());
+    g.sheets.push_back(sheet);
+    g.below.emplace_back();
+  };
+  for (CSekisanData* sheet : registeredSheets()) addSheet(sheet);
+  g.registered = g.sheets.size();
+  for (const auto& loose : looseSheets_) addSheet(loose.get());
+  std::set<const CDataItem*> nodeSeen;
+  auto addNode = [&](CSekisanNodeData* node) {
+    if (nodeSeen.insert(node).second) g.nodes.push_back(node);
+  };
+  // Sheets found through links join the end, so the loop reaches them too.
+  for (std::size_t s = 0; s < g.sheets.size(); ++s) {
+    const CDataList& lines = g.sheets[s]->getLines();
+    for (std::size_t i = 0; i < lines.count(); ++i) {
+      auto* node = dynamic_cast<CSekisanNodeData*>(lines.at(i));
+      if (node == nullptr) continue;
+      addNode(node);
+      g.holders[node].push_back(static_cast<int>(s));
+      if (CSekisanData* sub = node->getSubSheet()) {
+        addSheet(sub);
+        g.below[s].push_back(g.index[sub]);
+      }
+    }
+  }
+  for (const auto& node : looseNodes_) {
+    addNode(node.get());
+    if (CSekisanData* sub = node->getSubSheet()) addSheet(sub);
+  }
+  return g;
+}
+
+inline std::vector<CSekisanData*> Walk::registeredSheets() {
+  std::vector<CSekisanData*> sheets;
+  CSekisanDataCodeMap& codes = complex().getCodeMap();
+  for (codes.first(); !codes.isEnd(); codes.next()) sheets.push_back(codes.currentSheet());
+  return sheets;
+}
+
+inline CSekisanData* Walk::pickRegistered(bool fixedToo, bool withLines) {
+  std::vector<CSekisanData*> sheets = registeredSheets();
+  sheets.erase(std::remove_if(sheets.begin(), sheets.end(),
+                              [&](CSekisanData* s) {
+                                return (!fixedToo && (s == top() || s == dust())) ||
+                                       (withLines && !s->getLines().hasItems());
+                              }),
+               sheets.end());
+  return sheets.empty() ? nullptr : choose_.oneOf(sheets);
+}
+
+inline CSekisanData* Walk::pickAnySheet() {
+  if (!looseSheets_.empty() && choose_.chance(15))
+    return choose_.oneOf(looseSheets_).get();
+  return pickRegistered(true);
+}
+
+inline CSekisanNodeData* Walk::pickNode(const Graph& g) {
+  if (!looseNodes_.empty() && choose_.chance(10)) return choose_.oneOf(looseNodes_).get();
+  return g.nodes.empty() ? nullptr : choose_.oneOf(g.nodes);
+}
+
+inline CSekisanNodeData* Walk::pickLineOf(CSekisanData* sheet) {
+  if (sheet == nullptr || !sheet->getLines().hasItems()) return nullptr;
+  const int i = choose_.below(static_cast<int>(sheet->getLines().count()));
+  return dynamic_cast<CSekisanNodeData*>(sheet->getLines().at(static_cast<std::size_t>(i)));
+}
+
+inline std::string Walk::kind() {
+  static const std::vector<std::string> kinds = {"SD", "SD", "ST", "LL", "UT", "MS", "ZZ", "SU", "SZ", "XX"};
+  return choose_.oneOf(kinds);
+}
+
+// A data-function macro: one to three statements, each a call, a write or
+// a sum, whose arguments may hold further calls (reconnect among them).
+inline std::string Walk::macro(int depth) {
+  static const std::vector<std::string> labels = {"\"A\"", "\"D\"", "\"E\"", "\"F\"", "\"G\"", "\"H\"", "\"VR\"",
+                                                  "\"MR\"", "\"Meisyou\"", "\"Tanka\"", "\"Kingaku\""};
+  static const std::vector<std::string> keys = {"\"=E1\"", "\"=E2\"", "\"=E3\"", "\"=M\"", "\"=S\"",
+                                                "\"*\"",   "\"!\"",   "\"#SD\"", "\"\""};
+  auto label = [&] { return choose_.chance(25) ? argument(depth + 1) : choose_.oneOf(labels); };
+  auto row = [&] { return choose_.chance(25) ? argument(depth + 1) : plat::intToStr(choose_.below(5)); };
+  auto value = [&] { return choose_.chance(20) ? argument(depth + 1) : plat::intToStr(choose_.below(1000)); };
+  std::string text;
+  const int statements = depth > 0 ? 1 : 1 + choose_.below(3);
+  for (int n = 0; n < statements; ++n) {
+    if (n > 0) text += " : ";
+    switch (choose_.below(16)) {
+      case 0: text += "cell[" + row() + " : " + label() + "]"; break;
+      case 1: text += "cell[" + label() + "] = " + value(); break;
+      case 2: text += "cell[" + row() + " : " + label() + "] = " + value(); break;
+      case 3: text += "vcell[" + row() + " : " + label() + "]"; break;
+      case 4: text += "cellm[" + row() + " : " + label() + "]"; break;
+      case 5: text += "kingaku[" + (choose_.chance(20) ? argument(depth + 1) : choose_.oneOf(keys)) + "]"; break;
+      case 6: text += "parent[" + label() + "]" + (choose_.chance(40) ? " = " + value() : std::string()); break;
+      case 7: text += "edit[" + label() + "]" + (choose_.chance(40) ? " = " + value() : std::string()); break;
+      case 8: text += "rec_edit[" + label() + "]" + (choose_.chance(40) ? " = " + value() : std::string()); break;
+      case 9: text += "send[" + (choose_.chance(30) ? argument(depth + 1) : "\"W\"") + " : " + value() + "]"; break;
+      case 10:
+        text += "update[" + row() + " : \"SD\" : \"01001010\" : " +
+                (choose_.chance(30) ? argument(depth + 1) : "\"0001\"") + "]";
+        break;
+      case 11:
+      case 12: text += "reconnect[" + row() + " : \"parent\"]"; break;
+      case 13: text += "rsum[" + (choose_.chance(25) ? argument(depth + 1) : choose_.oneOf(keys)) + "]"; break;
+      case 14: text += "rsum[" + choose_.oneOf(keys) + " : 5 : \"AllRound\"]"; break;
+      default: text += "merge[" + argument(depth + 1) + " : " + argument(depth + 1) + "]"; break;
+    }
+  }
+  return text;
+}
+
+// An argument: a literal, or (not too deep) a call merged with a literal,
+// so that the call runs while the outer function holds its view.
+inline std::string Walk::argument(int depth) {
+  static const std::vector<std::string> literals = {"1", "2", "\"A\"", "\"E\"", "\"=E1\"", "\"0001\"", "\"W\""};
+  if (depth > 2 || choose_.chance(30)) return choose_.oneOf(literals);
+  const std::string inner = choose_.chance(50) ? "reconnect[" + plat::intToStr(choose_.below(3)) + " : \"parent\"]"
+                                               : macro(depth + 1);
+  return "merge[" + inner + " : " + choose_.oneOf(literals) + "]";
+}
+
+inline std::string Walk::runMacro(const std::string& text) {
+  return guarded([&] {
+    std::unique_ptr<Script::CScriptObject> result = CScript::instance().exec(text);
+    return std::string("ran");
+  });
+}
+
+inline bool Walk::withinBudget(const Graph& g, const CDataItem* node, const CDataItem* target) {
+  const int t = g.indexOf(target);
+  if (t < 0) return true;
+  const std::vector<double> paths = g.pathCounts();
+  const std::vector<double> reach = g.reachCounts();
+  double total = 0;
+  for (double p : paths) total += p;
+  auto it = g.holders.find(node);
+  if (it != g.holders.end())
+    for (int h : it->second) total += reach[static_cast<std::size_t>(h)] * paths[static_cast<std::size_t>(t)];
+  return total <= kPathBudget;
+}
+
+inline std::string Walk::splitFingerprint(const Graph& g) {
+  std::string text;
+  auto add = [&](CAbstractSekisanData* item) {
+    for (int split : {0, 1}) {
+      const CSplitData* block = nullptr;
+      try {
+        block = item->splitAt(split);
+      } catch (const std::exception&) {
+      }
+      if (block == nullptr) continue;
+      text += block->getFieldText(fid::Tanka) + "/" + block->getFieldText(fid::BkupTanka) + "/" +
+              block->getFieldText(fid::Kingaku) + ";";
+    }
+  };
+  for (CSekisanData* sheet : g.sheets) add(sheet);
+  for (CSekisanNodeData* node : g.nodes) add(node);
+  return text;
+}
+
+// ------------------------------------------------------------------ steps
+
+inline std::string Walk::step() {
+  static const Weighted ops[] = {
+      {9, &Walk::newSheet, "newSheet"},
+      {3, &Walk::copySheet, "copySheet"},
+      {2, &Walk::dropLoose, "dropLoose"},
+      {14, &Walk::newNode, "newNode"},
+      {14, &Walk::link, "link"},
+      {4, &Walk::assignNode, "assignNode"},
+      {3, &Walk::assignSheet, "assignSheet"},
+      {5, &Walk::removeNode, "removeNode"},
+      {2, &Walk::removeLines, "removeLines"},
+      {3, &Walk::releaseSheet, "releaseSheet"},
+      {3, &Walk::deepCopy, "deepCopy"},
+      {5, &Walk::refreshRow, "refreshRow"},
+      {4, &Walk::save, "save"},
+      {5, &Walk::treeWalk, "treeWalk"},
+      {1, &Walk::recalcNoSplit, "recalcNoSplit"},
+      {8, &Walk::hostMacro, "hostMacro"},
+      {8, &Walk::calcMacro, "calcMacro"},
+      {2, &Walk::hostSwitch, "hostSwitch"},
+      {1, &Walk::sheetFlags, "sheetFlags"},
+      {2, &Walk::rawCycle, "rawCycle"},
+  };
+  host_.box->clear();
+  host_.log.clear();
+  int total = 0;
+  for (const Weighted& w : ops) total += w.weight;
+  int pick = choose_.below(total);
+  for (const Weighted& w : ops) {
+    if (pick < w.weight) {
+      doing(w.name);
+      return guarded([&] { return (this->*w.op)(); });
+    }
+    pick -= w.weight;
+  }
+  return "nothing";
+}
+
+inline std::string Walk::newSheet() {
+  if (complex().getCodeMap().count() >= kMaxSheets) return "newSheet: enough sheets";
+  CNormalSekisanData* sheet = choose_.chance(20) ? complex().createListData() : complex().createLineData();
+  if (sheet == nullptr) return "newSheet: none";
+  const std::string k = choose_.chance(80) ? kind() : std::string("LL");
+  CForceEdit force;
+  sheet->setFieldText(fid::Attribute, k);
+  sheet->setFieldText(fid::Meisyou, "sheet " + codeOf(sheet));
+  if (choose_.chance(50))
+    for (int split : {0, 1}) {
+      CPushPopActiveSplit keep;
+      setActiveSplit(split);
+      sheet->setFieldText(fid::TaniSuuryou, plat::intToStr(choose_.below(3)));
+    }
+  if (choose_.chance(15)) sheet->setText(macro());
+  return "newSheet " + name(sheet) + " " + k;
+}
+
+// An unregistered copy sharing the lines (the walk holds it), or a
+// registered copy without lines.
+inline std::string Walk::copySheet() {
+  CSekisanData* source = pickRegistered(true);
+  if (source == nullptr) return "copySheet: no sheet";
+  if (choose_.chance(30)) {
+    if (complex().getCodeMap().count() >= kMaxSheets) return "copyLineData: enough sheets";
+    CNormalSekisanData* copy = complex().copyLineData(source);
+    return "copyLineData " + name(source) + " -> " + name(copy);
+  }
+  if (looseSheets_.size() >= kMaxLoose) return "makeSheetCopy: enough copies";
+  const Graph g = graph();
+  const int s = g.indexOf(source);
+  if (s >= 0 && g.pathCounts()[static_cast<std::size_t>(s)] * 2 > kPathBudget) return "makeSheetCopy: too big";
+  std::unique_ptr<CNormalSekisanData> copy =
+      choose_.chance(50) ? makeSheetCopy(source) : dynamic_cast<CNormalSekisanData&>(*source).clone();
+  if (!copy) return "makeSheetCopy: none";
+  looseSheets_.push_back(std::move(copy));
+  return "makeSheetCopy " + name(source) + " -> loose copy";
+}
+
+inline std::string Walk::dropLoose() {
+  if (!looseNodes_.empty() && (looseSheets_.empty() || choose_.chance(50))) {
+    const auto at = looseNodes_.begin() + choose_.below(static_cast<int>(looseNodes_.size()));
+    const std::string text = "drop loose node " + name(at->get());
+    looseNodes_.erase(at);
+    return text;
+  }
+  if (looseSheets_.empty()) return "drop: nothing loose";
+  const auto at = looseSheets_.begin() + choose_.below(static_cast<int>(looseSheets_.size()));
+  const std::string text = "drop loose copy of " + name(at->get());
+  looseSheets_.erase(at);
+  return text;
+}
+
+inline std::string Walk::newNode() {
+  CSekisanData* sheet = pickAnySheet();
+  if (sheet == nullptr) return "newNode: no sheet";
+  if (sheet->getLines().count() >= kMaxLines) return "newNode: " + name(sheet) + " is full";
+  const Graph g = graph();
+  CSekisanNodeData* source = choose_.chance(30) ? pickNode(g) : nullptr;
+  if (source != nullptr && steer.placedCopies &&
+      (source->getSubSheet() != nullptr || !plat::cp932::trim(source->getFieldText(fid::ChdDataCode)).empty()))
+    source = nullptr;
+  const std::string from = source != nullptr ? " from " + name(source) : std::string();
+  const int position = 1 + choose_.below(static_cast<int>(sheet->getLines().count()) + 2);
+  std::shared_ptr<CNormalSekisanNodeData> node;
+  std::string how;
+  switch (choose_.below(4)) {
+    case 0:
+      how = "createNode";
+      node = complex().createNode(sheet, position);
+      break;
+    case 1:
+      how = "createNodeFrom";
+      node = complex().createNodeFrom(sheet, position, source);
+      break;
+    case 2:
+      if (looseNodes_.size() < kMaxLoose) {
+        how = "createNode(no sheet)";
+        node = complex().createNode(nullptr, position);
+        if (node) looseNodes_.push_back(node);
+        break;
+      }
+      [[fallthrough]];
+    default:
+      how = "appendNode";
+      node = complex().appendNode(sheet, source);
+      break;
+  }
+  if (!node) return how + " on " + name(sheet) + from + ": none";
+  if (source == nullptr || choose_.chance(30)) {
+    CForceEdit force;
+    node->setFieldText(fid::Attribute, kind());
+  }
+  if (choose_.chance(15)) node->setText(macro());
+  if (choose_.chance(10)) node->setFieldSource(fid::Suuryou, macro());
+  return how + " on " + name(sheet) + from + " -> " + name(node.get());
+}
+
+inline std::string Walk::tryLink(CSekisanNodeData* node, CSekisanData* target, int how, const Graph& g) {
+  static const char* const ways[] = {"linkNode", "linkSheet", "setLinkOnly"};
+  const bool fixedSheet = target != nullptr && (target == top() || target == dust());
+  const bool cycle = g.closesCycle(node, target);
+  const bool mustRefuse = fixedSheet || cycle;
+  const std::string text = std::string(ways[how]) + " " + name(node) + " -> " + name(target) +
+                           (cycle ? " (closes a cycle)" : fixedSheet ? " (a fixed sheet)" : "");
+  doing(text);
+  const CItemRef nodeRef(node);
+  CSekisanData* before = node->getSubSheet();
+  const std::string chdBefore = node->getFieldText(fid::ChdDataCode);
+  const std::size_t targetLinks = target != nullptr ? target->linkingCount() : 0;
+  bool refused = false;
+  std::string outcome;
+  try {
+    switch (how) {
+      case 0: complex().linkNode(node, target); break;
+      case 1: node->linkSheet(target); break;
+      default: node->setLinkOnly(target); break;
+    }
+    outcome = "made";
+  } catch (const RunTimeException& e) {
+    refused = true;
+    outcome = "refused: " + e.getMessage();
+  }
+  if (mustRefuse && !refused) {
+    fail(text + ": the link was made, it must be refused");
+    if (cycle) stopped_ = true;
+  } else if (refused && nodeRef.get() != nullptr) {
+    if (node->getSubSheet() != before || node->getFieldText(fid::ChdDataCode) != chdBefore ||
+        (target != nullptr && target->linkingCount() != targetLinks))
+      fail(text + ": refused, but the link changed");
+    if (!mustRefuse && !g.reachesParent(node, target)) fail(text + ": refused, though it closes no cycle");
+  } else if (!refused && nodeRef.get() != nullptr && node->getSubSheet() != target) {
+    fail(text + ": made, but the node links " + name(node->getSubSheet()));
+  }
+  return text + ": " + outcome;
+}
+
+inline std::string Walk::link() {
+  const Graph g = graph();
+  CSekisanNodeData* node = pickNode(g);
+  if (node == nullptr) return "link: no node";
+  // A target that must be refused about a third of the time: a loose copy
+  // holding the node, a sheet above it, the top node, the dust box.
+  std::vector<CSekisanData*> refusals, fine;
+  for (std::size_t s = 0; s < g.sheets.size(); ++s) {
+    CSekisanData* sheet = g.sheets[s];
+    const bool loose = s >= g.registered;
+    if (sheet == top() || sheet == dust() || g.closesCycle(node, sheet))
+      refusals.push_back(sheet);
+    else if (!loose && withinBudget(g, node, sheet))
+      fine.push_back(sheet);
+  }
+  CSekisanData* target = nullptr;
+  if (!refusals.empty() && (fine.empty() || choose_.chance(35)))
+    target = choose_.oneOf(refusals);
+  else if (!fine.empty() && !choose_.chance(8))
+    target = choose_.oneOf(fine);
+  const bool mustRefuse = target != nullptr && (target == top() || target == dust() || g.closesCycle(node, target));
+  // setLinkOnly takes nothing over (ChdDataCode stays): only where the link
+  // must be refused.
+  const int how = mustRefuse ? choose_.below(3) : choose_.below(2);
+  return tryLink(node, target, how, g);
+}
+
+// *a = *b between nodes (the link comes along), an item from a record of
+// itself, a node from another's content.
+inline std::string Walk::assignNode() {
+  const Graph g = graph();
+  CSekisanNodeData* a = pickNode(g);
+  CSekisanNodeData* b = pickNode(g);
+  if (a == nullptr || b == nullptr) return "assignNode: no node";
+  auto* na = dynamic_cast<CNormalSekisanNodeData*>(a);
+  auto* nb = dynamic_cast<CNormalSekisanNodeData*>(b);
+  switch (choose_.below(3)) {
+    case 0: {
+      CSekisanData* sub = b->getSubSheet();
+      if (a != b && sub != nullptr && !g.closesCycle(a, sub) && !withinBudget(g, a, sub))
+        return "assignNode: too big";
+      if (a != b && (sub == top() || sub == dust())) return "assignNode: source links a fixed sheet";
+      if (a != b && steer.assignedHashes && sharesAHashWith(g, a, b)) return "assignNode: steered (Hash)";
+      const bool cycle = a != b && g.closesCycle(a, sub);
+      const std::string text = "*" + name(a) + " = *" + name(b) + (cycle ? " (closes a cycle)" : "");
+      doing(text);
+      const CItemRef aRef(a);
+      CSekisanData* before = a->getSubSheet();
+      try {
+        *na = *nb;
+      } catch (const RunTimeException& e) {
+        if (!cycle && !g.reachesParent(a, sub)) fail(text + ": refused, though it closes no cycle");
+        if (aRef.get() != nullptr && a->getSubSheet() != before) fail(text + ": refused, but the link changed");
+        return text + ": refused: " + e.getMessage();
+      }
+      if (cycle) {
+        fail(text + ": the assignment linked a sheet that closes a cycle");
+        stopped_ = true;
+      }
+      return text + ": made";
+    }
+    case 1: {
+      // A record of the item itself, edited: its identity and link stay.
+      const std::string text = name(a) + "->assignFrom(record of itself)";
+      CStdData record(*a);
+      record.setFieldText(fid::Meisyou, "record " + plat::intToStr(choose_.below(100)));
+      record.setFieldText(fid::Suuryou, plat::intToStr(choose_.below(9)));
+      a->assignFrom(&record);
+      return text;
+    }
+    default: {
+      const std::string text = name(a) + "->copySekisanData(" + name(b) + ")";
+      if (steer.copiedLinkNames && b->getFieldText(fid::ChdDataCode) != a->getFieldText(fid::ChdDataCode))
+        return "copySekisanData: steered (link name)";
+      a->copySekisanData(*b);
+      return text;
+    }
+  }
+}
+
+// A registered sheet from a copy of itself; a loose copy from any sheet
+// (taking over its lines with copySekisanData).
+inline std::string Walk::assignSheet() {
+  if (!looseSheets_.empty() && choose_.chance(50)) {
+    CNormalSekisanData* loose = choose_.oneOf(looseSheets_).get();
+    auto* source = dynamic_cast<CNormalSekisanData*>(pickRegistered(true));
+    if (source == nullptr) return "assignSheet: no sheet";
+    const Graph g = graph();
+    const int s = g.indexOf(source);
+    if (s >= 0 && g.pathCounts()[static_cast<std::size_t>(s)] * 2 > kPathBudget) return "assignSheet: too big";
+    if (choose_.chance(50)) {
+      loose->copySekisanData(*source);
+      return "loose->copySekisanData(" + name(source) + ")";
+    }
+    *loose = *source;
+    return "*loose = *" + name(source);
+  }
+  auto* sheet = dynamic_cast<CNormalSekisanData*>(pickRegistered(false));
+  if (sheet == nullptr) return "assignSheet: no sheet";
+  std::unique_ptr<CNormalSekisanData> copy = makeSheetCopy(sheet);
+  {
+    CForceEdit force;
+    copy->setFieldText(fid::Meisyou, "edited " + codeOf(sheet));
+    copy->setFieldText(fid::TaniSuuryou, plat::intToStr(choose_.below(4)));
+  }
+  if (choose_.chance(50)) {
+    *sheet = *copy;
+    return "*" + name(sheet) + " = *(its own copy)";
+  }
+  CStdData record(*sheet);
+  record.setFieldText(fid::Kikaku, "record");
+  sheet->assignFrom(&record);
+  return name(sheet) + "->assignFrom(record of itself)";
+}
+
+inline std::string Walk::removeNode() {
+  const bool discard = choose_.chance(50);
+  if (!looseNodes_.empty() && choose_.chance(10)) {
+    CSekisanNodeData* node = choose_.oneOf(looseNodes_).get();
+    const std::string text = "removeNode(no sheet, " + name(node) + ", " + (discard ? "discard" : "keep") + ")";
+    doing(text);
+    complex().removeNode(nullptr, node, discard);
+    return text;
+  }
+  CSekisanData* sheet = pickRegistered(true, true);
+  CSekisanNodeData* node = pickLineOf(sheet);
+  if (node == nullptr) return "removeNode: no line";
+  const std::string text = "removeNode(" + name(sheet) + ", " + name(node) + ", " + (discard ? "discard" : "keep") + ")";
+  doing(text);
+  // The node lives on in the walk's hands now and then.
+  if (!discard && looseNodes_.size() < kMaxLoose && choose_.chance(30))
+    if (auto share = std::dynamic_pointer_cast<CNormalSekisanNodeData>(node->weak_from_this().lock()))
+      looseNodes_.push_back(share);
+  complex().removeNode(sheet, node, discard);
+  return text;
+}
+
+inline std::string Walk::removeLines() {
+  CSekisanData* sheet = pickRegistered(true);
+  if (sheet == nullptr) return "removeNodeLines: no sheet";
+  const bool discard = choose_.chance(50);
+  const std::string text = "removeNodeLines(" + name(sheet) + ", " + (discard ? "discard" : "keep") + ")";
+  doing(text);
+  complex().removeNodeLines(sheet, discard);
+  return text;
+}
+
+inline std::string Walk::releaseSheet() {
+  CSekisanData* sheet = pickRegistered(true);
+  if (sheet == nullptr) return "release: no sheet";
+  const bool discard = choose_.chance(50);
+  const std::string how = discard ? "discard" : "keep";
+  doing("release " + name(sheet) + ", " + how);
+  const std::string on = name(sheet) + ", " + how + ")";
+  switch (choose_.below(3)) {
+    case 0:
+      complex().releaseSheet(sheet, discard);
+      return "releaseSheet(" + on;
+    case 1:
+      complex().disposeSheet(sheet, discard);
+      return "disposeSheet(" + on;
+    default:
+      complex().deleteSheet(sheet);
+      return "deleteSheet(" + on;
+  }
+}
+
+inline std::string Walk::deepCopy() {
+  CSekisanData* sheet = pickRegistered(false);
+  if (sheet == nullptr) return "copySheetTree: no sheet";
+  const Graph g = graph();
+  const double paths = g.pathCounts()[static_cast<std::size_t>(g.indexOf(sheet))];
+  if (paths > 24 || complex().getCodeMap().count() + static_cast<std::size_t>(paths) > kMaxSheets + 8)
+    return "copySheetTree " + name(sheet) + ": too big";
+  static const int options[] = {0, CSekisanDataComplex::kKeepIndexCaption, 20};
+  const int option = options[choose_.below(3)];
+  // Now and then the codes run out half-way.
+  const bool scarce = choose_.chance(15);
+  doing("copySheetTree " + name(sheet));
+  CSekisanDataCodeMap& codes = complex().getCodeMap();
+  const int highest = codes.getHighestCode();
+  if (scarce) codes.setHighestCode(static_cast<int>(codes.count()) + choose_.below(3));
+  CNormalSekisanData* copy = complex().copySheetTree(sheet, option);
+  if (scarce) codes.setHighestCode(highest);
+  if (copy != nullptr) {
+    // A copied node whose sheet could not be copied links nothing and
+    // names nothing.
+    const CDataList& lines = copy->getLines();
+    for (std::size_t i = 0; i < lines.count(); ++i)
+      if (auto* node = dynamic_cast<CSekisanNodeData*>(lines.at(i)))
+        if (node->getSubSheet() == nullptr && !plat::cp932::trim(node->getFieldText(fid::ChdDataCode)).empty())
+          fail("copySheetTree " + name(sheet) + ": copied line " + name(node) + " links nothing but names " +
+               node->getFieldText(fid::ChdDataCode));
+  }
+  return "copySheetTree(" + name(sheet) + ", " + plat::intToStr(option) + (scarce ? ", codes scarce" : "") +
+         ") -> " + name(copy);
+}
+
+// A line-node row refreshed from an item: a record, a unit-price sheet, a
+// registered sheet, a loose copy.
+inline std::string Walk::refreshRow() {
+  CSekisanData* sheet = pickRegistered(true, true);
+  if (sheet == nullptr) return "refresh: no row";
+  CDataList& lines = sheet->getLines();
+  const int row = choose_.below(static_cast<int>(lines.count()));
+  const std::string text = "refresh " + name(sheet) + " row " + plat::intToStr(row + 1);
+  const bool byDecorator = choose_.chance(50);
+  doing(text);
+  auto position = [&] {
+    if (byDecorator)
+      sheet->getDecorator().setRow(row + 1);
+    else
+      lines.seek(static_cast<std::size_t>(row));
+  };
+  const Graph g = graph();
+  switch (choose_.below(4)) {
+    case 0: {
+      auto record = std::make_unique<CStdData>(1);
+      record->setFieldText(fid::Attribute, choose_.chance(50) ? "SD" : kind());
+      record->setFieldText(fid::Meisyou, "record");
+      record->setFieldText(fid::Tanka, plat::intToStr(choose_.below(500)));
+      position();
+      std::unique_ptr<CDataItem> back = byDecorator ? sheet->getDecorator().updateCurrent(std::move(record))
+                                                    : lines.updateCurrent(std::move(record));
+      return text + " from a record";
+    }
+    case 1: {
+      auto unit = std::make_unique<CTankahyouData>();
+      unit->setFieldText(fid::Attribute, "ST");
+      unit->setFieldText(fid::Meisyou, "unit sheet");
+      for (const char* k : {"SD", "LL"}) {
+        if (steer.importedListLines && std::string(k) == "LL") continue;
+        auto line = std::make_shared<CLineData>();
+        if (std::string(k) == "SD") {
+          auto reference = std::make_unique<CStdData>(1);
+          reference->setFieldText(fid::Attribute, "SD");
+          reference->setFieldText(fid::Tanka, "100");
+          std::unique_ptr<CDataItem> refused = line->setReference(std::move(reference));
+        }
+        line->setFieldText(fid::Attribute, k);
+        line->setFieldText(fid::Suuryou, "2");
+        line->setFieldText(fid::Tani, "式");
+        unit->getRows().add(line);
+      }
+      position();
+      std::unique_ptr<CDataItem> back =
+          byDecorator ? sheet->getDecorator().updateCurrent(std::unique_ptr<CDataItem>(std::move(unit)))
+                      : lines.updateCurrent(std::unique_ptr<CDataItem>(std::move(unit)));
+      return text + " from a unit-price sheet";
+    }
+    case 2: {
+      CSekisanData* other = pickRegistered(false);
+      if (other == nullptr) return text + ": no sheet";
+      auto* node = dynamic_cast<CSekisanNodeData*>(lines.at(static_cast<std::size_t>(row)));
+      if (node != nullptr && !g.closesCycle(node, other) && !withinBudget(g, node, other))
+        return text + ": too big";
+      position();
+      if (byDecorator)
+        sheet->getDecorator().updateCurrent(other);
+      else
+        lines.updateCurrent(other);
+      return text + " from " + name(other);
+    }
+    default: {
+      if (looseSheets_.empty()) return text + ": no copy";
+      CNormalSekisanData* loose = choose_.oneOf(looseSheets_).get();
+      const int l = g.indexOf(loose);
+      if (l >= 0 && g.pathCounts()[static_cast<std::size_t>(l)] > 24) return text + ": too big";
+      position();
+      if (byDecorator)
+        sheet->getDecorator().updateCurrent(loose);
+      else
+        lines.updateCurrent(loose);
+      return text + " from a loose copy";
+    }
+  }
+}
+
+inline std::string Walk::save() {
+  estimate_test::RecordingModule* failing = nullptr;
+  if (choose_.chance(10)) {
+    failing = host_.modules[static_cast<std::size_t>(choose_.below(6))].get();
+    failing->failWrites = true;
+  }
+  struct Restore {
+    estimate_test::RecordingModule* module;
+    ~Restore() {
+      if (module != nullptr) module->failWrites = false;
+    }
+  } restore{failing};
+  const std::string how = failing != nullptr ? " (" + failing->getName() + " fails)" : std::string();
+  switch (choose_.below(3)) {
+    case 0: {
+      CSekisanData* sheet = pickAnySheet();
+      const std::string text = "saveSheet(" + name(sheet) + ")" + how;
+      complex().saveSheet(sheet);
+      return text;
+    }
+    case 1: {
+      CSekisanData* sheet = pickRegistered(true);
+      const std::string text = "saveSheetTree(" + name(sheet) + ")" + how;
+      complex().saveSheetTree(sheet);
+      return text;
+    }
+    default: {
+      const Graph g = graph();
+      CSekisanNodeData* node = pickNode(g);
+      const std::string text = "saveNode(" + name(node) + ")" + how;
+      complex().saveNode(node);
+      return text;
+    }
+  }
+}
+
+// The recursive walks down a tree (and a calculation).
+inline std::string Walk::treeWalk() {
+  CSekisanData* sheet = choose_.chance(30) ? top() : pickAnySheet();
+  if (sheet == nullptr) return "treeWalk: no sheet";
+  const std::string on = name(sheet);
+  doing("treeWalk " + on);
+  switch (choose_.below(9)) {
+    case 0: sheet->recalcTree(); return "recalcTree " + on;
+    case 1: {
+      const int split = choose_.below(2);
+      sheet->recalcTreeSplit(split);
+      return "recalcTreeSplit(" + plat::intToStr(split) + ") " + on;
+    }
+    case 2: sheet->markTreeDirty(); return "markTreeDirty " + on;
+    case 3: {
+      CSekisanData* other = pickAnySheet();
+      return "containsSheet " + on + " " + name(other) + ": " + (sheet->containsSheet(other) ? "yes" : "no");
+    }
+    case 4: {
+      const Graph g = graph();
+      CSekisanNodeData* node = pickNode(g);
+      if (node == nullptr) return "setLayer: no node";
+      const std::string which = name(node);
+      node->setLayer(0);
+      return "setLayer(0) " + which;
+    }
+    case 5: complex().registerSheetNodes(sheet); return "registerSheetNodes " + on;
+    case 6: {
+      const Graph g = graph();
+      CSekisanNodeData* node = pickNode(g);
+      if (node == nullptr) return "node walk: no node";
+      const std::string which = name(node);
+      switch (choose_.below(5)) {
+        case 0: node->recalcTree(); return "node recalcTree " + which;
+        case 1: node->refreshLinked(); return "refreshLinked " + which;
+        case 2: node->takeLinkedValues(); return "takeLinkedValues " + which;
+        case 3: node->sendToLinked(); return "sendToLinked " + which;
+        default: node->retakeSource(); return "retakeSource " + which;
+      }
+    }
+    default: sheet->evaluate(); return "evaluate " + on;
+  }
+}
+
+// A walk in split -1 (there is none): nothing changes.
+inline std::string Walk::recalcNoSplit() {
+  const Graph g = graph();
+  CSekisanData* sheet = pickAnySheet();
+  CSekisanNodeData* node = pickNode(g);
+  const std::string before = splitFingerprint(g);
+  std::string text;
+  if (node != nullptr && choose_.chance(50)) {
+    text = "recalcLinkedSplit(-1) " + name(node);
+    node->recalcLinkedSplit(-1);
+  } else if (sheet != nullptr) {
+    text = "recalcTreeSplit(-1) " + name(sheet);
+    sheet->recalcTreeSplit(-1);
+  } else {
+    return "recalc -1: nothing";
+  }
+  if (splitFingerprint(graph()) != before) fail(text + ": changed split values");
+  return text;
+}
+
+// A macro run with the host's objects installed directly.
+inline std::string Walk::hostMacro() {
+  CSekisanData* sheet = pickAnySheet();
+  if (sheet == nullptr) return "hostMacro: no sheet";
+  const Graph g = graph();
+  auto anyItem = [&]() -> CDataObject* {
+    switch (choose_.below(4)) {
+      case 0: return nullptr;
+      case 1: return sheet;
+      case 2: return pickNode(g);
+      default: return pickAnySheet();
+    }
+  };
+  setScriptDataListDecorator(&sheet->getDecorator());
+  sheet->getDecorator().setRow(choose_.below(static_cast<int>(sheet->getLines().count()) + 1));
+  if (choose_.chance(60)) setScriptParentObject(anyItem());
+  if (choose_.chance(40)) Script::CScriptFunctionEditObject::setEditObject(anyItem());
+  if (choose_.chance(40)) Script::CScriptFunctionRecEditObject::setEditObject(anyItem());
+  const std::string text = "host " + name(sheet) + " runs " + macro();
+  doing(text);
+  return text + ": " + runMacro(text.substr(text.find(" runs ") + 6));
+}
+
+// A macro run from inside a calculation: the sheet's own, a line's, or a
+// line's cell.
+inline std::string Walk::calcMacro() {
+  CSekisanData* sheet = pickAnySheet();
+  if (sheet == nullptr) return "calcMacro: no sheet";
+  const std::string text = macro();
+  std::string where = "sheet";
+  CSekisanNodeData* line = choose_.chance(50) ? pickLineOf(sheet) : nullptr;
+  if (line == nullptr) {
+    sheet->setText(text);
+  } else if (choose_.chance(70)) {
+    where = "line " + name(line);
+    line->setText(text);
+  } else {
+    where = "cell of " + name(line);
+    line->setFieldSource(fid::Suuryou, text);
+  }
+  if (choose_.chance(30)) Script::CScriptFunctionEditObject::setEditObject(sheet);
+  const std::string on = name(sheet);
+  doing("calc " + on + " with " + where + " macro " + text);
+  sheet->evaluate();
+  return "calc " + on + " with " + where + " macro " + text;
+}
+
+// The host's own switches: the active split, the construction record (and
+// its mode), saving.
+inline std::string Walk::hostSwitch() {
+  switch (choose_.below(4)) {
+    case 0: {
+      const int split = choose_.below(2);
+      setActiveSplit(split);
+      return "active split " + plat::intToStr(split);
+    }
+    case 1: {
+      const bool none = complex().getConstructionRecord() != nullptr;
+      complex().setConstructionRecord(none ? nullptr : &host_.construction);
+      return none ? "no construction record" : "the construction record back";
+    }
+    case 2: {
+      const std::string mode = choose_.chance(50) ? "D" : "";
+      host_.construction.setFieldText(fid::Mode, mode);
+      return "mode \"" + mode + "\"";
+    }
+    default: {
+      const std::uint8_t on = choose_.chance(70) ? 1 : 0;
+      complex().setSaveSwitch(on);
+      return on != 0 ? "saving on" : "saving off";
+    }
+  }
+}
+
+inline std::string Walk::sheetFlags() {
+  CSekisanData* sheet = pickRegistered(false);
+  if (sheet == nullptr) return "flags: no sheet";
+  const bool on = choose_.chance(40);
+  if (choose_.chance(50) && !(on && steer.fixedLinks)) {
+    sheet->setFixedTree(on);
+    return "setFixedTree(" + std::string(on ? "on" : "off") + ") " + name(sheet);
+  }
+  sheet->setEvaluationOffTree(on);
+  return "setEvaluationOffTree(" + std::string(on ? "on" : "off") + ") " + name(sheet);
+}
+
+// A cycle made past the refusal (the node side's own link, which checks
+// nothing), one walk or calculation over it, and the link put back: the
+// walks must end on a cyclic tree too.
+inline std::string Walk::rawCycle() {
+  const Graph g = graph();
+  std::vector<std::pair<CSekisanNodeData*, CSekisanData*>> cycles;
+  for (CSekisanNodeData* node : g.nodes)
+    for (std::size_t s = 0; s < g.registered; ++s)
+      if (g.sheets[s] != top() && g.sheets[s] != dust() && g.closesCycle(node, g.sheets[s]) &&
+          g.holders.count(node) != 0)
+        cycles.emplace_back(node, g.sheets[s]);
+  if (cycles.empty()) return "rawCycle: none to make";
+  auto [node, target] = cycles[static_cast<std::size_t>(choose_.below(static_cast<int>(cycles.size())))];
+  CSekisanData* holder = g.sheets[static_cast<std::size_t>(g.holders.at(node).front())];
+  const CItemRef nodeRef(node);
+  CLinkageListInterface* before = node->getLinkedSheet();
+  const std::string chd = node->getFieldText(fid::ChdDataCode);
+  std::string text = "raw link " + name(node) + " -> " + name(target) + ", then ";
+  node->link(target);
+  struct PutBack {
+    const CItemRef& ref;
+    CSekisanNodeData* node;
+    CSekisanData* target;
+    CLinkageListInterface* before;
+    const std::string& chd;
+    ~PutBack() {
+      if (ref.get() == nullptr || node->getLinkedSheet() != target) return;
+      node->link(before);
+      CForceEdit force;
+      node->setFieldText(fid::ChdDataCode, chd);
+    }
+  } putBack{nodeRef, node, target, before, chd};
+  CSekisanData* from = choose_.chance(50) ? holder : target;
+  text += name(from) + " ";
+  static const char* const walks[] = {"containsSheet", "markTreeDirty", "recalcTree",
+                                      "recalcTreeSplit(1)", "setEvaluationOffTree(off)", "setFixedTree(off)",
+                                      "setLayer(0)", "setDirty", "evaluate"};
+  const int which = choose_.below(9);
+  text += walks[which];
+  doing(text);
+  switch (which) {
+    case 0: from->containsSheet(top()); break;
+    case 1: from->markTreeDirty(); break;
+    case 2: from->recalcTree(); break;
+    case 3: from->recalcTreeSplit(1); break;
+    case 4: from->setEvaluationOffTree(false); break;
+    case 5: from->setFixedTree(false); break;
+    case 6: node->setLayer(0); break;
+    case 7: from->setDirty(); break;
+    default: {
+      struct Uninstalled {
+        CSekisanDataComplex* complex;
+        ~Uninstalled() { setSekisanDataComplex(complex); }
+      } uninstalled{&complex()};
+      if (steer.refreshOnForgedLoops) setSekisanDataComplex(nullptr);
+      return text + ": " + guarded([&] { return from->evaluate(); });
+    }
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------- the checks
+
+inline std::string Walk::check() {
+  if (!failure_.empty()) {
+    std::string f = failure_;
+    failure_.clear();
+    return f;
+  }
+  const Graph g = graph();
+  // The registry: each entry a live sheet registered once, found under its
+  // own trimmed DataCode (so keys and codes are one and unique).
+  std::set<const CDataItem*> seen;
+  for (std::size_t s = 0; s < g.registered; ++s) {
+    CSekisanData* sheet = g.sheets[s];
+    if (sheet == nullptr || CDataItem::liveSerial(sheet) == 0) return "the registry holds a dead sheet";
+    if (!seen.insert(sheet).second) return name(sheet) + " is registered twice";
+  }
+  for (std::size_t s = 0; s < g.registered; ++s) {
+    CSekisanData* sheet = g.sheets[s];
+    const std::string code = codeOf(sheet);
+    if (complex().findSheet(code) != sheet)
+      return name(sheet) + " is not registered under its DataCode \"" + code + "\"";
+  }
+  if (top() == nullptr || complex().findSheet(CSekisanDataCodeMap::kTopNodeCode) != top())
+    return "the top node is gone";
+  if (dust() == nullptr || complex().findSheet(CSekisanDataCodeMap::kDustBoxCode) != dust())
+    return "the dust box is gone";
+  // Every walk ends: no cycle among the links.
+  const std::string cycle = g.findCycle();
+  if (!cycle.empty()) {
+    stopped_ = true;
+    return "the links form a cycle: " + cycle;
+  }
+  for (std::size_t s = 0; s < g.sheets.size(); ++s) {
+    CSekisanData* sheet = g.sheets[s];
+    std::set<std::string> hashes;
+    const CDataList& lines = sheet->getLines();
+    for (std::size_t i = 0; i < lines.count(); ++i) {
+      auto* node = dynamic_cast<CSekisanNodeData*>(lines.at(i));
+      if (node == nullptr) continue;
+      const std::string hash = plat::cp932::trim(node->getFieldText(fid::Hash));
+      if (s < g.registered && !hashes.insert(hash).second)
+        return name(sheet) + " holds two lines of Hash \"" + hash + "\"";
+    }
+  }
+  for (CSekisanNodeData* node : g.nodes) {
+    CSekisanData* sub = node->getSubSheet();
+    const std::string chd = node->getFieldText(fid::ChdDataCode);
+    if (sub != nullptr) {
+      if (chd != sub->getFieldText(fid::DataCode))
+        return name(node) + " links " + name(sub) + " but names \"" + chd + "\"";
+      if (!complex().isRegistered(sub)) return name(node) + " links " + name(sub) + ", which is not registered";
+    } else if (!plat::cp932::trim(chd).empty()) {
+      return name(node) + " links nothing but names \"" + chd + "\"";
+    }
+  }
+  // The host's objects are live ones (or none).
+  std::set<const CDataListDecorator*> decorators;
+  for (CSekisanData* sheet : g.sheets) decorators.insert(&sheet->getDecorator());
+  for (CDataListDecorator* installed :
+       {Script::CScriptFunctionCellObject::getDataListDecorator(), Script::CScriptFunctionKingakuObject::getDataListDecorator(),
+        Script::CScriptFunctionReconnectObject::getDataListDecorator(),
+        Script::CScriptFunctionRSumObject::getDataListDecorator()})
+    if (installed != nullptr && decorators.count(installed) == 0) return "the installed decorator is no live sheet's";
+  const std::pair<const char*, CDataObject*> objects[] = {
+      {"parent", Script::CScriptFunctionParentObject::getParentObject()},
+      {"edit", Script::CScriptFunctionEditObject::getEditObject()},
+      {"rec_edit", Script::CScriptFunctionRecEditObject::getEditObject()}};
+  for (const auto& [function, object] : objects)
+    if (object != nullptr &&
+        CDataItem::liveSerial(reinterpret_cast<const CDataItem*>(reinterpret_cast<std::uintptr_t>(object))) == 0)
+      return std::string("the host object of ") + function + " is no live item";
+  return std::string();
+}
+
+}  // namespace estimate_walk
