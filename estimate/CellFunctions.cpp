@@ -8,6 +8,8 @@
 #include "estimate/private/DataFunctionSupport.h"
 #include "foundation/CScriptException.h"
 #include "foundation/TextUtils.h"
+#include "macro/CScriptLex.h"
+#include "macro/CScriptParser.h"
 #include "platform/cp932.h"
 
 namespace EstimateDataFunctions {
@@ -22,12 +24,12 @@ constexpr const char* kParseLocation = "CScriptFunctionCellMObject::analysisValu
 // The value of a cell as its field types it: the amount fields are
 // numbers, the reference script is the parsed macro (NULL when it holds
 // nothing), everything else a string.
-template <class TypedFunction>
-std::unique_ptr<CScriptObject> typedCell(TypedFunction& function, const std::string& label, const std::string& text) {
+std::unique_ptr<CScriptObject> typedCell(Script::CScriptCall& c, const std::string& label, const std::string& text) {
   const std::string name = labels().resolve(label);
   if (name == "RefScript") {
     // A blank script is no script, as the item's own evaluation takes it.
-    std::unique_ptr<CScriptObject> parsed = plat::cp932::trim(text).empty() ? nullptr : function.analysisValue(text);
+    std::unique_ptr<CScriptObject> parsed =
+        plat::cp932::trim(text).empty() ? nullptr : parseCellText(text, c.line());
     if (!parsed) return std::make_unique<Script::CScriptNullObject>();
     return parsed;
   }
@@ -42,9 +44,8 @@ struct AddressedText {
   std::string text;
 };
 
-AddressedText readAddressed(Script::CScriptFunctionObject& function, CDataListDecorator* host, const char* location,
-                            CellRead read) {
-  HeldDecorator rows(host, function, location);
+AddressedText readAddressed(Script::CScriptCall& c, CDataListDecorator* host, const char* location, CellRead read) {
+  HeldDecorator rows(host, c, location);
   SavedPosition saved(rows);
   AddressedText cell{readCellAddress(rows), std::string()};
   cell.text = readCellText(rows.get(), cell.address, read);
@@ -52,10 +53,10 @@ AddressedText readAddressed(Script::CScriptFunctionObject& function, CDataListDe
 }
 
 // cell's and cellm's read: the addressed cell typed by its field.
-template <class TypedFunction>
-std::unique_ptr<CScriptObject> readTyped(TypedFunction& function, const char* location, CellRead read) {
-  const AddressedText cell = readAddressed(function, TypedFunction::getDataListDecorator(), location, read);
-  return typedCell(function, cell.address.label, cell.text);
+std::unique_ptr<CScriptObject> readTyped(Script::CScriptCall& c, CDataListDecorator* host, const char* location,
+                                         CellRead read) {
+  const AddressedText cell = readAddressed(c, host, location, read);
+  return typedCell(c, cell.address.label, cell.text);
 }
 
 enum class CellWrite { Value, Macro };
@@ -63,10 +64,9 @@ enum class CellWrite { Value, Macro };
 // The assignment of cell, vcell and cellm: the held result's text goes into
 // the cell when the write rule lets a macro write that field of the row's
 // kind; a refused write, or no row or cell, writes nothing.
-void writeCell(Script::CScriptFunctionObject& function, CDataListDecorator* host, const char* location,
-               CellWrite write) {
-  HeldDecorator rows(host, function, location);
-  CScriptObject* held = function.getResult();
+void writeCell(Script::CScriptCall& c, CDataListDecorator* host, const char* location, CellWrite write) {
+  HeldDecorator rows(host, c, location);
+  CScriptObject* held = c.held();
   const std::string value = held != nullptr ? held->getValue() : std::string();
   SavedPosition saved(rows);
   const CellAddress address = readCellAddress(rows);
@@ -98,13 +98,13 @@ void writeCell(Script::CScriptFunctionObject& function, CDataListDecorator* host
 
 }  // namespace
 
-std::unique_ptr<CScriptObject> CCellTextParser::parse(const std::string& text, std::int32_t line) {
-  if (!lexer_) lexer_ = std::make_unique<Script::CScriptLex>();
-  if (!parser_) parser_ = std::make_unique<Script::CScriptSentenceNode>();
-  lexer_->setSource(text + ":", line);
-  if (!lexer_->hasMoreTokens()) return nullptr;
-  std::unique_ptr<CScriptObject> object = parser_->parse(*lexer_);
-  if (!object) throw ScriptSyntaxErrorException(kSyntaxError, lexer_->getLine(), kParseLocation);
+std::unique_ptr<CScriptObject> parseCellText(const std::string& text, std::int32_t line) {
+  Script::CScriptLex lexer;
+  Script::CScriptSentenceNode parser;
+  lexer.setSource(text + ":", line);
+  if (!lexer.hasMoreTokens()) return nullptr;
+  std::unique_ptr<CScriptObject> object = parser.parse(lexer);
+  if (!object) throw ScriptSyntaxErrorException(kSyntaxError, lexer.getLine(), kParseLocation);
   return object;
 }
 
@@ -112,50 +112,50 @@ std::unique_ptr<CScriptObject> CCellTextParser::parse(const std::string& text, s
 
 std::unique_ptr<CScriptObject> CCellFunction::clone() const { return std::make_unique<CCellFunction>(*this); }
 
-CScriptObject* CCellFunction::exec() {
-  return replaceResult(readTyped(*this, "CScriptFunctionCellObject::exec()", CellRead::WithRoundings));
+CScriptObject* CCellFunction::call(Script::CScriptCall& c) {
+  return c.replaceResult(
+      readTyped(c, getDataListDecorator(), "CScriptFunctionCellObject::exec()", CellRead::WithRoundings));
 }
 
-void CCellFunction::execWrite() {
-  writeCell(*this, getDataListDecorator(), "CScriptFunctionCellObject::execWrite()", CellWrite::Value);
+void CCellFunction::execWrite(Script::CScriptCall& c) {
+  writeCell(c, getDataListDecorator(), "CScriptFunctionCellObject::execWrite()", CellWrite::Value);
 }
 
 // ------------------------------------------------------------------ vcell
 
 std::unique_ptr<CScriptObject> CVCellFunction::clone() const { return std::make_unique<CVCellFunction>(*this); }
 
-CScriptObject* CVCellFunction::exec() {
+CScriptObject* CVCellFunction::call(Script::CScriptCall& c) {
   const AddressedText cell =
-      readAddressed(*this, getDataListDecorator(), "CScriptFunctionVCellObject::exec()", CellRead::WithRoundings);
-  return replaceResult(numberHolding(toHalfWidthAlphanumeric(cell.text)));
+      readAddressed(c, getDataListDecorator(), "CScriptFunctionVCellObject::exec()", CellRead::WithRoundings);
+  return c.replaceResult(numberHolding(toHalfWidthAlphanumeric(cell.text)));
 }
 
-void CVCellFunction::execWrite() {
-  writeCell(*this, getDataListDecorator(), "CScriptFunctionVCellObject::execWrite()", CellWrite::Value);
+void CVCellFunction::execWrite(Script::CScriptCall& c) {
+  writeCell(c, getDataListDecorator(), "CScriptFunctionVCellObject::execWrite()", CellWrite::Value);
 }
 
 // ------------------------------------------------------------------ cellm
 
 std::unique_ptr<CScriptObject> CCellMFunction::clone() const { return std::make_unique<CCellMFunction>(*this); }
 
-CScriptObject* CCellMFunction::exec() {
-  return replaceResult(readTyped(*this, "CScriptFunctionCellMObject::exec()", CellRead::ValueOnly));
+CScriptObject* CCellMFunction::call(Script::CScriptCall& c) {
+  return c.replaceResult(readTyped(c, getDataListDecorator(), "CScriptFunctionCellMObject::exec()", CellRead::ValueOnly));
 }
 
-void CCellMFunction::execWrite() {
-  writeCell(*this, getDataListDecorator(), "CScriptFunctionCellMObject::execWrite()", CellWrite::Macro);
+void CCellMFunction::execWrite(Script::CScriptCall& c) {
+  writeCell(c, getDataListDecorator(), "CScriptFunctionCellMObject::execWrite()", CellWrite::Macro);
 }
 
 // ---------------------------------------------------------------- kingaku
 
 std::unique_ptr<CScriptObject> CKingakuFunction::clone() const { return std::make_unique<CKingakuFunction>(*this); }
 
-CScriptObject* CKingakuFunction::exec() {
+CScriptObject* CKingakuFunction::call(Script::CScriptCall& c) {
   static constexpr const char* kWhere = "CScriptFunctionKingakuObject::exec()";
-  HeldDecorator rows(getDataListDecorator(), *this, kWhere);
+  HeldDecorator rows(getDataListDecorator(), c, kWhere);
   SavedPosition saved(rows);
-  createArgumentList();
-  const std::size_t count = getCount();
+  const std::size_t count = c.count();
   if (count == 0) raiseRuntime(*this, kArgumentCount, kWhere);
   // "*" and "!" stand alone; the first selector runs once.
   const ArgumentValue first = rows.run(0);
@@ -167,7 +167,7 @@ CScriptObject* CKingakuFunction::exec() {
   }
   auto result = std::make_unique<Script::CScriptNumberObject>();
   result->setValue(sum);
-  return replaceResult(std::move(result));
+  return c.replaceResult(std::move(result));
 }
 
 }  // namespace EstimateDataFunctions

@@ -11,6 +11,9 @@
 // rsum keeps the copy and writes nothing; kingaku, update and reconnect
 // ignore it. "<-" with any function on its left does nothing.
 //
+// Like every function, they are code shared by every run: what one call
+// keeps lives in its call (Script::CScriptCall), not in the object.
+//
 // Each holds its host (decorator or object) across its own arguments and
 // fails as without one once an argument let it go (HeldHost,
 // private/DataFunctionSupport.h).
@@ -18,8 +21,6 @@
 #include <string>
 
 #include "macro/CScriptDataFunctions.h"
-#include "macro/CScriptLex.h"
-#include "macro/CScriptParser.h"
 #include "macro/ScriptValues.h"
 
 class CDataItem;
@@ -34,53 +35,31 @@ class HeldDecorator;
 // then execWrite writes the result's text where the arguments point.
 template <class Prototype>
 class CWritingFunction : public Prototype {
- public:
-  void write(Script::CScriptObject* value) override {
-    this->replaceResult(value != nullptr ? value->clone() : std::make_unique<Script::CScriptNullObject>());
-    execWrite();
+ protected:
+  void assigned(Script::CScriptCall& c, Script::CScriptObject* value) override {
+    c.replaceResult(value != nullptr ? value->clone() : std::make_unique<Script::CScriptNullObject>());
+    execWrite(c);
   }
-  virtual void execWrite() = 0;
+  virtual void execWrite(Script::CScriptCall& c) = 0;
 };
 
-// A cell's macro text parsed into an object, by a lexer and parser of the
-// function's own (the runner's are busy with the macro that called it).
-class CCellTextParser {
- public:
-  CCellTextParser() = default;
-  // A copy starts without a lexer and parser of its own.
-  CCellTextParser(const CCellTextParser&) {}
-  CCellTextParser& operator=(const CCellTextParser&) { return *this; }
-  // The parsed first sentence of the text; none when the text holds no
-  // token. A text that does not parse raises the syntax error.
-  std::unique_ptr<Script::CScriptObject> parse(const std::string& text, std::int32_t line);
-
- private:
-  std::unique_ptr<Script::CScriptLex> lexer_;
-  std::unique_ptr<Script::CScriptSentenceNode> parser_;
-};
-
-// The functions that type a cell by its field and parse a reference
-// script into the object it gives.
-template <class Prototype>
-class CTypedCellFunction : public CWritingFunction<Prototype> {
- public:
-  std::unique_ptr<Script::CScriptObject> analysisValue(const std::string& text) {
-    return parser_.parse(text, this->getLine());
-  }
-
- private:
-  CCellTextParser parser_;
-};
+// A cell's macro text parsed into an object (the parsed first sentence of
+// the text, none when the text holds no token; a text that does not parse
+// raises the syntax error), with a lexer and parser of its own: the
+// runner's are busy with the macro that called it.
+std::unique_ptr<Script::CScriptObject> parseCellText(const std::string& text, std::int32_t line);
 
 // cell[label], cell[row number : label], cell[code : label]: reads the
 // cell typed by its field (NUMBER for Tanka, Suuryou, TaniSuuryou, Kingaku
 // and Rate, the parsed macro or NULL for RefScript, STRING otherwise);
 // "VR" and "MR" read the row's roundings. Assigning writes the value.
-class CCellFunction : public CTypedCellFunction<Script::CScriptFunctionCellObject> {
+class CCellFunction : public CWritingFunction<Script::CScriptFunctionCellObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
-  void execWrite() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
+  void execWrite(Script::CScriptCall& c) override;
 };
 
 // vcell[...]: the cell as cell reads it, full-width digits and letters made
@@ -88,17 +67,21 @@ class CCellFunction : public CTypedCellFunction<Script::CScriptFunctionCellObjec
 class CVCellFunction : public CWritingFunction<Script::CScriptFunctionVCellObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
-  void execWrite() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
+  void execWrite(Script::CScriptCall& c) override;
 };
 
 // cellm[...]: the cell's value typed as cell types it, without the rounding
 // labels. Assigning writes the cell's macro text.
-class CCellMFunction : public CTypedCellFunction<Script::CScriptFunctionCellMObject> {
+class CCellMFunction : public CWritingFunction<Script::CScriptFunctionCellMObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
-  void execWrite() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
+  void execWrite(Script::CScriptCall& c) override;
 };
 
 // kingaku[selector : ...]: the sum of the amounts each selector chooses
@@ -106,7 +89,9 @@ class CCellMFunction : public CTypedCellFunction<Script::CScriptFunctionCellMObj
 class CKingakuFunction : public Script::CScriptFunctionKingakuObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
 };
 
 // parent[label] reads a field of the host's current object: NUMBER for the
@@ -120,22 +105,28 @@ class CKingakuFunction : public Script::CScriptFunctionKingakuObject {
 class CParentFunction : public CWritingFunction<Script::CScriptFunctionParentObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
-  void execWrite() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
+  void execWrite(Script::CScriptCall& c) override;
 };
 
 class CEditFunction : public CWritingFunction<Script::CScriptFunctionEditObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
-  void execWrite() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
+  void execWrite(Script::CScriptCall& c) override;
 };
 
 class CRecEditFunction : public CWritingFunction<Script::CScriptFunctionRecEditObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
-  void execWrite() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
+  void execWrite(Script::CScriptCall& c) override;
 };
 
 // send[index or name : value] writes the value into a control of the
@@ -146,8 +137,10 @@ class CRecEditFunction : public CWritingFunction<Script::CScriptFunctionRecEditO
 class CSendFunction : public CWritingFunction<Script::CScriptFunctionSendObject> {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
-  void execWrite() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
+  void execWrite(Script::CScriptCall& c) override;
 };
 
 // update[row : attribute : group code : data code (: locate code)]
@@ -160,7 +153,9 @@ class CSendFunction : public CWritingFunction<Script::CScriptFunctionSendObject>
 class CUpdateFunction : public Script::CScriptFunctionUpdateObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
 };
 
 // reconnect[row : "parent"]: the nodes that link to the list's owner sheet
@@ -171,7 +166,9 @@ class CUpdateFunction : public Script::CScriptFunctionUpdateObject {
 class CReconnectFunction : public Script::CScriptFunctionReconnectObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  Script::CScriptObject* exec() override;
+
+ protected:
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
 };
 
 // rsum[flag key : fallback : mode]: the amount the rows above the current
@@ -183,26 +180,26 @@ class CReconnectFunction : public Script::CScriptFunctionReconnectObject {
 class CRSumFunction : public Script::CScriptFunctionRSumObject {
  public:
   std::unique_ptr<Script::CScriptObject> clone() const override;
-  void write(Script::CScriptObject* value) override;
-  Script::CScriptObject* exec() override;
 
-  // The key and mode of the last run; a clone keeps its own.
-  const std::string& getFlagKey() const { return flagKey_; }
-  const std::string& getMode() const { return mode_; }
+ protected:
+  void assigned(Script::CScriptCall& c, Script::CScriptObject* value) override;
+  Script::CScriptObject* call(Script::CScriptCall& c) override;
 
  private:
+  // What one call reads of its arguments.
+  struct Sum {
+    std::string flagKey;
+    std::string mode;
+  };
   // The argument steps run their arguments through the held rows.
   // False, with the fallback as the result, when no container is there.
   bool checkSekisanDataComplex(detail::HeldDecorator& rows);
   // False, with 0 as the result, for an empty key.
-  bool checkVar(detail::HeldDecorator& rows);
-  void getOptionVar(detail::HeldDecorator& rows);
-  double calc(const detail::HeldDecorator& rows);
-  double rowValue(CDataItem* row) const;
-  [[noreturn]] void raiseSyntax(const char* location);
-
-  std::string flagKey_;
-  std::string mode_;
+  bool checkVar(detail::HeldDecorator& rows, Sum& sum);
+  void getOptionVar(detail::HeldDecorator& rows, Sum& sum);
+  double calc(const detail::HeldDecorator& rows, const Sum& sum);
+  double rowValue(CDataItem* row, const Sum& sum) const;
+  [[noreturn]] void raiseSyntax(Script::CScriptCall& c, const char* location);
 };
 
 }  // namespace EstimateDataFunctions

@@ -13,7 +13,6 @@
 
 namespace EstimateDataFunctions::detail {
 
-using Script::CScriptFunctionObject;
 using Script::CScriptObject;
 
 const CFieldLabelMap& labels() {
@@ -35,9 +34,8 @@ void raiseRuntime(const CScriptObject& function, const std::string& message, con
   throw ScriptRuntimeErrorException(message, function.getLine(), location);
 }
 
-HeldHost::HeldHost(bool present, CDataItem* life, CScriptFunctionObject& function, std::string location,
-                   std::string fatal)
-    : function_(function),
+HeldHost::HeldHost(bool present, CDataItem* life, Script::CScriptCall& call, std::string location, std::string fatal)
+    : call_(call),
       location_(std::move(location)),
       fatal_(std::move(fatal)),
       life_(life),
@@ -45,32 +43,31 @@ HeldHost::HeldHost(bool present, CDataItem* life, CScriptFunctionObject& functio
   if (!present) fail();
 }
 
-void HeldHost::fail() const { raiseRuntime(function_, fatal_, location_); }
+void HeldHost::fail() const { raiseRuntime(call_, fatal_, location_); }
 
 ArgumentValue HeldHost::run(std::size_t index) {
-  CScriptObject* argument = function_.getElement(index);
   ArgumentValue value;
-  if (argument == nullptr) return value;
-  argument->exec();
+  if (index >= call_.count()) return value;
+  CScriptObject* result = call_.run(index);
   if (!isThere()) fail();
-  if (CScriptObject* result = argument->getResult()) {
+  if (result) {
     value.kind = result->getKind();
     value.text = result->getValue();
   }
   return value;
 }
 
-HeldDecorator::HeldDecorator(CDataListDecorator* installed, CScriptFunctionObject& function, std::string location,
+HeldDecorator::HeldDecorator(CDataListDecorator* installed, Script::CScriptCall& call, std::string location,
                              std::string fatal)
-    : HeldHost(installed != nullptr, installed != nullptr ? installed->getOwner() : nullptr, function,
+    : HeldHost(installed != nullptr, installed != nullptr ? installed->getOwner() : nullptr, call,
                std::move(location), std::move(fatal)),
       decorator_(installed) {}
 
-HeldItem::HeldItem(CDataObject* installed, CScriptFunctionObject& function, std::string location)
-    : HeldItem(dynamic_cast<CDataItem*>(installed), function, std::move(location)) {}
+HeldItem::HeldItem(CDataObject* installed, Script::CScriptCall& call, std::string location)
+    : HeldItem(dynamic_cast<CDataItem*>(installed), call, std::move(location)) {}
 
-HeldItem::HeldItem(CDataItem* item, CScriptFunctionObject& function, std::string location)
-    : HeldHost(item != nullptr, item, function, std::move(location), kFatal), item_(item) {}
+HeldItem::HeldItem(CDataItem* item, Script::CScriptCall& call, std::string location)
+    : HeldHost(item != nullptr, item, call, std::move(location), kFatal), item_(item) {}
 
 SavedPosition::SavedPosition(const HeldDecorator& rows) : rows_(rows), row_(rows.get().getRow()) {
   rows_.get().pushPosition();
@@ -94,10 +91,9 @@ int rowIndexOf(const std::string& numberText) {
 }  // namespace
 
 CellAddress readCellAddress(HeldDecorator& rows) {
-  CScriptFunctionObject& function = rows.function();
+  Script::CScriptCall& function = rows.call();
   const std::string& location = rows.location();
-  function.createArgumentList();
-  const std::size_t count = function.getCount();
+  const std::size_t count = function.count();
   if (count < 1 || count > 2) raiseRuntime(function, kArgumentCount, location);
   CellAddress address;
   if (count == 2) {

@@ -32,15 +32,13 @@ constexpr Places kEdit{"CScriptFunctionEditObject::exec()", "CScriptFunctionEdit
 constexpr Places kRecEdit{"CScriptFunctionRecEditObject::exec()", "CScriptFunctionRecEditObject::execWrite()"};
 
 // One or two arguments, else the count error.
-std::size_t argumentCount(Script::CScriptFunctionObject& function, const char* location) {
-  function.createArgumentList();
-  const std::size_t count = function.getCount();
+std::size_t argumentCount(Script::CScriptCall& function, const char* location) {
+  const std::size_t count = function.count();
   if (count < 1 || count > 2) raiseRuntime(function, kArgumentCount, location);
   return count;
 }
 
-std::unique_ptr<CScriptObject> readField(Script::CScriptFunctionObject& function, CDataObject* object,
-                                         const Places& places) {
+std::unique_ptr<CScriptObject> readField(Script::CScriptCall& function, CDataObject* object, const Places& places) {
   HeldItem host(object, function, places.read);
   if (argumentCount(function, places.read) != 1) raiseRuntime(function, kNotValue, places.read);
   const ArgumentValue label = host.run(0);
@@ -112,9 +110,9 @@ void writeFormEntryDown(CDataItem& top, const std::string& name, const std::stri
 
 enum class Reach { Object, Below };
 
-void writeField(Script::CScriptFunctionObject& function, CDataObject* object, const Places& places, Reach reach) {
+void writeField(Script::CScriptCall& function, CDataObject* object, const Places& places, Reach reach) {
   HeldItem host(object, function, places.write);
-  CScriptObject* held = function.getResult();
+  CScriptObject* held = function.held();
   const std::string value = held != nullptr ? held->getValue() : std::string();
   if (argumentCount(function, places.write) == 1) {
     const ArgumentValue label = host.run(0);
@@ -134,13 +132,19 @@ void writeField(Script::CScriptFunctionObject& function, CDataObject* object, co
 
 }  // namespace
 
-CScriptObject* CParentFunction::exec() { return replaceResult(readField(*this, getParentObject(), kParent)); }
-void CParentFunction::execWrite() { writeField(*this, getParentObject(), kParent, Reach::Object); }
+CScriptObject* CParentFunction::call(Script::CScriptCall& c) {
+  return c.replaceResult(readField(c, getParentObject(), kParent));
+}
+void CParentFunction::execWrite(Script::CScriptCall& c) { writeField(c, getParentObject(), kParent, Reach::Object); }
 
-CScriptObject* CEditFunction::exec() { return replaceResult(readField(*this, getEditObject(), kEdit)); }
-void CEditFunction::execWrite() { writeField(*this, getEditObject(), kEdit, Reach::Object); }
+CScriptObject* CEditFunction::call(Script::CScriptCall& c) {
+  return c.replaceResult(readField(c, getEditObject(), kEdit));
+}
+void CEditFunction::execWrite(Script::CScriptCall& c) { writeField(c, getEditObject(), kEdit, Reach::Object); }
 
-CScriptObject* CRecEditFunction::exec() { return replaceResult(readField(*this, getEditObject(), kRecEdit)); }
-void CRecEditFunction::execWrite() { writeField(*this, getEditObject(), kRecEdit, Reach::Below); }
+CScriptObject* CRecEditFunction::call(Script::CScriptCall& c) {
+  return c.replaceResult(readField(c, getEditObject(), kRecEdit));
+}
+void CRecEditFunction::execWrite(Script::CScriptCall& c) { writeField(c, getEditObject(), kRecEdit, Reach::Below); }
 
 }  // namespace EstimateDataFunctions

@@ -116,20 +116,19 @@ void showDebugBox(const char* text) { plat::showMessage("Debug", text, plat::Msg
 
 }  // namespace
 
-CScriptObject* CUpdateFunction::exec() {
-  if (getActiveSplit() == 0) return getResult();
+CScriptObject* CUpdateFunction::call(Script::CScriptCall& c) {
+  if (getActiveSplit() == 0) return c.held();
   if (Script::getSystemVariable("$SysCalcMode") != nullptr && Script::getTrimmedSystemVariable("$SysCalcMode") == "1") {
     if (claimDebugBox()) showDebugBox("$CalcMode is NOT NULL (= Simulation Mode)");
-    return getResult();
+    return c.held();
   }
-  HeldDecorator rows(getDataListDecorator(), *this, kUpdateWhere, std::string(kFatal) + kNoDecorator);
+  HeldDecorator rows(getDataListDecorator(), c, kUpdateWhere, std::string(kFatal) + kNoDecorator);
   CDBAccess* access = getDBAccess();
   if (access == nullptr) raiseRuntime(*this, std::string(kFatal) + "\n\nCDataItemAccessor not found.", kUpdateWhere);
 
   SavedPosition saved(rows);
-  createArgumentList();
   std::vector<ArgumentValue> args;
-  for (std::size_t i = 0; i < getCount(); ++i) args.push_back(rows.run(i));
+  for (std::size_t i = 0; i < c.count(); ++i) args.push_back(rows.run(i));
   const bool fits = (args.size() == 4 || args.size() == 5) && isRowArgument(args[0]) &&
                     std::all_of(args.begin() + 1, args.end(),
                                 [](const ArgumentValue& a) { return a.kind == Script::kindString; });
@@ -149,10 +148,10 @@ CScriptObject* CUpdateFunction::exec() {
   CDataItem* target = moveToRow(decorator, args[0]);
   if (target == nullptr) {
     if (debugLevelHas("__UPDATE_CHECK")) raiseRuntime(*this, "update[] で更新すべき行が見つかりません.", kUpdateWhere);
-    return getResult();
+    return c.held();
   }
   std::optional<SavedPosition> atTarget(std::in_place, rows);
-  if (keepsItsReference(*target, args[1].text, groupCode, args[3].text)) return getResult();
+  if (keepsItsReference(*target, args[1].text, groupCode, args[3].text)) return c.held();
 
   std::unique_ptr<CDataItem> item;
   try {
@@ -164,23 +163,22 @@ CScriptObject* CUpdateFunction::exec() {
   atTarget.reset();
   // What the row does not take is freed here.
   std::unique_ptr<CDataItem> refused = decorator.updateCurrent(std::move(item));
-  writeDataFunctionConsole("update[].exec() は実行されました:update[" + valueText() + "]");
-  return getResult();
+  writeDataFunctionConsole("update[].exec() は実行されました:update[" + groupText() + "]");
+  return c.held();
 }
 
-CScriptObject* CReconnectFunction::exec() {
+CScriptObject* CReconnectFunction::call(Script::CScriptCall& c) {
   if (getActiveSplit() == 0) {
     if (claimDebugBox()) showDebugBox("ActiveSplit = High");
-    return getResult();
+    return c.held();
   }
   // Re-pointing may release the owner, and with it this decorator and its
   // list (a running calculation of the owner keeps it until it returns):
   // the position goes back only while it is there.
-  HeldDecorator rows(getDataListDecorator(), *this, kReconnectWhere, std::string(kFatal) + kNoDecorator);
+  HeldDecorator rows(getDataListDecorator(), c, kReconnectWhere, std::string(kFatal) + kNoDecorator);
   SavedPosition saved(rows);
-  createArgumentList();
   std::vector<ArgumentValue> args;
-  for (std::size_t i = 0; i < getCount(); ++i) args.push_back(rows.run(i));
+  for (std::size_t i = 0; i < c.count(); ++i) args.push_back(rows.run(i));
   if (args.size() != 2 || !isRowArgument(args[0]) || args[1].kind != Script::kindString)
     raiseRuntime(*this, kNotValue, kReconnectWhere);
 
@@ -193,7 +191,7 @@ CScriptObject* CReconnectFunction::exec() {
   if (owner == nullptr) raiseRuntime(*this, "移動先の親データがありません。", kReconnectWhere);
   auto* ownerSheet = dynamic_cast<CSekisanData*>(owner);
   auto* node = dynamic_cast<CSekisanNodeData*>(row);
-  if (ownerSheet == nullptr || node == nullptr) return getResult();
+  if (ownerSheet == nullptr || node == nullptr) return c.held();
 
   const std::shared_ptr<CDataItem> keepRow = estimate_walks::shareOf(node);
   CSekisanData* subSheet = node->getSubSheet();
@@ -212,7 +210,7 @@ CScriptObject* CReconnectFunction::exec() {
     OnScopeExit back([&lines] { lines.popPosition(); });
     if (lines.find(linker)) lines.updateCurrent(subSheet);
   }
-  return getResult();
+  return c.held();
 }
 
 }  // namespace EstimateDataFunctions

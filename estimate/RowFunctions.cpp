@@ -25,8 +25,8 @@ std::unique_ptr<CScriptObject> CReconnectFunction::clone() const {
 }
 std::unique_ptr<CScriptObject> CRSumFunction::clone() const { return std::make_unique<CRSumFunction>(*this); }
 
-void CRSumFunction::write(CScriptObject* value) {
-  replaceResult(value != nullptr ? value->clone() : std::make_unique<Script::CScriptNullObject>());
+void CRSumFunction::assigned(Script::CScriptCall& c, CScriptObject* value) {
+  c.replaceResult(value != nullptr ? value->clone() : std::make_unique<Script::CScriptNullObject>());
 }
 
 }  // namespace EstimateDataFunctions
@@ -46,17 +46,16 @@ bool isSendable(std::uint8_t kind) {
 
 }  // namespace
 
-CScriptObject* CSendFunction::exec() {
-  execWrite();
-  return getResult();
+CScriptObject* CSendFunction::call(Script::CScriptCall& c) {
+  execWrite(c);
+  return c.held();
 }
 
-void CSendFunction::execWrite() {
-  HeldDecorator rows(getDataListDecorator(), *this, kSendWhere,
+void CSendFunction::execWrite(Script::CScriptCall& c) {
+  HeldDecorator rows(getDataListDecorator(), c, kSendWhere,
                      std::string(kFatal) + "\n\nDataListDecorator is not found.");
   SavedPosition saved(rows);
-  createArgumentList();
-  if (getCount() != 2) raiseRuntime(*this, kArgumentCount, kSendWhere);
+  if (c.count() != 2) raiseRuntime(*this, kArgumentCount, kSendWhere);
   const ArgumentValue control = rows.run(0);
   if (!isSendable(control.kind)) raiseRuntime(*this, kNotValue, kSendWhere);
   const ArgumentValue value = rows.run(1);
@@ -83,7 +82,7 @@ void CSendFunction::execWrite() {
     if (debugLevelHas("__SEND_CHECK"))
       raiseRuntime(*this, "インデックスが条件設定リストの範囲を超えています", kSendWhere);
   }
-  writeDataFunctionConsole("send[].exec() は実行されました:send[" + valueText() + "]");
+  writeDataFunctionConsole("send[].exec() は実行されました:send[" + groupText() + "]");
 }
 
 }  // namespace EstimateDataFunctions

@@ -28,6 +28,10 @@ bool debugLevelHas(const char* word);
 
 [[noreturn]] void raiseRuntime(const Script::CScriptObject& function, const std::string& message,
                                const std::string& location);
+[[noreturn]] inline void raiseRuntime(const Script::CScriptCall& call, const std::string& message,
+                                      const std::string& location) {
+  raiseRuntime(call.function(), message, location);
+}
 
 // What an argument gave, read right after it ran (a later argument's run
 // may replace what an earlier one left).
@@ -51,19 +55,18 @@ class HeldHost {
   ArgumentValue run(std::size_t index);
   // False once the item whose death takes the host has died.
   bool isThere() const { return !mortal_ || life_.get() != nullptr; }
-  Script::CScriptFunctionObject& function() const { return function_; }
+  Script::CScriptCall& call() const { return call_; }
   const std::string& location() const { return location_; }
 
  protected:
   // life: the item whose death takes the host with it; none for a host no
   // item owns (the host's own list, which no macro frees). No host fails.
-  HeldHost(bool present, CDataItem* life, Script::CScriptFunctionObject& function, std::string location,
-           std::string fatal);
+  HeldHost(bool present, CDataItem* life, Script::CScriptCall& call, std::string location, std::string fatal);
 
  private:
   [[noreturn]] void fail() const;
 
-  Script::CScriptFunctionObject& function_;
+  Script::CScriptCall& call_;
   std::string location_;
   std::string fatal_;
   CItemRef life_;
@@ -73,7 +76,7 @@ class HeldHost {
 // The decorator installed for the function; its list's owner is its life.
 class HeldDecorator : public HeldHost {
  public:
-  HeldDecorator(CDataListDecorator* installed, Script::CScriptFunctionObject& function, std::string location,
+  HeldDecorator(CDataListDecorator* installed, Script::CScriptCall& call, std::string location,
                 std::string fatal = kFatal);
   CDataListDecorator& get() const { return *decorator_; }
 
@@ -85,11 +88,11 @@ class HeldDecorator : public HeldHost {
 // good as none), alive itself.
 class HeldItem : public HeldHost {
  public:
-  HeldItem(CDataObject* installed, Script::CScriptFunctionObject& function, std::string location);
+  HeldItem(CDataObject* installed, Script::CScriptCall& call, std::string location);
   CDataItem& get() const { return *item_; }
 
  private:
-  HeldItem(CDataItem* item, Script::CScriptFunctionObject& function, std::string location);
+  HeldItem(CDataItem* item, Script::CScriptCall& call, std::string location);
 
   CDataItem* item_;
 };
