@@ -59,9 +59,19 @@ void CScriptListInterface::runCopy(const char* location) {
 }
 
 std::string CScriptListInterface::elementFormulas(CScriptState& state) {
-  CScriptState& elements = elementsIn(state);
   CScriptDepthGuard guard(getLine(), "CScriptListInterface::getFormula()", CScriptDepthGuard::Level::group);
   std::string text;
+  if (isFrozen()) {
+    // Part of a shared parse: no record to hold the elements, and the
+    // formula does not need one.
+    CScriptParseRef parse = parseOfText();
+    for (std::size_t i = 0; i < parse->size(); ++i) {
+      if (i > 0) text += ":";
+      text += parse->element(i)->formulaIn(CScriptState::empty());
+    }
+    return text;
+  }
+  CScriptState& elements = elementsIn(state);
   for (std::size_t i = 0; i < countIn(elements); ++i) {
     if (i > 0) text += ":";
     text += elementIn(elements, i)->formulaIn(elements);

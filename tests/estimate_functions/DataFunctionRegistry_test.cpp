@@ -97,11 +97,11 @@ void walk(CScriptObject* object, Tree& tree) {
   tree.dump += object->getName() + "/" + std::to_string(object->getKind()) + "/" +
                std::to_string(object->getCategory()) + "/" + object->getValue() + "/" + object->getFormula() + "(";
   if (std::string(typeid(*object).name()).find("EstimateDataFunctions") != std::string::npos) ++tree.working;
-  // Bracket groups and function arguments hold their elements once parsed
-  // (the formula parses them).
-  if (auto* group = dynamic_cast<Script::CScriptListInterface*>(object)) {
+    if (auto* group = dynamic_cast<Script::CScriptListInterface*>(object)) {
     tree.dump += "[";
-    for (std::size_t i = 0; i < group->getCount(); ++i) walk(group->getElement(i), tree);
+    // The parse is shared code: read it, whatever record a copy would run it in.
+    Script::CScriptParseRef elements = group->parseOfText();
+    for (std::size_t i = 0; i < elements->size(); ++i) walk(elements->element(i), tree);
     tree.dump += "]";
   }
   walk(object->getLeft(), tree);
