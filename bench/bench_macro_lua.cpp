@@ -193,27 +193,28 @@ void runLua(benchmark::State& state, const Program* p, const Floor* f) {
 std::string macroName(const Program& p) { return "macro/" + p.name; }
 std::string luaName(const Program& p, const Floor& f) { return "lua/" + p.name + f.suffix; }
 
+// One run of one side; its result text, or Lua's as the expected text when
+// it is within the program's tolerance.
+[[gnu::noinline]] std::string runOnce(const Program& p, const Floor* f, lua_State* L) {
+  if (!f) return CScript::instance().execToText(p.macro);
+  if (luaL_dostring(L, f->lua.c_str()) != LUA_OK) return lua_tostring(L, -1);
+  double number = 0;
+  std::string out = luaResult(L, &number);
+  lua_pop(L, 1);
+  return luaMatches(p, out, number) ? p.expected : out;
+}
+
 // The runs counted: kept out of line so that callgrind's --toggle-collect
 // can take exactly them ("--toggle-collect=*measuredRuns*").
 [[gnu::noinline]] std::string measuredRuns(const Program& p, const Floor* f, int times, lua_State* L) {
   std::string out;
-  double number = 0;
-  for (int i = 0; i < times; ++i) {
-    if (!f) {
-      out = CScript::instance().execToText(p.macro);
-    } else {
-      if (luaL_dostring(L, f->lua.c_str()) != LUA_OK) return lua_tostring(L, -1);
-      out = luaResult(L, &number);
-      lua_pop(L, 1);
-    }
-  }
-  if (f && luaMatches(p, out, number)) out = p.expected;
+  for (int i = 0; i < times; ++i) out = runOnce(p, f, L);
   return out;
 }
 
-// --run=NAME --times=N: one untimed run first (the engine's and Lua's
-// one-time set-up), then N runs in measuredRuns; exits 1 when the result
-// is not the expected one.
+// --run=NAME --times=N: one run first, outside measuredRuns (the engine's
+// and Lua's one-time set-up), then N runs in it; exits 1 when the result is
+// not the expected one.
 int runTimes(const std::vector<Program>& programs, const std::string& name, int times) {
   for (const Program& p : programs) {
     const Floor* floor = nullptr;
@@ -224,7 +225,7 @@ int runTimes(const std::vector<Program>& programs, const std::string& name, int 
     }
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    measuredRuns(p, floor, 1, L);
+    runOnce(p, floor, L);
     const std::string out = measuredRuns(p, floor, times, L);
     lua_close(L);
     std::printf("%s x %d: %s\n", name.c_str(), times, out == p.expected ? "ok" : shortened(out).c_str());

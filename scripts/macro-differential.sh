@@ -67,7 +67,9 @@ EOF
   cmake -S "$work/$side" -B "$work/$side-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_BUILD_TESTS=OFF \
         -DVT_BUILD_BENCH=OFF -DVT_SANITIZE="${MACRO_DIFF_SANITIZE:-OFF}" "${launcher[@]}" >"$work/$side-cmake.log" 2>&1 ||
     { cat "$work/$side-cmake.log" >&2; exit 2; }
-  CCACHE_BASEDIR=$work cmake --build "$work/$side-build" -j"${JOBS:-4}" --target macro_outcomes \
+  # Paths relative to the temporary folder and no working directory in the
+  # hash: a later run hits the compiler cache.
+  CCACHE_BASEDIR=$work CCACHE_NOHASHDIR=1 cmake --build "$work/$side-build" -j"${JOBS:-4}" --target macro_outcomes \
         >"$work/$side-build.log" 2>&1 || { tail -40 "$work/$side-build.log" >&2; exit 2; }
 }
 build old "$work/old-src"

@@ -339,8 +339,12 @@ class Gen:
         if k < 84 and calls:
             return self.procedure(d)
         if k < 88:
+            # What $s holds runs again at each read: it reads no system
+            # variable (a plain read of $s must stay plain and cheap).
             name = self.pick(['"$s"', '"$DebugLevel"', '"$MRound"', 'x', '5'])
-            return f"regist[{name} : {self.pexpr(d + 1, True)}]"
+            value = self.pick([self.literal(True), f"(a + {self.number()})", "(n * 2)", f"merge[x : {self.number()}]",
+                               f"round[b : {self.r.randrange(0, 3)}]"])
+            return f"regist[{name} : {value}]"
         return f"{self.plain_var()} = {self.pexpr(d + 1, True)}"
 
     def pstmts(self, d, loops, calls=True, observe=False):
@@ -395,6 +399,8 @@ class Gen:
         k = self.r.randrange(10)
         existing = list(self.functions)
         name = self.pick(existing) if existing and self.chance(0.4) else self.pick(["f1", "f2", "f3", "g"])
+        if self.chance(0.02):
+            name = self.pick(["max", "upper"])  # a built-in's name, for the rest of the group
         result = self.pick(["r", "r", "r", "n", "#r", "res"])
         if k < 7 or d > 2:
             params = self.params()
@@ -508,7 +514,10 @@ class Gen:
         ]
         body = self.pick(bodies)
         self.functions[name] = ("plain", [p])
-        calls = " : ".join(f"acc = merge[acc : {name}[{c}{self.pick(['', ' + 1', ' * 2', ' - 1'])}] : \",\"]"
+        # Arguments rising, falling and alternating, so that a call site
+        # whose result is set in one round and not in the next shows.
+        args = [c, f"{c} + 1", f"{c} * 2", f"{c} - 1", f"7 - {c}", f"{c} % 2 * 5", f"(4 - {c}) * (4 - {c})"]
+        calls = " : ".join(f"acc = merge[acc : {name}[{self.pick(args)}] : \",\"]"
                            for _ in range(self.r.randrange(1, 3)))
         extra = ""
         if self.chance(0.3):  # redefined between rounds
@@ -539,7 +548,9 @@ class Gen:
         """A fault put into a text, mostly inside a bracket group so that it
         comes up only when the group runs."""
         fault = self.pick(SYNTAX_FAULTS)
-        k = self.r.randrange(4)
+        k = self.r.randrange(5)
+        if k == 4:
+            return f"{text} : y = (({fault}) catch (1))"
         if k == 0:
             v = self.pick(STORED)
             return f"{v} <- [{fault}] : {text}"
@@ -554,7 +565,7 @@ class Gen:
         if k < 12:
             stmts = [self.held_results()]
         elif k < 16:
-            stmts = [self.deep()]
+            stmts = [self.deep() if self.chance(0.7) else f"acc = (({self.deep()}) catch (\"caught\"))"]
         else:
             stmts = [self.top_stmt() for _ in range(self.r.randrange(1, 5))]
         start = ["acc = \"\""]
