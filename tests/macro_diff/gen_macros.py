@@ -16,7 +16,7 @@ the engine has no iteration limit of its own:
   user functions whose bodies are plain; a user function's body calls at
   most one other user function, once and outside loops; only the recursion
   shapes below call themselves more than once, on a parameter cut to six;
-- closures and stored expressions (the "stored" variables c, d, #c, $r) run
+- closures and stored expressions (the "stored" variables c, d, #c, &&c, $r) run
   again whenever they are read; their bodies read at most one stored
   variable, outside loops, so a chain of them is a line that either ends or
   trips the depth guard after its limit, never a tree. Stored variables are
