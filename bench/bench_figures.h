@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
@@ -137,11 +138,26 @@ inline int roundsFromArgs(int& argc, char** argv) {
   return rounds;
 }
 
+// The machine's load as /proc/loadavg gives it (averages over 1, 5 and 15
+// minutes, runnable/all tasks, last pid); getloadavg's three where there is
+// no such file.
+inline void printLoad(const char* when) {
+  std::string line;
+  if (std::ifstream in("/proc/loadavg"); in && std::getline(in, line)) {
+    std::printf("load %s: %s\n", when, line.c_str());
+  } else {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) std::printf("load %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+  }
+  std::fflush(stdout);
+}
+
 // Call after benchmark::Initialize, in place of RunSpecifiedBenchmarks.
 // Every ratio whose subject the filter selects runs `rounds` rounds; prints
-// the figures and the load average, and returns the figures in the order of
-// `ratios`.
+// the figures and the load at the start and at the end, and returns the
+// figures in the order of `ratios`.
 inline std::vector<RatioFigures> runRatios(FigureReporter& reporter, const std::vector<Ratio>& ratios, int rounds) {
+  printLoad("at the start");
   std::size_t width = 0;
   for (const Ratio& r : ratios) width = std::max({width, r.subject.size(), r.floor.size()});
   reporter.setNameWidth(width);
@@ -175,9 +191,7 @@ inline std::vector<RatioFigures> runRatios(FigureReporter& reporter, const std::
                   RatioFigures::median(f.cpuRounds));
     std::printf("\n");
   }
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) == 3) std::printf("load average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
-  std::fflush(stdout);
+  printLoad("at the end");
   return figures;
 }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/CScriptException.h"
 #include "macro/CScript.h"
+#include "tests/support/script_error_class.h"
 
 class MacroTest : public ::testing::Test {
  protected:
@@ -19,16 +20,6 @@ class MacroTest : public ::testing::Test {
     resetScriptEngineForTest();
   }
 };
-
-// The class of a macro error, by name.
-inline std::string scriptErrorClass(const CScriptException& e) {
-  if (dynamic_cast<const ScriptRuntimeErrorException*>(&e)) return "runtime";
-  if (dynamic_cast<const ScriptBadTerminalException*>(&e)) return "terminal";
-  if (dynamic_cast<const ScriptSyntaxErrorException*>(&e)) return "syntax";
-  if (dynamic_cast<const ScriptDatabaseRecordNotFound*>(&e)) return "notfound";
-  if (dynamic_cast<const ScriptRuntimeWarningException*>(&e)) return "warning";
-  return "other";
-}
 
 // What a macro error carries, for table comparisons.
 struct ScriptErrorInfo {
