@@ -33,6 +33,12 @@ void CScriptListInterface::prepare() {
 }
 
 CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlot& slot) {
+  // A record made new, of the parse this run keeps: no hold taken.
+  if (const CScriptParse* noted = parse_.peek(); noted && slot.inner && slot.inner->parse() == noted) {
+    noted->replay();
+    slot.inner->replayDone();
+    return *slot.inner;
+  }
   CScriptParseRef parse = parseOfText();
   // A text that does not parse keeps no record: the next run tries again.
   parse->replay();
@@ -85,20 +91,18 @@ CScriptObject* CScriptListInterface::runElements(CScriptState& state, const char
   const CScriptParse& parse = *elements.parse();
   const std::size_t count = parse.size();
   CScriptObject* last = nullptr;
-  for (std::size_t i = 0; i < count; ++i) {
-    CScriptObject* element = parse.element(i);
+  if (count > 0) {
+    for (std::size_t i = 0; i + 1 < count; ++i) parse.element(i)->run(elements);
+    CScriptObject* element = parse.element(count - 1);
     CScriptObject* result = element->run(elements);
-    if (i + 1 == count) last = element->runGivesResult() ? result : element->resultIn(elements);
+    if (outcome == Outcome::ignored) return nullptr;
+    last = element->runGivesResult() ? result : element->resultIn(elements);
   }
   if (outcome == Outcome::used) return last;
-  CScriptSlot& slot = state.slot(this->slot());
-  CScriptObject* kept = nullptr;
-  if (outcome == Outcome::kept) {
-    std::unique_ptr<CScriptObject>& held = slot.written();
-    keepCopyOrNull(held, last);
-    kept = held.get();
-  }
-  return kept;
+  if (outcome == Outcome::ignored) return nullptr;
+  std::unique_ptr<CScriptObject>& held = state.slot(this->slot()).written();
+  keepCopyOrNull(held, last);
+  return held.get();
 }
 
 // ---- list
@@ -185,18 +189,6 @@ CScriptCall::CScriptCall(CScriptFunctionObject& function, CScriptState& state)
     : function_(function), state_(state), slot_(state.slot(function.slot())) {}
 
 std::int32_t CScriptCall::line() const { return function_.getLine(); }
-
-CScriptState& CScriptCall::arguments() {
-  if (!arguments_) arguments_ = &function_.elementsIn(state_);
-  return *arguments_;
-}
-
-CScriptObject* CScriptCall::run(std::size_t index) {
-  CScriptState& args = arguments();
-  CScriptObject* argument = CScriptListInterface::elementIn(args, index);
-  argument->run(args);
-  return argument->resultIn(args);
-}
 
 CScriptCall::Argument CScriptCall::evaluate(std::size_t index) {
   Argument v;

@@ -180,12 +180,12 @@ class CScriptCall {
   std::int32_t line() const;
 
   // The arguments' record: made first of all (the argument text parsed).
-  CScriptState& arguments();
+  inline CScriptState& arguments();
   std::size_t count() { return CScriptListInterface::countIn(arguments()); }
   // An argument as written (not run); none past the last.
   CScriptObject* element(std::size_t index) { return CScriptListInterface::elementIn(arguments(), index); }
   // Runs an argument and gives its outcome (getResult).
-  CScriptObject* run(std::size_t index);
+  inline CScriptObject* run(std::size_t index);
 
   // What a function reads of an argument's outcome, taken right after the
   // argument ran, so that nothing borrowed is kept while later arguments
@@ -256,5 +256,17 @@ class CScriptFunctionObject : public CScriptListInterface {
   // nothing unless the function writes.
   virtual void assigned(CScriptCall& call, CScriptObject* value);
 };
+
+inline CScriptState& CScriptCall::arguments() {
+  if (!arguments_) arguments_ = &function_.elementsIn(state_);
+  return *arguments_;
+}
+
+inline CScriptObject* CScriptCall::run(std::size_t index) {
+  CScriptState& args = arguments();
+  CScriptObject* argument = CScriptListInterface::elementIn(args, index);
+  argument->run(args);
+  return argument->resultIn(args);
+}
 
 }  // namespace Script

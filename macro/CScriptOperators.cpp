@@ -27,14 +27,6 @@ std::unique_ptr<CScriptObject> CScriptOperatorObject::freshResult() const {
   }
 }
 
-CScriptObject::ValueType CScriptOperatorObject::freshType() const {
-  switch (resultKind_) {
-    case kindNumber: return ValueType::number;
-    case kindBool: return ValueType::truth;
-    default: return ValueType::null;
-  }
-}
-
 CScriptObject* CScriptOperatorObject::run(CScriptState&) {
   throw ScriptRuntimeErrorException("演算子 " + getName() + " : この演算子はまだ使えません", getLine(), location());
 }

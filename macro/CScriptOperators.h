@@ -76,12 +76,15 @@ class CScriptOperatorObject : public CScriptObject {
   // in place.
   CScriptObject& resultObject(CScriptState& state) {
     std::unique_ptr<CScriptObject>& held = state.slot(slot()).written();
-    if (!held || held->valueType() != freshType()) held = freshResult();
+    if (!held || held->valueType() != resultType()) held = freshResult();
     return *held;
   }
   // The held result, to be written or replaced.
   std::unique_ptr<CScriptObject>& resultSlot(CScriptState& state) { return state.slot(slot()).written(); }
-  ValueType freshType() const override;
+  ValueType freshType() const override { return resultType(); }
+  ValueType resultType() const {
+    return resultKind_ == kindNumber ? ValueType::number : resultKind_ == kindBool ? ValueType::truth : ValueType::null;
+  }
 
  private:
   const char* className_ = "CScriptOperatorObject";

@@ -38,6 +38,7 @@ void CScriptState::makeSlots() {
 
 CScriptState::~CScriptState() = default;
 
+
 CScriptState& CScriptState::empty() {
   static CScriptState none(0u);
   return none;
@@ -143,6 +144,9 @@ std::vector<CScriptParse::Named>* recorder = nullptr;
 bool CScriptParse::recording() { return recorder != nullptr; }
 
 void CScriptParse::recordNamed(std::uint8_t scope, const stx::ansistring_symbol& name) {
+  // A name declared again changes nothing: noted once.
+  for (const Named& named : *recorder)
+    if (named.scope == scope && named.name == name) return;
   recorder->push_back({scope, name});
 }
 
@@ -229,6 +233,8 @@ CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t lin
   }
   return held;
 }
+
+void CScriptParseRef::destroy(const CScriptParse* parse) { delete parse; }
 
 void CScriptParse::replay() const {
   for (const Named& named : named_) declareScriptVariable(named.scope, named.name);

@@ -64,6 +64,7 @@ class CScriptParseRef {
  private:
   [[gnu::always_inline]] inline void hold() const;
   [[gnu::always_inline]] inline void release() const;
+  [[gnu::noinline]] static void destroy(const CScriptParse* parse);
   const CScriptParse* parse_ = nullptr;
 };
 
@@ -214,8 +215,12 @@ class CScriptParse {
   class Memo {
    public:
     CScriptParseRef of(const std::string& text, std::int32_t line) const {
-      if (parse_ && run_ == runSerial_ && generation_ == CScriptPrototype::generation()) return CScriptParseRef(parse_);
+      if (const CScriptParse* noted = peek()) return CScriptParseRef(noted);
       return find(text, line);
+    }
+    // The parse noted, while the run that keeps it lasts; else none.
+    const CScriptParse* peek() const {
+      return parse_ && run_ == runSerial_ && generation_ == CScriptPrototype::generation() ? parse_ : nullptr;
     }
     void reset() { parse_ = nullptr; }
 
@@ -278,7 +283,7 @@ inline void CScriptParseRef::hold() const {
   if (parse_) ++parse_->holds_;
 }
 inline void CScriptParseRef::release() const {
-  if (parse_ && --parse_->holds_ == 0) delete parse_;
+  if (parse_ && --parse_->holds_ == 0) destroy(parse_);
 }
 
 inline CScriptObject* CScriptObject::heldIn(CScriptState& state) {

@@ -100,6 +100,11 @@ struct UserCall : CScriptSlotExtra {
 CScriptState& recordOf(std::unique_ptr<CScriptState>& record, const CScriptParse::Memo& memo, const std::string& text,
                        std::int32_t line, bool once) {
   if (record && !record->replayDue()) return *record;
+  if (const CScriptParse* noted = memo.peek(); noted && record && record->parse() == noted) {
+    noted->replay();
+    record->replayDone();
+    return *record;
+  }
   CScriptParseRef parse = memo.of(text, line);
   parse->replay();
   // A record made new serves again unless the registry has changed since.
@@ -143,10 +148,17 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
       }
     }
   } cleared{site};
+  // Each argument value is copied, as a later argument may change what it
+  // read; a plain last one is read before anything else runs and is used
+  // as it is.
+  CScriptObject* last = nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     cleared.count = i + 1;
     CScriptObject* value = c.run(i);
-    keepCopyOrNull(site.argument(i), value);
+    if (i + 1 == n && value && value->hasPlainText())
+      last = value;
+    else
+      keepCopyOrNull(site.argument(i), value);
   }
 
   // The body sees only its own parameters and locals.
@@ -158,7 +170,15 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   } popped{locals};
   CScriptState& parameters = recordOf(site.parameters, f.parametersParse, f.parameters, f.parametersLine, once);
   if (CScriptListInterface::countIn(parameters) != n) c.raise(kArgumentCount, kWhere);
-  for (std::size_t i = 0; i < n; ++i) CScriptListObject::writeElement(parameters, i + 1, site.argument(i).get());
+  for (std::size_t i = 0; i < n; ++i) {
+    CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
+    CScriptObject* parameter = CScriptListInterface::elementIn(parameters, i);
+    if (parameter->getKind() != kindVariable) continue;
+    if (value->hasPlainText())
+      static_cast<CScriptVariableObject*>(parameter)->writeValue(*value);
+    else
+      parameter->writeIn(parameters, value);
+  }
   CScriptState& body = recordOf(site.body, f.bodyParse, f.body, f.bodyLine, once);
   {
     CScriptDepthGuard group(f.bodyLine, "CScriptClosureObject::exec()", CScriptDepthGuard::Level::group);

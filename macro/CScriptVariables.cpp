@@ -15,24 +15,21 @@ namespace {
 
 // Stored values being run now, innermost last, and those let go of while
 // they ran.
-std::vector<const CScriptObject*>& runningValues() {
-  static std::vector<const CScriptObject*> values;
-  return values;
-}
+constinit std::vector<const CScriptObject*> runningNow;
+std::vector<const CScriptObject*>& runningValues() { return runningNow; }
 std::vector<std::unique_ptr<CScriptObject>>& retiredValues() {
   static std::vector<std::unique_ptr<CScriptObject>> values;
   return values;
 }
 
 bool isRunning(const CScriptObject* value) {
-  const std::vector<const CScriptObject*>& running = runningValues();
-  return std::find(running.begin(), running.end(), value) != running.end();
+  return !runningNow.empty() && std::find(runningNow.begin(), runningNow.end(), value) != runningNow.end();
 }
 
 }  // namespace
 
 void releaseScriptValue(std::unique_ptr<CScriptObject> value) {
-  if (value && !runningValues().empty() && isRunning(value.get())) retiredValues().push_back(std::move(value));
+  if (value && isRunning(value.get())) retiredValues().push_back(std::move(value));
 }
 
 void releaseRetiredScriptValues() {
@@ -150,9 +147,10 @@ bool CScriptVariableMap::exists(const std::string& name) {
 
 void CScriptVariableMap::clearAll() {
   // Dropping a value runs nothing. The table keeps its room for reuse.
-  for (Entry& e : entries_) drop(std::move(e.value));
+  for (Entry& e : entries_)
+    if (e.value) drop(std::move(e.value));
   entries_.clear();
-  index_.clear();
+  if (!index_.empty()) index_.clear();
 }
 
 // ---- managers

@@ -200,12 +200,15 @@ class CScriptVariableObject : public CScriptObject {
   // value given to a variable holding one of its class is taken in place.
   void writeValue(CScriptObject& value) {
     if (scope_ != scopeJob)
-      if (CScriptVariableManager* manager = detail::scopeManagers[scope_])
-        if (std::unique_ptr<CScriptObject>* at = manager->current().slot(symbol_))
-          if (*at && copiesInPlace(**at, value)) {
-            (*at)->takeValueOf(value);
-            return;
-          }
+      if (CScriptVariableManager* manager = detail::scopeManagers[scope_]) {
+        CScriptVariableMap& map = manager->current();
+        std::unique_ptr<CScriptObject>* at = map.slot(symbol_);
+        if (at && *at && copiesInPlace(**at, value))
+          (*at)->takeValueOf(value);
+        else
+          map.setAt(symbol_, value);
+        return;
+      }
     writeIn(CScriptState::empty(), &value);
   }
   // The value stored under the name, or none.
