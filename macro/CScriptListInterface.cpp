@@ -202,9 +202,9 @@ CScriptCall::Argument CScriptCall::evaluate(std::size_t index) {
 }
 
 double CScriptCall::evaluateNumber(std::size_t index, const char* location) {
-  Argument v = evaluate(index);
-  if (v.kind != kindNumber) raise(detail::kNotNumber, location);
-  return v.number;
+  CScriptObject* result = run(index);
+  if (kindOf(result) != kindNumber) raise(detail::kNotNumber, location);
+  return result->getNumber();
 }
 
 void CScriptCall::requireCount(bool ok, const char* location) {
