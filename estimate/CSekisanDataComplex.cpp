@@ -237,7 +237,8 @@ std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::placeNewNode(std::s
     node->setFieldText(fid::RowIndex, plat::intToStr(position));
     // A copy comes unlinked: it names no sheet either, or a reload would
     // link it to the source's.
-    if (node->getLinkedSheet() == nullptr) node->setFieldText(fid::ChdDataCode, std::string());
+    if (node->getLinkedSheet() == nullptr && !node->getFieldText(fid::ChdDataCode).empty())
+      node->setFieldText(fid::ChdDataCode, std::string());
     if (sheet != nullptr) {
       sheet->getLines().add(node);
       if (sorted) sheet->getLines().sortByRowIndex();

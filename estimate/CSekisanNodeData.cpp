@@ -1,6 +1,7 @@
 #include "estimate/CSekisanNodeData.h"
 
 #include <exception>
+#include <optional>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -162,13 +163,19 @@ void CNormalSekisanNodeData::assignNode(const CNormalSekisanNodeData& source) {
   // The source's content and link, not its place: the node stays on its
   // own sheet with its own identity cells.
   CDataItem* const parent = getParent();
-  std::vector<std::pair<int, std::string>> own;
-  for (int id : kNodeIdentity) own.emplace_back(id, getFieldText(id));
+  std::vector<std::pair<int, std::optional<std::string>>> own;
+  for (int id : kNodeIdentity)
+    own.emplace_back(id, hasField(id) ? std::optional<std::string>(getFieldText(id)) : std::nullopt);
   CDataItem::assignItem(source);
   CAbstractSekisanData::assignSekisanData(source);
   setParent(parent);
   CForceEdit force;
-  for (const auto& [id, text] : own) setFieldText(id, text);
+  for (const auto& [id, text] : own) {
+    if (text)
+      setFieldText(id, *text);
+    else
+      CDataItem::removeAtom(id);
+  }
 }
 
 void CNormalSekisanNodeData::mergeItem(const CDataItem& other) {
