@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "dataitems/CDataStack.h"
 #include "dataitems/CGUIInitData.h"
@@ -9,6 +12,7 @@
 #include "dataitems/CMacroHostScope.h"
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
+#include "dataitems/ItemPath.h"
 #include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
@@ -25,18 +29,34 @@ constexpr double kTolerance = 1e-7;
 
 const CTankahyouData& sheetOf(const CDataObject& src) { return dynamic_cast<const CTankahyouData&>(src); }
 
+const char kCalculationLoop[] = "単価表の明細が循環しているため、計算中の単価表を再び計算することはできません。";
+const char kCopyLoop[] = "単価表の明細が循環しているため、単価表を複写できません。";
+
+// The sheet as a loop's message names it.
+std::string loopText(const char* what, const CDataItem& sheet) {
+  return std::string(what) + "\r\n[" + plat::cp932::trim(sheet.getFieldText(fid::DataCode)) + "] " +
+         sheet.getFieldText(fid::Meisyou);
+}
+
 // Whether the item is one of the rows or lies under one: a nested sheet's
-// rows, the item a breakdown line stands for.
+// rows, the item a breakdown line stands for. Each item is looked at once:
+// rows may hold a sheet above them.
 bool holds(const CDataList& rows, const CDataItem& item) {
-  for (std::size_t i = 0; i < rows.count(); ++i) {
-    for (const CDataItem* row = rows.at(i); row != nullptr;) {
-      if (row == &item) return true;
-      if (const auto* sheet = dynamic_cast<const CTankahyouData*>(row)) {
-        if (holds(sheet->getRows(), item)) return true;
-        break;
+  std::vector<const CDataList*> open{&rows};
+  std::unordered_set<const CDataItem*> seen;
+  while (!open.empty()) {
+    const CDataList& list = *open.back();
+    open.pop_back();
+    for (std::size_t i = 0; i < list.count(); ++i) {
+      for (const CDataItem* row = list.at(i); row != nullptr && seen.insert(row).second;) {
+        if (row == &item) return true;
+        if (const auto* sheet = dynamic_cast<const CTankahyouData*>(row)) {
+          open.push_back(&sheet->getRows());
+          break;
+        }
+        const auto* line = dynamic_cast<const CLineData*>(row);
+        row = line != nullptr ? line->getReference() : nullptr;
       }
-      const auto* line = dynamic_cast<const CLineData*>(row);
-      row = line != nullptr ? line->getReference() : nullptr;
     }
   }
   return false;
@@ -75,6 +95,17 @@ CTankahyouData* CTankahyouData::cloneImpl() const { return new CTankahyouData(*t
 
 // ----------------------------------------------------------------- copying
 
+std::vector<std::shared_ptr<CDataItem>> CTankahyouData::cloneRows() const {
+  const OnItemPath step(*this, onPath_, static_cast<unsigned>(Walk::Copy));
+  if (!step.entered()) throw RunTimeException(loopText(kCopyLoop, *this), "CTankahyouData::assignSheet");
+  std::vector<std::shared_ptr<CDataItem>> copies;
+  for (std::size_t i = 0; i < rows_.count(); ++i) {
+    const CDataItem* row = rows_.at(i);
+    copies.push_back(row != nullptr ? std::shared_ptr<CDataItem>(row->clone()) : nullptr);
+  }
+  return copies;
+}
+
 void CTankahyouData::assignSheet(const CTankahyouData& source) {
   if (&source == this) return;
   // A source this sheet holds dies or is emptied by the clearDeep below:
@@ -82,12 +113,12 @@ void CTankahyouData::assignSheet(const CTankahyouData& source) {
   std::unique_ptr<CTankahyouData> kept;
   if (holds(rows_, source)) kept = source.clone();
   const CTankahyouData& other = kept ? *kept : source;
+  // The rows are copied before anything changes: a copy that cannot end
+  // (a sheet among its own rows) raises here.
+  std::vector<std::shared_ptr<CDataItem>> copies = other.cloneRows();
   clearDeep();
   CDataItem::assignItem(other);
-  for (std::size_t i = 0; i < other.rows_.count(); ++i) {
-    const CDataItem* row = other.rows_.at(i);
-    rows_.add(row != nullptr ? std::shared_ptr<CDataItem>(row->clone()) : nullptr);
-  }
+  for (std::shared_ptr<CDataItem>& row : copies) rows_.add(std::move(row));
   rows_.first();
 }
 
@@ -121,6 +152,9 @@ void CTankahyouData::assignFrom(const CDataItem* other) {
 // ------------------------------------------------------------------- rows
 
 void CTankahyouData::clear() {
+  // A sheet among its own rows (or below them) is cleared once.
+  const OnItemPath step(*this, onPath_, static_cast<unsigned>(Walk::Clear));
+  if (!step.entered()) return;
   CDataItem::clear();
   setFieldText(fid::GUIInitData, std::string());
   setFieldText(fid::GUIBinSource, std::string());
@@ -143,6 +177,8 @@ void CTankahyouData::clearDeep() {
 }
 
 void CTankahyouData::clearStateText() {
+  const OnItemPath step(*this, onPath_, static_cast<unsigned>(Walk::StateText));
+  if (!step.entered()) return;
   CDataItem::clearStateText();
   for (std::size_t i = 0; i < rows_.count(); ++i)
     if (CDataItem* row = rows_.at(i)) row->clearStateText();
@@ -203,6 +239,11 @@ double CTankahyouData::runRows() {
 
 std::string CTankahyouData::evaluateText(const std::string& context) {
   if (!isEvaluationAvailable()) return std::string();
+  // Rows that hold the sheet itself would bring the calculation here again
+  // without end: refused before anything changes, and the calculations it
+  // is inside put their state back on the way out.
+  const OnItemPath step(*this, onPath_, static_cast<unsigned>(Walk::Calculation));
+  if (!step.entered()) throw RunTimeException(loopText(kCalculationLoop, *this), "CTankahyouData::evaluateText");
   CMacroHostScope host;
   prepareScriptEnvironment();
   const std::string result = evaluateRow(context);

@@ -12,9 +12,15 @@
 // host (decorator, parent object, message switch) are back as they were.
 // A row that raises one of the program's exceptions ends the calculation
 // with a RunTimeException naming the sheet, the row number and the row.
+//
+// Rows may hold the sheet itself (as a row, or below a row). The walks down
+// the rows visit such a sheet once; a calculation or a copy that would
+// enter a sheet it is already inside raises a RunTimeException instead, and
+// the copy changes nothing.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dataitems/CDataItem.h"
 #include "dataitems/CDataList.h"
@@ -31,7 +37,8 @@ class CTankahyouData : public CDataItem {
 
   // The sources must be sheets: the reference forms raise std::bad_cast,
   // the pointer forms ignore anything else. The sheet itself as source
-  // changes nothing.
+  // changes nothing; a source among its own rows raises RunTimeException
+  // before anything changes.
   void assign(const CDataObject& src) override;
   void assign(const CDataObject* src) override;
   CTankahyouData& operator=(const CDataObject& src) override;
@@ -41,7 +48,8 @@ class CTankahyouData : public CDataItem {
   void assignFrom(const CDataItem* other) override;
 
   std::string evaluate() override;
-  // The sheet calculation; gives the result of the sheet's own text.
+  // The sheet calculation; gives the result of the sheet's own text. A
+  // sheet already being calculated raises RunTimeException.
   std::string evaluateText(const std::string& context) override;
   std::unique_ptr<CTankahyouData> clone() const { return std::unique_ptr<CTankahyouData>(cloneImpl()); }
   // The item's clear, the form fields emptied, then every row but ZZ ones.
@@ -69,7 +77,13 @@ class CTankahyouData : public CDataItem {
   CTankahyouData* cloneImpl() const override;
 
  private:
+  // The walks down the rows that keep a path (OnItemPath), a bit each.
+  enum class Walk : unsigned { Calculation, Copy, Clear, StateText };
+
   void assignSheet(const CTankahyouData& other);
+  // Clones of the rows, in order; raises when the sheet is already being
+  // copied further up (it lies among its own rows).
+  std::vector<std::shared_ptr<CDataItem>> cloneRows() const;
   void becomeHost();
   // The row loop: every row's macros and amount; gives the rows' total.
   double runRows();
@@ -78,4 +92,6 @@ class CTankahyouData : public CDataItem {
   // The decorator is declared after the list it works on: it goes first.
   CDataList rows_;
   CDataListDecorator decorator_;
+  // The walks whose path holds the sheet now; a copy starts on none.
+  mutable std::uint32_t onPath_ = 0;
 };

@@ -235,6 +235,10 @@ std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::placeNewNode(std::s
     for (int id : {fid::TanaLCode, fid::TanaSCode, fid::ProductID, fid::DataCode})
       node->setFieldText(id, sheet != nullptr ? sheet->getFieldText(id) : std::string());
     node->setFieldText(fid::RowIndex, plat::intToStr(position));
+    // A copy comes unlinked: it names no sheet either, or a reload would
+    // link it to the source's.
+    if (node->getLinkedSheet() == nullptr && !node->getFieldText(fid::ChdDataCode).empty())
+      node->setFieldText(fid::ChdDataCode, std::string());
     if (sheet != nullptr) {
       sheet->getLines().add(node);
       if (sorted) sheet->getLines().sortByRowIndex();

@@ -109,11 +109,12 @@ class CSekisanDataComplex {
   // Placed by RowIndex (the list sorted and renumbered); without a sheet a
   // node of no sheet.
   std::shared_ptr<CNormalSekisanNodeData> createNode(CSekisanData* sheet, int position);
-  // A copy of the source placed by RowIndex; flags kept up.
+  // A copy of the source placed by RowIndex (linking nothing, naming
+  // nothing); flags kept up.
   std::shared_ptr<CNormalSekisanNodeData> createNodeFrom(CSekisanData* sheet, int position,
                                                          const CSekisanNodeData* source);
-  // A copy of the source (a new node without one) appended at the end;
-  // flags kept up.
+  // A copy of the source (a new node without one) appended at the end,
+  // linking and naming nothing; flags kept up.
   std::shared_ptr<CNormalSekisanNodeData> appendNode(CSekisanData* sheet, const CSekisanNodeData* source);
   // Hash := a text no line of the node's sheet holds (its parent, else the
   // sheet registered under its DataCode); no sheet: unchanged.
@@ -170,7 +171,8 @@ class CSekisanDataComplex {
   // A new registered sheet made from one foreign item (no lines).
   CNormalSekisanData* convertItem(CDataItem* item);
   // Node lines of the sheet made from the breakdown lines of a unit-price
-  // sheet (other rows stepped over).
+  // sheet (other rows stepped over); an "LL" line's node links and names a
+  // new list sheet.
   void convertRows(CSekisanData* sheet, CTankahyouData* unitSheet);
   // Node lines of the sheet made from the breakdown lines of a foreign
   // estimate sheet. A line that fails raises RunTimeException naming the
@@ -239,7 +241,8 @@ class CSekisanDataComplex {
   void deleteRecord(Module* module, CDataItem& item);
   CNormalSekisanData* copySheetTreeOnce(const CSekisanData* sheet, int options, std::set<const CDataItem*>& path);
   void registerSheetNodesOnce(CSekisanData* sheet, std::set<const CDataItem*>& seen);
-  // Links the refreshed node and saves as refreshNode says.
+  // Links the refreshed node and saves as refreshNode says; nothing is
+  // saved when the release of the node's old sheet took the new one away.
   void linkRefreshed(CSekisanNodeData& node, CSekisanData* sheet, bool made);
 
   CSekisanDataCodeMap codes_;

@@ -1,7 +1,10 @@
 #include "estimate/CSekisanNodeData.h"
 
 #include <exception>
+#include <optional>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "dataitems/CDataStack.h"
 #include "dataitems/CFieldCaption.h"
@@ -142,21 +145,38 @@ std::unique_ptr<CNormalSekisanNodeData> makeNodeCopy(const CDataItem* item) {
 
 void CNormalSekisanNodeData::assignSekisanData(const CAbstractSekisanData& source) { assignNode(nodeOf(source)); }
 
+namespace {
+
+// Cells of another object that identify an item, place a node or name the
+// sheet it links: a node copying or assigned from the object keeps its own
+// (two lines of a sheet never share a Hash, and a node names only the
+// sheet it links itself).
+constexpr std::initializer_list<int> kNodeIdentity = {fid::TanaLCode, fid::TanaSCode, fid::ProductID,
+                                                      fid::DataCode,  fid::Hash,      fid::Layer,
+                                                      fid::RowIndex,  fid::ChdDataCode};
+
+}  // namespace
+
 void CNormalSekisanNodeData::assignNode(const CNormalSekisanNodeData& source) {
   if (&source == this) return;
   linkSheet(source.getSubSheet());
+  // The source's content and link, not its place: the node stays on its
+  // own sheet with its own identity cells.
+  CDataItem* const parent = getParent();
+  std::vector<std::pair<int, std::optional<std::string>>> own;
+  for (int id : kNodeIdentity)
+    own.emplace_back(id, hasField(id) ? std::optional<std::string>(getFieldText(id)) : std::nullopt);
   CDataItem::assignItem(source);
   CAbstractSekisanData::assignSekisanData(source);
+  setParent(parent);
+  CForceEdit force;
+  for (const auto& [id, text] : own) {
+    if (text)
+      setFieldText(id, *text);
+    else
+      CDataItem::removeAtom(id);
+  }
 }
-
-namespace {
-
-// Cells of another object that identify an item or place a node: a node
-// copying the object keeps its own.
-constexpr std::initializer_list<int> kNodeIdentity = {fid::TanaLCode, fid::TanaSCode, fid::ProductID, fid::DataCode,
-                                                      fid::Hash,      fid::Layer,     fid::RowIndex};
-
-}  // namespace
 
 void CNormalSekisanNodeData::mergeItem(const CDataItem& other) {
   if (&other == this) return;
@@ -355,6 +375,9 @@ void CNormalSekisanNodeData::refuseLink(const CSekisanData* sheet) const {
 void CNormalSekisanNodeData::linkSheet(CSekisanData* sheet) {
   refuseLink(sheet);
   link(sheet);
+  // From here the node's flags are the new sheet's: a fixed sheet would
+  // refuse the node its take-over and the name of its link.
+  CForceEdit force;
   if (CLinkageListInterface* linked = getLinkedSheet()) {
     takeSource(linked);
     setFieldText(fid::ChdDataCode, linked->getFieldText(fid::DataCode));

@@ -80,11 +80,14 @@ class CNormalSekisanNodeData : public CSekisanNodeData {
   }
   void assignSekisanData(const CAbstractSekisanData& source) override;
   // Own text, roundings and cells of the object (not its identity and
-  // place cells; its fixed flags last), then both splits take the object.
+  // place cells, nor the name of its link; its fixed flags last), then both
+  // splits take the object.
   void mergeItem(const CDataItem& other) override;
   // Under force edit: mergeItem's item part, then split by split.
   void copySekisanData(const CAbstractSekisanData& source) override;
-  // Links to the source's sub-sheet, then takes its item part and splits.
+  // Links to the source's sub-sheet, then takes its item part and splits;
+  // the node keeps its parent and its identity and place cells (Hash,
+  // codes, RowIndex, Layer).
   void assignNode(const CNormalSekisanNodeData& source);
   std::unique_ptr<CNormalSekisanNodeData> clone() const {
     return std::unique_ptr<CNormalSekisanNodeData>(cloneImpl());
@@ -141,8 +144,8 @@ class CNormalSekisanNodeData : public CSekisanNodeData {
   // Only an estimate sheet of data type 6.
   void linkItem(CDataItem* item) override;
   CSekisanData* getSubSheet() const override;
-  // Links and takes the sheet over (ChdDataCode = its DataCode); none
-  // unlinks. A cycle is refused before anything changes.
+  // Links and takes the sheet over (ChdDataCode = its DataCode), a fixed
+  // sheet too; none unlinks. A cycle is refused before anything changes.
   void linkSheet(CSekisanData* sheet) override;
   void retakeSource() override;
   // Identity, header and, split by split, reference and prices of the

@@ -230,7 +230,10 @@ void CSekisanDataComplex::convertRows(CSekisanData* sheet, CTankahyouData* unitS
     if (line->getKind() == kinds::LL) {
       linked = createListData();
       if (linked == nullptr) return;
+      // Linked without taking the new sheet over (its header comes from
+      // the node), but named: a reload links by that name.
       node->setLinkOnly(linked);
+      node->setFieldText(fid::ChdDataCode, linked->getFieldText(fid::DataCode));
       node->sendToLinked();
     } else {
       linked = convertListItem(line->getReference());
@@ -330,7 +333,12 @@ CSekisanData* CSekisanDataComplex::convertData(const CDataItem* item) {
 void CSekisanDataComplex::linkRefreshed(CSekisanNodeData& node, CSekisanData* sheet, bool made) {
   if (sheet == nullptr) return;
   const std::shared_ptr<CDataItem> keep = estimate_walks::shareOf(&node);
+  // Releasing the node's old sheet may take the new one with it (a tree
+  // that loops back): both are held, and what the release removed is not
+  // written back.
+  const std::shared_ptr<CDataItem> keepSheet = estimate_walks::shareOf(sheet);
   linkNode(&node, sheet);
+  if (node.getSubSheet() != sheet || !isRegistered(sheet)) return;
   if (made)
     saveSheetTree(sheet);
   else

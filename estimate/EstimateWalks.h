@@ -3,11 +3,11 @@
 // the path of a walk down or up the tree, a share of an item held by
 // address, and work in one split.
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include "dataitems/CDataList.h"
 #include "dataitems/CSplitList.h"
+#include "dataitems/ItemPath.h"
 #include "dataitems/ItemState.h"
 #include "estimate/CSekisanData.h"
 #include "estimate/CSekisanNodeData.h"
@@ -35,34 +35,12 @@ void forEachLineNode(const CDataList& lines, Visit visit) {
 }
 
 // A sheet entered by a recursive walk of the tree, for the scope of the
-// visit. The sheets a walk is inside form its path; links that loop back
-// would bring the walk to one of them again and round for ever, so a walk
-// skips a sheet already on its path (entered() false). The sheet is held
-// meanwhile and leaves the path on every way out.
-class OnPath {
+// visit: the walk's own path (OnItemPath). A walk skips a sheet already on
+// its path (entered() false).
+class OnPath : public OnItemPath {
  public:
   OnPath(const CSekisanData& sheet, SheetWalk walk)
-      : sheet_(sheet), bit_(std::uint32_t{1} << static_cast<unsigned>(walk)), entered_((sheet.onPath_ & bit_) == 0) {
-    if (!entered_) return;
-    keep_ = shareOf(&sheet);
-    if (!keep_) alive_ = CItemRef(const_cast<CSekisanData*>(&sheet));
-    sheet.onPath_ |= bit_;
-  }
-  ~OnPath() {
-    if (entered_ && (keep_ || alive_.get() != nullptr)) sheet_.onPath_ &= ~bit_;
-  }
-  OnPath(const OnPath&) = delete;
-  OnPath& operator=(const OnPath&) = delete;
-
-  bool entered() const { return entered_; }
-
- private:
-  const CSekisanData& sheet_;
-  const std::uint32_t bit_;
-  const bool entered_;
-  std::shared_ptr<CDataItem> keep_;
-  // A sheet no share holds is looked up before it leaves the path.
-  CItemRef alive_;
+      : OnItemPath(sheet, sheet.onPath_, static_cast<unsigned>(walk)) {}
 };
 
 // Whether the item has a split of the index.

@@ -387,6 +387,154 @@ TEST_F(SheetTest, AssignedFromASheetItHoldsCopiesIt) {
   }
 }
 
+// ---------------------------------------------------- sheets among their rows
+
+const char kCalculationLoop[] = "単価表の明細が循環しているため、計算中の単価表を再び計算することはできません。";
+const char kCopyLoop[] = "単価表の明細が循環しているため、単価表を複写できません。";
+
+// A unit-price sheet that lies among its own rows, in each of the shapes
+// rows allow: the sheet itself a row, two sheets in each other's rows, the
+// sheet among the rows of the sheet a breakdown line of its stands for.
+// The rows are list kinds, so that a calculation goes down into them.
+// `root` is the sheet the cases start from, `holder` one whose rows hold
+// it. The loop is untied at the end (its shares hold each other).
+class SheetLoop {
+ public:
+  enum class Shape { Itself, EachOther, ThroughALine };
+
+  explicit SheetLoop(Shape shape) {
+    auto root = std::make_shared<CTankahyouData>();
+    root->setFieldText(fid::Meisyou, "A");
+    root->setFieldText(fid::DataCode, " 0001 ");
+    root->setFieldText(fid::Attribute, "ST");
+    root->getRows().add(amountRow("2"));
+    held_.push_back(root);
+    switch (shape) {
+      case Shape::Itself:
+        root->getRows().add(root);
+        holder = root.get();
+        break;
+      case Shape::EachOther: {
+        auto other = std::make_shared<CTankahyouData>();
+        other->setFieldText(fid::Meisyou, "B");
+        other->setFieldText(fid::Attribute, "ST");
+        other->getRows().add(root);
+        root->getRows().add(other);
+        held_.push_back(other);
+        holder = other.get();
+        break;
+      }
+      case Shape::ThroughALine: {
+        auto referred = std::make_unique<CTankahyouData>();
+        referred->setFieldText(fid::Attribute, "ST");
+        referred->getRows().add(root);
+        holder = referred.get();
+        auto line = std::make_shared<CLineData>();
+        EXPECT_EQ(line->setReference(std::move(referred)), nullptr);
+        line->setFieldText(fid::Attribute, "ST");
+        root->getRows().add(line);
+        break;
+      }
+    }
+    this->root = root.get();
+  }
+  ~SheetLoop() {
+    for (const auto& sheet : held_) sheet->getRows().clear();
+  }
+  SheetLoop(const SheetLoop&) = delete;
+  SheetLoop& operator=(const SheetLoop&) = delete;
+
+  static constexpr Shape kShapes[] = {Shape::Itself, Shape::EachOther, Shape::ThroughALine};
+  static const char* name(Shape shape) {
+    return shape == Shape::Itself ? "itself" : shape == Shape::EachOther ? "each other" : "through a line";
+  }
+
+  CTankahyouData* root = nullptr;
+  CTankahyouData* holder = nullptr;
+
+ private:
+  std::vector<std::shared_ptr<CTankahyouData>> held_;
+};
+
+// A calculation that would enter a sheet it is already inside raises, named
+// by the sheet; the calculations it was inside put everything back. The
+// loop untied, the sheet calculates again.
+TEST_F(SheetTest, ACalculationThatComesBackToItsSheetRaises) {
+  for (SheetLoop::Shape shape : SheetLoop::kShapes) {
+    SCOPED_TRACE(SheetLoop::name(shape));
+    auto other = sheetNamed("Other");
+    other->prepareScriptEnvironment();
+    {
+      SheetLoop loop(shape);
+      try {
+        loop.root->evaluate();
+        ADD_FAILURE() << "no exception";
+      } catch (const RunTimeException& e) {
+        EXPECT_EQ(e.getMessage(), std::string(kCalculationLoop) + "\r\n[0001] A");
+        EXPECT_EQ(e.getLocation().rfind("表題:A\r\n行番号[2]:", 0), 0u) << e.getLocation();
+      }
+      EXPECT_EQ(getCalcLevel(), 1u);
+      EXPECT_EQ(CDataStack::getInstance()->depth(), 0u);
+      EXPECT_EQ(host(), &other->getDecorator());
+      EXPECT_EQ(Script::CScriptFunctionParentObject::getParentObject(), other.get());
+      EXPECT_FALSE(loop.root->hasField(fid::Total));
+      // The walks down the rows end as well.
+      loop.root->setText("own");
+      loop.root->clear();
+      EXPECT_EQ(loop.root->getText(), "");
+      loop.root->clearStateText();
+
+      loop.root->getRows().remove(loop.root->getRows().sharedAt(1));
+      loop.root->getRows().at(0)->setFieldSource(fid::Kingaku, "2");
+      loop.root->setFieldText(fid::TaniSuuryou, "1");
+      EXPECT_NO_THROW(loop.root->evaluate());
+      EXPECT_EQ(loop.root->getFieldText(fid::Total), "2");
+    }
+    setScriptParentObject(nullptr);
+    Script::setDataFunctionDecorators(nullptr);
+  }
+}
+
+// Assigning to a sheet whose rows loop looks at each row once and takes the
+// source over; a copy of a looped sheet could not end: the clone, an
+// assignment from it, and one to a sheet that holds it raise and change
+// nothing.
+TEST_F(SheetTest, AssigningAndCopyingASheetAmongItsRowsEnd) {
+  for (SheetLoop::Shape shape : SheetLoop::kShapes) {
+    SCOPED_TRACE(SheetLoop::name(shape));
+    {
+      SheetLoop loop(shape);
+      auto plain = sheetNamed("plain");
+      plain->getRows().add(amountRow("4"));
+      loop.root->assign(*plain);
+      EXPECT_EQ(loop.root->getFieldText(fid::Meisyou), "plain");
+      ASSERT_EQ(loop.root->getRows().count(), 1u);
+      EXPECT_EQ(loop.root->getRows().at(0)->getFieldSource(fid::Kingaku), "4");
+    }
+    SheetLoop loop(shape);
+    auto expectCopyRefused = [&](const std::function<void()>& copy) {
+      try {
+        copy();
+        ADD_FAILURE() << "no exception";
+      } catch (const RunTimeException& e) {
+        EXPECT_EQ(e.getMessage().rfind(kCopyLoop, 0), 0u) << e.getMessage();
+      }
+    };
+    expectCopyRefused([&] { loop.root->clone(); });
+    auto target = sheetNamed("target");
+    target->getRows().add(amountRow("9"));
+    expectCopyRefused([&] { target->assign(*loop.root); });
+    EXPECT_EQ(target->getFieldText(fid::Meisyou), "target");
+    ASSERT_EQ(target->getRows().count(), 1u);
+    EXPECT_EQ(target->getRows().at(0)->getFieldSource(fid::Kingaku), "9");
+    if (loop.holder == loop.root) continue;  // itself: no change by definition
+    const std::size_t rows = loop.holder->getRows().count();
+    expectCopyRefused([&] { loop.holder->assign(*loop.root); });
+    EXPECT_EQ(loop.holder->getRows().count(), rows);
+    EXPECT_TRUE(loop.holder->getRows().find(loop.root));
+  }
+}
+
 // Rows are shared: clearing or destroying a sheet drops its own shares
 // only. A row a caller or another list still holds keeps its cells, its
 // rows and the item it stands for; a row held by the sheet alone goes.

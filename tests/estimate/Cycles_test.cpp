@@ -67,8 +67,8 @@ class Cycles : public estimate_test::EstimateTest {
     return s;
   }
 
-  // a on X, b on Y, c on Z linking X; a = b takes Y as a's parent: linking
-  // a to Z closes X -> a -> Z -> c -> X.
+  // a on X, b on Y, c on Z linking X; a = b leaves a on X (its parent):
+  // linking a to Z closes X -> a -> Z -> c -> X.
   static Standing assigned(const std::string& kind) {
     Standing s;
     SheetPtr x = makeTestSheet("X", kind, "1");
@@ -78,7 +78,7 @@ class Cycles : public estimate_test::EstimateTest {
     NodePtr b = placeNode(*y, kind, 1);
     NodePtr c = linkedNode(*z, kind, *x);
     *a = *b;
-    EXPECT_EQ(a->getParent(), y.get());
+    EXPECT_EQ(a->getParent(), x.get());
     s.sheets = {x, y, z};
     s.nodes = {a, b, c};
     s.node = a.get();
@@ -142,9 +142,10 @@ TEST_F(Cycles, ALinkToTheSheetWhoseLinesWereTakenOverIsRefused) {
 TEST_F(Cycles, ALinkAboveTheSheetOfAnAssignedNodeIsRefused) {
   Standing s = assigned("LL");
   expectRefused(s);
-  // The parent it took over from b is refused as before.
-  s.target = s.sheets[1].get();
-  expectRefused(s);
+  // b's sheet is no place of a's: linking a there closes nothing.
+  s.node->linkSheet(s.sheets[1].get());
+  EXPECT_EQ(s.node->getLinkedSheet(), s.sheets[1].get());
+  s.node->linkSheet(nullptr);
   expectTreeIntact(s);
 }
 

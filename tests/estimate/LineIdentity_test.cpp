@@ -2,14 +2,12 @@
 // sheet it links (ChdDataCode) through copies, assignments, links and the
 // import: a node that links a sheet names it, a node that links nothing
 // names nothing, and no two lines of a sheet share a Hash. Saving and
-// reloading rests on both.
-//
-// The cases marked DISABLED_ are faults the random walk found in code that
-// is being changed elsewhere; each is to be enabled with its mend.
+// reloading rests on both. Each case is a fault the random walk found.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dataitems/CLineData.h"
 #include "dataitems/CTankahyouData.h"
@@ -30,7 +28,7 @@ void expectNamesItsLink(const CSekisanNodeData& node) {
 
 // An "LL" breakdown line of a unit-price sheet becomes a node linking a new
 // list sheet (linked without taking it over): the node still names it.
-TEST_F(ContainerTest, DISABLED_AnImportedListLineNamesItsListSheet) {
+TEST_F(ContainerTest, AnImportedListLineNamesItsListSheet) {
   auto unit = std::make_unique<CTankahyouData>();
   unit->setFieldText(fid::Attribute, "ST");
   auto list = std::make_shared<CLineData>();
@@ -43,20 +41,37 @@ TEST_F(ContainerTest, DISABLED_AnImportedListLineNamesItsListSheet) {
   expectNamesItsLink(*nodesOf(made)[0]);
 }
 
-// Assigning one line of a sheet from another gives it the other's content
-// and link, not the other's place in the sheet.
-TEST_F(ContainerTest, DISABLED_AssigningALineFromAnotherOfItsSheetKeepsTheHashesApart) {
+// Assigning one line from another gives it the other's content and link,
+// not the other's place: its sheet, Hash, codes, row and layer stay.
+TEST_F(ContainerTest, AssigningALineFromAnotherOfItsSheetKeepsTheHashesApart) {
   CNormalSekisanData* s = sheet("SD", "s");
-  std::shared_ptr<CNormalSekisanNodeData> a = node(s, "SD");
-  std::shared_ptr<CNormalSekisanNodeData> b = node(s, "SD", sheet("SD", "sub"));
-  *a = *b;
-  EXPECT_EQ(a->getSubSheet(), b->getSubSheet());
-  EXPECT_NE(a->getFieldText(fid::Hash), b->getFieldText(fid::Hash));
+  CNormalSekisanData* elsewhere = sheet("SD", "elsewhere");
+  for (CNormalSekisanData* from : {s, elsewhere}) {
+    SCOPED_TRACE(from == s ? "same sheet" : "another sheet");
+    std::shared_ptr<CNormalSekisanNodeData> a = node(s, "SD");
+    std::shared_ptr<CNormalSekisanNodeData> b = node(from, "SD", sheet("SD", "sub"));
+    node(from, "SD");  // b's row differs from a's
+    {
+      CForceEdit force;
+      b->setFieldText(fid::Layer, "3");
+      b->setFieldText(fid::Meisyou, "b's");
+    }
+    const std::vector<int> place = {fid::Hash, fid::DataCode, fid::RowIndex, fid::Layer};
+    std::vector<std::string> before;
+    for (int id : place) before.push_back(a->getFieldText(id));
+    *a = *b;
+    EXPECT_EQ(a->getSubSheet(), b->getSubSheet());
+    expectNamesItsLink(*a);
+    EXPECT_EQ(a->getFieldText(fid::Meisyou), "b's");
+    EXPECT_EQ(a->getParent(), s);
+    for (std::size_t i = 0; i < place.size(); ++i) EXPECT_EQ(a->getFieldText(place[i]), before[i]) << place[i];
+    EXPECT_NE(a->getFieldText(fid::Hash), b->getFieldText(fid::Hash));
+  }
 }
 
 // Copying another node's content into a linked node (copySekisanData,
 // mergeItem) leaves its link, and so the name of its link.
-TEST_F(ContainerTest, DISABLED_CopyingAnotherNodesContentKeepsTheNameOfTheLink) {
+TEST_F(ContainerTest, CopyingAnotherNodesContentKeepsTheNameOfTheLink) {
   CNormalSekisanData* s = sheet("SD", "s");
   CNormalSekisanData* y = sheet("SD", "y");
   std::shared_ptr<CNormalSekisanNodeData> a = node(s, "SD", y);
@@ -70,8 +85,9 @@ TEST_F(ContainerTest, DISABLED_CopyingAnotherNodesContentKeepsTheNameOfTheLink) 
 }
 
 // A link to a fixed sheet: the node's own writes are refused from then on
-// (its fixed flag is its sub-sheet's), but the link names the sheet.
-TEST_F(ContainerTest, DISABLED_ALinkToAFixedSheetNamesIt) {
+// (its fixed flag is its sub-sheet's), but the link names the sheet and
+// takes it over.
+TEST_F(ContainerTest, ALinkToAFixedSheetNamesIt) {
   CNormalSekisanData* s = sheet("SD", "s");
   CNormalSekisanData* fixed = sheet("SD", "fixed");
   fixed->setFixedTree(true);
@@ -79,14 +95,17 @@ TEST_F(ContainerTest, DISABLED_ALinkToAFixedSheetNamesIt) {
   viaNode->linkSheet(fixed);
   EXPECT_EQ(viaNode->getSubSheet(), fixed);
   expectNamesItsLink(*viaNode);
+  EXPECT_EQ(viaNode->getFieldText(fid::Meisyou), "fixed");
   std::shared_ptr<CNormalSekisanNodeData> viaContainer = node(s, "SD");
   complex_->linkNode(viaContainer.get(), fixed);
   expectNamesItsLink(*viaContainer);
+  viaContainer->setFieldText(fid::Meisyou, "refused");
+  EXPECT_EQ(viaContainer->getFieldText(fid::Meisyou), "fixed");
 }
 
 // A copy of a linked line placed by the container (createNodeFrom,
 // appendNode) is not linked; it names no sheet either.
-TEST_F(ContainerTest, DISABLED_APlacedCopyOfALinkedLineNamesWhatItLinks) {
+TEST_F(ContainerTest, APlacedCopyOfALinkedLineNamesWhatItLinks) {
   CNormalSekisanData* s = sheet("SD", "s");
   std::shared_ptr<CNormalSekisanNodeData> linked = node(s, "SD", sheet("SD", "sub"));
   std::shared_ptr<CNormalSekisanNodeData> placed = complex_->createNodeFrom(s, 1, linked.get());
@@ -100,8 +119,9 @@ TEST_F(ContainerTest, DISABLED_APlacedCopyOfALinkedLineNamesWhatItLinks) {
 // A row refreshed from a registered sheet in a tree that loops back into
 // itself (a link made past the refusal, through the node side's own link):
 // releasing the row's old sheet takes the new one with it, and the refresh
-// goes on to save a sheet that is gone. The refresh holds what it saves.
-TEST_F(ContainerTest, DISABLED_ARefreshWhoseOldSheetTakesTheNewOneWithItUsesNoFreedSheet) {
+// goes on to save a sheet that is gone. The refresh holds what it saves,
+// and writes back nothing the release deleted.
+TEST_F(ContainerTest, ARefreshWhoseOldSheetTakesTheNewOneWithItUsesNoFreedSheet) {
   CNormalSekisanData* o = sheet("SD", "o");
   CNormalSekisanData* u = sheet("SD", "u");
   CNormalSekisanData* p = sheet("SD", "p");
@@ -110,6 +130,10 @@ TEST_F(ContainerTest, DISABLED_ARefreshWhoseOldSheetTakesTheNewOneWithItUsesNoFr
   std::shared_ptr<CNormalSekisanNodeData> l = node(p, "SD");
   l->CLinkageInterface::link(o);  // o -> p -> l -> o
   ASSERT_TRUE(p->getLines().find(l.get()));
+  const std::string released = code(o), refreshed = code(u);
+  log_.clear();
   p->getLines().updateCurrent(u);  // heap-use-after-free under ASan before the mend
-  EXPECT_EQ(complex_->findSheet(code(o)), nullptr);
+  EXPECT_EQ(complex_->findSheet(released), nullptr);
+  EXPECT_EQ(complex_->findSheet(refreshed), nullptr);
+  for (const std::string& entry : log_) EXPECT_EQ(entry.find(" write "), std::string::npos) << entry;
 }

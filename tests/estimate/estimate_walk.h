@@ -317,29 +317,11 @@ inline std::vector<double> Graph::reachCounts() const {
 
 // Faults the walk found that wait for their mend elsewhere: while a flag is
 // on, the walk does not take the step that shows that fault (and so goes on
-// to find others). Strict() takes every step again.
+// to find others). Strict() takes every step again. None waits now; a
+// finding whose mend is not at hand gets a flag here, and the step that
+// shows it asks for the flag.
 struct Steering {
-  // An "LL" breakdown line imported from a unit-price sheet links its new
-  // list sheet without naming it (ChdDataCode stays empty).
-  bool importedListLines = true;
-  // *a = *b gives a the Hash of b: two lines of one sheet may share it.
-  bool assignedHashes = true;
-  // copySekisanData and mergeItem copy the source's ChdDataCode over the
-  // linked node's own.
-  bool copiedLinkNames = true;
-  // A link to a fixed sheet names the sheet linked before (the node's own
-  // write of ChdDataCode is refused by the fixed flag it just took on).
-  bool fixedLinks = true;
-  // A copy of a linked line placed by createNodeFrom or appendNode links
-  // nothing but names the source's sheet.
-  bool placedCopies = true;
-  // A row refreshed (reconnect, update) in a tree that loops back into
-  // itself through a forged link: releasing the row's old sheet can free
-  // the new one, which the refresh then saves. Steered: the calculation
-  // over a forged loop runs without the container, so rows stay as they are.
-  bool refreshOnForgedLoops = true;
-
-  static Steering strict() { return {false, false, false, false, false, false}; }
+  static Steering strict() { return {}; }
 };
 
 class Walk {
@@ -434,19 +416,6 @@ class Walk {
   static std::string runMacro(const std::string& text);
   // Whether a link to the target keeps the walks within kPathBudget.
   bool withinBudget(const Graph& g, const CDataItem* node, const CDataItem* target);
-  // Whether b's Hash is that of another line on a sheet that holds a.
-  static bool sharesAHashWith(const Graph& g, const CDataItem* a, const CDataItem* b) {
-    const std::string hash = plat::cp932::trim(b->getFieldText(fid::Hash));
-    auto it = g.holders.find(a);
-    if (it == g.holders.end()) return false;
-    for (int h : it->second) {
-      const CDataList& lines = g.sheets[static_cast<std::size_t>(h)]->getLines();
-      for (std::size_t i = 0; i < lines.count(); ++i)
-        if (lines.at(i) != nullptr && lines.at(i) != a && plat::cp932::trim(lines.at(i)->getFieldText(fid::Hash)) == hash)
-          return true;
-    }
-    return false;
-  }
   // The split texts of every item (Tanka and BkupTanka of both splits).
   std::string splitFingerprint(const Graph& g);
 
@@ -743,9 +712,6 @@ inline std::string Walk::newNode() {
   if (sheet->getLines().count() >= kMaxLines) return "newNode: " + name(sheet) + " is full";
   const Graph g = graph();
   CSekisanNodeData* source = choose_.chance(30) ? pickNode(g) : nullptr;
-  if (source != nullptr && steer.placedCopies &&
-      (source->getSubSheet() != nullptr || !plat::cp932::trim(source->getFieldText(fid::ChdDataCode)).empty()))
-    source = nullptr;
   const std::string from = source != nullptr ? " from " + name(source) : std::string();
   const int position = 1 + choose_.below(static_cast<int>(sheet->getLines().count()) + 2);
   std::shared_ptr<CNormalSekisanNodeData> node;
@@ -863,7 +829,6 @@ inline std::string Walk::assignNode() {
       if (a != b && sub != nullptr && !g.closesCycle(a, sub) && !withinBudget(g, a, sub))
         return "assignNode: too big";
       if (a != b && (sub == top() || sub == dust())) return "assignNode: source links a fixed sheet";
-      if (a != b && steer.assignedHashes && sharesAHashWith(g, a, b)) return "assignNode: steered (Hash)";
       const bool cycle = a != b && g.closesCycle(a, sub);
       const std::string text = "*" + name(a) + " = *" + name(b) + (cycle ? " (closes a cycle)" : "");
       doing(text);
@@ -893,8 +858,6 @@ inline std::string Walk::assignNode() {
     }
     default: {
       const std::string text = name(a) + "->copySekisanData(" + name(b) + ")";
-      if (steer.copiedLinkNames && b->getFieldText(fid::ChdDataCode) != a->getFieldText(fid::ChdDataCode))
-        return "copySekisanData: steered (link name)";
       a->copySekisanData(*b);
       return text;
     }
@@ -1052,7 +1015,6 @@ inline std::string Walk::refreshRow() {
       unit->setFieldText(fid::Attribute, "ST");
       unit->setFieldText(fid::Meisyou, "unit sheet");
       for (const char* k : {"SD", "LL"}) {
-        if (steer.importedListLines && std::string(k) == "LL") continue;
         auto line = std::make_shared<CLineData>();
         if (std::string(k) == "SD") {
           auto reference = std::make_unique<CStdData>(1);
@@ -1277,7 +1239,7 @@ inline std::string Walk::sheetFlags() {
   CSekisanData* sheet = pickRegistered(false);
   if (sheet == nullptr) return "flags: no sheet";
   const bool on = choose_.chance(40);
-  if (choose_.chance(50) && !(on && steer.fixedLinks)) {
+  if (choose_.chance(50)) {
     sheet->setFixedTree(on);
     return "setFixedTree(" + std::string(on ? "on" : "off") + ") " + name(sheet);
   }
@@ -1334,14 +1296,7 @@ inline std::string Walk::rawCycle() {
     case 5: from->setFixedTree(false); break;
     case 6: node->setLayer(0); break;
     case 7: from->setDirty(); break;
-    default: {
-      struct Uninstalled {
-        CSekisanDataComplex* complex;
-        ~Uninstalled() { setSekisanDataComplex(complex); }
-      } uninstalled{&complex()};
-      if (steer.refreshOnForgedLoops) setSekisanDataComplex(nullptr);
-      return text + ": " + guarded([&] { return from->evaluate(); });
-    }
+    default: return text + ": " + guarded([&] { return from->evaluate(); });
   }
   return text;
 }
