@@ -213,6 +213,13 @@ class CScriptVariableObject : public CScriptObject {
   }
   // The value stored under the name, or none.
   CScriptObject* storedValue() const { return stored(); }
+  // Where the current map of the scope holds the name's value (valid until
+  // that map next changes); none for a name it does not hold, and for the
+  // job scope.
+  std::unique_ptr<CScriptObject>* storage() const {
+    CScriptVariableManager* manager = scope_ != scopeJob ? detail::scopeManagers[scope_] : nullptr;
+    return manager ? manager->current().slot(symbol_) : nullptr;
+  }
   // The value stored under the name, or the variable's own NULL.
   CScriptObject* value() {
     CScriptObject* value = stored();

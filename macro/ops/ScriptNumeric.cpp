@@ -1,6 +1,8 @@
 #include "macro/ops/ScriptNumeric.h"
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 #include "foundation/TextUtils.h"
@@ -72,17 +74,17 @@ std::optional<double> canonicalNumber(double value) {
   if (!std::isfinite(value)) return std::nullopt;
   if (!(value > -kLimit && value < kLimit)) return value;
   if (value == 0.0) return 0.0;
-  // value = mantissa / 2^shift exactly, the mantissa below 2^53; the
+  // value = mantissa / 2^shift exactly, the mantissa below 2^53 (read from
+  // the bits: a subnormal's shift is far beyond 87 and gives 0); the
   // decimals stay below 2^19 * 10^10 < 2^53, exact as a double.
-  int exponent = 0;
-  const double fraction = std::frexp(value, &exponent);
-  const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
-  const int shift = 53 - exponent;
-  const bool negative = mantissa < 0;
-  const unsigned __int128 scaled =
-      static_cast<unsigned __int128>(negative ? -mantissa : mantissa) * 10000000000ULL;  // below 2^87
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const bool negative = (bits >> 63) != 0;
+  const int shift = 1075 - biased;
   std::uint64_t decimals = 0;
-  if (shift <= 87) {
+  if (biased != 0 && shift <= 87) {
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 10000000000ULL;  // below 2^87
     // shift is at least 34 here: the quotient fits 64 bits.
     const unsigned __int128 quotient = scaled >> shift;
     const unsigned __int128 rest = scaled - (quotient << shift);
