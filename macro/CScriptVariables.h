@@ -159,6 +159,10 @@ namespace detail {
 // the job scope's, set while the managers exist.
 inline CScriptVariableManager* scopeManagers[scopeJob] = {};
 inline CScriptJobVariableManager* jobManager = nullptr;
+// Counts the changes of where the current maps keep values (a name added,
+// a map cleared, a scope pushed or popped): a slot looked up stays valid
+// while the count stays.
+inline std::uint64_t mapLayoutChanges = 0;
 }  // namespace detail
 
 // ---- variable objects

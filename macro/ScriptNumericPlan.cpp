@@ -81,14 +81,16 @@ const CScriptParse* listElements(const CScriptVariableObject& variable) {
 struct CScriptNumericPlan::Builder {
   CScriptNumericPlan& plan;
   std::uint8_t leaf(CScriptObject& node) {
+    const auto index = static_cast<std::uint8_t>(plan.leaves_.size());
     if (node.hasPlainText()) {
       plan.leaves_.push_back({nullptr, &node, node.numberValue()});
     } else {
       plan.leaves_.push_back({static_cast<const CScriptVariableObject*>(&node), nullptr, 0.0});
-      ++plan.variables_;
+      plan.variables_.push_back(index);
     }
-    return static_cast<std::uint8_t>(plan.leaves_.size() - 1);
+    return index;
   }
+  // Steps are numbered from kLeaves until the leaves are counted.
   std::uint8_t step(CScriptObject& node, std::uint8_t left, std::uint8_t right, ValueType type,
                     const CScriptObject* list) {
     plan.steps_.push_back({static_cast<CScriptOperatorObject*>(&node), node.getKind(), left, right, type,
@@ -106,6 +108,15 @@ struct CScriptNumericPlan::Builder {
     const std::uint8_t left = add(*node.getLeft());
     const std::uint8_t right = add(*node.getRight());
     return step(node, left, right, isComparison(node.getKind()) ? ValueType::truth : ValueType::number, nullptr);
+  }
+  void build(CScriptObject& top) {
+    add(top);
+    // Step results follow the leaves.
+    const auto shift = static_cast<std::uint8_t>(kLeaves - plan.leaves_.size());
+    for (Step& step : plan.steps_) {
+      if (step.left >= kLeaves) step.left = static_cast<std::uint8_t>(step.left - shift);
+      if (step.right >= kLeaves) step.right = static_cast<std::uint8_t>(step.right - shift);
+    }
   }
 };
 
@@ -133,7 +144,7 @@ void CScriptNumericPlan::planTree(CScriptObject& root) {
       if (leaves > 0 && leaves <= kLeaves) {
         auto plan = std::unique_ptr<CScriptNumericPlan>(new CScriptNumericPlan());
         plan->ordering_ = isOrdering(top->getKind());
-        Builder{*plan}.add(*top);
+        Builder{*plan}.build(*top);
         if (statement) plan->target_ = static_cast<CScriptVariableObject*>(&left);
         static_cast<CScriptOperatorObject*>(node)->setPlan(std::move(plan));
         continue;
@@ -144,29 +155,32 @@ void CScriptNumericPlan::planTree(CScriptObject& root) {
   }
 }
 
-bool CScriptNumericPlan::lookUp(void** frame, CScriptState& state) const {
-  frame[1] = target_ ? target_->storage() : nullptr;
-  void** at = frame + 2;
-  for (const Leaf& leaf : leaves_)
-    if (leaf.variable && !(*at++ = leaf.variable->storage())) return false;
-  void** lists = at + steps_.size();
+bool CScriptNumericPlan::lookUp(Cell* frame, CScriptState& state) const {
+  frame[1].stored = target_ ? target_->storage() : nullptr;
+  Cell* at = frame + 2;
+  for (std::uint8_t leaf : variables_)
+    if (!((at++)->stored = leaves_[leaf].variable->storage())) return false;
+  Cell* lists = at + steps_.size();
   for (const Step& step : steps_) {
     // A held result is taken as it is when its run would write it in place.
     const CScriptSlot& slot = state.slot(step.op->slot());
     CScriptObject* held = slot.held.get();
-    *at++ = held && !slot.fresh && held->valueType() == step.type ? held : nullptr;
-    *lists++ = step.kind == kindAt ? const_cast<CScriptParse*>(listElements(*step.list)) : nullptr;
+    (at++)->held = held && !slot.fresh && held->valueType() == step.type ? held : nullptr;
+    (lists++)->elements = step.kind == kindAt ? listElements(*step.list) : nullptr;
   }
+  Cell* values = frame + valuesAt();
+  for (std::size_t i = 0; i < leaves_.size(); ++i)
+    if (!leaves_[i].variable) values[i].value = leaves_[i].number;
   return true;
 }
 
 CScriptObject* CScriptNumericPlan::run(CScriptState& state) const {
   if (!on() || !CScriptDepthGuard::roomFor(1)) return nullptr;
-  void* frame[kFrame];
+  Cell frame[kFrame];
   return lookUp(frame, state) ? runWith(frame, state, nullptr) : nullptr;
 }
 
-CScriptObject* CScriptNumericPlan::runWith(void** frame, CScriptState& state, Loop* loop) const {
+CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loop* loop) const {
   // What an ordering reads besides its operands.
   if (ordering_) {
     if (!loop || loop->debugLevelPlain_ < 0) {
@@ -179,101 +193,103 @@ CScriptObject* CScriptNumericPlan::runWith(void** frame, CScriptState& state, Lo
   }
   // Every leaf read, and every "@" element found, before anything is
   // written.
-  double values[3 * kLeaves];
-  CScriptObject* value = nullptr;
-  auto** stored = reinterpret_cast<std::unique_ptr<CScriptObject>**>(frame + 2);
-  for (std::size_t i = 0, count = leaves_.size(); i < count; ++i) {
-    const Leaf& leaf = leaves_[i];
-    if (!leaf.variable) {
-      value = leaf.literal;
-      values[i] = leaf.number;
-      continue;
-    }
-    value = (*stored++)->get();
-    if (!value || !isNumber(*value)) return nullptr;
-    values[i] = value->numberValue();
+  const std::size_t variables = variables_.size();
+  const std::size_t steps = steps_.size();
+  Cell* const values = frame + 2 + variables + 2 * steps;
+  CScriptObject* result = leaves_[0].literal;
+  for (std::size_t i = 0; i < variables; ++i) {
+    result = frame[2 + i].stored->get();
+    if (!result || !isNumber(*result)) return nullptr;
+    values[variables_[i]].value = result->numberValue();
   }
   const Step* const first = steps_.data();
-  const std::size_t steps = steps_.size();
-  auto** held = reinterpret_cast<CScriptObject**>(frame + 2 + variables_);
+  Cell* const held = frame + 2 + variables;
   CScriptObject* chosen[2 * kLeaves];
   if (reads_) {
-    auto* lists = reinterpret_cast<const CScriptParse* const*>(frame + 2 + variables_ + steps);
+    const Cell* lists = held + steps;
     for (std::size_t i = 0; i < steps; ++i) {
       if (first[i].kind != kindAt) continue;
-      const CScriptParse* parse = lists[i];
-      const std::size_t position = parse ? CScriptListObject::positionOf(values[first[i].right], parse->size()) : 0;
+      const CScriptParse* parse = lists[i].elements;
+      const std::size_t position =
+          parse ? CScriptListObject::positionOf(values[first[i].right].value, parse->size()) : 0;
       CScriptObject* element = position ? parse->element(position - 1) : nullptr;
       if (!element || !element->hasPlainText() || element->valueType() != ValueType::number) return nullptr;
       chosen[i] = element;
     }
   }
-  // A lone leaf is the value itself.
-  CScriptObject* result = value;
-  double* out = values + kLeaves;
+  // A lone leaf is its own value.
+  Cell* out = values + leaves_.size();
   for (std::size_t i = 0; i < steps; ++i, ++out) {
     const Step& step = first[i];
-    const double l = values[step.left];
-    const double r = values[step.right];
-    result = held[i];
+    result = held[i].held;
     if (step.kind == kindAt) {
       // The element's copy, as "@" keeps it.
       if (result)
         result->takeValueOf(*chosen[i]);
       else
-        held[i] = result = &step.op->writeCopy(state, *chosen[i]);
-      *out = result->numberValue();
+        held[i].held = result = &step.op->writeCopy(state, *chosen[i]);
+      out->value = result->numberValue();
       continue;
     }
-    if (!result) held[i] = result = &step.op->resultObject(state);
+    if (!result) held[i].held = result = &step.op->resultObject(state);
+    const double l = values[step.left].value;
+    const double r = values[step.right].value;
     switch (step.kind) {
-      case kindPlus: *out = result->setNumberValue(l + r); break;
-      case kindMinus: *out = result->setNumberValue(l - r); break;
-      case kindMultiply: *out = result->setNumberValue(l * r); break;
-      case kindDivide: *out = result->setNumberValue(ops::divide(l, r)); break;
+      case kindPlus: out->value = result->setNumberValue(l + r); break;
+      case kindMinus: out->value = result->setNumberValue(l - r); break;
+      case kindMultiply: out->value = result->setNumberValue(l * r); break;
+      case kindDivide: out->value = result->setNumberValue(ops::divide(l, r)); break;
       default: {
         const bool truth = ops::compareNumbers(static_cast<ops::Comparison>(step.kind - kindEqual), l, r);
         result->setTruthValue(truth);
-        *out = truth ? 1.0 : 0.0;
+        out->value = truth ? 1.0 : 0.0;
       }
     }
   }
   if (!target_) return result;
   // As "=" stores a plain value: in place when the variable holds one of
   // its class.
-  auto* at = static_cast<std::unique_ptr<CScriptObject>*>(frame[1]);
-  CScriptObject* old = at ? at->get() : nullptr;
+  CScriptObject* old = frame[1].stored ? frame[1].stored->get() : nullptr;
   if (old && copiesInPlace(*old, *result)) {
     old->takeValueOf(*result);
   } else {
     target_->writeValue(*result);
-    if (loop) loop->changed();
+    if (loop) loop->mapsMayHaveChanged();
   }
   return target_;
 }
 
 // ---- loops
 
+void CScriptNumericPlan::Loop::changed() {
+  ++stretch_;
+  layout_ = detail::mapLayoutChanges;
+  debugLevelPlain_ = -1;
+}
+
 CScriptState& CScriptNumericPlan::Loop::elements(int group, CScriptListInterface& list, CScriptState& state) {
   const CScriptSlot& slot = state.slot(list.slot());
-  const bool kept = slot.inner && !slot.inner->replayDue();
-  CScriptState& elements = list.elementsIn(state);
-  if (kept && records_[group] == &elements) return elements;
-  // A record made (again): the group's frames are laid out anew, and
+  CScriptState* elements = slot.inner.get();
+  if (elements && !elements->replayDue()) {
+    if (records_[group] == elements) return *elements;
+  } else {
+    elements = &list.elementsIn(state);
+  }
+  // Another record, or one made again: its frames are laid out anew, and
   // making it may have named variables, so nothing looked up stands.
   changed();
-  records_[group] = &elements;
-  offsets_[group].clear();
-  pointers_[group].clear();
-  const CScriptParse& parse = *elements.parse();
+  records_[group] = elements;
+  entries_[group].clear();
+  cells_[group].clear();
+  const CScriptParse& parse = *elements->parse();
   for (std::size_t i = 0; i < parse.size(); ++i) {
-    const CScriptObject& element = *parse.element(i);
+    CScriptObject* element = parse.element(i);
     const CScriptNumericPlan* plan =
-        element.getCategory() == categoryOperator ? static_cast<const CScriptOperatorObject&>(element).plan() : nullptr;
-    offsets_[group].push_back(plan ? static_cast<std::uint32_t>(pointers_[group].size()) : kNone);
-    if (plan) pointers_[group].resize(pointers_[group].size() + plan->frameSize(), nullptr);
+        element->getCategory() == categoryOperator ? static_cast<const CScriptOperatorObject*>(element)->plan() : nullptr;
+    entries_[group].push_back({element, plan, cells_[group].size()});
+    if (plan) cells_[group].resize(cells_[group].size() + plan->frameSize());
   }
-  return elements;
+  return *elements;
 }
 
 // A group's run as CScriptListInterface::runElements does it. Its guard
@@ -289,38 +305,42 @@ struct CScriptNumericPlan::GroupGuard {
   }
 };
 
-CScriptObject* CScriptNumericPlan::runElement(Loop& loop, int group, std::size_t index, CScriptState& elements,
-                                              GroupGuard& guard) {
-  CScriptObject& element = *elements.parse()->element(index);
-  if (const std::uint32_t offset = loop.offsets_[group][index]; offset != Loop::kNone) {
-    const CScriptNumericPlan& plan = *static_cast<CScriptOperatorObject&>(element).plan();
-    void** frame = loop.pointers_[group].data() + offset;
-    if (reinterpret_cast<std::uintptr_t>(frame[0]) == loop.stretch_ || plan.lookUp(frame, elements)) {
-      frame[0] = reinterpret_cast<void*>(loop.stretch_);
-      if (CScriptObject* result = plan.runWith(frame, elements, &loop)) return result;
+CScriptObject* CScriptNumericPlan::Loop::run(int group, const Entry& entry, CScriptState& elements,
+                                             GroupGuard& guard) {
+  if (entry.plan) {
+    Cell* frame = cells_[group].data() + entry.frame;
+    if (frame[0].stretch == stretch_ || entry.plan->lookUp(frame, elements)) {
+      frame[0].stretch = stretch_;
+      if (CScriptObject* result = entry.plan->runWith(frame, elements, this)) return result;
     }
   }
+  // The tree runs it. Its own held results may change class, anything may
+  // have set "$DebugLevel", and the maps may have changed; no other
+  // element's held results change (nothing else runs this record's
+  // elements), and the records are checked every round.
   guard.open();
-  CScriptObject* result = element.run(elements);
-  loop.changed();
+  CScriptObject* result = entry.element->run(elements);
+  if (entry.plan) cells_[group][entry.frame].stretch = 0;
+  debugLevelPlain_ = -1;
+  mapsMayHaveChanged();
   return result;
 }
 
 CScriptObject* CScriptNumericPlan::runCondition(Loop& loop, CScriptParenthesisObject& test, CScriptState& state) {
   CScriptState& elements = loop.elements(0, test, state);
   GroupGuard guard{test.getLine(), "CScriptParenthesisObject::exec()", {}};
-  const std::size_t count = loop.offsets_[0].size();
-  if (count == 0) return nullptr;
-  for (std::size_t i = 0; i + 1 < count; ++i) runElement(loop, 0, i, elements, guard);
-  CScriptObject* result = runElement(loop, 0, count - 1, elements, guard);
-  CScriptObject* last = elements.parse()->element(count - 1);
-  return last->runGivesResult() ? result : last->resultIn(elements);
+  const std::vector<Loop::Entry>& entries = loop.entries_[0];
+  if (entries.empty()) return nullptr;
+  for (std::size_t i = 0; i + 1 < entries.size(); ++i) loop.run(0, entries[i], elements, guard);
+  const Loop::Entry& last = entries.back();
+  CScriptObject* result = loop.run(0, last, elements, guard);
+  return last.element->runGivesResult() ? result : last.element->resultIn(elements);
 }
 
 void CScriptNumericPlan::runBody(Loop& loop, CScriptClosureObject& body, CScriptState& state) {
   CScriptState& elements = loop.elements(1, body, state);
   GroupGuard guard{body.getLine(), "CScriptClosureObject::exec()", {}};
-  for (std::size_t i = 0, count = loop.offsets_[1].size(); i < count; ++i) runElement(loop, 1, i, elements, guard);
+  for (const Loop::Entry& entry : loop.entries_[1]) loop.run(1, entry, elements, guard);
 }
 
 }  // namespace Script

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "macro/CScriptObject.h"
+#include "macro/CScriptVariables.h"
 
 namespace Script {
 
@@ -35,6 +36,7 @@ class CScriptVariableObject;
 class CScriptParenthesisObject;
 class CScriptClosureObject;
 class CScriptListInterface;
+class CScriptParse;
 
 class CScriptNumericPlan {
  public:
@@ -65,21 +67,28 @@ class CScriptNumericPlan {
 
   struct Builder;
   struct GroupGuard;
-  void setTarget(CScriptVariableObject& target);
-  // A plan's lookups, in one array of pointers: [0] the loop's stretch
-  // they were made in, [1] where the statement's variable is stored, then
-  // where each variable leaf's value is, then each step's held result, then
-  // each step's list elements (for "@").
-  std::size_t frameSize() const { return 2 + variables_ + 2 * steps_.size(); }
+  // What a plan looks up before it runs, in one array of cells: the loop's
+  // stretch it was looked up in, where the statement's variable is stored,
+  // where each variable leaf's value is, then per step its held result and
+  // (for "@") the list's elements, then the values: the leaves' (literals
+  // written once) and the steps' results.
+  union Cell {
+    std::uintptr_t stretch;
+    std::unique_ptr<CScriptObject>* stored;
+    CScriptObject* held;
+    const CScriptParse* elements;
+    double value;
+  };
+  std::size_t heldAt() const { return 2 + variables_.size(); }
+  std::size_t valuesAt() const { return heldAt() + 2 * steps_.size(); }
+  std::size_t frameSize() const { return valuesAt() + leaves_.size() + steps_.size(); }
   // False when a variable read has no value stored (the tree reads NULL).
-  bool lookUp(void** frame, CScriptState& state) const;
-  CScriptObject* runWith(void** frame, CScriptState& state, Loop* loop) const;
-  static CScriptObject* runElement(Loop& loop, int group, std::size_t index, CScriptState& elements,
-                                   GroupGuard& guard);
+  bool lookUp(Cell* frame, CScriptState& state) const;
+  CScriptObject* runWith(Cell* frame, CScriptState& state, Loop* loop) const;
 
   // At most this many leaves (one operator fewer, and as many "@").
   static constexpr std::size_t kLeaves = 16;
-  static constexpr std::size_t kFrame = 2 + kLeaves + 4 * kLeaves;
+  static constexpr std::size_t kFrame = 2 + kLeaves + 4 * kLeaves + 3 * kLeaves;
   struct Leaf {
     const CScriptVariableObject* variable;  // a variable read as a number, or none:
     CScriptObject* literal;                 // a number literal
@@ -88,9 +97,8 @@ class CScriptNumericPlan {
   struct Step {
     CScriptOperatorObject* op;
     std::uint8_t kind;
-    // Operands: a leaf (below kLeaves) or a step's result (kLeaves + its
-    // index), in one array of values. For "@": its index, and its list
-    // variable.
+    // Operands, by value: a leaf's index, or the leaf count and a step's.
+    // For "@": its index, and its list variable.
     std::uint8_t left;
     std::uint8_t right;
     CScriptObject::ValueType type;  // of the held result
@@ -98,7 +106,8 @@ class CScriptNumericPlan {
   };
   std::vector<Leaf> leaves_;
   std::vector<Step> steps_;
-  std::size_t variables_ = 0;
+  // The variable leaves by value index, in leaf order.
+  std::vector<std::uint8_t> variables_;
   // A statement's variable.
   CScriptVariableObject* target_ = nullptr;
   bool ordering_ = false;
@@ -113,23 +122,33 @@ class CScriptNumericPlan::Loop {
 
  private:
   friend class CScriptNumericPlan;
-  // Anything but a plan storing in place ran: every lookup is made again.
-  void changed() {
-    ++stretch_;
-    debugLevelPlain_ = -1;
+  // Every lookup is made again.
+  void changed();
+  // After anything that may have added a name or changed the scopes.
+  void mapsMayHaveChanged() {
+    if (layout_ != detail::mapLayoutChanges) changed();
   }
   // The record of a group's elements (0 the condition, 1 the body), as
-  // its run takes it; the frames are laid out anew for a record made (again)
-  // since.
+  // its run takes it; its frames are laid out anew for a record made
+  // (again) since.
   CScriptState& elements(int group, CScriptListInterface& list, CScriptState& state);
-  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  struct Entry {
+    CScriptObject* element;
+    const CScriptNumericPlan* plan;
+    std::size_t frame;
+  };
+  CScriptObject* run(int group, const Entry& entry, CScriptState& elements, GroupGuard& guard);
+  // Lookups made in another stretch are made again; a stretch lasts while
+  // the maps keep their layout (the count it started at) and the groups
+  // their records.
   std::uintptr_t stretch_ = 1;
+  std::uint64_t layout_ = 0;
   // Whether "$DebugLevel" lets an ordering over numbers run its plan, once
   // asked in a stretch (-1: not yet).
   signed char debugLevelPlain_ = -1;
   const CScriptState* records_[2] = {};
-  std::vector<std::uint32_t> offsets_[2];
-  std::vector<void*> pointers_[2];
+  std::vector<Entry> entries_[2];
+  std::vector<Cell> cells_[2];
 };
 
 }  // namespace Script
