@@ -65,9 +65,7 @@ bool debugLevelPlain() {
 // of the list would make them, when taking them runs nothing that the
 // list's own run has not: its elements made under the registry in force,
 // naming no variable (a copy would declare them again).
-const CScriptParse* listElements(const CScriptVariableObject& variable) {
-  std::unique_ptr<CScriptObject>* at = variable.storage();
-  CScriptObject* list = at ? at->get() : nullptr;
+const CScriptParse* listElements(const CScriptObject* list) {
   if (!list || list->getKind() != kindList || list->getParent()) return nullptr;
   CScriptState* own = list->ownRecord();
   const CScriptState* elements = own ? own->slot(list->slot()).inner.get() : nullptr;
@@ -166,7 +164,9 @@ bool CScriptNumericPlan::lookUp(Cell* frame, CScriptState& state) const {
     const CScriptSlot& slot = state.slot(step.op->slot());
     CScriptObject* held = slot.held.get();
     (at++)->held = held && !slot.fresh && held->valueType() == step.type ? held : nullptr;
-    (lists++)->elements = step.kind == kindAt ? listElements(*step.list) : nullptr;
+    // The list itself is taken at every run: any run may store another.
+    Cell& list = *lists++;
+    if (step.kind == kindAt && !(list.stored = step.list->storage())) return false;
   }
   Cell* values = frame + valuesAt();
   for (std::size_t i = 0; i < leaves_.size(); ++i)
@@ -209,7 +209,7 @@ CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loo
     const Cell* lists = held + steps;
     for (std::size_t i = 0; i < steps; ++i) {
       if (first[i].kind != kindAt) continue;
-      const CScriptParse* parse = lists[i].elements;
+      const CScriptParse* parse = listElements(lists[i].stored->get());
       const std::size_t position =
           parse ? CScriptListObject::positionOf(values[first[i].right].value, parse->size()) : 0;
       CScriptObject* element = position ? parse->element(position - 1) : nullptr;

@@ -70,13 +70,12 @@ class CScriptNumericPlan {
   // What a plan looks up before it runs, in one array of cells: the loop's
   // stretch it was looked up in, where the statement's variable is stored,
   // where each variable leaf's value is, then per step its held result and
-  // (for "@") the list's elements, then the values: the leaves' (literals
+  // (for "@") where the list variable's value is, then the values: the leaves' (literals
   // written once) and the steps' results.
   union Cell {
     std::uintptr_t stretch;
     std::unique_ptr<CScriptObject>* stored;
     CScriptObject* held;
-    const CScriptParse* elements;
     double value;
   };
   std::size_t heldAt() const { return 2 + variables_.size(); }
