@@ -109,6 +109,10 @@ struct CScriptNumericPlan::Builder {
   }
   void build(CScriptObject& top) {
     add(top);
+    plan.variableCount_ = static_cast<std::uint8_t>(plan.variables_.size());
+    plan.stepCount_ = static_cast<std::uint8_t>(plan.steps_.size());
+    plan.leafCount_ = static_cast<std::uint8_t>(plan.leaves_.size());
+    plan.firstLiteral_ = plan.leaves_.front().literal;
     // Step results follow the leaves.
     const auto shift = static_cast<std::uint8_t>(kLeaves - plan.leaves_.size());
     for (Step& step : plan.steps_) {
@@ -180,36 +184,35 @@ CScriptObject* CScriptNumericPlan::run(CScriptState& state) const {
   return lookUp(frame, state) ? runWith(frame, state, nullptr) : nullptr;
 }
 
+bool CScriptNumericPlan::orderingRuns(Loop* loop) {
+  if (loop && loop->debugLevelPlain_ >= 0) return loop->debugLevelPlain_;
+  const bool plain = debugLevelPlain();
+  if (loop) loop->debugLevelPlain_ = plain;
+  return plain;
+}
+
 CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loop* loop) const {
   // What an ordering reads besides its operands.
-  if (ordering_) {
-    if (!loop || loop->debugLevelPlain_ < 0) {
-      const bool plain = debugLevelPlain();
-      if (loop) loop->debugLevelPlain_ = plain;
-      if (!plain) return nullptr;
-    } else if (!loop->debugLevelPlain_) {
-      return nullptr;
-    }
-  }
+  if (ordering_ && !orderingRuns(loop)) return nullptr;
   // Every leaf read, and every "@" element found, before anything is
   // written.
-  const std::size_t variables = variables_.size();
-  const std::size_t steps = steps_.size();
-  Cell* const values = frame + 2 + variables + 2 * steps;
-  CScriptObject* result = leaves_[0].literal;
+  const std::size_t variables = variableCount_;
+  const std::size_t steps = stepCount_;
+  Cell* const held = frame + 2 + variables;
+  Cell* const values = held + 2 * steps;
+  CScriptObject* result = firstLiteral_;
+  const std::uint8_t* const valueOf = variables_.data();
   for (std::size_t i = 0; i < variables; ++i) {
     result = frame[2 + i].stored->get();
     if (!result || !isNumber(*result)) return nullptr;
-    values[variables_[i]].value = result->numberValue();
+    values[valueOf[i]].value = result->numberValue();
   }
   const Step* const first = steps_.data();
-  Cell* const held = frame + 2 + variables;
   CScriptObject* chosen[2 * kLeaves];
   if (reads_) {
-    const Cell* lists = held + steps;
     for (std::size_t i = 0; i < steps; ++i) {
       if (first[i].kind != kindAt) continue;
-      const CScriptParse* parse = listElements(lists[i].stored->get());
+      const CScriptParse* parse = listElements(held[steps + i].stored->get());
       const std::size_t position =
           parse ? CScriptListObject::positionOf(values[first[i].right].value, parse->size()) : 0;
       CScriptObject* element = position ? parse->element(position - 1) : nullptr;
@@ -218,7 +221,7 @@ CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loo
     }
   }
   // A lone leaf is its own value.
-  Cell* out = values + leaves_.size();
+  Cell* out = values + leafCount_;
   for (std::size_t i = 0; i < steps; ++i, ++out) {
     const Step& step = first[i];
     result = held[i].held;
@@ -267,28 +270,36 @@ void CScriptNumericPlan::Loop::changed() {
   debugLevelPlain_ = -1;
 }
 
-CScriptState& CScriptNumericPlan::Loop::elements(int group, CScriptListInterface& list, CScriptState& state) {
-  const CScriptSlot& slot = state.slot(list.slot());
-  CScriptState* elements = slot.inner.get();
-  if (elements && !elements->replayDue()) {
-    if (records_[group] == elements) return *elements;
-  } else {
-    elements = &list.elementsIn(state);
-  }
+inline CScriptState& CScriptNumericPlan::Loop::elements(int group, CScriptListInterface& list, CScriptState& state) {
+  CScriptState* elements = state.slot(list.slot()).inner.get();
+  if (elements && elements == records_[group] && !elements->replayDue()) return *elements;
+  return layOut(group, list, state);
+}
+
+CScriptState& CScriptNumericPlan::Loop::layOut(int group, CScriptListInterface& list, CScriptState& state) {
+  CScriptState* elements = state.slot(list.slot()).inner.get();
+  if (!elements || elements->replayDue()) elements = &list.elementsIn(state);
   // Another record, or one made again: its frames are laid out anew, and
   // making it may have named variables, so nothing looked up stands.
   changed();
   records_[group] = elements;
-  entries_[group].clear();
-  cells_[group].clear();
+  std::vector<Entry>& entries = entries_[group];
+  std::vector<Cell>& cells = cells_[group];
+  entries.clear();
+  cells.clear();
   const CScriptParse& parse = *elements->parse();
+  std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < parse.size(); ++i) {
     CScriptObject* element = parse.element(i);
     const CScriptNumericPlan* plan =
         element->getCategory() == categoryOperator ? static_cast<const CScriptOperatorObject*>(element)->plan() : nullptr;
-    entries_[group].push_back({element, plan, cells_[group].size()});
-    if (plan) cells_[group].resize(cells_[group].size() + plan->frameSize());
+    entries.push_back({element, plan, nullptr});
+    offsets.push_back(cells.size());
+    if (plan) cells.resize(cells.size() + plan->frameSize());
   }
+  // The cells stay where they are until the next layout.
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].plan) entries[i].frame = cells.data() + offsets[i];
   return *elements;
 }
 
@@ -305,14 +316,18 @@ struct CScriptNumericPlan::GroupGuard {
   }
 };
 
-CScriptObject* CScriptNumericPlan::Loop::run(int group, const Entry& entry, CScriptState& elements,
-                                             GroupGuard& guard) {
-  if (entry.plan) {
-    Cell* frame = cells_[group].data() + entry.frame;
-    if (frame[0].stretch == stretch_ || entry.plan->lookUp(frame, elements)) {
-      frame[0].stretch = stretch_;
-      if (CScriptObject* result = entry.plan->runWith(frame, elements, this)) return result;
-    }
+[[gnu::always_inline]] inline CScriptObject* CScriptNumericPlan::Loop::run(const Entry& entry,
+                                                                          CScriptState& elements,
+                                                                          GroupGuard& guard) {
+  if (entry.plan && entry.frame[0].stretch == stretch_)
+    if (CScriptObject* result = entry.plan->runWith(entry.frame, elements, this)) return result;
+  return runOther(entry, elements, guard);
+}
+
+CScriptObject* CScriptNumericPlan::Loop::runOther(const Entry& entry, CScriptState& elements, GroupGuard& guard) {
+  if (entry.plan && entry.frame[0].stretch != stretch_ && entry.plan->lookUp(entry.frame, elements)) {
+    entry.frame[0].stretch = stretch_;
+    if (CScriptObject* result = entry.plan->runWith(entry.frame, elements, this)) return result;
   }
   // The tree runs it. Its own held results may change class, anything may
   // have set "$DebugLevel", and the maps may have changed; no other
@@ -320,7 +335,7 @@ CScriptObject* CScriptNumericPlan::Loop::run(int group, const Entry& entry, CScr
   // elements), and the records are checked every round.
   guard.open();
   CScriptObject* result = entry.element->run(elements);
-  if (entry.plan) cells_[group][entry.frame].stretch = 0;
+  if (entry.plan) entry.frame[0].stretch = 0;
   debugLevelPlain_ = -1;
   mapsMayHaveChanged();
   return result;
@@ -331,16 +346,16 @@ CScriptObject* CScriptNumericPlan::runCondition(Loop& loop, CScriptParenthesisOb
   GroupGuard guard{test.getLine(), "CScriptParenthesisObject::exec()", {}};
   const std::vector<Loop::Entry>& entries = loop.entries_[0];
   if (entries.empty()) return nullptr;
-  for (std::size_t i = 0; i + 1 < entries.size(); ++i) loop.run(0, entries[i], elements, guard);
+  for (std::size_t i = 0; i + 1 < entries.size(); ++i) loop.run(entries[i], elements, guard);
   const Loop::Entry& last = entries.back();
-  CScriptObject* result = loop.run(0, last, elements, guard);
+  CScriptObject* result = loop.run(last, elements, guard);
   return last.element->runGivesResult() ? result : last.element->resultIn(elements);
 }
 
 void CScriptNumericPlan::runBody(Loop& loop, CScriptClosureObject& body, CScriptState& state) {
   CScriptState& elements = loop.elements(1, body, state);
   GroupGuard guard{body.getLine(), "CScriptClosureObject::exec()", {}};
-  for (const Loop::Entry& entry : loop.entries_[1]) loop.run(1, entry, elements, guard);
+  for (const Loop::Entry& entry : loop.entries_[1]) loop.run(entry, elements, guard);
 }
 
 }  // namespace Script

@@ -84,6 +84,9 @@ class CScriptNumericPlan {
   // False when a variable read has no value stored (the tree reads NULL).
   bool lookUp(Cell* frame, CScriptState& state) const;
   CScriptObject* runWith(Cell* frame, CScriptState& state, Loop* loop) const;
+  // Whether "$DebugLevel" lets an ordering run here (asked once per stretch
+  // of a loop).
+  static bool orderingRuns(Loop* loop);
 
   // At most this many leaves (one operator fewer, and as many "@").
   static constexpr std::size_t kLeaves = 16;
@@ -111,6 +114,12 @@ class CScriptNumericPlan {
   CScriptVariableObject* target_ = nullptr;
   bool ordering_ = false;
   bool reads_ = false;  // has "@" steps
+  // The sizes of the above, and the first leaf's literal (a statement of
+  // one variable leaf gives that leaf's value instead).
+  std::uint8_t variableCount_ = 0;
+  std::uint8_t stepCount_ = 0;
+  std::uint8_t leafCount_ = 0;
+  CScriptObject* firstLiteral_ = nullptr;
 };
 
 class CScriptNumericPlan::Loop {
@@ -131,12 +140,16 @@ class CScriptNumericPlan::Loop {
   // its run takes it; its frames are laid out anew for a record made
   // (again) since.
   CScriptState& elements(int group, CScriptListInterface& list, CScriptState& state);
+  CScriptState& layOut(int group, CScriptListInterface& list, CScriptState& state);
   struct Entry {
     CScriptObject* element;
     const CScriptNumericPlan* plan;
-    std::size_t frame;
+    Cell* frame;  // a plan's, in cells_
   };
-  CScriptObject* run(int group, const Entry& entry, CScriptState& elements, GroupGuard& guard);
+  // An element's run: by its plan with what it looked up in this stretch,
+  // else runOther (a lookup first, or the tree).
+  CScriptObject* run(const Entry& entry, CScriptState& elements, GroupGuard& guard);
+  [[gnu::noinline]] CScriptObject* runOther(const Entry& entry, CScriptState& elements, GroupGuard& guard);
   // Lookups made in another stretch are made again; a stretch lasts while
   // the maps keep their layout (the count it started at) and the groups
   // their records.
