@@ -106,7 +106,9 @@ class CScriptListObject : public CScriptListInterface {
   // Its whole part, without a call: a number below 1 or past count + 1
   // (NaN too) picks none.
   static std::size_t positionOf(double number, std::size_t count) {
-    return number >= 1.0 && number < static_cast<double>(count) + 1.0 ? static_cast<std::size_t>(number) : 0;
+    return number >= 1.0 && number < static_cast<double>(static_cast<std::int64_t>(count)) + 1.0
+               ? static_cast<std::size_t>(number)
+               : 0;
   }
   // The position of the first element that is, or yields, the variable of
   // that name.

@@ -193,7 +193,7 @@ bool CScriptNumericPlan::orderingRuns(Loop* loop) {
 
 CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loop* loop) const {
   // What an ordering reads besides its operands.
-  if (ordering_ && !orderingRuns(loop)) return nullptr;
+  if (ordering_ && !(loop && loop->debugLevelPlain_ > 0) && !orderingRuns(loop)) return nullptr;
   // Every leaf read, and every "@" element found, before anything is
   // written.
   const std::size_t variables = variableCount_;
