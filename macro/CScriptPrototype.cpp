@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "macro/CScriptLex.h"
@@ -116,11 +117,18 @@ void CScriptPrototype::registerPrototypes(std::span<const PrototypeEntry> table)
 }
 
 CScriptObject* CScriptPrototype::find(const std::string& key) const {
+  // A parse asks for the same few keys over and over: what a key found is
+  // kept until the registry changes (every change moves the generation).
+  Found& found = found_[std::hash<std::string>{}(key) % kFound];
+  if (found.generation == generation_ && found.key == key) return found.prototype;
   // Lookups do not intern: a text never interned is no key.
-  auto symbol = stx::ansistring_symbol::lookup(key);
-  if (!symbol) return nullptr;
-  auto it = prototypes_.find(*symbol);
-  return it == prototypes_.end() ? nullptr : it->second.get();
+  CScriptObject* prototype = nullptr;
+  if (auto symbol = stx::ansistring_symbol::lookup(key)) {
+    auto it = prototypes_.find(*symbol);
+    if (it != prototypes_.end()) prototype = it->second.get();
+  }
+  found = {key, prototype, generation_};
+  return prototype;
 }
 
 bool CScriptPrototype::canDefineFunction(const std::string& name) const {

@@ -82,6 +82,14 @@ class CScriptPrototype {
   // goes when no table has it.
   void restoreKey(const std::string& key);
   std::map<stx::ansistring_symbol, std::unique_ptr<CScriptObject>> prototypes_;
+  // find's recent answers (none: the key is no key), by the key's hash.
+  struct Found {
+    std::string key;
+    CScriptObject* prototype = nullptr;
+    std::uint64_t generation = ~std::uint64_t{0};
+  };
+  static constexpr std::size_t kFound = 64;
+  mutable Found found_[kFound];
 };
 
 // The variable key ("VARIABLE", "GLOBALVAR", "SYSTEMVAR", "MODULEVAR",
