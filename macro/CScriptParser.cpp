@@ -52,8 +52,7 @@ std::unique_ptr<CScriptObject> CScriptSentenceNode::parse(CScriptLex& lexer) {
   first.reset();
   if (category == categoryTerminal) return nullptr;
   lexer.unread();
-  CScriptExpressionNode expression;
-  return expression.parse(lexer);
+  return expression_.parse(lexer);
 }
 
 void CScriptExpressionNode::reduce(int incoming, std::int32_t line) {
