@@ -137,17 +137,29 @@ bool CScriptPrototype::canDefineFunction(const std::string& name) const {
   return !existing || existing->getKind() == kindFunction;
 }
 
+namespace {
+// The key a token's object is registered under, when its type decides it.
+const char* keyOfType(std::uint8_t tokenType) {
+  switch (tokenType) {
+    case ctNumber: return "NUMBER";
+    case ctList: return "{LIST}";
+    case ctClosure: return "[CLOSURE]";
+    case ctParenthesis: return "(PARENTHESIS)";
+    case ctString: return "STRING";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+const CScriptObject* CScriptPrototype::prototypeFor(std::uint8_t tokenType, const std::string& text) const {
+  const char* key = keyOfType(tokenType);
+  if (const CScriptObject* prototype = find(key ? std::string(key) : text)) return prototype;
+  return tokenType == ctWord ? find(variableKeyFor(text)) : nullptr;
+}
+
 std::unique_ptr<CScriptObject> CScriptPrototype::create(std::uint8_t tokenType, const std::string& text,
                                                         std::int32_t line) {
-  const char* key = nullptr;
-  switch (tokenType) {
-    case ctNumber: key = "NUMBER"; break;
-    case ctList: key = "{LIST}"; break;
-    case ctClosure: key = "[CLOSURE]"; break;
-    case ctParenthesis: key = "(PARENTHESIS)"; break;
-    case ctString: key = "STRING"; break;
-    default: break;
-  }
+  const char* key = keyOfType(tokenType);
   const std::string keyText = key ? std::string(key) : text;
   if (CScriptObject* prototype = find(keyText)) {
     std::unique_ptr<CScriptObject> object = prototype->clone();

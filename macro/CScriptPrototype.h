@@ -60,6 +60,8 @@ class CScriptPrototype {
   // A new object for a token (type and text as the lexer gives them), or
   // none for a symbol run that is no key.
   std::unique_ptr<CScriptObject> create(std::uint8_t tokenType, const std::string& text, std::int32_t line);
+  // The prototype create copies for the token, or none.
+  const CScriptObject* prototypeFor(std::uint8_t tokenType, const std::string& text) const;
 
   // Adds the prototype or replaces the one under the key.
   void registerPrototype(const std::string& key, std::unique_ptr<CScriptObject> object);
