@@ -179,7 +179,10 @@ bool CScriptNumericPlan::lookUp(Cell* frame, CScriptState& state) const {
 }
 
 CScriptObject* CScriptNumericPlan::run(CScriptState& state) const {
-  if (!on() || !CScriptDepthGuard::roomFor(1)) return nullptr;
+  // Alone (outside a loop's groups) a plan looks everything up for one
+  // run: that pays for a tree of several operators, not for a statement or
+  // a single operator, which the tree runs faster.
+  if (!on() || target_ || stepCount_ < 2 || !CScriptDepthGuard::roomFor(1)) return nullptr;
   Cell frame[kFrame];
   return lookUp(frame, state) ? runWith(frame, state, nullptr) : nullptr;
 }

@@ -7,7 +7,8 @@
 // one comparison; the expression's leaves are number literals, variables
 // and reads "listVariable @ index" (index a literal or a variable). A plan
 // lists the leaves and the operators in the order the tree runs them; its
-// node runs it first. The plan reads every leaf; when each is a number (for
+// node runs it first (outside a loop's groups only a tree of two operators
+// or more: see run). The plan reads every leaf; when each is a number (for
 // "@": the variable holds a list whose chosen element is a number literal)
 // and nothing the tree's own run checks can fail, it computes the operators
 // in order, writes each one's held result as its own run would, stores a
@@ -47,8 +48,8 @@ class CScriptNumericPlan {
   // Gives plans to the statements and largest trees of a kept parse's tree.
   static void planTree(CScriptObject& root);
 
-  // The node's result (a statement's: its variable), or none when the tree
-  // must run.
+  // The node's result, or none when the tree must run (always for a
+  // statement or a single operator).
   CScriptObject* run(CScriptState& state) const;
 
   // What a loop's plans looked up, for one run of the loop.
