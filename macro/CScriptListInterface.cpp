@@ -125,12 +125,6 @@ void CScriptListObject::invalidKey() const {
                                     "CScriptListObject::getValueObject(CScriptObject*)");
 }
 
-std::size_t CScriptListObject::positionOf(double number, std::size_t count) {
-  const double position = std::trunc(number);
-  if (position < 1 || position > static_cast<double>(count)) return 0;
-  return static_cast<std::size_t>(position);
-}
-
 std::size_t CScriptListObject::elementNamed(CScriptState& elements, const std::string& name) {
   for (std::size_t i = 0; i < countIn(elements); ++i) {
     // A bare variable names itself; an assignment yields its variable.

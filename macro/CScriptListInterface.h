@@ -103,7 +103,13 @@ class CScriptListObject : public CScriptListInterface {
   CScriptObject* getValueObject(CScriptObject* key);
   void writeElement(std::size_t index, CScriptObject* value) { writeElement(elementsIn(ownState()), index, value); }
   // The 1-based position a number picks among count elements (0: none).
-  static std::size_t positionOf(double number, std::size_t count);
+  // Its whole part, without a call: a number below 1 or past count + 1
+  // (NaN too) picks none.
+  static std::size_t positionOf(double number, std::size_t count) {
+    return number >= 1.0 && number < static_cast<double>(static_cast<std::int64_t>(count)) + 1.0
+               ? static_cast<std::size_t>(number)
+               : 0;
+  }
   // The position of the first element that is, or yields, the variable of
   // that name.
   static std::size_t elementNamed(CScriptState& elements, const std::string& name);

@@ -103,14 +103,31 @@ std::uint32_t CScriptObject::numberSlots(std::uint32_t next, std::vector<const C
   return next;
 }
 
+namespace {
+// Digits without a leading zero (or "0"), few enough to stay exact.
+bool isPlainDigits(const std::string& text) {
+  if (text.empty() || text.size() > 15 || (text[0] == '0' && text.size() > 1)) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+}  // namespace
+
 void CScriptObject::freeze() {
   std::vector<CScriptObject*> pending{this};
   while (!pending.empty()) {
     CScriptObject* node = pending.back();
     pending.pop_back();
     node->frozen_ = true;
-    // The number a literal reads as is read now, once for every run.
-    if (node->readsAsNumber()) node->numberOfText();
+    // The number a literal reads as is read now, once for every run. A
+    // literal written as the digits of its number keeps the number alone,
+    // as a computed one does: its copies take no text.
+    if (node->readsAsNumber()) {
+      node->numberOfText();
+      if (node->valueType_ == ValueType::number && node->textPending_ == PendingText::none &&
+          isPlainDigits(node->value_))
+        node->textPending_ = PendingText::digits;
+    }
     if (node->right_) pending.push_back(node->right_.get());
     if (node->left_) pending.push_back(node->left_.get());
   }
@@ -245,7 +262,7 @@ bool CScriptObject::getBool() {
   return text.size() == 1 && text[0] == '1';
 }
 
-void CScriptObject::setFractionValue(double value) {
+double CScriptObject::setFractionValue(double value) {
   // The canonical text of the number, or of the number it reads back as.
   if (std::optional<double> canonical = ops::canonicalNumber(value)) {
     // Near a whole number the canonical text is its digits (beyond 2^53
@@ -256,9 +273,10 @@ void CScriptObject::setFractionValue(double value) {
     number_ = number == 0.0 ? 0.0 : number;
     numberKnown_ = true;
     textPending_ = whole ? PendingText::digits : PendingText::number;
-    return;
+    return number_;
   }
   setValueText(ops::numberText(value));
+  return numberOfText();
 }
 
 void CScriptObject::setValueText(const std::string& text) {

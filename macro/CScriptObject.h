@@ -151,7 +151,8 @@ class CScriptObject {
   // canonical text keeps the number and writes the text only when asked.
   // Inline for whole numbers below 2^53 (most results), which write their
   // digits (zero of either sign as "0").
-  [[gnu::always_inline]] void setNumberValue(double value) {
+  // Gives the number kept (what the value reads as from now on).
+  [[gnu::always_inline]] double setNumberValue(double value) {
     constexpr double kExact = 9007199254740992.0;
     if (value > -kExact && value < kExact) {
       const auto whole = static_cast<std::int64_t>(value);
@@ -159,10 +160,10 @@ class CScriptObject {
         number_ = whole == 0 ? 0.0 : value;
         numberKnown_ = true;
         textPending_ = PendingText::digits;
-        return;
+        return number_;
       }
     }
-    setFractionValue(value);
+    return setFractionValue(value);
   }
   // setBool of a value: "1" or "0", the digits of its number.
   void setTruthValue(bool flag) {
@@ -243,6 +244,9 @@ class CScriptObject {
   void freeze();
   bool isFrozen() const { return frozen_; }
   std::uint32_t slot() const { return slot_; }
+  // The record of the tree this object roots, once made (none for code of
+  // a kept parse and for a tree not yet run).
+  CScriptState* ownRecord() const { return own_.get(); }
 
  protected:
   void setValueType(ValueType type) { valueType_ = type; }
@@ -281,7 +285,7 @@ class CScriptObject {
   // number, a new number's "0.0", or the canonical text of a number.
   enum class PendingText : std::uint8_t { none, digits, freshNumber, number };
   // setNumberValue of any other number.
-  [[gnu::noinline]] void setFractionValue(double value);
+  [[gnu::noinline]] double setFractionValue(double value);
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
   void writePendingText() const;
   double readNumberOfText() const;
@@ -393,6 +397,14 @@ class CScriptDepthGuard {
     return !((level == Level::call && callDepth_ >= maxCalls) || (level == Level::group && groupDepth_ >= maxGroups) ||
              stackShort(static_cast<const char*>(__builtin_frame_address(0))));
   }
+  // Whether `groups` more group levels would open here, with kRoomMargin
+  // bytes of stack to spare below this frame: for a run that does at once
+  // what nodes several frames deeper would check (ScriptNumericPlan.h).
+  static bool roomFor(int groups) {
+    const char* frame = static_cast<const char*>(__builtin_frame_address(0));
+    return groupDepth_ + groups <= maxGroups && !stackShort(frame - kRoomMargin);
+  }
+  static constexpr std::ptrdiff_t kRoomMargin = 64 * 1024;
   // Counted levels open now: the calls, and the groups of the innermost
   // call.
   static int depth() { return callDepth_ + groupDepth_; }

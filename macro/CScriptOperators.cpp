@@ -45,6 +45,8 @@ std::unique_ptr<CScriptObject> CScriptAssignObject::clone() const {
 }
 
 CScriptObject* CScriptAssignObject::run(CScriptState& state) {
+  if (plan_)
+    if (CScriptObject* done = plan_->run(state)) return done;
   CScriptDepthGuard guard(getLine(), "CScriptAssignObject::exec()");
   CScriptObject* left = getLeft();
   const std::uint8_t target = kindOf(left);

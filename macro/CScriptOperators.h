@@ -10,6 +10,7 @@
 #include "macro/CScriptState.h"
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptNumericPlan.h"
+#include "macro/ScriptValues.h"
 
 namespace Script {
 
@@ -28,19 +29,21 @@ class CScriptOperatorObject : public CScriptObject {
   CScriptObject* resultIn(CScriptState& state) override { return heldIn(state); }
   bool usesSlot() const override { return true; }
 
-  // The result object written with a number or truth value, as the run
-  // would (for a plan of the tree).
-  CScriptObject& writeNumber(CScriptState& state, double value) {
-    CScriptObject& result = resultObject(state);
-    result.setNumberValue(value);
-    return result;
+  // The result object, of the class a copy never run holds, to be written
+  // in place (by the run, or by a plan of the tree: ScriptNumericPlan.h).
+  CScriptObject& resultObject(CScriptState& state) {
+    std::unique_ptr<CScriptObject>& held = state.slot(slot()).written();
+    if (!held || held->valueType() != resultType()) held = freshResult();
+    return *held;
   }
-  CScriptObject& writeTruth(CScriptState& state, bool value) {
-    CScriptObject& result = resultObject(state);
-    result.setTruthValue(value);
-    return result;
+  // The held result made a copy of a value, as "@" keeps its element.
+  CScriptObject& writeCopy(CScriptState& state, CScriptObject& value) {
+    std::unique_ptr<CScriptObject>& held = resultSlot(state);
+    keepCopy(held, value);
+    return *held;
   }
   void setPlan(std::unique_ptr<const CScriptNumericPlan> plan) { plan_ = std::move(plan); }
+  const CScriptNumericPlan* plan() const { return plan_.get(); }
 
  protected:
   std::unique_ptr<CScriptObject> freshResult() const override;
@@ -72,13 +75,6 @@ class CScriptOperatorObject : public CScriptObject {
   // The location of this operator's errors: its class name + "::exec()".
   std::string location() const { return std::string(className_) + "::exec()"; }
   void setClassName(const char* name) { className_ = name; }
-  // The result object, of the class a copy never run holds, to be written
-  // in place.
-  CScriptObject& resultObject(CScriptState& state) {
-    std::unique_ptr<CScriptObject>& held = state.slot(slot()).written();
-    if (!held || held->valueType() != resultType()) held = freshResult();
-    return *held;
-  }
   // The held result, to be written or replaced.
   std::unique_ptr<CScriptObject>& resultSlot(CScriptState& state) { return state.slot(slot()).written(); }
   ValueType freshType() const override { return resultType(); }
@@ -91,7 +87,7 @@ class CScriptOperatorObject : public CScriptObject {
   std::uint8_t resultKind_;
 
  protected:
-  // The plan of the tree under this operator, when it is a plan's top.
+  // The plan of the statement or tree this operator tops, if any.
   std::unique_ptr<const CScriptNumericPlan> plan_;
 };
 

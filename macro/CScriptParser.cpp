@@ -46,14 +46,14 @@ std::unique_ptr<CScriptObject> CScriptParserNode::readObject(CScriptLex& lexer) 
 }
 
 std::unique_ptr<CScriptObject> CScriptSentenceNode::parse(CScriptLex& lexer) {
-  std::unique_ptr<CScriptObject> first = readObject(lexer);
+  // The first token's prototype tells an empty sentence; its object is
+  // made when the expression reads it again.
+  const std::string token = lexer.nextToken();
+  const CScriptObject* first = CScriptPrototype::getInstance()->prototypeFor(lexer.getTokenType(), token);
   if (!first) throw ScriptSyntaxErrorException(kSyntaxError, lexer.getLine(), "CScriptSentenceNode::parse()");
-  const std::uint8_t category = first->getCategory();
-  first.reset();
-  if (category == categoryTerminal) return nullptr;
+  if (first->getCategory() == categoryTerminal) return nullptr;
   lexer.unread();
-  CScriptExpressionNode expression;
-  return expression.parse(lexer);
+  return expression_.parse(lexer);
 }
 
 void CScriptExpressionNode::reduce(int incoming, std::int32_t line) {

@@ -2,8 +2,8 @@
 // The parser: one sentence at a time into a tree of macro objects, by
 // operator precedence with two stacks. Bracket groups stay text until they
 // run; a function call is its keyword followed by a square-bracket group.
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "macro/CScriptLex.h"
 #include "macro/CScriptObject.h"
@@ -24,7 +24,7 @@ class CScriptObjectStack {
   void clearAll() { items_.clear(); }
 
  private:
-  std::deque<std::unique_ptr<CScriptObject>> items_;
+  std::vector<std::unique_ptr<CScriptObject>> items_;
 };
 
 // Precedence of a kind: the value of an operator on top of the operator
@@ -43,12 +43,6 @@ class CScriptParserNode {
   std::unique_ptr<CScriptObject> readObject(CScriptLex& lexer);
 };
 
-class CScriptSentenceNode : public CScriptParserNode {
- public:
-  // The root of the next sentence, or none for an empty sentence.
-  std::unique_ptr<CScriptObject> parse(CScriptLex& lexer) override;
-};
-
 class CScriptExpressionNode : public CScriptParserNode {
  public:
   std::unique_ptr<CScriptObject> parse(CScriptLex& lexer) override;
@@ -57,6 +51,16 @@ class CScriptExpressionNode : public CScriptParserNode {
   void reduce(int incoming, std::int32_t line);
   std::unique_ptr<CScriptObjectStack> operands_ = std::make_unique<CScriptObjectStack>();
   std::unique_ptr<CScriptObjectStack> operators_ = std::make_unique<CScriptObjectStack>();
+};
+
+class CScriptSentenceNode : public CScriptParserNode {
+ public:
+  // The root of the next sentence, or none for an empty sentence.
+  std::unique_ptr<CScriptObject> parse(CScriptLex& lexer) override;
+
+ private:
+  // One for every sentence of a text: its stacks keep their room.
+  CScriptExpressionNode expression_;
 };
 
 class CScriptFunctionNode : public CScriptParserNode {

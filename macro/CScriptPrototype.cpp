@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "macro/CScriptLex.h"
@@ -116,11 +117,18 @@ void CScriptPrototype::registerPrototypes(std::span<const PrototypeEntry> table)
 }
 
 CScriptObject* CScriptPrototype::find(const std::string& key) const {
+  // A parse asks for the same few keys over and over: what a key found is
+  // kept until the registry changes (every change moves the generation).
+  Found& found = found_[std::hash<std::string>{}(key) % kFound];
+  if (found.generation == generation_ && found.key == key) return found.prototype;
   // Lookups do not intern: a text never interned is no key.
-  auto symbol = stx::ansistring_symbol::lookup(key);
-  if (!symbol) return nullptr;
-  auto it = prototypes_.find(*symbol);
-  return it == prototypes_.end() ? nullptr : it->second.get();
+  CScriptObject* prototype = nullptr;
+  if (auto symbol = stx::ansistring_symbol::lookup(key)) {
+    auto it = prototypes_.find(*symbol);
+    if (it != prototypes_.end()) prototype = it->second.get();
+  }
+  found = {key, prototype, generation_};
+  return prototype;
 }
 
 bool CScriptPrototype::canDefineFunction(const std::string& name) const {
@@ -129,17 +137,29 @@ bool CScriptPrototype::canDefineFunction(const std::string& name) const {
   return !existing || existing->getKind() == kindFunction;
 }
 
+namespace {
+// The key a token's object is registered under, when its type decides it.
+const char* keyOfType(std::uint8_t tokenType) {
+  switch (tokenType) {
+    case ctNumber: return "NUMBER";
+    case ctList: return "{LIST}";
+    case ctClosure: return "[CLOSURE]";
+    case ctParenthesis: return "(PARENTHESIS)";
+    case ctString: return "STRING";
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+const CScriptObject* CScriptPrototype::prototypeFor(std::uint8_t tokenType, const std::string& text) const {
+  const char* key = keyOfType(tokenType);
+  if (const CScriptObject* prototype = find(key ? std::string(key) : text)) return prototype;
+  return tokenType == ctWord ? find(variableKeyFor(text)) : nullptr;
+}
+
 std::unique_ptr<CScriptObject> CScriptPrototype::create(std::uint8_t tokenType, const std::string& text,
                                                         std::int32_t line) {
-  const char* key = nullptr;
-  switch (tokenType) {
-    case ctNumber: key = "NUMBER"; break;
-    case ctList: key = "{LIST}"; break;
-    case ctClosure: key = "[CLOSURE]"; break;
-    case ctParenthesis: key = "(PARENTHESIS)"; break;
-    case ctString: key = "STRING"; break;
-    default: break;
-  }
+  const char* key = keyOfType(tokenType);
   const std::string keyText = key ? std::string(key) : text;
   if (CScriptObject* prototype = find(keyText)) {
     std::unique_ptr<CScriptObject> object = prototype->clone();

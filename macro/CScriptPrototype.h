@@ -60,6 +60,8 @@ class CScriptPrototype {
   // A new object for a token (type and text as the lexer gives them), or
   // none for a symbol run that is no key.
   std::unique_ptr<CScriptObject> create(std::uint8_t tokenType, const std::string& text, std::int32_t line);
+  // The prototype create copies for the token, or none.
+  const CScriptObject* prototypeFor(std::uint8_t tokenType, const std::string& text) const;
 
   // Adds the prototype or replaces the one under the key.
   void registerPrototype(const std::string& key, std::unique_ptr<CScriptObject> object);
@@ -82,6 +84,14 @@ class CScriptPrototype {
   // goes when no table has it.
   void restoreKey(const std::string& key);
   std::map<stx::ansistring_symbol, std::unique_ptr<CScriptObject>> prototypes_;
+  // find's recent answers (none: the key is no key), by the key's hash.
+  struct Found {
+    std::string key;
+    CScriptObject* prototype = nullptr;
+    std::uint64_t generation = ~std::uint64_t{0};
+  };
+  static constexpr std::size_t kFound = 64;
+  mutable Found found_[kFound];
 };
 
 // The variable key ("VARIABLE", "GLOBALVAR", "SYSTEMVAR", "MODULEVAR",

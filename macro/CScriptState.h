@@ -245,6 +245,8 @@ class CScriptParse {
   // named created in its scope's current map when that map has none of the
   // name; then, for a text that does not parse, its error.
   void replay() const;
+  // Whether replay declares any variable (its error aside).
+  bool namesVariables() const { return !named_.empty(); }
 
   // Objects a parse names while a parse is recorded: the variables say so
   // here instead of creating themselves (replay creates them).

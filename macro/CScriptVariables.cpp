@@ -46,6 +46,7 @@ void releaseRetiredScriptValues() {
 CScriptVariableMap::~CScriptVariableMap() { clearAll(); }
 
 std::unique_ptr<CScriptObject>& CScriptVariableMap::add(const stx::ansistring_symbol& name) {
+  ++detail::mapLayoutChanges;
   entries_.emplace_back(Entry{name, nullptr});
   if (!index_.empty()) {
     index_.emplace(name.id(), entries_.size() - 1);
@@ -146,6 +147,7 @@ bool CScriptVariableMap::exists(const std::string& name) {
 }
 
 void CScriptVariableMap::clearAll() {
+  ++detail::mapLayoutChanges;
   // Dropping a value runs nothing. The table keeps its room for reuse.
   for (Entry& e : entries_)
     if (e.value) drop(std::move(e.value));
@@ -158,6 +160,7 @@ void CScriptVariableMap::clearAll() {
 CScriptVariableManager::CScriptVariableManager() : current_(std::make_unique<CScriptVariableMap>()) {}
 
 void CScriptVariableManager::pushScope() {
+  ++detail::mapLayoutChanges;
   saved_.push_back(std::move(current_));
   if (spare_.empty()) {
     current_ = std::make_unique<CScriptVariableMap>();
@@ -168,6 +171,7 @@ void CScriptVariableManager::pushScope() {
 }
 
 void CScriptVariableManager::popScope() {
+  ++detail::mapLayoutChanges;
   if (saved_.empty()) return;
   std::unique_ptr<CScriptVariableMap> popped = std::move(current_);
   current_ = std::move(saved_.back());

@@ -159,6 +159,10 @@ namespace detail {
 // the job scope's, set while the managers exist.
 inline CScriptVariableManager* scopeManagers[scopeJob] = {};
 inline CScriptJobVariableManager* jobManager = nullptr;
+// Counts the changes of where the current maps keep values (a name added,
+// a map cleared, a scope pushed or popped): a slot looked up stays valid
+// while the count stays.
+inline std::uint64_t mapLayoutChanges = 0;
 }  // namespace detail
 
 // ---- variable objects
@@ -213,6 +217,13 @@ class CScriptVariableObject : public CScriptObject {
   }
   // The value stored under the name, or none.
   CScriptObject* storedValue() const { return stored(); }
+  // Where the current map of the scope holds the name's value (valid until
+  // that map next changes); none for a name it does not hold, and for the
+  // job scope.
+  std::unique_ptr<CScriptObject>* storage() const {
+    CScriptVariableManager* manager = scope_ != scopeJob ? detail::scopeManagers[scope_] : nullptr;
+    return manager ? manager->current().slot(symbol_) : nullptr;
+  }
   // The value stored under the name, or the variable's own NULL.
   CScriptObject* value() {
     CScriptObject* value = stored();

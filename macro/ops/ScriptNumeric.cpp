@@ -1,6 +1,8 @@
 #include "macro/ops/ScriptNumeric.h"
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 #include "foundation/TextUtils.h"
@@ -69,29 +71,27 @@ std::string numberText(double value) {
 
 std::optional<double> canonicalNumber(double value) {
   constexpr double kLimit = 524288.0;  // 2^19: below it the ten decimals decide the double
-  if (!std::isfinite(value)) return std::nullopt;
-  if (!(value > -kLimit && value < kLimit)) return value;
-  if (value == 0.0) return 0.0;
-  // value = mantissa / 2^shift exactly, the mantissa below 2^53; the
-  // decimals stay below 2^19 * 10^10 < 2^53, exact as a double.
-  int exponent = 0;
-  const double fraction = std::frexp(value, &exponent);
-  const auto mantissa = static_cast<std::int64_t>(std::ldexp(fraction, 53));
-  const int shift = 53 - exponent;
-  const bool negative = mantissa < 0;
-  const unsigned __int128 scaled =
-      static_cast<unsigned __int128>(negative ? -mantissa : mantissa) * 10000000000ULL;  // below 2^87
-  std::uint64_t decimals = 0;
-  if (shift <= 87) {
-    // shift is at least 34 here: the quotient fits 64 bits.
-    const unsigned __int128 quotient = scaled >> shift;
-    const unsigned __int128 rest = scaled - (quotient << shift);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    decimals = static_cast<std::uint64_t>(quotient);
-    if (rest > half || (rest == half && (decimals & 1))) ++decimals;
+  if (!(value > -kLimit && value < kLimit)) {
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
   }
+  // value = mantissa / 2^shift exactly, the mantissa below 2^53 (read from
+  // the bits); the decimals stay below 2^19 * 10^10 < 2^53, exact as a
+  // double. Zero, subnormals and anything below 2^-34 round to 0.
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const int shift = 1075 - biased;
+  if (biased == 0 || shift > 87) return 0.0;
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 10000000000ULL;  // below 2^87
+  // shift is at least 34 here: the quotient fits 64 bits. Half to even:
+  // up when the rest passes half, or is half and the quotient odd.
+  const unsigned __int128 below = (static_cast<unsigned __int128>(1) << shift) - 1;
+  std::uint64_t decimals = static_cast<std::uint64_t>(scaled >> shift);
+  const unsigned __int128 rest = scaled & below;
+  if (rest + (decimals & 1) > (below >> 1) + 1) ++decimals;
   const double number = static_cast<double>(decimals) / 1e10;
-  return negative && decimals != 0 ? -number : number;
+  return (bits >> 63) != 0 && decimals != 0 ? -number : number;
 }
 
 std::string integerText(std::int64_t value) { return plat::intToStr(value); }

@@ -7,6 +7,7 @@
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptBuiltins.h"
+#include "macro/ScriptNumericPlan.h"
 #include "macro/ScriptValues.h"
 #include "platform/errors.h"
 #include "platform/msgbox.h"
@@ -731,6 +732,31 @@ TEST_F(MacroTest, OutcomeOfAValueReplacedByItsOwnRunStaysValid) {
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->getValue(), "2");
   EXPECT_EQ(variable->getResult()->getValue(), "1");
+}
+
+// Inside a loop "@" reads the list the variable holds at that moment: one
+// stored in place of the list read before, by a copy, a literal or a
+// branch, is read from then on. Each macro runs with the plans and without.
+TEST_F(MacroTest, ListReadsInLoopsFollowTheListStoredNow) {
+  const TextCase cases[] = {
+      {"l = {1 : 2 : 3} : m = {5 : 6} : x = l @ 1 : i = 0 : s = 0 : "
+       "(i < 3) do [ s = s + l @ 1 : l = m : x = l @ 1 : i = i + 1 ] : s",
+       "11"},
+      {"l = {1 : 2 : 3} : x = l @ 1 : i = 0 : s = 0 : "
+       "(i < 3) do [ s = s + l @ 1 : l = {7 : 8} : x = l @ 1 : i = i + 1 ] : s",
+       "15"},
+      {"l = {1 : 2 : 3} : i = 0 : s = 0 : "
+       "(i < 3) do [ s = s + l @ 1 * 10 + l @ 2 : (i == 0) ifTrue [l = {4 : 5}] : i = i + 1 ] : s",
+       "102"},
+      // Elements run when read: the list read names itself and the counter.
+      {"l = {1 : 2} : i = 0 : s = 0 : (i < 4) do [ s = s + l @ 2 : l = {l @ 2 : i} : i = i + 1 ] : s", "8"},
+  };
+  CScript runner;
+  for (bool off : {false, true}) {
+    CScriptNumericPlan::switchOffForTest(off);
+    for (const TextCase& c : cases) EXPECT_EQ(runner.execToText(c.macro), c.text) << c.macro << (off ? " (tree)" : "");
+  }
+  CScriptNumericPlan::switchOffForTest(false);
 }
 
 }  // namespace

@@ -135,9 +135,13 @@ TEST_F(MacroTest, SymbolRunThatIsNoKeyMakesNothing) {
 TEST_F(MacroTest, RegisteringAKeyAgainReplacesThePrototype) {
   auto registry = CScriptPrototype::getInstance();
   const std::int32_t live = CScriptObject::getLiveCount();
+  EXPECT_EQ(registry->find("area"), nullptr);  // asked before: the answers given earlier do not stand
   registry->registerPrototype("area", std::make_unique<CScriptFunctionAbsObject>());
+  CScriptObject* first = registry->find("area");
+  EXPECT_NE(first, nullptr);
   registry->registerPrototype("area", std::make_unique<CScriptFunctionAbsObject>());
   EXPECT_EQ(CScriptObject::getLiveCount(), live + 1);  // one function: its result is made when asked for
+  EXPECT_NE(registry->find("area"), first);
   std::unique_ptr<CScriptObject> call = registry->create(ctWord, "area", 1);
   ASSERT_TRUE(call);
   EXPECT_EQ(call->getKind(), kindFunction);

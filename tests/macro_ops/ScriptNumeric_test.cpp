@@ -71,6 +71,29 @@ TEST(ScriptNumeric, NumberTextIsCanonicalAndRefusesNonFinite) {
   EXPECT_EQ(integerText(5000000000LL), "5000000000");
 }
 
+// A computed number reads back as its text: canonicalNumber is what
+// reading numberText gives, across magnitudes, signs, halfway decimals,
+// subnormals and the edges of the range it rounds in.
+TEST(ScriptNumeric, CanonicalNumberIsWhatItsTextReadsAs) {
+  std::vector<double> values = {1.05,   0.1 + 0.2, 1.0 / 3.0, -2.0 / 3.0, 0.00000000005, 0.00000000015,
+                                -0.00000000025, 4.9e-324, -2.2e-308, 1e-11, 524287.99999999994,
+                                -524287.123456789, 524288.5, 123456.78901234567, 0.5, 2098950.0000000002};
+  std::uint64_t seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
+    const int scale = static_cast<int>((seed >> 3) % 40) - 20;  // 2^-20 .. 2^19
+    values.push_back((seed & 1 ? -1 : 1) * std::ldexp(unit, scale));
+  }
+  for (double v : values) {
+    const std::optional<double> canonical = canonicalNumber(v);
+    ASSERT_TRUE(canonical.has_value()) << v;
+    EXPECT_EQ(*canonical, numberOrZero(numberText(v))) << std::hexfloat << v;
+  }
+  EXPECT_FALSE(canonicalNumber(std::numeric_limits<double>::infinity()).has_value());
+  EXPECT_FALSE(canonicalNumber(std::nan("")).has_value());
+}
+
 // The number a computed value stands for is found without its text: it must
 // be the number its text reads back as, bit for bit, over magnitudes around
 // the 2^19 boundary, exact ties of the tenth decimal and seeded random
