@@ -225,7 +225,10 @@ CScriptObject* CScriptCall::replaceResult(std::unique_ptr<CScriptObject> result)
 
 CScriptObject* CScriptCall::keepResult(CScriptObject* value) {
   std::unique_ptr<CScriptObject>& held = slot_.written();
-  keepCopyOrNull(held, value);
+  if (value && held && copiesInPlace(*held, *value))
+    held->takeValueOf(*value);
+  else
+    keepCopyOrNull(held, value);
   return held.get();
 }
 

@@ -1,5 +1,6 @@
 #include "macro/CScriptState.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
 #include <unordered_map>
@@ -61,42 +62,13 @@ int openRuns = 0;
 std::uint64_t lastRun = 0;
 }  // namespace
 
-void releaseState(std::unique_ptr<CScriptState> state) {
-  if (!state) return;
-  if (state->running > 0)
-    retiredStates().push_back(std::move(state));
-  else if (state->once)
-    CScriptRecordPool::give(std::move(state));
+void CScriptRecordPool::retireRunning(std::unique_ptr<CScriptState> state) {
+  retiredStates().push_back(std::move(state));
 }
 
-void CScriptState::makeNew(CScriptSlot& slot, std::uint32_t) {
-  slot.age = age_;
-  slot.fresh = true;
-  // What hangs below the slot stays, to be made new in its turn.
+void CScriptState::makeNewBelow(CScriptSlot& slot) {
   if (slot.inner) slot.inner->makeNew();
   if (slot.extra) slot.extra->makeNew();
-}
-
-std::unique_ptr<CScriptState> CScriptRecordPool::take(CScriptParseRef parse) {
-  if (kEnabled && !parse->spares_.empty()) {
-    std::unique_ptr<CScriptState> record = std::move(parse->spares_.back());
-    parse->spares_.pop_back();
-    record->parse_ = std::move(parse);
-    return record;
-  }
-  return std::make_unique<CScriptState>(std::move(parse), true);
-}
-
-void CScriptRecordPool::give(std::unique_ptr<CScriptState> record) {
-  const CScriptParse* parse = record->parse();
-  // Only whole records of a parse serve again (not one element's).
-  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount() ||
-      parse->spares_.size() >= kSparesPerParse)
-    return;
-  record->makeNew();
-  // A spare keeps no hold on its parse (the parse holds it).
-  CScriptParseRef keep = std::move(record->parse_);
-  parse->spares_.push_back(std::move(record));
 }
 
 // ---- parses
@@ -231,13 +203,25 @@ CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t lin
   } catch (const ScriptBadTerminalException& e) {
     parse->failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
   }
+  // Which map a name goes to is all that its place in the list decides.
+  parse->localNamed_ = static_cast<std::size_t>(
+      std::stable_partition(parse->named_.begin(), parse->named_.end(),
+                            [](const Named& named) { return named.scope == scopeLocal; }) -
+      parse->named_.begin());
   return held;
 }
 
 void CScriptParseRef::destroy(const CScriptParse* parse) { delete parse; }
 
 void CScriptParse::replay() const {
-  for (const Named& named : named_) declareScriptVariable(named.scope, named.name);
+  // The local names first, into the one map they all go to.
+  std::size_t i = 0;
+  if (localNamed_ > 0)
+    if (CScriptVariableManager* locals = detail::scopeManagers[scopeLocal]) {
+      CScriptVariableMap& map = locals->current();
+      for (; i < localNamed_; ++i) map.declare(named_[i].name);
+    }
+  for (; i < named_.size(); ++i) declareScriptVariable(named_[i].scope, named_[i].name);
   if (failure_) failure_->raise();
 }
 

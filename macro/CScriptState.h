@@ -111,7 +111,7 @@ class CScriptState {
     const std::uint32_t at = number - base_;
     if (at >= count_) outOfRange();
     CScriptSlot& slot = at_[at];
-    if (slot.age != age_) makeNew(slot, number);
+    if (slot.age != age_) makeNew(slot);
     return slot;
   }
   const CScriptParse* parse() const { return parse_.get(); }
@@ -146,8 +146,13 @@ class CScriptState {
   friend class CScriptRecordPool;
   [[noreturn]] static void outOfRange();
   void makeSlots();
-  // A slot of an earlier age made what a copy never run has.
-  void makeNew(CScriptSlot& slot, std::uint32_t number);
+  // What hangs below a slot of an earlier age made new in its turn.
+  static void makeNewBelow(CScriptSlot& slot);
+  [[gnu::noinline]] void makeNew(CScriptSlot& slot) {
+    slot.age = age_;
+    slot.fresh = true;
+    if (slot.inner || slot.extra) makeNewBelow(slot);
+  }
   std::uint32_t age_ = 0;
   bool replayDue_ = false;
   CScriptParseRef parse_;
@@ -176,7 +181,7 @@ class CScriptRunning {
 // Lets go of a record (a slot's, a tree's own): one being run stays alive
 // until the outermost macro run ends; one that ran once goes back to the
 // record pool.
-void releaseState(std::unique_ptr<CScriptState> state);
+inline void releaseState(std::unique_ptr<CScriptState> state);
 
 // The speed layer of the engine, and its only one: the body record of a
 // call that can never run again (with the records of the groups and call
@@ -187,12 +192,16 @@ void releaseState(std::unique_ptr<CScriptState> state);
 class CScriptRecordPool {
  public:
   static constexpr bool kEnabled = true;
-  static constexpr std::size_t kSparesPerParse = 8;
+  static constexpr std::size_t kSparesPerParse = 64;
   // A record of the parse that runs once: a spare one, or a new one.
-  static std::unique_ptr<CScriptState> take(CScriptParseRef parse);
+  static inline std::unique_ptr<CScriptState> take(CScriptParseRef parse);
   // A record that ran once and is not running: made new and kept, or
   // dropped when the parse has spares enough.
-  static void give(std::unique_ptr<CScriptState> record);
+  static inline void give(std::unique_ptr<CScriptState> record);
+
+ private:
+  friend void releaseState(std::unique_ptr<CScriptState> state);
+  static void retireRunning(std::unique_ptr<CScriptState> state);
 };
 
 // The parse of one bracket text: one tree per sentence, their slots
@@ -275,7 +284,9 @@ class CScriptParse {
   // The holds on it (CScriptParseRef).
   friend class CScriptParseRef;
   mutable std::uint32_t holds_ = 0;
+  // The local names first (localNamed_ of them), then the others.
   std::vector<Named> named_;
+  std::size_t localNamed_ = 0;
   std::shared_ptr<const Failure> failure_;
 };
 
@@ -284,6 +295,36 @@ inline void CScriptParseRef::hold() const {
 }
 inline void CScriptParseRef::release() const {
   if (parse_ && --parse_->holds_ == 0) destroy(parse_);
+}
+
+inline std::unique_ptr<CScriptState> CScriptRecordPool::take(CScriptParseRef parse) {
+  if (kEnabled && !parse->spares_.empty()) {
+    std::unique_ptr<CScriptState> record = std::move(parse->spares_.back());
+    parse->spares_.pop_back();
+    record->parse_ = std::move(parse);
+    return record;
+  }
+  return std::make_unique<CScriptState>(std::move(parse), true);
+}
+
+inline void CScriptRecordPool::give(std::unique_ptr<CScriptState> record) {
+  const CScriptParse* parse = record->parse();
+  // Only whole records of a parse serve again (not one element's).
+  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount() ||
+      parse->spares_.size() >= kSparesPerParse)
+    return;
+  record->makeNew();
+  // A spare keeps no hold on its parse (the parse holds it).
+  CScriptParseRef keep = std::move(record->parse_);
+  parse->spares_.push_back(std::move(record));
+}
+
+inline void releaseState(std::unique_ptr<CScriptState> state) {
+  if (!state) return;
+  if (state->running > 0)
+    CScriptRecordPool::retireRunning(std::move(state));
+  else if (state->once)
+    CScriptRecordPool::give(std::move(state));
 }
 
 inline CScriptObject* CScriptObject::heldIn(CScriptState& state) {

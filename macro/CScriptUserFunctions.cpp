@@ -1,5 +1,4 @@
 // "if", "procedure" and the functions it defines.
-#include <optional>
 #include <vector>
 
 #include "macro/CScriptFunctions.h"
@@ -72,12 +71,12 @@ std::unique_ptr<CScriptObject> CScriptFunctionUserFuncObject::clone() const {
 
 namespace {
 
-// What a call site keeps between its calls: its parameter list's and its
-// body's records, each made (parsed, its names created in the call's
-// scope) on the site's first call, and the argument values of the call in
-// progress.
+// What a call site keeps between its calls: the parse of its parameter list
+// (its names made in the call's scope) and, for a site that may call again,
+// its body's record, each taken on the site's first call after it was made
+// new; and the argument values of the call in progress.
 struct UserCall : CScriptSlotExtra {
-  std::unique_ptr<CScriptState> parameters;
+  CScriptParseRef parameters;
   std::unique_ptr<CScriptState> body;
   // The argument values of the call in progress: mostly a few, in place.
   static constexpr std::size_t kInPlace = 3;
@@ -88,33 +87,18 @@ struct UserCall : CScriptSlotExtra {
     if (more.size() <= i - kInPlace) more.resize(i - kInPlace + 1);
     return more[i - kInPlace];
   }
-  // A site that cannot call again lets go of its call's body: the records
-  // below it would pile up with every call of a recursion.
-  void forget() { releaseState(std::move(body)); }
   void makeNew() override {
-    if (parameters) parameters->makeNew();
-    forget();
+    parameters.reset();
+    releaseState(std::move(body));
   }
 };
 
-CScriptState& recordOf(std::unique_ptr<CScriptState>& record, const CScriptParse::Memo& memo, const std::string& text,
-                       std::int32_t line, bool once) {
-  if (record && !record->replayDue()) return *record;
-  if (const CScriptParse* noted = memo.peek(); noted && record && record->parse() == noted) {
-    noted->replay();
-    record->replayDone();
-    return *record;
-  }
+// The parse of a definition's text with the names it makes made (a text
+// that does not parse raises its error, and is tried again next time).
+CScriptParseRef namedParse(const CScriptParse::Memo& memo, const std::string& text, std::int32_t line) {
   CScriptParseRef parse = memo.of(text, line);
   parse->replay();
-  // A record made new serves again unless the registry has changed since.
-  if (record && record->parse() == parse.get()) {
-    record->replayDone();
-    return *record;
-  }
-  record = once ? CScriptRecordPool::take(std::move(parse)) : std::make_unique<CScriptState>(std::move(parse));
-  record->replayDone();
-  return *record;
+  return parse;
 }
 
 }  // namespace
@@ -124,18 +108,8 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   // A call level: unbounded recursion ends in a macro error.
   CScriptDepthGuard depth(getLine(), kWhere, CScriptDepthGuard::Level::call);
   const CScriptUserFunction& f = *definition_;
-  // A site that cannot run again in its record keeps nothing of its call.
-  const bool once = c.state().onceFor(*this);
   const std::size_t n = c.count();
   UserCall& site = c.extra<UserCall>();
-  struct Forgotten {
-    CScriptCall& c;
-    UserCall& site;
-    bool once;
-    ~Forgotten() {
-      if (once) site.forget();
-    }
-  } forgotten{c, site, once};
   // The argument values go when the call ends, however it ends (plain
   // ones stay for the next call to fill).
   struct ArgumentsCleared {
@@ -168,22 +142,40 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
     CScriptVariableManager* locals;
     ~ScopePopped() { locals->popScope(); }
   } popped{locals};
-  CScriptState& parameters = recordOf(site.parameters, f.parametersParse, f.parameters, f.parametersLine, once);
-  if (CScriptListInterface::countIn(parameters) != n) c.raise(kArgumentCount, kWhere);
+  if (!site.parameters) site.parameters = namedParse(f.parametersParse, f.parameters, f.parametersLine);
+  const CScriptParse& parameters = *site.parameters;
+  if (parameters.size() != n) c.raise(kArgumentCount, kWhere);
   for (std::size_t i = 0; i < n; ++i) {
     CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
-    CScriptObject* parameter = CScriptListInterface::elementIn(parameters, i);
+    CScriptObject* parameter = parameters.element(i);
     if (parameter->getKind() != kindVariable) continue;
     if (value->hasPlainText())
       static_cast<CScriptVariableObject*>(parameter)->writeValue(*value);
     else
-      parameter->writeIn(parameters, value);
+      parameter->writeIn(CScriptState::empty(), value);
   }
-  CScriptState& body = recordOf(site.body, f.bodyParse, f.body, f.bodyLine, once);
+  // A site that cannot run again in its record keeps no body: the records
+  // below it would pile up with every call of a recursion. Its call takes
+  // a record from the pool and gives it back.
+  struct Taken {
+    std::unique_ptr<CScriptState> record;
+    ~Taken() { releaseState(std::move(record)); }
+  } taken;
+  CScriptState* body = site.body.get();
+  if (!body) {
+    CScriptParseRef parse = namedParse(f.bodyParse, f.body, f.bodyLine);
+    if (c.state().onceFor(*this)) {
+      taken.record = CScriptRecordPool::take(std::move(parse));
+      body = taken.record.get();
+    } else {
+      site.body = std::make_unique<CScriptState>(std::move(parse));
+      body = site.body.get();
+    }
+  }
   {
     CScriptDepthGuard group(f.bodyLine, "CScriptClosureObject::exec()", CScriptDepthGuard::Level::group);
-    const CScriptParse& code = *body.parse();
-    for (std::size_t i = 0; i < code.size(); ++i) code.element(i)->run(body);
+    const CScriptParse& code = *body->parse();
+    for (std::size_t i = 0; i < code.size(); ++i) code.element(i)->run(*body);
   }
   // Unset, the result variable leaves the result of the previous call.
   if (CScriptObject* value = locals->current().find(f.resultSymbol)) c.keepResult(value);
