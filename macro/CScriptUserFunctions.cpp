@@ -123,8 +123,8 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
     }
   } cleared{site};
   // Each argument value is copied, as a later argument may change what it
-  // read; a plain last one is read before anything else runs and is used
-  // as it is.
+  // read; a plain last one is used as it is unless a parameter written
+  // before it is a variable of a shared scope (which may hold that value).
   CScriptObject* last = nullptr;
   for (std::size_t i = 0; i < n; ++i) {
     cleared.count = i + 1;
@@ -145,6 +145,14 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   if (!site.parameters) site.parameters = namedParse(f.parametersParse, f.parameters, f.parametersLine);
   const CScriptParse& parameters = *site.parameters;
   if (parameters.size() != n) c.raise(kArgumentCount, kWhere);
+  for (std::size_t i = 0; last && i + 1 < n; ++i) {
+    CScriptObject* parameter = parameters.element(i);
+    if (parameter->getKind() == kindVariable &&
+        static_cast<CScriptVariableObject*>(parameter)->scopeTag() != scopeLocal) {
+      keepCopyOrNull(site.argument(n - 1), last);
+      last = nullptr;
+    }
+  }
   for (std::size_t i = 0; i < n; ++i) {
     CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
     CScriptObject* parameter = parameters.element(i);

@@ -393,6 +393,22 @@ TEST_F(MacroTest, ForeignExceptionArrivesAsARuntimeError) {
   EXPECT_EQ(CScript::instance().execToText("1 + 1"), "2");  // the runner stays usable
 }
 
+// Arguments are all read before any parameter is written: a parameter of a
+// shared scope written first never changes a later argument's value, of
+// the same class or of another.
+TEST_F(MacroTest, ArgumentsAreReadBeforeParametersOfSharedScopesAreWritten) {
+  const TextCase cases[] = {
+      {"&&m = 7 : procedure[\"g\":\"n\":{v : &&m : $s}:[n = merge[v : \"/\" : &&m : \"/\" : $s]]] : g[1 : 2 : &&m]",
+       "1/2/7"},
+      {"&&m = \"s\" : procedure[\"g\":\"n\":{v : &&m : $s}:[n = merge[v : \"/\" : &&m : \"/\" : $s]]] : "
+       "g[1 : 0.5 : &&m]",
+       "1/0.5/s"},
+      {"#g = 3 : procedure[\"h\":\"n\":{#g : k}:[n = #g * 10 + k]] : h[4 : #g]", "43"},
+  };
+  CScript runner;
+  for (const TextCase& c : cases) EXPECT_EQ(runner.execToText(c.macro), c.text) << c.macro;
+}
+
 // A call site's first call makes its copy's results fresh again; a group's
 // plain result waits beside its NULL for the next result of its class. It
 // never shows, and no object is left behind whichever way it goes: filled

@@ -544,6 +544,37 @@ class Gen:
             return " + ".join(["1"] * self.r.randrange(50, 400))
         return f'procedure["dm":"r":{{n}}:[r = if[n > 0 : dm[n - 1] + 1 : 0]]] : dm[{depth}]'
 
+    def hostile(self):
+        """Code that changes what is running under it: a procedure that
+        redefines itself in its own body, a list element or an index that
+        replaces the list being read, a block that defines a procedure and
+        runs itself again through its variable, a block that replaces the
+        variable holding it, a group first parsed before a procedure of the
+        name it reads exists."""
+        n = self.r.randrange(0, 4)
+        k = self.r.randrange(7)
+        if k == 0:
+            step = self.pick(["n * 10", "n + 100", '"s"', "[n]"])
+            return (f'procedure["sr":"r":{{n}}:[procedure["sr":"r":{{n}}:[r = {step}]] : r = n : '
+                    f'(n > 0) ifTrue [r = merge[r : "," : sr[n - 1]]]]] : acc = sr[{n + 1}] : acc = merge[acc : "/" : sr[{n}]]')
+        if k == 1:
+            key = self.pick(["2", '"b"', "3", '"c"'])
+            return (f"l = {{a = 1 : b = [l = {self.pick(['0', '{5 : 6}', '[7]'])} : 2] : c = 3}} : "
+                    f"acc = merge[(l @ {key}) catch (\"e\") : \"/\" : l]")
+        if k == 2:
+            return (f"l = {{1 : 2 : 3}} : acc = merge[(l @ (l = {{7 : 8 : 9}} : {n})) catch (\"e\") : \"/\" : "
+                    f"(l @ {n}) catch (\"e\")]")
+        if k == 3:
+            return (f'k = 0 : c <- [procedure["q":"r":{{a}}:[r = a + k]] : k = k + 1 : '
+                    f'(k < {n + 1}) ifTrue c : q[k]] : acc = merge[c : "/" : k]')
+        if k == 4:
+            return f"k = 0 : c <- [c <- [k = k + 10] : k = k + 1 : c : k] : acc = merge[c : \"/\" : c : \"/\" : k]"
+        if k == 5:
+            return ('m = [ z1 ] : procedure["z1":"r":{a}:[r = 5]] : acc = merge[(m) catch ("e") : "/" : '
+                    '([ z1 ]) catch ("e")]')
+        return (f'k = 0 : ({self.pick(["k < 3", "k < 2"])}) do [k = k + 1 : procedure["pd":"r":{{a}}:[r = a * k]] : '
+                f'acc = merge[acc : pd[k] : ","]] : acc = merge[acc : pd[2]]')
+
     def syntax(self, text):
         """A fault put into a text, mostly inside a bracket group so that it
         comes up only when the group runs."""
@@ -566,6 +597,8 @@ class Gen:
             stmts = [self.held_results()]
         elif k < 16:
             stmts = [self.deep() if self.chance(0.7) else f"acc = (({self.deep()}) catch (\"caught\"))"]
+        elif k < 20:
+            stmts = [self.hostile()]
         else:
             stmts = [self.top_stmt() for _ in range(self.r.randrange(1, 5))]
         start = ["acc = \"\""]

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,35 @@ TEST(ScriptNumeric, NumberTextIsCanonicalAndRefusesNonFinite) {
   EXPECT_THROW(numberText(-std::numeric_limits<double>::infinity()), std::overflow_error);
   EXPECT_THROW(numberText(std::nan("")), std::domain_error);
   EXPECT_EQ(integerText(5000000000LL), "5000000000");
+}
+
+// The number a computed value stands for is found without its text: it must
+// be the number its text reads back as, bit for bit, over magnitudes around
+// the 2^19 boundary, exact ties of the tenth decimal and seeded random
+// doubles.
+TEST(ScriptNumeric, CanonicalNumberIsWhatTheTextReadsBackAs) {
+  std::vector<double> values = {0.5e-10, 1.5e-10, 2.5e-10, -0.5e-10, 0.1 + 0.2, 1.05 * 3, 524287.99999999995,
+                                524288.0, 524288.00000000006, -524287.12345678905, 1e15 + 0.3, 9007199254740993.0,
+                                1.0 / 3.0, -2.0 / 3.0, 123456.78901234567, 1e-300, 4503599627370495.5};
+  // Exact ties of the tenth decimal: odd multiples of 2^-11 and below.
+  for (int k = 1; k < 64; k += 2)
+    for (int shift = 11; shift <= 20; ++shift) values.push_back(std::ldexp(k, -shift) + (k % 3));
+  std::srand(20261216);
+  auto unit = [] { return static_cast<double>(std::rand()) / RAND_MAX; };
+  for (int i = 0; i < 20000; ++i) {
+    const double magnitude = std::pow(10.0, unit() * 24.0 - 12.0);
+    values.push_back((unit() < 0.5 ? -1 : 1) * magnitude * unit());
+    // Sums and products of short decimals, as amounts are.
+    values.push_back(std::round(unit() * 1e6) / 100.0 * (std::round(unit() * 1000) / 100.0));
+  }
+  for (double value : values) {
+    const std::optional<double> canonical = canonicalNumber(value);
+    const std::optional<double> read = readNumber(numberText(value));
+    ASSERT_TRUE(canonical && read) << value;
+    EXPECT_EQ(*canonical, *read) << std::hexfloat << value;
+  }
+  EXPECT_FALSE(canonicalNumber(std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(canonicalNumber(std::nan("")));
 }
 
 TEST(ScriptNumeric, Truncate64KeepsAmountsBeyond32Bits) {
