@@ -7,6 +7,7 @@
 
 #include "foundation/CScriptException.h"
 #include "macro/CScriptLex.h"
+#include "macro/CScriptListInterface.h"
 #include "macro/CScriptParser.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
@@ -72,6 +73,12 @@ void CScriptState::makeNewBelow(CScriptSlot& slot) {
 }
 
 // ---- parses
+
+namespace {
+// How deep groups written in groups are parsed with the text around them;
+// deeper ones are parsed when they run.
+constexpr int kGroupsParsedAlong = 8;
+}  // namespace
 
 struct CScriptParse::Failure {
   const std::type_info* type;
@@ -173,15 +180,27 @@ CScriptParseRef CScriptParse::Memo::find(const std::string& text, std::int32_t l
 CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t line) {
   auto* made = new CScriptParse();
   CScriptParseRef held(made);
-  CScriptParse* parse = made;
-  parse->text_ = text;
-  parse->line_ = line;
-  parse->generation_ = CScriptPrototype::generation();
+  made->parseText(text, line);
+  // A text that does not parse runs nothing: its groups wait for a run of
+  // their own to be parsed.
+  const CScriptParse* around = made->failure_ ? nullptr : made;
+  for (const std::unique_ptr<CScriptObject>& element : made->elements_) {
+    const std::uint32_t first = made->slotCount_;
+    made->slotCount_ = finishTree(*element, first, false, around, kGroupsParsedAlong);
+    made->ranges_.emplace_back(first, made->slotCount_ - first);
+  }
+  return held;
+}
+
+void CScriptParse::parseText(const std::string& text, std::int32_t line) {
+  text_ = text;
+  line_ = line;
+  generation_ = CScriptPrototype::generation();
   struct Recording {
     std::vector<Named>* outer;
     explicit Recording(std::vector<Named>& names) : outer(recorder) { recorder = &names; }
     ~Recording() { recorder = outer; }
-  } recording(parse->named_);
+  } recording(named_);
   CScriptLex lexer;
   CScriptSentenceNode sentence;
   try {
@@ -191,31 +210,65 @@ CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t lin
       if (!element)
         throw ScriptSyntaxErrorException("以下の箇所に文法ミスがあります", lexer.getLine(),
                                          "CScriptListInterface::createList()");
-      const std::uint32_t first = parse->slotCount_;
-      parse->slotCount_ = element->numberSlots(first, &parse->slotObjects_);
-      parse->ranges_.emplace_back(first, parse->slotCount_ - first);
-      element->freeze();
-      CScriptNumericPlan::planTree(*element);
-      parse->elements_.push_back(std::move(element));
+      elements_.push_back(std::move(element));
     }
   } catch (const ScriptSyntaxErrorException& e) {
-    parse->failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
+    failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
   } catch (const ScriptBadTerminalException& e) {
-    parse->failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
+    failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
   }
   // Which map a name goes to is all that its place in the list decides.
-  parse->localNamed_ = static_cast<std::size_t>(
-      std::stable_partition(parse->named_.begin(), parse->named_.end(),
-                            [](const Named& named) { return named.scope == scopeLocal; }) -
-      parse->named_.begin());
-  return held;
+  localNamed_ = static_cast<std::size_t>(
+      std::stable_partition(named_.begin(), named_.end(), [](const Named& named) { return named.scope == scopeLocal; }) -
+      named_.begin());
+}
+
+std::uint32_t CScriptParse::finishTree(CScriptObject& tree, std::uint32_t next, bool inLoop, const CScriptParse* around,
+                                       int depth) {
+  next = tree.numberSlots(next, inLoop);
+  if (around && depth > 0) {
+    std::vector<CScriptObject*> pending{&tree};
+    while (!pending.empty()) {
+      CScriptObject* node = pending.back();
+      pending.pop_back();
+      if (node->getRight()) pending.push_back(node->getRight());
+      if (node->getLeft()) pending.push_back(node->getLeft());
+      // A block, a parenthesis or a function's arguments; not a list,
+      // whose elements are not run.
+      if (!node->isList() || node->getKind() == kindList) continue;
+      auto& group = static_cast<CScriptListInterface&>(*node);
+      std::unique_ptr<CScriptParse> inner(new CScriptParse());
+      try {
+        inner->parseText(group.groupText(), group.getLine());
+      } catch (...) {
+        continue;  // parsed when it runs, as any group
+      }
+      if (inner->failure_) continue;
+      // The local names the parse around names too go first.
+      const auto aroundLocals = around->named_.begin() + static_cast<std::ptrdiff_t>(around->localNamed_);
+      inner->aroundNamed_ = static_cast<std::size_t>(
+          std::stable_partition(inner->named_.begin(),
+                                inner->named_.begin() + static_cast<std::ptrdiff_t>(inner->localNamed_),
+                                [&](const Named& named) {
+                                  return std::any_of(around->named_.begin(), aroundLocals,
+                                                     [&](const Named& a) { return a.name == named.name; });
+                                }) -
+          inner->named_.begin());
+      for (const std::unique_ptr<CScriptObject>& element : inner->elements_)
+        next = finishTree(*element, next, group.repeats(), around, depth - 1);
+      group.parsedAlong(std::move(inner));
+    }
+  }
+  tree.freeze();
+  CScriptNumericPlan::planTree(tree);
+  return next;
 }
 
 void CScriptParseRef::destroy(const CScriptParse* parse) { delete parse; }
 
-void CScriptParse::replay() const {
+void CScriptParse::replayNames(bool aroundMade) const {
   // The local names first, into the one map they all go to.
-  std::size_t i = 0;
+  std::size_t i = aroundMade ? aroundNamed_ : 0;
   if (localNamed_ > 0)
     if (CScriptVariableManager* locals = detail::scopeManagers[scopeLocal]) {
       CScriptVariableMap& map = locals->current();

@@ -179,6 +179,7 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
       site.body = std::make_unique<CScriptState>(std::move(parse));
       body = site.body.get();
     }
+    body->localNames = localScopeNames();
   }
   {
     CScriptDepthGuard group(f.bodyLine, "CScriptClosureObject::exec()", CScriptDepthGuard::Level::group);
