@@ -8,7 +8,6 @@
 // elements run in the record around it, and its first run only creates
 // the variables.
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "macro/CScriptObject.h"
@@ -212,10 +211,13 @@ class CScriptCall {
 
   // The record the arguments run in: found first of all (the argument
   // text parsed).
-  CScriptState& arguments() { return elements().record; }
-  std::size_t count() { return elements().size(); }
+  CScriptState& arguments() { return *found().record; }
+  std::size_t count() { return found().code->size(); }
   // An argument as written (not run); none past the last.
-  CScriptObject* element(std::size_t index) { return elements().element(index); }
+  CScriptObject* element(std::size_t index) {
+    const Found& args = found();
+    return index < args.code->size() ? args.code->element(index) : nullptr;
+  }
   // Runs an argument and gives its outcome (getResult).
   inline CScriptObject* run(std::size_t index);
 
@@ -254,11 +256,16 @@ class CScriptCall {
   }
 
  private:
-  inline const CScriptElements& elements();
+  // The arguments' record and parse, found on first use.
+  struct Found {
+    CScriptState* record = nullptr;
+    const CScriptParse* code = nullptr;
+  };
+  inline const Found& found();
   CScriptFunctionObject& function_;
   CScriptState& state_;
   CScriptSlot& slot_;
-  std::optional<CScriptElements> arguments_;
+  Found arguments_;
 };
 
 // Base of every function object. Its value text is the argument text (the
@@ -290,16 +297,19 @@ class CScriptFunctionObject : public CScriptListInterface {
   virtual void assigned(CScriptCall& call, CScriptObject* value);
 };
 
-inline const CScriptElements& CScriptCall::elements() {
-  if (!arguments_) arguments_.emplace(function_.groupIn(state_));
-  return *arguments_;
+inline const CScriptCall::Found& CScriptCall::found() {
+  if (!arguments_.record) {
+    const CScriptElements group = function_.groupIn(state_);
+    arguments_ = {&group.record, &group.code};
+  }
+  return arguments_;
 }
 
 inline CScriptObject* CScriptCall::run(std::size_t index) {
-  const CScriptElements& args = elements();
-  CScriptObject* argument = args.element(index);
-  argument->run(args.record);
-  return argument->resultIn(args.record);
+  const Found& args = found();
+  CScriptObject* argument = args.code->element(index);
+  argument->run(*args.record);
+  return argument->resultIn(*args.record);
 }
 
 }  // namespace Script
