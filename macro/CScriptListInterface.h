@@ -8,6 +8,7 @@
 // elements run in the record around it, and its first run only creates
 // the variables.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "macro/CScriptObject.h"
@@ -211,13 +212,10 @@ class CScriptCall {
 
   // The record the arguments run in: found first of all (the argument
   // text parsed).
-  CScriptState& arguments() { return *found().record; }
-  std::size_t count() { return found().code->size(); }
+  CScriptState& arguments() { return elements().record; }
+  std::size_t count() { return elements().size(); }
   // An argument as written (not run); none past the last.
-  CScriptObject* element(std::size_t index) {
-    const Found& args = found();
-    return index < args.code->size() ? args.code->element(index) : nullptr;
-  }
+  CScriptObject* element(std::size_t index) { return elements().element(index); }
   // Runs an argument and gives its outcome (getResult).
   inline CScriptObject* run(std::size_t index);
 
@@ -256,16 +254,11 @@ class CScriptCall {
   }
 
  private:
-  // The arguments' record and parse, found on first use.
-  struct Found {
-    CScriptState* record = nullptr;
-    const CScriptParse* code = nullptr;
-  };
-  inline const Found& found();
+  inline const CScriptElements& elements();
   CScriptFunctionObject& function_;
   CScriptState& state_;
   CScriptSlot& slot_;
-  Found arguments_;
+  std::optional<CScriptElements> arguments_;
 };
 
 // Base of every function object. Its value text is the argument text (the
@@ -297,19 +290,16 @@ class CScriptFunctionObject : public CScriptListInterface {
   virtual void assigned(CScriptCall& call, CScriptObject* value);
 };
 
-inline const CScriptCall::Found& CScriptCall::found() {
-  if (!arguments_.record) {
-    const CScriptElements group = function_.groupIn(state_);
-    arguments_ = {&group.record, &group.code};
-  }
-  return arguments_;
+inline const CScriptElements& CScriptCall::elements() {
+  if (!arguments_) arguments_.emplace(function_.groupIn(state_));
+  return *arguments_;
 }
 
 inline CScriptObject* CScriptCall::run(std::size_t index) {
-  const Found& args = found();
-  CScriptObject* argument = args.code->element(index);
-  argument->run(*args.record);
-  return argument->resultIn(*args.record);
+  const CScriptElements& args = elements();
+  CScriptObject* argument = args.element(index);
+  argument->run(args.record);
+  return argument->resultIn(args.record);
 }
 
 }  // namespace Script
