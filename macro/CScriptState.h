@@ -260,6 +260,11 @@ class CScriptParse {
   std::pair<std::uint32_t, std::uint32_t> elementSlots(std::size_t index) const { return ranges_[index]; }
   const std::string& text() const { return text_; }
   std::uint64_t generation() const { return generation_; }
+  // The variables the text names, the local ones first (localNamed of
+  // them); whether the text parsed.
+  const std::vector<Named>& named() const { return named_; }
+  std::size_t localNamed() const { return localNamed_; }
+  bool parsed() const { return !failure_; }
 
   // What parsing the text did besides making the trees: each variable it
   // named created in its scope's current map when that map has none of the

@@ -101,6 +101,82 @@ CScriptParseRef namedParse(const CScriptParse::Memo& memo, const std::string& te
   return parse;
 }
 
+// Naming the parameters in the call's new scope and then writing each its
+// plain argument value, at once: when every parameter is a bare local
+// variable, named once, and every value is plain, the names go into the
+// empty map with their values and nothing is looked for. False (nothing
+// done) otherwise.
+// Out of line: the call's frame stays small for deep recursions.
+[[gnu::noinline]] bool fillParameters(const CScriptParse& parameters, CScriptVariableMap& scope, UserCall& site,
+                                      CScriptObject* last, std::size_t n) {
+  const std::vector<CScriptParse::Named>& named = parameters.named();
+  if (!parameters.parsed() || parameters.size() != n || named.size() != n || parameters.localNamed() != n ||
+      scope.size() != 0)
+    return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const CScriptObject* parameter = parameters.element(i);
+    if (parameter->getKind() != kindVariable || parameter->getLeft() || parameter->getRight()) return false;
+    const auto* variable = static_cast<const CScriptVariableObject*>(parameter);
+    if (variable->scopeTag() != scopeLocal || variable->symbol() != named[i].name || named[i].name.empty())
+      return false;
+    const CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
+    if (!value || !value->hasPlainText()) return false;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    scope.addPlain(named[i].name, last && i + 1 == n ? *last : *site.argument(i));
+  return true;
+}
+
+// The parameters named in the call's scope and given the argument values
+// (`last`: the plain last one as it is).
+void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site, CScriptObject* last, std::size_t n) {
+  bool filled = false;
+  if (!site.parameters) {
+    CScriptParseRef parse = f.parametersParse.of(f.parameters, f.parametersLine);
+    filled = fillParameters(*parse, localVariables()->current(), site, last, n);
+    if (!filled) parse->replay();
+    site.parameters = std::move(parse);
+  }
+  const CScriptParse& parameters = *site.parameters;
+  if (parameters.size() != n) c.raise(kArgumentCount, "CScriptFunctionUserFuncObject::exec()");
+  for (std::size_t i = 0; !filled && last && i + 1 < n; ++i) {
+    CScriptObject* parameter = parameters.element(i);
+    if (parameter->getKind() == kindVariable &&
+        static_cast<CScriptVariableObject*>(parameter)->scopeTag() != scopeLocal) {
+      keepCopyOrNull(site.argument(n - 1), last);
+      last = nullptr;
+    }
+  }
+  for (std::size_t i = 0; !filled && i < n; ++i) {
+    CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
+    CScriptObject* parameter = parameters.element(i);
+    if (parameter->getKind() != kindVariable) continue;
+    if (value->hasPlainText())
+      static_cast<CScriptVariableObject*>(parameter)->writeValue(*value);
+    else
+      parameter->writeIn(CScriptState::empty(), value);
+  }
+}
+
+// The record a call runs the body in, its names made: kept by the site,
+// or taken from the pool for this call only (`taken`) by a site that
+// cannot run again in its record. Out of line: the call's frame stays
+// small for deep recursions.
+[[gnu::noinline]] CScriptState* bodyRecord(const CScriptUserFunction& f, UserCall& site, bool once,
+                                           std::unique_ptr<CScriptState>& taken) {
+  CScriptParseRef parse = namedParse(f.bodyParse, f.body, f.bodyLine);
+  CScriptState* body;
+  if (once) {
+    taken = CScriptRecordPool::take(std::move(parse));
+    body = taken.get();
+  } else {
+    site.body = std::make_unique<CScriptState>(std::move(parse));
+    body = site.body.get();
+  }
+  body->localNames = localScopeNames();
+  return body;
+}
+
 }  // namespace
 
 CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
@@ -142,26 +218,7 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
     CScriptVariableManager* locals;
     ~ScopePopped() { locals->popScope(); }
   } popped{locals};
-  if (!site.parameters) site.parameters = namedParse(f.parametersParse, f.parameters, f.parametersLine);
-  const CScriptParse& parameters = *site.parameters;
-  if (parameters.size() != n) c.raise(kArgumentCount, kWhere);
-  for (std::size_t i = 0; last && i + 1 < n; ++i) {
-    CScriptObject* parameter = parameters.element(i);
-    if (parameter->getKind() == kindVariable &&
-        static_cast<CScriptVariableObject*>(parameter)->scopeTag() != scopeLocal) {
-      keepCopyOrNull(site.argument(n - 1), last);
-      last = nullptr;
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
-    CScriptObject* parameter = parameters.element(i);
-    if (parameter->getKind() != kindVariable) continue;
-    if (value->hasPlainText())
-      static_cast<CScriptVariableObject*>(parameter)->writeValue(*value);
-    else
-      parameter->writeIn(CScriptState::empty(), value);
-  }
+  setParameters(c, f, site, last, n);
   // A site that cannot run again in its record keeps no body: the records
   // below it would pile up with every call of a recursion. Its call takes
   // a record from the pool and gives it back.
@@ -169,18 +226,7 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
     std::unique_ptr<CScriptState> record;
     ~Taken() { releaseState(std::move(record)); }
   } taken;
-  CScriptState* body = site.body.get();
-  if (!body) {
-    CScriptParseRef parse = namedParse(f.bodyParse, f.body, f.bodyLine);
-    if (c.state().onceFor(*this)) {
-      taken.record = CScriptRecordPool::take(std::move(parse));
-      body = taken.record.get();
-    } else {
-      site.body = std::make_unique<CScriptState>(std::move(parse));
-      body = site.body.get();
-    }
-    body->localNames = localScopeNames();
-  }
+  CScriptState* body = site.body ? site.body.get() : bodyRecord(f, site, c.state().onceFor(*this), taken.record);
   {
     CScriptDepthGuard group(f.bodyLine, "CScriptClosureObject::exec()", CScriptDepthGuard::Level::group);
     const CScriptParse& code = *body->parse();
