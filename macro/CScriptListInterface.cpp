@@ -5,6 +5,7 @@
 #include "foundation/CScriptException.h"
 #include "macro/CScriptLex.h"
 #include "macro/CScriptPrototype.h"
+#include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "macro/private/ScriptOpSupport.h"
 #include "platform/numtext.h"
@@ -37,18 +38,33 @@ CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlo
   if (const CScriptParse* noted = parse_.peek(); noted && slot.inner && slot.inner->parse() == noted) {
     noted->replay();
     slot.inner->replayDone();
+    slot.inner->localNames = localScopeNames();
     return *slot.inner;
   }
   CScriptParseRef parse = parseOfText();
   // A text that does not parse keeps no record: the next run tries again.
   parse->replay();
   // A record made new serves again unless the registry has changed since.
-  if (slot.inner && slot.inner->parse() == parse.get()) {
-    slot.inner->replayDone();
-    return *slot.inner;
-  }
-  slot.inner = std::make_unique<CScriptState>(std::move(parse), state.onceFor(*this) && runsElementsOnce());
+  if (!slot.inner || slot.inner->parse() != parse.get())
+    slot.inner = std::make_unique<CScriptState>(std::move(parse), state.onceFor(*this));
+  slot.inner->replayDone();
+  slot.inner->localNames = localScopeNames();
   return *slot.inner;
+}
+
+void CScriptListInterface::parsedAlong(std::unique_ptr<const CScriptParse> parse) {
+  checkChangeable();
+  along_ = std::move(parse);
+}
+
+bool CScriptListInterface::nameAlong(CScriptState& state, CScriptSlot& slot) {
+  if (along_->generation() != CScriptPrototype::generation()) return false;
+  // The local variables the parse around names were created when the
+  // record was made, and still exist while the local scope is the one
+  // they were created in.
+  along_->replay(state.localNames != 0 && state.localNames == localScopeNames());
+  slot.named = true;
+  return true;
 }
 
 CScriptParseRef CScriptListInterface::copyParse() {
@@ -86,9 +102,10 @@ std::string CScriptListInterface::elementFormulas(CScriptState& state) {
 }
 
 CScriptObject* CScriptListInterface::runElements(CScriptState& state, const char* location, Outcome outcome) {
-  CScriptState& elements = elementsIn(state);
+  const CScriptElements group = groupIn(state);
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
-  const CScriptParse& parse = *elements.parse();
+  CScriptState& elements = group.record;
+  const CScriptParse& parse = group.code;
   const std::size_t count = parse.size();
   CScriptObject* last = nullptr;
   if (count > 0) {
@@ -219,7 +236,10 @@ CScriptObject* CScriptCall::replaceResult(std::unique_ptr<CScriptObject> result)
 
 CScriptObject* CScriptCall::keepResult(CScriptObject* value) {
   std::unique_ptr<CScriptObject>& held = slot_.written();
-  keepCopyOrNull(held, value);
+  if (value && held && copiesInPlace(*held, *value))
+    held->takeValueOf(*value);
+  else
+    keepCopyOrNull(held, value);
   return held.get();
 }
 

@@ -3,8 +3,12 @@
 // between their brackets and run it as elements, one per sentence. The
 // text's parse is shared (CScriptParse); a copy of the group keeps in its
 // record the inner record of its elements, made on its first run (which
-// also creates the variables the text names, as parsing it did).
+// also creates the variables the text names, as parsing it did). A group
+// written in a kept parse mostly has its text parsed with that parse: its
+// elements run in the record around it, and its first run only creates
+// the variables.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "macro/CScriptObject.h"
@@ -12,10 +16,20 @@
 
 namespace Script {
 
+// The elements of a group's text and the record they run in.
+struct CScriptElements {
+  CScriptState& record;
+  const CScriptParse& code;
+  std::size_t size() const { return code.size(); }
+  // An element as written (not run); none past the last.
+  CScriptObject* element(std::size_t index) const { return index < code.size() ? code.element(index) : nullptr; }
+};
+
 class CScriptListInterface : public CScriptObject {
  public:
   CScriptListInterface() = default;
-  CScriptListInterface(const CScriptListInterface& other) = default;
+  // A copy is a tree of its own: its text is parsed when it runs.
+  CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other), parse_(other.parse_) {}
 
   // Takes the source's raw value text, not its bracketed form.
   void assign(CScriptObject& other) override;
@@ -36,6 +50,21 @@ class CScriptListInterface : public CScriptObject {
     CScriptState* inner = slot.inner.get();
     return inner && !inner->replayDue() ? *inner : makeElements(state, slot);
   }
+  // The elements of a block, a parenthesis or a function's arguments to
+  // run in the copy's record: those parsed with the parse around the group
+  // when the registry is still the one they were parsed under at the
+  // group's first run since its slot was made new (that run creates the
+  // variables they name), else the inner record's.
+  CScriptElements groupIn(CScriptState& state) {
+    CScriptSlot& slot = state.slot(this->slot());
+    if (slot.named || (along_ && nameAlong(state, slot))) return {state, *along_};
+    CScriptState* inner = slot.inner.get();
+    CScriptState& elements = inner && !inner->replayDue() ? *inner : makeElements(state, slot);
+    return {elements, *elements.parse()};
+  }
+  // Gives the group the parse of its text made with the parse it is
+  // written in (CScriptParse, before the tree is frozen).
+  void parsedAlong(std::unique_ptr<const CScriptParse> parse);
   // The elements' parse and its parts (after elementsIn).
   static std::size_t countIn(CScriptState& elements) { return elements.parse()->size(); }
   static CScriptObject* elementIn(CScriptState& elements, std::size_t index) {
@@ -61,6 +90,9 @@ class CScriptListInterface : public CScriptObject {
   CScriptState& makeElements(CScriptState& state, CScriptSlot& slot);
   // The element formulas joined by ":" (makes the elements when needed).
   std::string elementFormulas(CScriptState& state);
+  // groupIn's first run of a group parsed along: the variables it names
+  // created; false (nothing done) when the registry has changed since.
+  bool nameAlong(CScriptState& state, CScriptSlot& slot);
   // What a caller asks of runElements: kept, a copy of the last element's
   // outcome as the held result, returned; ignored, nothing kept (a loop's
   // body, a user function's body), the last outcome returned as it is.
@@ -70,13 +102,12 @@ class CScriptListInterface : public CScriptObject {
   enum class Outcome : std::uint8_t { kept, ignored, used };
   // Runs every element in order under a group level of the depth guard.
   CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
-  // Whether the group runs each element at most once per run of its own
-  // (so that, in a record that runs once, what they make is not read
-  // again): a function that runs an argument twice says no.
-  virtual bool runsElementsOnce() const { return true; }
 
  private:
   CScriptParse::Memo parse_;
+  // The text parsed with the kept parse the group is written in (none for
+  // any other group).
+  std::unique_ptr<const CScriptParse> along_;
 };
 
 // {...}: a list; running it makes its elements and evaluates none.
@@ -185,11 +216,12 @@ class CScriptCall {
   CScriptSlot& slot() const { return slot_; }
   std::int32_t line() const;
 
-  // The arguments' record: made first of all (the argument text parsed).
-  inline CScriptState& arguments();
-  std::size_t count() { return CScriptListInterface::countIn(arguments()); }
+  // The record the arguments run in: found first of all (the argument
+  // text parsed).
+  CScriptState& arguments() { return elements().record; }
+  std::size_t count() { return elements().size(); }
   // An argument as written (not run); none past the last.
-  CScriptObject* element(std::size_t index) { return CScriptListInterface::elementIn(arguments(), index); }
+  CScriptObject* element(std::size_t index) { return elements().element(index); }
   // Runs an argument and gives its outcome (getResult).
   inline CScriptObject* run(std::size_t index);
 
@@ -228,10 +260,11 @@ class CScriptCall {
   }
 
  private:
+  inline const CScriptElements& elements();
   CScriptFunctionObject& function_;
   CScriptState& state_;
   CScriptSlot& slot_;
-  CScriptState* arguments_ = nullptr;
+  std::optional<CScriptElements> arguments_;
 };
 
 // Base of every function object. Its value text is the argument text (the
@@ -263,16 +296,16 @@ class CScriptFunctionObject : public CScriptListInterface {
   virtual void assigned(CScriptCall& call, CScriptObject* value);
 };
 
-inline CScriptState& CScriptCall::arguments() {
-  if (!arguments_) arguments_ = &function_.elementsIn(state_);
+inline const CScriptElements& CScriptCall::elements() {
+  if (!arguments_) arguments_.emplace(function_.groupIn(state_));
   return *arguments_;
 }
 
 inline CScriptObject* CScriptCall::run(std::size_t index) {
-  CScriptState& args = arguments();
-  CScriptObject* argument = CScriptListInterface::elementIn(args, index);
-  argument->run(args);
-  return argument->resultIn(args);
+  const CScriptElements& args = elements();
+  CScriptObject* argument = args.element(index);
+  argument->run(args.record);
+  return argument->resultIn(args.record);
 }
 
 }  // namespace Script

@@ -86,17 +86,16 @@ void CScriptObject::treeChanged() {
   if (top->own_) releaseState(std::move(top->own_));
 }
 
-std::uint32_t CScriptObject::numberSlots(std::uint32_t next, std::vector<const CScriptObject*>* objects) {
+std::uint32_t CScriptObject::numberSlots(std::uint32_t next, bool inLoop) {
   // Iteratively, for the deep operator chains.
-  std::vector<std::pair<CScriptObject*, bool>> pending{{this, false}};
+  std::vector<std::pair<CScriptObject*, bool>> pending{{this, inLoop}};
   while (!pending.empty()) {
-    auto [node, inLoop] = pending.back();
+    auto [node, looped] = pending.back();
     pending.pop_back();
     node->slot_ = node->usesSlot() ? next++ : kNoSlot;
-    if (objects && node->slot_ != kNoSlot) objects->push_back(node);
-    node->repeats_ = inLoop;
+    node->repeats_ = looped;
     // A loop runs its condition and its body again and again.
-    const bool below = inLoop || node->kind_ == kindDo;
+    const bool below = looped || node->kind_ == kindDo;
     if (node->right_) pending.emplace_back(node->right_.get(), below);
     if (node->left_) pending.emplace_back(node->left_.get(), below);
   }

@@ -236,8 +236,8 @@ class CScriptObject {
   // The tree's slots, numbered from `next` on (the kept parse numbers its
   // trees once, for good); returns the next free number. Also notes which
   // objects may run more than once in one run of their record (those in a
-  // "do" loop).
-  std::uint32_t numberSlots(std::uint32_t next, std::vector<const CScriptObject*>* objects = nullptr);
+  // "do" loop; all, `inLoop`).
+  std::uint32_t numberSlots(std::uint32_t next, bool inLoop = false);
   // Whether the object may run more than once in one run of its record.
   bool repeats() const { return repeats_; }
   // Marks the tree as code of a kept parse: it never changes again.

@@ -1,11 +1,13 @@
 #include "macro/CScriptState.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
 #include <unordered_map>
 
 #include "foundation/CScriptException.h"
 #include "macro/CScriptLex.h"
+#include "macro/CScriptListInterface.h"
 #include "macro/CScriptParser.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
@@ -61,45 +63,22 @@ int openRuns = 0;
 std::uint64_t lastRun = 0;
 }  // namespace
 
-void releaseState(std::unique_ptr<CScriptState> state) {
-  if (!state) return;
-  if (state->running > 0)
-    retiredStates().push_back(std::move(state));
-  else if (state->once)
-    CScriptRecordPool::give(std::move(state));
+void CScriptRecordPool::retireRunning(std::unique_ptr<CScriptState> state) {
+  retiredStates().push_back(std::move(state));
 }
 
-void CScriptState::makeNew(CScriptSlot& slot, std::uint32_t) {
-  slot.age = age_;
-  slot.fresh = true;
-  // What hangs below the slot stays, to be made new in its turn.
+void CScriptState::makeNewBelow(CScriptSlot& slot) {
   if (slot.inner) slot.inner->makeNew();
   if (slot.extra) slot.extra->makeNew();
 }
 
-std::unique_ptr<CScriptState> CScriptRecordPool::take(CScriptParseRef parse) {
-  if (kEnabled && !parse->spares_.empty()) {
-    std::unique_ptr<CScriptState> record = std::move(parse->spares_.back());
-    parse->spares_.pop_back();
-    record->parse_ = std::move(parse);
-    return record;
-  }
-  return std::make_unique<CScriptState>(std::move(parse), true);
-}
-
-void CScriptRecordPool::give(std::unique_ptr<CScriptState> record) {
-  const CScriptParse* parse = record->parse();
-  // Only whole records of a parse serve again (not one element's).
-  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount() ||
-      parse->spares_.size() >= kSparesPerParse)
-    return;
-  record->makeNew();
-  // A spare keeps no hold on its parse (the parse holds it).
-  CScriptParseRef keep = std::move(record->parse_);
-  parse->spares_.push_back(std::move(record));
-}
-
 // ---- parses
+
+namespace {
+// How deep groups written in groups are parsed with the text around them;
+// deeper ones are parsed when they run.
+constexpr int kGroupsParsedAlong = 8;
+}  // namespace
 
 struct CScriptParse::Failure {
   const std::type_info* type;
@@ -201,15 +180,27 @@ CScriptParseRef CScriptParse::Memo::find(const std::string& text, std::int32_t l
 CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t line) {
   auto* made = new CScriptParse();
   CScriptParseRef held(made);
-  CScriptParse* parse = made;
-  parse->text_ = text;
-  parse->line_ = line;
-  parse->generation_ = CScriptPrototype::generation();
+  made->parseText(text, line);
+  // A text that does not parse runs nothing: its groups wait for a run of
+  // their own to be parsed.
+  const CScriptParse* around = made->failure_ ? nullptr : made;
+  for (const std::unique_ptr<CScriptObject>& element : made->elements_) {
+    const std::uint32_t first = made->slotCount_;
+    made->slotCount_ = finishTree(*element, first, false, around, kGroupsParsedAlong);
+    made->ranges_.emplace_back(first, made->slotCount_ - first);
+  }
+  return held;
+}
+
+void CScriptParse::parseText(const std::string& text, std::int32_t line) {
+  text_ = text;
+  line_ = line;
+  generation_ = CScriptPrototype::generation();
   struct Recording {
     std::vector<Named>* outer;
     explicit Recording(std::vector<Named>& names) : outer(recorder) { recorder = &names; }
     ~Recording() { recorder = outer; }
-  } recording(parse->named_);
+  } recording(named_);
   CScriptLex lexer;
   CScriptSentenceNode sentence;
   try {
@@ -219,25 +210,71 @@ CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t lin
       if (!element)
         throw ScriptSyntaxErrorException("以下の箇所に文法ミスがあります", lexer.getLine(),
                                          "CScriptListInterface::createList()");
-      const std::uint32_t first = parse->slotCount_;
-      parse->slotCount_ = element->numberSlots(first, &parse->slotObjects_);
-      parse->ranges_.emplace_back(first, parse->slotCount_ - first);
-      element->freeze();
-      CScriptNumericPlan::planTree(*element);
-      parse->elements_.push_back(std::move(element));
+      elements_.push_back(std::move(element));
     }
   } catch (const ScriptSyntaxErrorException& e) {
-    parse->failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
+    failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
   } catch (const ScriptBadTerminalException& e) {
-    parse->failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
+    failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
   }
-  return held;
+  // Which map a name goes to is all that its place in the list decides.
+  localNamed_ = static_cast<std::size_t>(
+      std::stable_partition(named_.begin(), named_.end(), [](const Named& named) { return named.scope == scopeLocal; }) -
+      named_.begin());
+}
+
+std::uint32_t CScriptParse::finishTree(CScriptObject& tree, std::uint32_t next, bool inLoop, const CScriptParse* around,
+                                       int depth) {
+  next = tree.numberSlots(next, inLoop);
+  if (around && depth > 0) {
+    std::vector<CScriptObject*> pending{&tree};
+    while (!pending.empty()) {
+      CScriptObject* node = pending.back();
+      pending.pop_back();
+      if (node->getRight()) pending.push_back(node->getRight());
+      if (node->getLeft()) pending.push_back(node->getLeft());
+      // A block, a parenthesis or a function's arguments; not a list,
+      // whose elements are not run.
+      if (!node->isList() || node->getKind() == kindList) continue;
+      auto& group = static_cast<CScriptListInterface&>(*node);
+      std::unique_ptr<CScriptParse> inner(new CScriptParse());
+      try {
+        inner->parseText(group.groupText(), group.getLine());
+      } catch (...) {
+        continue;  // parsed when it runs, as any group
+      }
+      if (inner->failure_) continue;
+      // The local names the parse around names too go first.
+      const auto aroundLocals = around->named_.begin() + static_cast<std::ptrdiff_t>(around->localNamed_);
+      inner->aroundNamed_ = static_cast<std::size_t>(
+          std::stable_partition(inner->named_.begin(),
+                                inner->named_.begin() + static_cast<std::ptrdiff_t>(inner->localNamed_),
+                                [&](const Named& named) {
+                                  return std::any_of(around->named_.begin(), aroundLocals,
+                                                     [&](const Named& a) { return a.name == named.name; });
+                                }) -
+          inner->named_.begin());
+      for (const std::unique_ptr<CScriptObject>& element : inner->elements_)
+        next = finishTree(*element, next, group.repeats(), around, depth - 1);
+      group.parsedAlong(std::move(inner));
+    }
+  }
+  tree.freeze();
+  CScriptNumericPlan::planTree(tree);
+  return next;
 }
 
 void CScriptParseRef::destroy(const CScriptParse* parse) { delete parse; }
 
-void CScriptParse::replay() const {
-  for (const Named& named : named_) declareScriptVariable(named.scope, named.name);
+void CScriptParse::replayNames(bool aroundMade) const {
+  // The local names first, into the one map they all go to.
+  std::size_t i = aroundMade ? aroundNamed_ : 0;
+  if (localNamed_ > 0)
+    if (CScriptVariableManager* locals = detail::scopeManagers[scopeLocal]) {
+      CScriptVariableMap& map = locals->current();
+      for (; i < localNamed_; ++i) map.declare(named_[i].name);
+    }
+  for (; i < named_.size(); ++i) declareScriptVariable(named_[i].scope, named_[i].name);
   if (failure_) failure_->raise();
 }
 

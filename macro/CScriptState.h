@@ -17,7 +17,10 @@
 //  - inner: the record of a group's own text (a block, a list, a
 //    function's arguments), made when the group first runs. Making it is
 //    what the group's first parse did: the variables the text names are
-//    created then, in the scopes current at that moment.
+//    created then, in the scopes current at that moment. A group written
+//    in a kept parse mostly has its text parsed with it instead: its
+//    elements take slots of the parse and run in its record, and its
+//    first run only creates the variables (`named`).
 //  - extra: what a class keeps besides (a user-function call's parameters,
 //    body and argument values; a rounding function's rule).
 // A record lives as long as the copy it stands for: a runner's sentence for
@@ -86,6 +89,9 @@ struct CScriptSlot {
   // as a copy never run holds it (CScriptObject::heldIn), while the object
   // stays for the next result to be written into.
   bool fresh = false;
+  // A group whose text was parsed with the parse around it: run since the
+  // slot was made new, its variables created (CScriptListInterface).
+  bool named = false;
   // The held result, to be written (what it held may be reused).
   std::unique_ptr<CScriptObject>& written() {
     fresh = false;
@@ -111,7 +117,7 @@ class CScriptState {
     const std::uint32_t at = number - base_;
     if (at >= count_) outOfRange();
     CScriptSlot& slot = at_[at];
-    if (slot.age != age_) makeNew(slot, number);
+    if (slot.age != age_) makeNew(slot);
     return slot;
   }
   const CScriptParse* parse() const { return parse_.get(); }
@@ -120,6 +126,11 @@ class CScriptState {
   // Runs in progress on this record: a record being run is kept alive
   // until the outermost macro run ends when its owner lets it go.
   int running = 0;
+  // The local scope's names as the record's own parse left them when the
+  // record was made (made new), 0 when unknown: while the local scope is
+  // still that one (CScriptVariableMap::names), every local variable the
+  // parse names exists there.
+  std::uint64_t localNames = 0;
   // Whether the record runs at most once: a runner's sentence, and a
   // record made by an object of such a record that cannot run again in it
   // (one outside every loop). Nothing can read such a record after its
@@ -138,6 +149,7 @@ class CScriptState {
   void makeNew() {
     ++age_;
     replayDue_ = true;
+    localNames = 0;
   }
   bool replayDue() const { return replayDue_; }
   void replayDone() { replayDue_ = false; }
@@ -146,8 +158,14 @@ class CScriptState {
   friend class CScriptRecordPool;
   [[noreturn]] static void outOfRange();
   void makeSlots();
-  // A slot of an earlier age made what a copy never run has.
-  void makeNew(CScriptSlot& slot, std::uint32_t number);
+  // What hangs below a slot of an earlier age made new in its turn.
+  static void makeNewBelow(CScriptSlot& slot);
+  [[gnu::noinline]] void makeNew(CScriptSlot& slot) {
+    slot.age = age_;
+    slot.fresh = true;
+    slot.named = false;
+    if (slot.inner || slot.extra) makeNewBelow(slot);
+  }
   std::uint32_t age_ = 0;
   bool replayDue_ = false;
   CScriptParseRef parse_;
@@ -176,7 +194,7 @@ class CScriptRunning {
 // Lets go of a record (a slot's, a tree's own): one being run stays alive
 // until the outermost macro run ends; one that ran once goes back to the
 // record pool.
-void releaseState(std::unique_ptr<CScriptState> state);
+inline void releaseState(std::unique_ptr<CScriptState> state);
 
 // The speed layer of the engine, and its only one: the body record of a
 // call that can never run again (with the records of the groups and call
@@ -187,12 +205,16 @@ void releaseState(std::unique_ptr<CScriptState> state);
 class CScriptRecordPool {
  public:
   static constexpr bool kEnabled = true;
-  static constexpr std::size_t kSparesPerParse = 8;
+  static constexpr std::size_t kSparesPerParse = 64;
   // A record of the parse that runs once: a spare one, or a new one.
-  static std::unique_ptr<CScriptState> take(CScriptParseRef parse);
+  static inline std::unique_ptr<CScriptState> take(CScriptParseRef parse);
   // A record that ran once and is not running: made new and kept, or
   // dropped when the parse has spares enough.
-  static void give(std::unique_ptr<CScriptState> record);
+  static inline void give(std::unique_ptr<CScriptState> record);
+
+ private:
+  friend void releaseState(std::unique_ptr<CScriptState> state);
+  static void retireRunning(std::unique_ptr<CScriptState> state);
 };
 
 // The parse of one bracket text: one tree per sentence, their slots
@@ -234,17 +256,24 @@ class CScriptParse {
   std::size_t size() const { return elements_.size(); }
   CScriptObject* element(std::size_t index) const { return elements_[index].get(); }
   std::uint32_t slotCount() const { return slotCount_; }
-  // The object of a slot number.
-  const CScriptObject& slotObject(std::uint32_t number) const { return *slotObjects_[number]; }
   // The first slot number of an element and the count of its slots.
   std::pair<std::uint32_t, std::uint32_t> elementSlots(std::size_t index) const { return ranges_[index]; }
   const std::string& text() const { return text_; }
   std::uint64_t generation() const { return generation_; }
+  // The variables the text names, the local ones first (localNamed of
+  // them); whether the text parsed.
+  const std::vector<Named>& named() const { return named_; }
+  std::size_t localNamed() const { return localNamed_; }
+  bool parsed() const { return !failure_; }
 
   // What parsing the text did besides making the trees: each variable it
   // named created in its scope's current map when that map has none of the
-  // name; then, for a text that does not parse, its error.
-  void replay() const;
+  // name; then, for a text that does not parse, its error. For the parse of
+  // a group made with the parse around it, `aroundMade`: the local
+  // variables that one names are known to exist (they are not looked for).
+  void replay(bool aroundMade = false) const {
+    if (aroundMade ? aroundNamed_ < named_.size() : !named_.empty() || failure_) replayNames(aroundMade);
+  }
   // Whether replay declares any variable (its error aside).
   bool namesVariables() const { return !named_.empty(); }
 
@@ -263,6 +292,15 @@ class CScriptParse {
  private:
   CScriptParse() = default;
   static CScriptParseRef parseNow(const std::string& text, std::int32_t line);
+  // The elements and the names of the text (the failure of one that does
+  // not parse).
+  void parseText(const std::string& text, std::int32_t line);
+  // Numbers the slots of an element's tree from `next` on; the groups
+  // written in it, to `depth` levels, get their texts parsed with it
+  // (`around`: the kept parse). Freezes the tree. Returns the next number.
+  static std::uint32_t finishTree(CScriptObject& tree, std::uint32_t next, bool inLoop, const CScriptParse* around,
+                                  int depth);
+  void replayNames(bool aroundMade) const;
   struct Failure;
   std::string text_;
   std::int32_t line_ = 0;
@@ -270,14 +308,18 @@ class CScriptParse {
   std::vector<std::unique_ptr<CScriptObject>> elements_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
   std::uint32_t slotCount_ = 0;
-  std::vector<const CScriptObject*> slotObjects_;
   // The record pool's spare records of this parse.
   friend class CScriptRecordPool;
   mutable std::vector<std::unique_ptr<CScriptState>> spares_;
   // The holds on it (CScriptParseRef).
   friend class CScriptParseRef;
   mutable std::uint32_t holds_ = 0;
+  // The local names first (localNamed_ of them), then the others. A
+  // group's parse made with the one around it puts first the aroundNamed_
+  // local names that one names too.
   std::vector<Named> named_;
+  std::size_t localNamed_ = 0;
+  std::size_t aroundNamed_ = 0;
   std::shared_ptr<const Failure> failure_;
 };
 
@@ -286,6 +328,36 @@ inline void CScriptParseRef::hold() const {
 }
 inline void CScriptParseRef::release() const {
   if (parse_ && --parse_->holds_ == 0) destroy(parse_);
+}
+
+inline std::unique_ptr<CScriptState> CScriptRecordPool::take(CScriptParseRef parse) {
+  if (kEnabled && !parse->spares_.empty()) {
+    std::unique_ptr<CScriptState> record = std::move(parse->spares_.back());
+    parse->spares_.pop_back();
+    record->parse_ = std::move(parse);
+    return record;
+  }
+  return std::make_unique<CScriptState>(std::move(parse), true);
+}
+
+inline void CScriptRecordPool::give(std::unique_ptr<CScriptState> record) {
+  const CScriptParse* parse = record->parse();
+  // Only whole records of a parse serve again (not one element's).
+  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount() ||
+      parse->spares_.size() >= kSparesPerParse)
+    return;
+  record->makeNew();
+  // A spare keeps no hold on its parse (the parse holds it).
+  CScriptParseRef keep = std::move(record->parse_);
+  parse->spares_.push_back(std::move(record));
+}
+
+inline void releaseState(std::unique_ptr<CScriptState> state) {
+  if (!state) return;
+  if (state->running > 0)
+    CScriptRecordPool::retireRunning(std::move(state));
+  else if (state->once)
+    CScriptRecordPool::give(std::move(state));
 }
 
 inline CScriptObject* CScriptObject::heldIn(CScriptState& state) {

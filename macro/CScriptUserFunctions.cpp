@@ -1,5 +1,4 @@
 // "if", "procedure" and the functions it defines.
-#include <optional>
 #include <vector>
 
 #include "macro/CScriptFunctions.h"
@@ -72,12 +71,12 @@ std::unique_ptr<CScriptObject> CScriptFunctionUserFuncObject::clone() const {
 
 namespace {
 
-// What a call site keeps between its calls: its parameter list's and its
-// body's records, each made (parsed, its names created in the call's
-// scope) on the site's first call, and the argument values of the call in
-// progress.
+// What a call site keeps between its calls: the parse of its parameter list
+// (its names made in the call's scope) and, for a site that may call again,
+// its body's record, each taken on the site's first call after it was made
+// new; and the argument values of the call in progress.
 struct UserCall : CScriptSlotExtra {
-  std::unique_ptr<CScriptState> parameters;
+  CScriptParseRef parameters;
   std::unique_ptr<CScriptState> body;
   // The argument values of the call in progress: mostly a few, in place.
   static constexpr std::size_t kInPlace = 3;
@@ -88,33 +87,94 @@ struct UserCall : CScriptSlotExtra {
     if (more.size() <= i - kInPlace) more.resize(i - kInPlace + 1);
     return more[i - kInPlace];
   }
-  // A site that cannot call again lets go of its call's body: the records
-  // below it would pile up with every call of a recursion.
-  void forget() { releaseState(std::move(body)); }
   void makeNew() override {
-    if (parameters) parameters->makeNew();
-    forget();
+    parameters.reset();
+    releaseState(std::move(body));
   }
 };
 
-CScriptState& recordOf(std::unique_ptr<CScriptState>& record, const CScriptParse::Memo& memo, const std::string& text,
-                       std::int32_t line, bool once) {
-  if (record && !record->replayDue()) return *record;
-  if (const CScriptParse* noted = memo.peek(); noted && record && record->parse() == noted) {
-    noted->replay();
-    record->replayDone();
-    return *record;
-  }
+// The parse of a definition's text with the names it makes made (a text
+// that does not parse raises its error, and is tried again next time).
+CScriptParseRef namedParse(const CScriptParse::Memo& memo, const std::string& text, std::int32_t line) {
   CScriptParseRef parse = memo.of(text, line);
   parse->replay();
-  // A record made new serves again unless the registry has changed since.
-  if (record && record->parse() == parse.get()) {
-    record->replayDone();
-    return *record;
+  return parse;
+}
+
+// Naming the parameters in the call's new scope and then writing each its
+// plain argument value, at once: when every parameter is a bare local
+// variable, named once, and every value is plain, the names go into the
+// empty map with their values and nothing is looked for. False (nothing
+// done) otherwise.
+// Out of line: the call's frame stays small for deep recursions.
+[[gnu::noinline]] bool fillParameters(const CScriptParse& parameters, CScriptVariableMap& scope, UserCall& site,
+                                      CScriptObject* last, std::size_t n) {
+  const std::vector<CScriptParse::Named>& named = parameters.named();
+  if (!parameters.parsed() || parameters.size() != n || named.size() != n || parameters.localNamed() != n ||
+      scope.size() != 0)
+    return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const CScriptObject* parameter = parameters.element(i);
+    if (parameter->getKind() != kindVariable || parameter->getLeft() || parameter->getRight()) return false;
+    const auto* variable = static_cast<const CScriptVariableObject*>(parameter);
+    if (variable->scopeTag() != scopeLocal || variable->symbol() != named[i].name || named[i].name.empty())
+      return false;
+    const CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
+    if (!value || !value->hasPlainText()) return false;
   }
-  record = once ? CScriptRecordPool::take(std::move(parse)) : std::make_unique<CScriptState>(std::move(parse));
-  record->replayDone();
-  return *record;
+  for (std::size_t i = 0; i < n; ++i)
+    scope.addPlain(named[i].name, last && i + 1 == n ? *last : *site.argument(i));
+  return true;
+}
+
+// The parameters named in the call's scope and given the argument values
+// (`last`: the plain last one as it is).
+void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site, CScriptObject* last, std::size_t n) {
+  bool filled = false;
+  if (!site.parameters) {
+    CScriptParseRef parse = f.parametersParse.of(f.parameters, f.parametersLine);
+    filled = fillParameters(*parse, localVariables()->current(), site, last, n);
+    if (!filled) parse->replay();
+    site.parameters = std::move(parse);
+  }
+  const CScriptParse& parameters = *site.parameters;
+  if (parameters.size() != n) c.raise(kArgumentCount, "CScriptFunctionUserFuncObject::exec()");
+  for (std::size_t i = 0; !filled && last && i + 1 < n; ++i) {
+    CScriptObject* parameter = parameters.element(i);
+    if (parameter->getKind() == kindVariable &&
+        static_cast<CScriptVariableObject*>(parameter)->scopeTag() != scopeLocal) {
+      keepCopyOrNull(site.argument(n - 1), last);
+      last = nullptr;
+    }
+  }
+  for (std::size_t i = 0; !filled && i < n; ++i) {
+    CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
+    CScriptObject* parameter = parameters.element(i);
+    if (parameter->getKind() != kindVariable) continue;
+    if (value->hasPlainText())
+      static_cast<CScriptVariableObject*>(parameter)->writeValue(*value);
+    else
+      parameter->writeIn(CScriptState::empty(), value);
+  }
+}
+
+// The record a call runs the body in, its names made: kept by the site,
+// or taken from the pool for this call only (`taken`) by a site that
+// cannot run again in its record. Out of line: the call's frame stays
+// small for deep recursions.
+[[gnu::noinline]] CScriptState* bodyRecord(const CScriptUserFunction& f, UserCall& site, bool once,
+                                           std::unique_ptr<CScriptState>& taken) {
+  CScriptParseRef parse = namedParse(f.bodyParse, f.body, f.bodyLine);
+  CScriptState* body;
+  if (once) {
+    taken = CScriptRecordPool::take(std::move(parse));
+    body = taken.get();
+  } else {
+    site.body = std::make_unique<CScriptState>(std::move(parse));
+    body = site.body.get();
+  }
+  body->localNames = localScopeNames();
+  return body;
 }
 
 }  // namespace
@@ -124,18 +184,8 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   // A call level: unbounded recursion ends in a macro error.
   CScriptDepthGuard depth(getLine(), kWhere, CScriptDepthGuard::Level::call);
   const CScriptUserFunction& f = *definition_;
-  // A site that cannot run again in its record keeps nothing of its call.
-  const bool once = c.state().onceFor(*this);
   const std::size_t n = c.count();
   UserCall& site = c.extra<UserCall>();
-  struct Forgotten {
-    CScriptCall& c;
-    UserCall& site;
-    bool once;
-    ~Forgotten() {
-      if (once) site.forget();
-    }
-  } forgotten{c, site, once};
   // The argument values go when the call ends, however it ends (plain
   // ones stay for the next call to fill).
   struct ArgumentsCleared {
@@ -168,30 +218,19 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
     CScriptVariableManager* locals;
     ~ScopePopped() { locals->popScope(); }
   } popped{locals};
-  CScriptState& parameters = recordOf(site.parameters, f.parametersParse, f.parameters, f.parametersLine, once);
-  if (CScriptListInterface::countIn(parameters) != n) c.raise(kArgumentCount, kWhere);
-  for (std::size_t i = 0; last && i + 1 < n; ++i) {
-    CScriptObject* parameter = CScriptListInterface::elementIn(parameters, i);
-    if (parameter->getKind() == kindVariable &&
-        static_cast<CScriptVariableObject*>(parameter)->scopeTag() != scopeLocal) {
-      keepCopyOrNull(site.argument(n - 1), last);
-      last = nullptr;
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
-    CScriptObject* parameter = CScriptListInterface::elementIn(parameters, i);
-    if (parameter->getKind() != kindVariable) continue;
-    if (value->hasPlainText())
-      static_cast<CScriptVariableObject*>(parameter)->writeValue(*value);
-    else
-      parameter->writeIn(parameters, value);
-  }
-  CScriptState& body = recordOf(site.body, f.bodyParse, f.body, f.bodyLine, once);
+  setParameters(c, f, site, last, n);
+  // A site that cannot run again in its record keeps no body: the records
+  // below it would pile up with every call of a recursion. Its call takes
+  // a record from the pool and gives it back.
+  struct Taken {
+    std::unique_ptr<CScriptState> record;
+    ~Taken() { releaseState(std::move(record)); }
+  } taken;
+  CScriptState* body = site.body ? site.body.get() : bodyRecord(f, site, c.state().onceFor(*this), taken.record);
   {
     CScriptDepthGuard group(f.bodyLine, "CScriptClosureObject::exec()", CScriptDepthGuard::Level::group);
-    const CScriptParse& code = *body.parse();
-    for (std::size_t i = 0; i < code.size(); ++i) code.element(i)->run(body);
+    const CScriptParse& code = *body->parse();
+    for (std::size_t i = 0; i < code.size(); ++i) code.element(i)->run(*body);
   }
   // Unset, the result variable leaves the result of the previous call.
   if (CScriptObject* value = locals->current().find(f.resultSymbol)) c.keepResult(value);

@@ -45,37 +45,54 @@ void releaseRetiredScriptValues() {
 
 CScriptVariableMap::~CScriptVariableMap() { clearAll(); }
 
-std::unique_ptr<CScriptObject>& CScriptVariableMap::add(const stx::ansistring_symbol& name) {
+CScriptVariableMap::Entry& CScriptVariableMap::addGrowing(const stx::ansistring_symbol& name) {
   ++detail::mapLayoutChanges;
-  entries_.emplace_back(Entry{name, nullptr});
+  if (used_ == entries_.size()) entries_.emplace_back();
+  Entry& e = entries_[used_++];
+  e.name = name;
   if (!index_.empty()) {
-    index_.emplace(name.id(), entries_.size() - 1);
-  } else if (entries_.size() > kScanned) {
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].name.id(), i);
+    index_.emplace(name.id(), used_ - 1);
+  } else if (used_ > kScanned) {
+    for (std::size_t i = 0; i < used_; ++i) index_.emplace(entries_[i].name.id(), i);
   }
-  return entries_.back().value;
+  return e;
 }
 
-std::unique_ptr<CScriptObject> CScriptVariableMap::copyOf(CScriptObject& object) {
-  for (std::size_t i = spares_.size(); i-- > 0;)
-    if (copiesInPlace(*spares_[i], object)) {
-      std::unique_ptr<CScriptObject> copy = std::move(spares_[i]);
-      spares_.erase(spares_.begin() + static_cast<std::ptrdiff_t>(i));
-      copy->takeValueOf(object);
-      return copy;
-    }
-  return object.clone();
+namespace {
+bool isPlain(const CScriptObject& value) {
+  const CScriptObject::ValueType type = value.valueType();
+  return type == CScriptObject::ValueType::number || type == CScriptObject::ValueType::string ||
+         type == CScriptObject::ValueType::truth;
 }
+}  // namespace
 
-void CScriptVariableMap::drop(std::unique_ptr<CScriptObject> value) {
-  if (!value) return;
-  const CScriptObject::ValueType type = value->valueType();
-  const bool spare = type == CScriptObject::ValueType::number || type == CScriptObject::ValueType::string ||
-                     type == CScriptObject::ValueType::truth;
-  if (spare && spares_.size() < kSpares && !isRunning(value.get()))
-    spares_.push_back(std::move(value));
+void CScriptVariableMap::retire(Entry& entry, std::unique_ptr<CScriptObject> value) {
+  // A value being run is never plain (it runs as itself).
+  if (value && !entry.reserve && isPlain(*value))
+    entry.reserve = std::move(value);
   else
     releaseScriptValue(std::move(value));
+}
+
+void CScriptVariableMap::store(Entry* at, const stx::ansistring_symbol& name, CScriptObject& object) {
+  if (name.empty()) return;
+  if (!at) at = &add(name);
+  if (!at->value && at->reserve && copiesInPlace(*at->reserve, object)) {
+    at->value = std::move(at->reserve);
+    at->value->takeValueOf(object);
+    return;
+  }
+  // The copy is made before the value held goes: the object may be that
+  // value (or live inside it).
+  std::unique_ptr<CScriptObject> copy;
+  if (at->reserve && copiesInPlace(*at->reserve, object)) {
+    copy = std::move(at->reserve);
+    copy->takeValueOf(object);
+  } else {
+    copy = object.clone();
+  }
+  retire(*at, std::move(at->value));
+  at->value = std::move(copy);
 }
 
 void CScriptVariableMap::set(const std::string& name, CScriptObject* object) {
@@ -83,29 +100,7 @@ void CScriptVariableMap::set(const std::string& name, CScriptObject* object) {
   setAt(stx::ansistring_symbol(name), *object);
 }
 
-void CScriptVariableMap::setAt(const stx::ansistring_symbol& name, CScriptObject& object) {
-  if (name.empty()) return;
-  std::unique_ptr<CScriptObject>* at = slot(name);
-  if (!at) {
-    std::unique_ptr<CScriptObject> copy = copyOf(object);
-    add(name) = std::move(copy);
-    return;
-  }
-  if (!*at) {
-    *at = copyOf(object);
-    return;
-  }
-  // A value of the object's plain class takes its contents in place; any
-  // other is replaced by a copy, made before the old value goes (the
-  // object may be that value).
-  if (*at && copiesInPlace(**at, object)) {
-    (*at)->takeValueOf(object);
-    return;
-  }
-  std::unique_ptr<CScriptObject> copy = copyOf(object);
-  drop(std::move(*at));
-  *at = std::move(copy);
-}
+void CScriptVariableMap::setAt(const stx::ansistring_symbol& name, CScriptObject& object) { setPlainAt(name, object); }
 
 void CScriptVariableMap::setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) {
   if (name.empty() || !object) return;
@@ -113,13 +108,13 @@ void CScriptVariableMap::setOwned(const std::string& name, std::unique_ptr<CScri
 }
 
 void CScriptVariableMap::setOwnedAt(const stx::ansistring_symbol& name, std::unique_ptr<CScriptObject> object) {
-  std::unique_ptr<CScriptObject>* at = slot(name);
+  Entry* at = entry(name);
   if (!at) {
-    add(name) = std::move(object);
+    add(name).value = std::move(object);
     return;
   }
-  releaseScriptValue(std::move(*at));
-  *at = std::move(object);
+  retire(*at, std::move(at->value));
+  at->value = std::move(object);
 }
 
 void CScriptVariableMap::setText(const std::string& name, const std::string& text) {
@@ -129,59 +124,56 @@ void CScriptVariableMap::setText(const std::string& name, const std::string& tex
 void CScriptVariableMap::setNumber(const std::string& name, double value) { setOwned(name, makeNumber(value)); }
 
 CScriptObject* CScriptVariableMap::get(const std::string& name) {
-  if (name.empty() || entries_.empty()) return nullptr;
+  if (name.empty() || used_ == 0) return nullptr;
   auto symbol = stx::ansistring_symbol::lookup(name);
   return symbol ? find(*symbol) : nullptr;
 }
 
-
-CScriptObject* CScriptVariableMap::namedNull(std::unique_ptr<CScriptObject>& holder) {
-  holder = std::make_unique<CScriptNullObject>();
-  return holder.get();
+CScriptObject* CScriptVariableMap::namedNull(Entry& entry) {
+  entry.value = std::make_unique<CScriptNullObject>();
+  return entry.value.get();
 }
 
 bool CScriptVariableMap::exists(const std::string& name) {
-  if (name.empty() || entries_.empty()) return false;
+  if (name.empty() || used_ == 0) return false;
   auto symbol = stx::ansistring_symbol::lookup(name);
-  return symbol && slot(*symbol);
+  return symbol && entry(*symbol);
 }
 
 void CScriptVariableMap::clearAll() {
   ++detail::mapLayoutChanges;
-  // Dropping a value runs nothing. The table keeps its room for reuse.
-  for (Entry& e : entries_)
-    if (e.value) drop(std::move(e.value));
-  entries_.clear();
+  // Dropping a value runs nothing.
+  for (std::size_t i = 0; i < used_; ++i) {
+    Entry& e = entries_[i];
+    if (!e.value) continue;
+    if (!e.reserve && isPlain(*e.value))
+      e.reserve = std::move(e.value);
+    else
+      retire(e, std::move(e.value));
+  }
+  used_ = 0;
+  names_ = ++namesMade_;
   if (!index_.empty()) index_.clear();
+}
+
+std::size_t CScriptVariableMap::reserves() const {
+  std::size_t count = 0;
+  for (const Entry& e : entries_) count += e.reserve ? 1 : 0;
+  return count;
 }
 
 // ---- managers
 
-CScriptVariableManager::CScriptVariableManager() : current_(std::make_unique<CScriptVariableMap>()) {}
-
-void CScriptVariableManager::pushScope() {
-  ++detail::mapLayoutChanges;
-  saved_.push_back(std::move(current_));
-  if (spare_.empty()) {
-    current_ = std::make_unique<CScriptVariableMap>();
-  } else {
-    current_ = std::move(spare_.back());
-    spare_.pop_back();
-  }
-}
-
-void CScriptVariableManager::popScope() {
-  ++detail::mapLayoutChanges;
-  if (saved_.empty()) return;
-  std::unique_ptr<CScriptVariableMap> popped = std::move(current_);
-  current_ = std::move(saved_.back());
-  saved_.pop_back();
-  popped->clearAll();
-  spare_.push_back(std::move(popped));
+CScriptVariableManager::CScriptVariableManager() {
+  maps_.push_back(std::make_unique<CScriptVariableMap>());
+  current_ = maps_[0].get();
 }
 
 void CScriptVariableManager::clearScopes() {
-  while (!saved_.empty()) saved_.pop_back();
+  // The current map stays current, emptied; the others open go.
+  for (std::size_t i = 0; i < depth_; ++i) maps_[i]->clearAll();
+  std::swap(maps_[0], maps_[depth_]);
+  depth_ = 0;
   clearCurrent();
 }
 

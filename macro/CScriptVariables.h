@@ -37,10 +37,23 @@ class CScriptVariableScope {
   virtual void declare(const stx::ansistring_symbol& name) = 0;
 };
 
+namespace detail {
+// Counts the changes of where the current maps keep values (a name added,
+// a map cleared, a scope pushed or popped): a slot looked up stays valid
+// while the count stays.
+inline std::uint64_t mapLayoutChanges = 0;
+}  // namespace detail
+
 // One scope's variables, by interned name: a flat table, indexed once it
 // grows. Stored objects are owned by the map; one being run (a variable
 // running its stored value) stays alive until the outermost run ends when
 // the map replaces or drops it meanwhile.
+//
+// Clearing the map keeps its entries' room: each entry keeps the plain
+// value (number, string, truth value) it last let go of as a reserve, and
+// the next value of that class stored in that entry, under whatever name,
+// is made in it instead of a new object. A call's scope is cleared and
+// filled with the same names again at every call.
 class CScriptVariableMap final : public CScriptVariableScope {
  public:
   CScriptVariableMap() = default;
@@ -51,69 +64,124 @@ class CScriptVariableMap final : public CScriptVariableScope {
   void setOwned(const std::string& name, std::unique_ptr<CScriptObject> object) override;
   void setOwnedAt(const stx::ansistring_symbol& name, std::unique_ptr<CScriptObject> object);
   void setAt(const stx::ansistring_symbol& name, CScriptObject& object) override;
+  // setAt of a plain value: one of the held value's class takes it in
+  // place.
+  [[gnu::always_inline]] void setPlainAt(const stx::ansistring_symbol& name, CScriptObject& value) {
+    Entry* at = entry(name);
+    if (at && at->value && copiesInPlace(*at->value, value))
+      at->value->takeValueOf(value);
+    else
+      store(at, name, value);
+  }
   void setText(const std::string& name, const std::string& text);
   void setNumber(const std::string& name, double value);
   CScriptObject* get(const std::string& name) override;
   CScriptObject* find(const stx::ansistring_symbol& name) override {
-    std::unique_ptr<CScriptObject>* at = slot(name);
+    Entry* at = entry(name);
     if (!at) return nullptr;
-    return *at ? at->get() : namedNull(*at);
+    return at->value ? at->value.get() : namedNull(*at);
   }
   bool exists(const std::string& name) override;
   void declare(const stx::ansistring_symbol& name) override {
-    if (!slot(name) && !name.empty()) add(name);
+    if (!entry(name) && !name.empty()) add(name);
+  }
+  // A name the map does not hold stored with a copy of a plain value, as
+  // setPlainAt would (made in the entry's reserve when of its class).
+  void addPlain(const stx::ansistring_symbol& name, CScriptObject& value) {
+    Entry& e = add(name);
+    if (e.reserve && copiesInPlace(*e.reserve, value)) {
+      e.value = std::move(e.reserve);
+      e.value->takeValueOf(value);
+    } else {
+      e.value = value.clone();
+    }
   }
   void clearAll();
-  std::size_t size() const { return entries_.size(); }
-  std::size_t spares() const { return spares_.size(); }
-  static constexpr std::size_t kSpares = 4;
-  // Where the value of a name is stored; none when the map has no such
-  // name, an empty holder for a name given no value yet (NULL). Valid
-  // until the map next changes.
+  std::size_t size() const { return used_; }
+  // Where the value of a name is kept; none when the map has no such name.
+  // Valid while detail::mapLayoutChanges stays.
   std::unique_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) {
-    if (index_.empty()) {
-      for (Entry& e : entries_)
-        if (e.name == name) return &e.value;
-      return nullptr;
-    }
-    auto it = index_.find(name.id());
-    return it == index_.end() ? nullptr : &entries_[it->second].value;
+    Entry* e = entry(name);
+    return e ? &e->value : nullptr;
   }
+  // Which names the map holds: the same number while the map only gains
+  // names, a number no map had before once it is cleared.
+  std::uint64_t names() const { return names_; }
+  // Objects kept as reserves (diagnostics).
+  std::size_t reserves() const;
 
  private:
   struct Entry {
     stx::ansistring_symbol name;
+    // None for a name given no value yet (NULL).
     std::unique_ptr<CScriptObject> value;
+    // A plain value let go of when the map was cleared (never read).
+    std::unique_ptr<CScriptObject> reserve;
   };
   // Entries searched one by one before an index is kept.
   static constexpr std::size_t kScanned = 16;
-  std::unique_ptr<CScriptObject>& add(const stx::ansistring_symbol& name);
+  // The entry of a name; none when the map has no such name. Valid until
+  // the map next changes.
+  Entry* entry(const stx::ansistring_symbol& name) {
+    if (index_.empty()) {
+      Entry* const end = entries_.data() + used_;
+      for (Entry* e = entries_.data(); e != end; ++e)
+        if (e->name == name) return e;
+      return nullptr;
+    }
+    auto it = index_.find(name.id());
+    return it == index_.end() ? nullptr : &entries_[it->second];
+  }
+  Entry& add(const stx::ansistring_symbol& name) {
+    if (used_ < entries_.size() && used_ < kScanned) {
+      ++detail::mapLayoutChanges;
+      Entry& e = entries_[used_++];
+      e.name = name;
+      return e;
+    }
+    return addGrowing(name);
+  }
+  // add past the room the table has, or once it is indexed.
+  Entry& addGrowing(const stx::ansistring_symbol& name);
+  // Lets go of a value the entry no longer holds: a plain one becomes the
+  // entry's reserve when it has none.
+  static void retire(Entry& entry, std::unique_ptr<CScriptObject> value);
+  // setAt past a value taken in place: a copy stored (in the entry's
+  // reserve when it is of the object's class), the entry made when none.
+  void store(Entry* at, const stx::ansistring_symbol& name, CScriptObject& object);
   // A variable named but given no value holds a NULL made when first read
   // (most are given a value first).
-  static CScriptObject* namedNull(std::unique_ptr<CScriptObject>& holder);
-  // A copy of the object to store: made in a spare of its class when the
-  // map has one.
-  std::unique_ptr<CScriptObject> copyOf(CScriptObject& object);
-  // Lets go of a value the map no longer stores.
-  void drop(std::unique_ptr<CScriptObject> value);
-  // Numbers, strings and truth values the map has let go of, a few, for
-  // the next value of their class to be made in instead of a new object
-  // (a call's scope stores its parameters anew at every call).
-  std::vector<std::unique_ptr<CScriptObject>> spares_;
+  static CScriptObject* namedNull(Entry& entry);
+  // Entries [0, used_) hold names; those past keep only their reserves.
   std::vector<Entry> entries_;
+  std::size_t used_ = 0;
+  std::uint64_t names_ = ++namesMade_;
+  static inline std::uint64_t namesMade_ = 0;
   std::unordered_map<const void*, std::size_t> index_;
 };
 
-// Local, global, module and system scopes: a current map and a stack of
-// saved ones (only the current map is ever searched).
+// Local, global, module and system scopes: a stack of maps, the top one
+// current (only the current map is ever searched).
 class CScriptVariableManager : public CScriptVariableScope {
  public:
   CScriptVariableManager();
-  void pushScope();
-  void popScope();
+  // A scope opened takes a map popped before when there is one (a call
+  // opens one each).
+  void pushScope() {
+    ++detail::mapLayoutChanges;
+    if (++depth_ == maps_.size()) maps_.push_back(std::make_unique<CScriptVariableMap>());
+    current_ = maps_[depth_].get();
+  }
+  void popScope() {
+    if (depth_ == 0) return;
+    ++detail::mapLayoutChanges;
+    CScriptVariableMap* popped = current_;
+    current_ = maps_[--depth_].get();
+    popped->clearAll();
+  }
   void clearCurrent() { current_->clearAll(); }
   void clearScopes();
-  std::size_t savedScopes() const { return saved_.size(); }
+  std::size_t savedScopes() const { return depth_; }
   CScriptVariableMap& current() { return *current_; }
 
   void set(const std::string& name, CScriptObject* object) override { current_->set(name, object); }
@@ -129,10 +197,11 @@ class CScriptVariableManager : public CScriptVariableScope {
   void declare(const stx::ansistring_symbol& name) override { current_->declare(name); }
 
  private:
-  std::vector<std::unique_ptr<CScriptVariableMap>> saved_;
-  std::unique_ptr<CScriptVariableMap> current_;
-  // Maps popped and emptied, for the next push (a call pushes one each).
-  std::vector<std::unique_ptr<CScriptVariableMap>> spare_;
+  // Maps [0, depth_] are open, the last current; those past were popped
+  // and emptied.
+  std::vector<std::unique_ptr<CScriptVariableMap>> maps_;
+  std::size_t depth_ = 0;
+  CScriptVariableMap* current_;
 };
 
 // The job scope: one map per job, none of them current, so job variables
@@ -159,10 +228,6 @@ namespace detail {
 // the job scope's, set while the managers exist.
 inline CScriptVariableManager* scopeManagers[scopeJob] = {};
 inline CScriptJobVariableManager* jobManager = nullptr;
-// Counts the changes of where the current maps keep values (a name added,
-// a map cleared, a scope pushed or popped): a slot looked up stays valid
-// while the count stays.
-inline std::uint64_t mapLayoutChanges = 0;
 }  // namespace detail
 
 // ---- variable objects
@@ -202,15 +267,10 @@ class CScriptVariableObject : public CScriptObject {
   }
   // writeIn of a value that is its own result: a number, string or truth
   // value given to a variable holding one of its class is taken in place.
-  void writeValue(CScriptObject& value) {
+  [[gnu::always_inline]] void writeValue(CScriptObject& value) {
     if (scope_ != scopeJob)
       if (CScriptVariableManager* manager = detail::scopeManagers[scope_]) {
-        CScriptVariableMap& map = manager->current();
-        std::unique_ptr<CScriptObject>* at = map.slot(symbol_);
-        if (at && *at && copiesInPlace(**at, value))
-          (*at)->takeValueOf(value);
-        else
-          map.setAt(symbol_, value);
+        manager->current().setPlainAt(symbol_, value);
         return;
       }
     writeIn(CScriptState::empty(), &value);
@@ -231,6 +291,7 @@ class CScriptVariableObject : public CScriptObject {
   }
 
   std::uint8_t scopeTag() const { return scope_; }
+  const stx::ansistring_symbol& symbol() const { return symbol_; }
   // The scope this object works on; none before the engine starts.
   CScriptVariableScope* scope() const;
 
@@ -312,6 +373,13 @@ inline void declareScriptVariable(std::uint8_t scope, const stx::ansistring_symb
   } else if (scope == scopeJob && detail::jobManager) {
     detail::jobManager->declare(name);
   }
+}
+
+// The names of the current local scope (CScriptVariableMap::names); 0
+// while the managers do not exist.
+inline std::uint64_t localScopeNames() {
+  CScriptVariableManager* locals = detail::scopeManagers[scopeLocal];
+  return locals ? locals->current().names() : 0;
 }
 
 // Stored values being run and values let go of while they ran: a value

@@ -132,8 +132,8 @@ TEST_F(MacroTest, VariableMapFindsEveryNameAsItGrows) {
 
 // A popped scope leaves nothing behind, whatever it came to hold: the next
 // scope opened starts empty (a call pushes one each) and every value of the
-// popped one is gone, but for a few kept emptied for the next ones to be
-// made in.
+// popped one is gone, but for at most one plain value per name, kept
+// unseen for the next value of its class stored there.
 TEST_F(MacroTest, PoppedScopesLeaveNothingBehind) {
   struct Case {
     const char* what;
@@ -160,9 +160,9 @@ TEST_F(MacroTest, PoppedScopesLeaveNothingBehind) {
       c.fill(manager);
       EXPECT_TRUE(manager.exists("v")) << c.what;
       manager.popScope();
-      // Nothing piles up past the few kept.
+      // Nothing piles up past the reserves: one per name at most (v, w).
       const std::int32_t after = CScriptObject::getLiveCount();
-      EXPECT_LE(after, before + static_cast<std::int32_t>(CScriptVariableMap::kSpares)) << c.what;
+      EXPECT_LE(after, before + 2) << c.what;
       manager.pushScope();
       EXPECT_FALSE(manager.exists("v")) << c.what;
       EXPECT_FALSE(manager.exists("w")) << c.what;
@@ -388,8 +388,9 @@ TEST_F(MacroTest, ForeignExceptionArrivesAsARuntimeError) {
                              "C++例外が発生しました。\n\n例外メッセージ：'x' is not a valid floating point value\n\n",
                              2, "CScript::exec()"}));
   localVariables()->clearCurrent();
-  // The tree being run is gone; the local scope keeps a's number emptied.
-  EXPECT_EQ(CScriptObject::getLiveCount(), live + static_cast<std::int32_t>(localVariables()->current().spares()));
+  // The tree being run is gone; the local scope keeps a's number as a
+  // reserve.
+  EXPECT_EQ(CScriptObject::getLiveCount(), live + static_cast<std::int32_t>(localVariables()->current().reserves()));
   EXPECT_EQ(CScript::instance().execToText("1 + 1"), "2");  // the runner stays usable
 }
 
