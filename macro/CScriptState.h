@@ -196,12 +196,12 @@ class CScriptRunning {
 // record pool.
 inline void releaseState(std::unique_ptr<CScriptState> state);
 
-// The speed layer of the engine, and its only one: the body record of a
-// call that can never run again (with the records of the groups and call
-// sites inside it, which stay with it) is made as new and kept, a few per
-// body, for the next such call to take instead of making one anew: in a
-// recursion every call would make and drop a set of them. kEnabled = false
-// switches it off.
+// One of the engine's two speed layers (the other is the numeric plans of
+// ScriptNumericPlan.h): the body record of a call that can never run again
+// (with the records of the groups and call sites inside it, which stay
+// with it) is made as new and kept, a few per body, for the next such call
+// to take instead of making one anew: in a recursion every call would make
+// and drop a set of them. kEnabled = false switches it off.
 class CScriptRecordPool {
  public:
   static constexpr bool kEnabled = true;
