@@ -55,10 +55,11 @@ std::unique_ptr<CScriptObject> CScriptSentenceNode::parse(CScriptLex& lexer) {
   // The first token's prototype tells an empty sentence; its object is
   // made when the expression reads it again.
   const std::string token = lexer.nextToken();
-  const CScriptObject* first = CScriptPrototype::getInstance()->prototypeFor(lexer.getTokenType(), token);
+  bool variable = false;
+  const CScriptObject* first = CScriptPrototype::getInstance()->prototypeFor(lexer.getTokenType(), token, &variable);
   if (!first) throw ScriptSyntaxErrorException(kSyntaxError, lexer.getLine(), "CScriptSentenceNode::parse()");
   if (first->getCategory() == categoryTerminal) return nullptr;
-  return expression_.parseFrom(lexer, token, first);
+  return expression_.parseFrom(lexer, token, first, variable);
 }
 
 void CScriptExpressionNode::reduce(int incoming, std::int32_t line) {
@@ -75,16 +76,18 @@ void CScriptExpressionNode::reduce(int incoming, std::int32_t line) {
 }
 
 std::unique_ptr<CScriptObject> CScriptExpressionNode::parse(CScriptLex& lexer) {
-  if (!lexer.hasMoreTokens()) return parseFrom(lexer, std::string(), nullptr);
+  if (!lexer.hasMoreTokens()) return parseFrom(lexer, std::string(), nullptr, false);
   const std::string token = lexer.nextToken();
-  const CScriptObject* prototype = CScriptPrototype::getInstance()->prototypeFor(lexer.getTokenType(), token);
+  bool variable = false;
+  const CScriptObject* prototype = CScriptPrototype::getInstance()->prototypeFor(lexer.getTokenType(), token, &variable);
   if (!prototype)
     throw ScriptSyntaxErrorException(kUndefinedOperator, lexer.getLine(), "CScriptExpressionNode::parse()");
-  return parseFrom(lexer, token, prototype);
+  return parseFrom(lexer, token, prototype, variable);
 }
 
 std::unique_ptr<CScriptObject> CScriptExpressionNode::parseFrom(CScriptLex& lexer, const std::string& firstToken,
-                                                                const CScriptObject* firstPrototype) {
+                                                                const CScriptObject* firstPrototype,
+                                                                bool firstVariable) {
   struct StackCleaner {
     CScriptExpressionNode* node;
     ~StackCleaner() {
@@ -101,14 +104,16 @@ std::unique_ptr<CScriptObject> CScriptExpressionNode::parseFrom(CScriptLex& lexe
   // goes on a stack (the one that ends the sentence is never kept).
   std::string token = firstToken;
   const CScriptObject* prototype = firstPrototype;
+  bool variable = firstVariable;
   bool first = true;
   while (prototype || lexer.hasMoreTokens()) {
     if (!prototype) {
       token = lexer.nextToken();
-      prototype = registry.prototypeFor(lexer.getTokenType(), token);
+      prototype = registry.prototypeFor(lexer.getTokenType(), token, &variable);
       if (!prototype)
         throw ScriptSyntaxErrorException(kUndefinedOperator, lexer.getLine(), "CScriptExpressionNode::parse()");
     }
+    const CScriptObject* made = prototype;
     std::unique_ptr<CScriptObject> incoming;
     if (first && prototype->getKind() == kindMinus) {
       incoming = readObject(lexer);
@@ -125,7 +130,7 @@ std::unique_ptr<CScriptObject> CScriptExpressionNode::parseFrom(CScriptLex& lexe
     const std::uint8_t kind = prototype->getKind();
     prototype = nullptr;
     if (category == categoryOperand) {
-      if (!incoming) incoming = registry.create(lexer.getTokenType(), token, lexer.getLine());
+      if (!incoming) incoming = registry.createFrom(*made, variable, lexer.getTokenType(), token, lexer.getLine());
       operands_->push(std::move(incoming));
       continue;
     }
@@ -138,7 +143,7 @@ std::unique_ptr<CScriptObject> CScriptExpressionNode::parseFrom(CScriptLex& lexe
     const int incomingValue = incomingPrecedence(kind);
     reduce(incomingValue, lexer.getLine());
     if (stackPrecedence(operators_->topKind()) < incomingValue) {
-      if (!incoming) incoming = registry.create(lexer.getTokenType(), token, lexer.getLine());
+      if (!incoming) incoming = registry.createFrom(*made, variable, lexer.getTokenType(), token, lexer.getLine());
       operators_->push(std::move(incoming));
       continue;
     }

@@ -50,8 +50,9 @@ class CScriptExpressionNode : public CScriptParserNode {
  public:
   std::unique_ptr<CScriptObject> parse(CScriptLex& lexer) override;
   // The same, the sentence's first token already read (its prototype
-  // given).
-  std::unique_ptr<CScriptObject> parseFrom(CScriptLex& lexer, const std::string& token, const CScriptObject* prototype);
+  // given, and whether it is a variable's).
+  std::unique_ptr<CScriptObject> parseFrom(CScriptLex& lexer, const std::string& token, const CScriptObject* prototype,
+                                           bool variable);
 
  private:
   void reduce(int incoming, std::int32_t line);
