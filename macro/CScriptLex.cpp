@@ -210,14 +210,9 @@ std::shared_ptr<CScriptStateMap> CScriptStateMap::getInstance() {
   return instance;
 }
 
-CScriptTokenState* CScriptStateMap::find(TCharType type) const {
-  auto it = states_.find(type);
-  return it == states_.end() ? nullptr : it->second.get();
-}
-
-TCharType classify(const CScriptContext& context) {
-  if (context.isMultiByte()) return ctMultiByte;
-  const unsigned char c = context.getChar();
+namespace {
+// The class of every single byte, as classify judges it.
+TCharType classOfByte(unsigned char c) {
   if (c == '"') return ctString;
   if (c == '#' || c == '$' || c == '&') return ctWord;
   if (c == '\'') return ctComment;
@@ -231,9 +226,23 @@ TCharType classify(const CScriptContext& context) {
   return ctMultiByte;
 }
 
+struct ByteClasses {
+  std::array<TCharType, 256> of{};
+  ByteClasses() {
+    for (int c = 0; c < 256; ++c) of[c] = classOfByte(static_cast<unsigned char>(c));
+  }
+};
+}  // namespace
+
+TCharType classify(const CScriptContext& context) {
+  if (context.isMultiByte()) return ctMultiByte;
+  static const ByteClasses classes;
+  return classes.of[context.getChar()];
+}
+
 // ---- lexer
 
-CScriptLex::CScriptLex() : context_(std::make_unique<CScriptContext>()) {}
+CScriptLex::CScriptLex() : context_(std::make_unique<CScriptContext>()), states_(CScriptStateMap::getInstance()) {}
 
 void CScriptLex::setSource(const std::string& text, std::int32_t firstLine) {
   tokenType_ = ctNone;
@@ -243,7 +252,6 @@ void CScriptLex::setSource(const std::string& text, std::int32_t firstLine) {
 }
 
 std::string CScriptLex::nextToken() {
-  states_ = CScriptStateMap::getInstance();
   context_->resetCount();
   std::string token;
   CScriptTokenState* state = nullptr;

@@ -126,11 +126,11 @@ class CScriptCmdSeparatorState : public CScriptTokenState {
 class CScriptStateMap {
  public:
   static std::shared_ptr<CScriptStateMap> getInstance();
-  CScriptTokenState* find(TCharType type) const;
+  CScriptTokenState* find(TCharType type) const { return type < states_.size() ? states_[type].get() : nullptr; }
 
  private:
   CScriptStateMap();
-  std::map<TCharType, std::unique_ptr<CScriptTokenState>> states_;
+  std::array<std::unique_ptr<CScriptTokenState>, 16> states_;
 };
 
 // The class of a byte at the cursor.

@@ -87,6 +87,12 @@ void CScriptObject::treeChanged() {
 }
 
 std::uint32_t CScriptObject::numberSlots(std::uint32_t next, bool inLoop) {
+  // A lone leaf (most list elements) without the walk's stack.
+  if (!left_ && !right_) {
+    slot_ = usesSlot() ? next++ : kNoSlot;
+    repeats_ = inLoop;
+    return next;
+  }
   // Iteratively, for the deep operator chains.
   std::vector<std::pair<CScriptObject*, bool>> pending{{this, inLoop}};
   while (!pending.empty()) {
@@ -113,10 +119,9 @@ bool isPlainDigits(const std::string& text) {
 }  // namespace
 
 void CScriptObject::freeze() {
-  std::vector<CScriptObject*> pending{this};
-  while (!pending.empty()) {
-    CScriptObject* node = pending.back();
-    pending.pop_back();
+  // The walk's stack is made only for a tree with operands.
+  std::vector<CScriptObject*> pending;
+  for (CScriptObject* node = this; node;) {
     node->frozen_ = true;
     // The number a literal reads as is read now, once for every run. A
     // literal written as the digits of its number keeps the number alone,
@@ -129,6 +134,9 @@ void CScriptObject::freeze() {
     }
     if (node->right_) pending.push_back(node->right_.get());
     if (node->left_) pending.push_back(node->left_.get());
+    if (pending.empty()) break;
+    node = pending.back();
+    pending.pop_back();
   }
 }
 

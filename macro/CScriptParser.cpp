@@ -14,7 +14,13 @@ std::unique_ptr<CScriptObject> CScriptObjectStack::pop() {
   if (items_.empty()) return nullptr;
   std::unique_ptr<CScriptObject> object = std::move(items_.back());
   items_.pop_back();
+  if (!object) object = std::make_unique<CScriptTerminalObject>();
   return object;
+}
+
+std::uint8_t CScriptObjectStack::topKind() const {
+  if (items_.empty()) return kindMissing;
+  return items_.back() ? items_.back()->getKind() : static_cast<std::uint8_t>(kindTerminal);
 }
 
 int stackPrecedence(std::uint8_t kind) {
@@ -49,15 +55,15 @@ std::unique_ptr<CScriptObject> CScriptSentenceNode::parse(CScriptLex& lexer) {
   // The first token's prototype tells an empty sentence; its object is
   // made when the expression reads it again.
   const std::string token = lexer.nextToken();
-  const CScriptObject* first = CScriptPrototype::getInstance()->prototypeFor(lexer.getTokenType(), token);
+  bool variable = false;
+  const CScriptObject* first = CScriptPrototype::getInstance()->prototypeFor(lexer.getTokenType(), token, &variable);
   if (!first) throw ScriptSyntaxErrorException(kSyntaxError, lexer.getLine(), "CScriptSentenceNode::parse()");
   if (first->getCategory() == categoryTerminal) return nullptr;
-  lexer.unread();
-  return expression_.parse(lexer);
+  return expression_.parseFrom(lexer, token, first, variable);
 }
 
 void CScriptExpressionNode::reduce(int incoming, std::int32_t line) {
-  while (stackPrecedence(operators_->top()->getKind()) > incoming) {
+  while (stackPrecedence(operators_->topKind()) > incoming) {
     if (operands_->size() < 2)
       throw ScriptBadTerminalException("スタックのサイズ以上に読み出そうとしました", line,
                                        "CScriptExpressionNode::parse()");
@@ -70,6 +76,18 @@ void CScriptExpressionNode::reduce(int incoming, std::int32_t line) {
 }
 
 std::unique_ptr<CScriptObject> CScriptExpressionNode::parse(CScriptLex& lexer) {
+  if (!lexer.hasMoreTokens()) return parseFrom(lexer, std::string(), nullptr, false);
+  const std::string token = lexer.nextToken();
+  bool variable = false;
+  const CScriptObject* prototype = CScriptPrototype::getInstance()->prototypeFor(lexer.getTokenType(), token, &variable);
+  if (!prototype)
+    throw ScriptSyntaxErrorException(kUndefinedOperator, lexer.getLine(), "CScriptExpressionNode::parse()");
+  return parseFrom(lexer, token, prototype, variable);
+}
+
+std::unique_ptr<CScriptObject> CScriptExpressionNode::parseFrom(CScriptLex& lexer, const std::string& firstToken,
+                                                                const CScriptObject* firstPrototype,
+                                                                bool firstVariable) {
   struct StackCleaner {
     CScriptExpressionNode* node;
     ~StackCleaner() {
@@ -79,14 +97,25 @@ std::unique_ptr<CScriptObject> CScriptExpressionNode::parse(CScriptLex& lexer) {
   } cleaner{this};
   operands_->clearAll();
   operators_->clearAll();
-  operands_->push(std::make_unique<CScriptTerminalObject>());
-  operators_->push(std::make_unique<CScriptTerminalObject>());
+  operands_->pushMarker();
+  operators_->pushMarker();
+  CScriptPrototype& registry = *CScriptPrototype::getInstance();
+  // The token read and its prototype; its object is made only when it
+  // goes on a stack (the one that ends the sentence is never kept).
+  std::string token = firstToken;
+  const CScriptObject* prototype = firstPrototype;
+  bool variable = firstVariable;
   bool first = true;
-  while (lexer.hasMoreTokens()) {
-    std::unique_ptr<CScriptObject> incoming = readObject(lexer);
-    if (!incoming)
-      throw ScriptSyntaxErrorException(kUndefinedOperator, lexer.getLine(), "CScriptExpressionNode::parse()");
-    if (first && incoming->getKind() == kindMinus) {
+  while (prototype || lexer.hasMoreTokens()) {
+    if (!prototype) {
+      token = lexer.nextToken();
+      prototype = registry.prototypeFor(lexer.getTokenType(), token, &variable);
+      if (!prototype)
+        throw ScriptSyntaxErrorException(kUndefinedOperator, lexer.getLine(), "CScriptExpressionNode::parse()");
+    }
+    const CScriptObject* made = prototype;
+    std::unique_ptr<CScriptObject> incoming;
+    if (first && prototype->getKind() == kindMinus) {
       incoming = readObject(lexer);
       if (!incoming || incoming->getKind() != kindNumber)
         throw ScriptSyntaxErrorException(kSyntaxError, lexer.getLine(), "CScriptExpressionNode::parse()");
@@ -94,23 +123,27 @@ std::unique_ptr<CScriptObject> CScriptExpressionNode::parse(CScriptLex& lexer) {
       std::unique_ptr<CScriptObject> negative = makeNumber(incoming->getNumber() * -1.0);
       negative->setLine(incoming->getLine());
       incoming = std::move(negative);
+      prototype = incoming.get();
     }
     first = false;
-    const std::uint8_t category = incoming->getCategory();
+    const std::uint8_t category = prototype->getCategory();
+    const std::uint8_t kind = prototype->getKind();
+    prototype = nullptr;
     if (category == categoryOperand) {
+      if (!incoming) incoming = registry.createFrom(*made, variable, lexer.getTokenType(), token, lexer.getLine());
       operands_->push(std::move(incoming));
       continue;
     }
     if (category == categoryFunction || category == categoryUserFunction) {
       lexer.unread();
-      incoming.reset();
       CScriptFunctionNode call;
       operands_->push(call.parse(lexer));
       continue;
     }
-    const int incomingValue = incomingPrecedence(incoming->getKind());
+    const int incomingValue = incomingPrecedence(kind);
     reduce(incomingValue, lexer.getLine());
-    if (stackPrecedence(operators_->top()->getKind()) < incomingValue) {
+    if (stackPrecedence(operators_->topKind()) < incomingValue) {
+      if (!incoming) incoming = registry.createFrom(*made, variable, lexer.getTokenType(), token, lexer.getLine());
       operators_->push(std::move(incoming));
       continue;
     }

@@ -18,8 +18,11 @@ class CScriptObjectStack {
   CScriptObjectStack(const CScriptObjectStack&) = delete;
   CScriptObjectStack& operator=(const CScriptObjectStack&) = delete;
   void push(std::unique_ptr<CScriptObject> object) { items_.push_back(std::move(object)); }
+  // The bottom marker: a terminal object, made only when it is popped.
+  void pushMarker() { items_.emplace_back(); }
   std::unique_ptr<CScriptObject> pop();
-  CScriptObject* top() const { return items_.empty() ? nullptr : items_.back().get(); }
+  // The kind on top (the marker's: terminal).
+  std::uint8_t topKind() const;
   std::size_t size() const { return items_.size(); }
   void clearAll() { items_.clear(); }
 
@@ -46,6 +49,10 @@ class CScriptParserNode {
 class CScriptExpressionNode : public CScriptParserNode {
  public:
   std::unique_ptr<CScriptObject> parse(CScriptLex& lexer) override;
+  // The same, the sentence's first token already read (its prototype
+  // given, and whether it is a variable's).
+  std::unique_ptr<CScriptObject> parseFrom(CScriptLex& lexer, const std::string& token, const CScriptObject* prototype,
+                                           bool variable);
 
  private:
   void reduce(int incoming, std::int32_t line);

@@ -151,31 +151,39 @@ const char* keyOfType(std::uint8_t tokenType) {
 }
 }  // namespace
 
-const CScriptObject* CScriptPrototype::prototypeFor(std::uint8_t tokenType, const std::string& text) const {
+const CScriptObject* CScriptPrototype::prototypeFor(std::uint8_t tokenType, const std::string& text,
+                                                    bool* variable) const {
+  if (variable) *variable = false;
   const char* key = keyOfType(tokenType);
   if (const CScriptObject* prototype = find(key ? std::string(key) : text)) return prototype;
-  return tokenType == ctWord ? find(variableKeyFor(text)) : nullptr;
+  if (tokenType != ctWord) return nullptr;
+  if (variable) *variable = true;
+  return find(variableKeyFor(text));
+}
+
+std::unique_ptr<CScriptObject> CScriptPrototype::createFrom(const CScriptObject& prototype, bool variable,
+                                                            std::uint8_t tokenType, const std::string& text,
+                                                            std::int32_t line) const {
+  std::unique_ptr<CScriptObject> object = prototype.clone();
+  if (variable) {
+    object->setName(text);
+    object->setValue(std::string());
+  } else if (const char* key = keyOfType(tokenType)) {
+    object->setName(key);
+    object->setValue(text);
+  } else {
+    object->setName(text);
+    if (text != "true" && text != "false") object->setValue(text);
+  }
+  object->setLine(line);
+  return object;
 }
 
 std::unique_ptr<CScriptObject> CScriptPrototype::create(std::uint8_t tokenType, const std::string& text,
                                                         std::int32_t line) {
-  const char* key = keyOfType(tokenType);
-  const std::string keyText = key ? std::string(key) : text;
-  if (CScriptObject* prototype = find(keyText)) {
-    std::unique_ptr<CScriptObject> object = prototype->clone();
-    object->setName(keyText);
-    if (keyText != "true" && keyText != "false") object->setValue(text);
-    object->setLine(line);
-    return object;
-  }
-  if (tokenType != ctWord) return nullptr;
-  CScriptObject* prototype = find(variableKeyFor(text));
-  if (!prototype) return nullptr;
-  std::unique_ptr<CScriptObject> object = prototype->clone();
-  object->setName(text);
-  object->setValue(std::string());
-  object->setLine(line);
-  return object;
+  bool variable = false;
+  const CScriptObject* prototype = prototypeFor(tokenType, text, &variable);
+  return prototype ? createFrom(*prototype, variable, tokenType, text, line) : nullptr;
 }
 
 }  // namespace Script

@@ -60,8 +60,12 @@ class CScriptPrototype {
   // A new object for a token (type and text as the lexer gives them), or
   // none for a symbol run that is no key.
   std::unique_ptr<CScriptObject> create(std::uint8_t tokenType, const std::string& text, std::int32_t line);
-  // The prototype create copies for the token, or none.
-  const CScriptObject* prototypeFor(std::uint8_t tokenType, const std::string& text) const;
+  // The prototype create copies for the token, or none; `variable` tells
+  // whether it is a variable's, chosen by the word's prefix.
+  const CScriptObject* prototypeFor(std::uint8_t tokenType, const std::string& text, bool* variable = nullptr) const;
+  // create's object, from the prototype prototypeFor gave.
+  std::unique_ptr<CScriptObject> createFrom(const CScriptObject& prototype, bool variable, std::uint8_t tokenType,
+                                            const std::string& text, std::int32_t line) const;
 
   // Adds the prototype or replaces the one under the key.
   void registerPrototype(const std::string& key, std::unique_ptr<CScriptObject> object);

@@ -260,7 +260,8 @@ std::uint32_t CScriptParse::finishTree(CScriptObject& tree, std::uint32_t next, 
     }
   }
   tree.freeze();
-  CScriptNumericPlan::planTree(tree);
+  // Plans are for operators: a lone leaf has none.
+  if (tree.getLeft() || tree.getRight()) CScriptNumericPlan::planTree(tree);
   return next;
 }
 
