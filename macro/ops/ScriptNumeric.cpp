@@ -69,7 +69,7 @@ std::string numberText(double value) {
   return floatToText(value);
 }
 
-std::optional<double> canonicalNumber(double value) {
+std::optional<double> canonicalNumberExact(double value) {
   constexpr double kLimit = 524288.0;  // 2^19: below it the ten decimals decide the double
   if (!(value > -kLimit && value < kLimit)) {
     if (!std::isfinite(value)) return std::nullopt;
