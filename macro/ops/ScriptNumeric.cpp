@@ -70,8 +70,7 @@ std::string numberText(double value) {
 }
 
 std::optional<double> canonicalNumberExact(double value) {
-  constexpr double kLimit = 524288.0;  // 2^19: below it the ten decimals decide the double
-  if (!(value > -kLimit && value < kLimit)) {
+  if (!(value > -kCanonicalLimit && value < kCanonicalLimit)) {
     if (!std::isfinite(value)) return std::nullopt;
     return value;
   }

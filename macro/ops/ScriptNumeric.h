@@ -32,6 +32,8 @@ std::string numberText(double value);
 // a double's spacing exceeds 10^-10, so the text reads back as the number
 // itself. None for a number that is not finite (it has no text).
 inline std::optional<double> canonicalNumber(double value);
+// 2^19: below it the ten decimals decide the double.
+inline constexpr double kCanonicalLimit = 524288.0;
 // The same, from the double's bits alone.
 std::optional<double> canonicalNumberExact(double value);
 
@@ -43,7 +45,11 @@ std::string integerText(std::int64_t value);
 // bits.
 inline std::optional<double> canonicalNumber(double value) {
   const double t = value * 1e10;
-  if (!(std::fabs(t) < 0x1p51)) return canonicalNumberExact(value);
+  if (!(std::fabs(t) < 0x1p51)) {
+    const double size = std::fabs(value);
+    return size >= kCanonicalLimit && size <= 0x1.fffffffffffffp+1023 ? std::optional<double>(value)
+                                                                       : canonicalNumberExact(value);
+  }
   double decimals = static_cast<double>(static_cast<std::int64_t>(t));
   const double part = std::fabs(t - decimals);  // exact
   if (part >= 0.5) {
