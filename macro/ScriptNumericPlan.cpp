@@ -194,7 +194,12 @@ bool CScriptNumericPlan::orderingRuns(Loop* loop) {
   return plain;
 }
 
-CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loop* loop) const {
+inline CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loop* loop) const {
+  return reads_ ? runSteps<true>(frame, state, loop) : runSteps<false>(frame, state, loop);
+}
+
+template <bool kReads>
+CScriptObject* CScriptNumericPlan::runSteps(Cell* frame, CScriptState& state, Loop* loop) const {
   // What an ordering reads besides its operands.
   if (ordering_ && !(loop && loop->debugLevelPlain_ > 0) && !orderingRuns(loop)) return nullptr;
   // Every leaf read, and every "@" element found, before anything is
@@ -211,8 +216,8 @@ CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loo
     values[valueOf[i]].value = result->numberValue();
   }
   const Step* const first = steps_.data();
-  CScriptObject* chosen[2 * kLeaves];
-  if (reads_) {
+  [[maybe_unused]] CScriptObject* chosen[kReads ? 2 * kLeaves : 1];
+  if constexpr (kReads) {
     for (std::size_t i = 0; i < steps; ++i) {
       if (first[i].kind != kindAt) continue;
       const CScriptParse* parse = listElements(held[steps + i].stored->get());
@@ -228,7 +233,7 @@ CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loo
   for (std::size_t i = 0; i < steps; ++i, ++out) {
     const Step& step = first[i];
     result = held[i].held;
-    if (step.kind == kindAt) {
+    if (kReads && step.kind == kindAt) {
       // The element's copy, as "@" keeps it.
       if (result)
         result->takeValueOf(*chosen[i]);

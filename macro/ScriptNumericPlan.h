@@ -85,6 +85,9 @@ class CScriptNumericPlan {
   // False when a variable read has no value stored (the tree reads NULL).
   bool lookUp(Cell* frame, CScriptState& state) const;
   CScriptObject* runWith(Cell* frame, CScriptState& state, Loop* loop) const;
+  // runWith for a plan with "@" steps or without.
+  template <bool kReads>
+  CScriptObject* runSteps(Cell* frame, CScriptState& state, Loop* loop) const;
   // Whether "$DebugLevel" lets an ordering run here (asked once per stretch
   // of a loop).
   static bool orderingRuns(Loop* loop);
