@@ -274,14 +274,17 @@ CScriptObject* CScriptNumericPlan::runSteps(Cell* frame, CScriptState& state, Lo
 
 void CScriptNumericPlan::Loop::changed() {
   ++stretch_;
+  found_[0] = found_[1] = nullptr;
   layout_ = detail::mapLayoutChanges;
   debugLevelPlain_ = -1;
 }
 
 inline CScriptState& CScriptNumericPlan::Loop::elements(int group, CScriptListInterface& list, CScriptState& state) {
+  if (found_[group]) return *found_[group];
   CScriptState* elements = state.slot(list.slot()).inner.get();
-  if (elements && elements == records_[group] && !elements->replayDue()) return *elements;
-  return layOut(group, list, state);
+  if (!elements || elements != records_[group] || elements->replayDue()) elements = &layOut(group, list, state);
+  found_[group] = elements;
+  return *elements;
 }
 
 CScriptState& CScriptNumericPlan::Loop::layOut(int group, CScriptListInterface& list, CScriptState& state) {
@@ -342,6 +345,7 @@ CScriptObject* CScriptNumericPlan::Loop::runOther(const Entry& entry, CScriptSta
   // element's held results change (nothing else runs this record's
   // elements), and the records are checked every round.
   guard.open();
+  found_[0] = found_[1] = nullptr;
   CScriptObject* result = entry.element->run(elements);
   if (entry.plan) entry.frame[0].stretch = 0;
   debugLevelPlain_ = -1;

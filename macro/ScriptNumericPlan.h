@@ -163,6 +163,9 @@ class CScriptNumericPlan::Loop {
   // asked in a stretch (-1: not yet).
   signed char debugLevelPlain_ = -1;
   const CScriptState* records_[2] = {};
+  // A group's record as last found, while only plans have run since (they
+  // make and drop no record).
+  CScriptState* found_[2] = {};
   std::vector<Entry> entries_[2];
   std::vector<Cell> cells_[2];
 };
