@@ -282,6 +282,10 @@ double CScriptObject::setFractionValue(double value) {
     textPending_ = whole ? PendingText::digits : PendingText::number;
     return number_;
   }
+  return setUncanonicalValue(value);
+}
+
+double CScriptObject::setUncanonicalValue(double value) {
   setValueText(ops::numberText(value));
   return numberOfText();
 }

@@ -286,6 +286,9 @@ class CScriptObject {
   enum class PendingText : std::uint8_t { none, digits, freshNumber, number };
   // setNumberValue of any other number.
   [[gnu::noinline]] double setFractionValue(double value);
+  // The same for a number with no canonical number (not finite): its text,
+  // which raises (apart, so that the common way keeps a small frame).
+  [[gnu::noinline]] double setUncanonicalValue(double value);
   void installChild(std::unique_ptr<CScriptObject>& slot, std::unique_ptr<CScriptObject> child);
   void writePendingText() const;
   double readNumberOfText() const;

@@ -194,7 +194,12 @@ bool CScriptNumericPlan::orderingRuns(Loop* loop) {
   return plain;
 }
 
-CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loop* loop) const {
+inline CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loop* loop) const {
+  return reads_ ? runSteps<true>(frame, state, loop) : runSteps<false>(frame, state, loop);
+}
+
+template <bool kReads>
+CScriptObject* CScriptNumericPlan::runSteps(Cell* frame, CScriptState& state, Loop* loop) const {
   // What an ordering reads besides its operands.
   if (ordering_ && !(loop && loop->debugLevelPlain_ > 0) && !orderingRuns(loop)) return nullptr;
   // Every leaf read, and every "@" element found, before anything is
@@ -211,8 +216,8 @@ CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loo
     values[valueOf[i]].value = result->numberValue();
   }
   const Step* const first = steps_.data();
-  CScriptObject* chosen[2 * kLeaves];
-  if (reads_) {
+  [[maybe_unused]] CScriptObject* chosen[kReads ? 2 * kLeaves : 1];
+  if constexpr (kReads) {
     for (std::size_t i = 0; i < steps; ++i) {
       if (first[i].kind != kindAt) continue;
       const CScriptParse* parse = listElements(held[steps + i].stored->get());
@@ -228,7 +233,7 @@ CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loo
   for (std::size_t i = 0; i < steps; ++i, ++out) {
     const Step& step = first[i];
     result = held[i].held;
-    if (step.kind == kindAt) {
+    if (kReads && step.kind == kindAt) {
       // The element's copy, as "@" keeps it.
       if (result)
         result->takeValueOf(*chosen[i]);
@@ -269,14 +274,17 @@ CScriptObject* CScriptNumericPlan::runWith(Cell* frame, CScriptState& state, Loo
 
 void CScriptNumericPlan::Loop::changed() {
   ++stretch_;
+  found_[0] = found_[1] = nullptr;
   layout_ = detail::mapLayoutChanges;
   debugLevelPlain_ = -1;
 }
 
 inline CScriptState& CScriptNumericPlan::Loop::elements(int group, CScriptListInterface& list, CScriptState& state) {
+  if (found_[group]) return *found_[group];
   CScriptState* elements = state.slot(list.slot()).inner.get();
-  if (elements && elements == records_[group] && !elements->replayDue()) return *elements;
-  return layOut(group, list, state);
+  if (!elements || elements != records_[group] || elements->replayDue()) elements = &layOut(group, list, state);
+  found_[group] = elements;
+  return *elements;
 }
 
 CScriptState& CScriptNumericPlan::Loop::layOut(int group, CScriptListInterface& list, CScriptState& state) {
@@ -337,6 +345,7 @@ CScriptObject* CScriptNumericPlan::Loop::runOther(const Entry& entry, CScriptSta
   // element's held results change (nothing else runs this record's
   // elements), and the records are checked every round.
   guard.open();
+  found_[0] = found_[1] = nullptr;
   CScriptObject* result = entry.element->run(elements);
   if (entry.plan) entry.frame[0].stretch = 0;
   debugLevelPlain_ = -1;

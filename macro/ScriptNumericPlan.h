@@ -85,6 +85,9 @@ class CScriptNumericPlan {
   // False when a variable read has no value stored (the tree reads NULL).
   bool lookUp(Cell* frame, CScriptState& state) const;
   CScriptObject* runWith(Cell* frame, CScriptState& state, Loop* loop) const;
+  // runWith for a plan with "@" steps or without.
+  template <bool kReads>
+  CScriptObject* runSteps(Cell* frame, CScriptState& state, Loop* loop) const;
   // Whether "$DebugLevel" lets an ordering run here (asked once per stretch
   // of a loop).
   static bool orderingRuns(Loop* loop);
@@ -160,6 +163,9 @@ class CScriptNumericPlan::Loop {
   // asked in a stretch (-1: not yet).
   signed char debugLevelPlain_ = -1;
   const CScriptState* records_[2] = {};
+  // A group's record as last found, while only plans have run since (they
+  // make and drop no record).
+  CScriptState* found_[2] = {};
   std::vector<Entry> entries_[2];
   std::vector<Cell> cells_[2];
 };

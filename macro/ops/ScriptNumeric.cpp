@@ -69,9 +69,8 @@ std::string numberText(double value) {
   return floatToText(value);
 }
 
-std::optional<double> canonicalNumber(double value) {
-  constexpr double kLimit = 524288.0;  // 2^19: below it the ten decimals decide the double
-  if (!(value > -kLimit && value < kLimit)) {
+std::optional<double> canonicalNumberExact(double value) {
+  if (!(value > -kCanonicalLimit && value < kCanonicalLimit)) {
     if (!std::isfinite(value)) return std::nullopt;
     return value;
   }

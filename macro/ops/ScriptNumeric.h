@@ -31,9 +31,33 @@ std::string numberText(double value);
 // reads as is those decimals over 10^10, one exact division. From 2^19 on
 // a double's spacing exceeds 10^-10, so the text reads back as the number
 // itself. None for a number that is not finite (it has no text).
-std::optional<double> canonicalNumber(double value);
+inline std::optional<double> canonicalNumber(double value);
+// 2^19: below it the ten decimals decide the double.
+inline constexpr double kCanonicalLimit = 524288.0;
+// The same, from the double's bits alone.
+std::optional<double> canonicalNumberExact(double value);
 
 std::string integerText(std::int64_t value);
+
+// Mostly without the bits: below 2^51 every half is a double, and the
+// product rounds monotonically, so t = value * 10^10 lies on the same side
+// of a half as the exact product; only t on a half leaves the tie to the
+// bits.
+inline std::optional<double> canonicalNumber(double value) {
+  const double t = value * 1e10;
+  if (!(std::fabs(t) < 0x1p51)) {
+    const double size = std::fabs(value);
+    return size >= kCanonicalLimit && size <= 0x1.fffffffffffffp+1023 ? std::optional<double>(value)
+                                                                       : canonicalNumberExact(value);
+  }
+  double decimals = static_cast<double>(static_cast<std::int64_t>(t));
+  const double part = std::fabs(t - decimals);  // exact
+  if (part >= 0.5) {
+    if (part == 0.5) return canonicalNumberExact(value);
+    decimals += t < 0 ? -1.0 : 1.0;
+  }
+  return decimals == 0.0 ? 0.0 : decimals / 1e10;
+}
 
 // Truncation toward zero to 64 bits; none when the number lies outside the
 // 64-bit range (or is not finite).

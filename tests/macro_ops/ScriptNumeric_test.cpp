@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,27 @@ TEST(ScriptNumeric, CanonicalNumberIsWhatTheTextReadsBackAs) {
   }
   EXPECT_FALSE(canonicalNumber(std::numeric_limits<double>::infinity()));
   EXPECT_FALSE(canonicalNumber(std::nan("")));
+}
+
+// The quick way to the decimals must agree with the bits bit for bit,
+// above all next to halves of the tenth decimal, where it must defer.
+TEST(ScriptNumeric, CanonicalNumberAgreesWithTheBitsNearHalves) {
+  std::vector<double> values = {0.0, -0.0, 0x1p51 / 1e10, -0x1p51 / 1e10, 524287.99999999995, 1e-320};
+  std::uint64_t seed = 777;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const double decimals = static_cast<double>(seed >> 13 >> (seed % 50));  // below 2^51, many sizes
+    const double half = (decimals + 0.5) / 1e10;
+    for (double v : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), -half, decimals / 1e10,
+                     (decimals + 0.49) / 1e10, (decimals + 0.51) / 1e10})
+      values.push_back(v);
+  }
+  for (double value : values) {
+    const std::optional<double> quick = canonicalNumber(value);
+    const std::optional<double> exact = canonicalNumberExact(value);
+    ASSERT_TRUE(quick && exact) << value;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*quick), std::bit_cast<std::uint64_t>(*exact)) << std::hexfloat << value;
+  }
 }
 
 TEST(ScriptNumeric, Truncate64KeepsAmountsBeyond32Bits) {
