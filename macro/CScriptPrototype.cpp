@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <vector>
 
 #include "macro/CScriptLex.h"
@@ -102,13 +101,13 @@ void CScriptPrototype::restoreKey(const std::string& key) {
     registerPrototype(key, last->make());
     return;
   }
-  if (auto symbol = stx::ansistring_symbol::lookup(key)) prototypes_.erase(*symbol);
+  prototypes_.erase(key);
   ++generation_;
 }
 
 void CScriptPrototype::registerPrototype(const std::string& key, std::unique_ptr<CScriptObject> object) {
   if (!object) return;
-  prototypes_[stx::ansistring_symbol(key)] = std::move(object);
+  prototypes_[key] = std::move(object);
   ++generation_;
 }
 
@@ -117,18 +116,8 @@ void CScriptPrototype::registerPrototypes(std::span<const PrototypeEntry> table)
 }
 
 CScriptObject* CScriptPrototype::find(const std::string& key) const {
-  // A parse asks for the same few keys over and over: what a key found is
-  // kept until the registry changes (every change moves the generation).
-  Found& found = found_[std::hash<std::string>{}(key) % kFound];
-  if (found.generation == generation_ && found.key == key) return found.prototype;
-  // Lookups do not intern: a text never interned is no key.
-  CScriptObject* prototype = nullptr;
-  if (auto symbol = stx::ansistring_symbol::lookup(key)) {
-    auto it = prototypes_.find(*symbol);
-    if (it != prototypes_.end()) prototype = it->second.get();
-  }
-  found = {key, prototype, generation_};
-  return prototype;
+  auto it = prototypes_.find(key);
+  return it == prototypes_.end() ? nullptr : it->second.get();
 }
 
 bool CScriptPrototype::canDefineFunction(const std::string& name) const {

@@ -9,10 +9,10 @@
 // estimate data's data functions), in the order they were added. A later
 // table entry with a key already present replaces the earlier prototype.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "foundation/stx_symbol.h"
 #include "macro/CScriptObject.h"
@@ -87,15 +87,9 @@ class CScriptPrototype {
   // The key's prototype as the built-in and extra tables give it; the key
   // goes when no table has it.
   void restoreKey(const std::string& key);
-  std::map<stx::ansistring_symbol, std::unique_ptr<CScriptObject>> prototypes_;
-  // find's recent answers (none: the key is no key), by the key's hash.
-  struct Found {
-    std::string key;
-    CScriptObject* prototype = nullptr;
-    std::uint64_t generation = ~std::uint64_t{0};
-  };
-  static constexpr std::size_t kFound = 64;
-  mutable Found found_[kFound];
+  // By the key's text: a parse asks for a key per token, and a text that
+  // names no key is looked for without being interned.
+  std::unordered_map<std::string, std::unique_ptr<CScriptObject>> prototypes_;
 };
 
 // The variable key ("VARIABLE", "GLOBALVAR", "SYSTEMVAR", "MODULEVAR",
