@@ -44,20 +44,7 @@ class ContainerTest : public EstimateTest {
   // A container filled as the host fills it, with the six modules, saving
   // off.
   std::unique_ptr<CSekisanDataComplex> makeContainer() {
-    auto complex = std::make_unique<CSekisanDataComplex>();
-    complex->setConstructionRecord(&construction_);
-    complex->setTanaLCode("L1");
-    complex->setTanaSCode("S1");
-    complex->setProductID("P1");
-    complex->setSplit0RefProductID("P0");
-    complex->setSplit0RefLocateCode("LOC0");
-    complex->setNodeLocateCode("LOCN");
-    if (modules_.empty())
-      for (const char* name : {"sheet", "node", "split", "sheet2", "node2", "nodeSplit"})
-        modules_.push_back(std::make_unique<RecordingModule>(name, log_, modules_));
-    complex->setModules({modules_[0].get(), modules_[1].get(), modules_[2].get(), modules_[3].get(),
-                         modules_[4].get(), modules_[5].get()});
-    return complex;
+    return makeHostContainer(construction_, log_, modules_);
   }
   RecordingModule& module(const std::string& name) {
     for (const auto& m : modules_)

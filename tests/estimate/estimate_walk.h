@@ -121,18 +121,7 @@ class WalkHost {
          [this](int bound) { return bound < 2 ? 0 : static_cast<int>(hashDraws_() % static_cast<unsigned>(bound)); }});
     setDataFunctionConsole([](const std::string&) {});
     construction.setFieldText(fid::Name, "工事W");
-    for (const char* name : {"sheet", "node", "split", "sheet2", "node2", "nodeSplit"})
-      modules.push_back(std::make_unique<estimate_test::RecordingModule>(name, log, modules));
-    complex = std::make_unique<CSekisanDataComplex>();
-    complex->setConstructionRecord(&construction);
-    complex->setTanaLCode("L1");
-    complex->setTanaSCode("S1");
-    complex->setProductID("P1");
-    complex->setSplit0RefProductID("P0");
-    complex->setSplit0RefLocateCode("LOC0");
-    complex->setNodeLocateCode("LOCN");
-    complex->setModules({modules[0].get(), modules[1].get(), modules[2].get(), modules[3].get(), modules[4].get(),
-                         modules[5].get()});
+    complex = estimate_test::makeHostContainer(construction, log, modules);
     setSekisanDataComplex(complex.get());
     top = CItemRef(complex->getTopNode());
     dust = CItemRef(complex->getDustBox());

@@ -10,6 +10,7 @@
 #include "dataitems/CSplitData.h"
 #include "dataitems/FieldIDs.h"
 #include "estimate/CSekisanData.h"
+#include "estimate/CSekisanDataComplex.h"
 #include "foundation/CException.h"
 #include "platform/cp932.h"
 #include "tests/support/stand_in_module.h"
@@ -70,5 +71,26 @@ class RecordingModule : public vt_test::StandInModule {
   std::vector<std::string>& log_;
   const std::vector<std::unique_ptr<RecordingModule>>& all_;
 };
+
+// A container filled as the host fills it: the construction record, the
+// codes and the six recording modules (made into `modules` when it has
+// none), saving off.
+inline std::unique_ptr<CSekisanDataComplex> makeHostContainer(
+    CDataItem& construction, std::vector<std::string>& log, std::vector<std::unique_ptr<RecordingModule>>& modules) {
+  auto complex = std::make_unique<CSekisanDataComplex>();
+  complex->setConstructionRecord(&construction);
+  complex->setTanaLCode("L1");
+  complex->setTanaSCode("S1");
+  complex->setProductID("P1");
+  complex->setSplit0RefProductID("P0");
+  complex->setSplit0RefLocateCode("LOC0");
+  complex->setNodeLocateCode("LOCN");
+  if (modules.empty())
+    for (const char* name : {"sheet", "node", "split", "sheet2", "node2", "nodeSplit"})
+      modules.push_back(std::make_unique<RecordingModule>(name, log, modules));
+  complex->setModules({modules[0].get(), modules[1].get(), modules[2].get(), modules[3].get(), modules[4].get(),
+                       modules[5].get()});
+  return complex;
+}
 
 }  // namespace estimate_test
