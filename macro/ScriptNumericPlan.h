@@ -1,6 +1,7 @@
 #pragma once
-// The engine's speed layer, all of it in this module: numeric plans.
-// kEnabled = false switches it off and every node runs as the tree.
+// One of the engine's two speed layers, all of it in this module: numeric
+// plans (the other is CScriptRecordPool in CScriptState.h). kEnabled =
+// false switches it off and every node runs as the tree.
 //
 // When a parse is kept, these get a plan: a statement "variable =
 // expression", and each largest tree of "+", "-", "*", "/" under at most
