@@ -9,6 +9,7 @@
 #include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 
 namespace cp = plat::cp932;
 
@@ -31,7 +32,7 @@ bool isSectionLine(std::string_view line) {
          cp::byteType(line, line.size() - 1) == cp::ByteType::Single;
 }
 
-std::string describeErrno(int err) { return std::system_category().message(err); }
+std::string describeErrno(int err) { return plat::systemErrorText(err); }
 
 }  // namespace
 
@@ -116,6 +117,8 @@ std::string CIniFile::toText() const {
 
 void CIniFile::save() const {
   const std::string bytes = toText();
+  if (const int refused = plat::refusedChange(plat::path::toOsPath(path_)))
+    throw plat::EInOutError(path_ + ": " + describeErrno(refused));
   std::ofstream f(plat::path::toOsPath(path_), std::ios::binary | std::ios::trunc);
   if (!f) throw plat::EInOutError(path_ + ": " + describeErrno(errno));
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 #include "platform/trash.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,7 @@ bool copyToNewFile(const fs::path& src, const fs::path& dst) {
   if (in.get() < 0) return false;
   struct stat st;
   if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (plat::refusedChange(dst)) return false;
   Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (out.get() < 0) return false;
   bool ok = copyData(in.get(), out.get(), st);
@@ -112,6 +114,7 @@ bool copyToNewFile(const fs::path& src, const fs::path& dst) {
 // into place, so an existing destination is never left half written.
 bool copyFileReplacing(const fs::path& src, const fs::path& dst) {
   std::error_code ec;
+  if (plat::refusedChange(dst)) return false;
   fs::path folder = dst.parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
   if (fs::is_directory(dst, ec)) return false;
@@ -185,6 +188,7 @@ bool copyFolder(const std::string& source, const std::string& destination) {
   fs::path realDst = fs::weakly_canonical(fs::absolute(target, ec), ec);
   if (ec || isInside(realDst, realSrc)) return false;  // would copy into itself without end
 
+  if (plat::refusedChange(realDst)) return false;
   if (!realDst.parent_path().empty()) fs::create_directories(realDst.parent_path(), ec);
   if (!fs::create_directory(target, ec) || ec) return false;
   if (copyTree(*src, target)) return true;
@@ -193,6 +197,7 @@ bool copyFolder(const std::string& source, const std::string& destination) {
 }
 
 bool renameNoReplace(const fs::path& src, const fs::path& dst) {
+  if (plat::refusedChange(src) || plat::refusedChange(dst)) return false;
   if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // The filesystem cannot refuse by itself.

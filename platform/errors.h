@@ -35,6 +35,9 @@ class EInvalidOperation : public EPlatformError {
 std::string exceptionMessage(const std::exception& e);
 // The class name of an exception without its namespaces ("EConvertError").
 std::string exceptionClassName(const std::exception& e);
+// The system's text for an errno value as the user's locale words it
+// (strerror under the locale the program set at its start), in CP932.
+std::string systemErrorText(int err);
 // The platform's display of an exception it caught: the message in a
 // warning box captioned with the class name.
 void showPlatformException(const std::exception& e);

@@ -4,6 +4,7 @@
 
 #include "platform/cp932.h"
 #include "platform/errors.h"
+#include "platform/readonly.h"
 
 namespace plat::path {
 
@@ -103,6 +104,8 @@ bool forceDirectories(std::string_view p) {
   std::error_code ec;
   try {
     fs::path os = toOsPath(p);
+    if (fs::is_directory(os, ec)) return true;
+    if (refusedChange(os)) return false;
     fs::create_directories(os, ec);
     return fs::is_directory(os, ec);
   } catch (const EConvertError&) {

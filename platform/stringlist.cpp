@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/folderlock.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 
 namespace plat {
 
@@ -32,7 +33,7 @@ bool needsQuotes(std::string_view v) {
   return false;
 }
 
-std::string errnoText(int err) { return std::system_category().message(err); }
+std::string errnoText(int err) { return systemErrorText(err); }
 
 [[noreturn]] void ioFail(std::string_view path, int err) {
   throw EInOutError(std::string(path) + ": " + errnoText(err));
@@ -263,6 +264,7 @@ void saveTextToFile(std::string_view path, std::string_view bytes) {
     ioFail(path, EINVAL);
   }
 
+  if (const int refused = refusedChange(os)) ioFail(path, refused);
   removeLeftoverTemporaries(os);
 
   // The temporary file lies beside the target so that the rename stays

@@ -13,12 +13,27 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 
 namespace fs = std::filesystem;
 
 namespace plat::trash {
 
 namespace {
+
+std::function<bool(std::string_view)>& refusal() {
+  static std::function<bool(std::string_view)> refuses;
+  return refuses;
+}
+
+// Taking an item out of a read-only folder changes that folder.
+bool refused(std::string_view path, const fs::path& os, std::string* error) {
+  if ((refusal() && refusal()(path)) || refusedChange(os)) {
+    if (error) *error = "refused";
+    return true;
+  }
+  return false;
+}
 
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
@@ -130,6 +145,7 @@ bool moveToTrash(std::string_view path, std::string* error) {
     setError(error, "empty path");
     return false;
   }
+  if (refused(path, os, error)) return false;
   if (gioTrash(os, error)) return true;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(os, ec))) return false;
@@ -145,9 +161,12 @@ bool moveToTrash(std::string_view path, std::string_view recordedPath, std::stri
     setError(error, e.what());
     return false;
   }
+  if (refused(path, os, error)) return false;
   if (!os.empty() && !recorded.empty() && homeTrash(os, recorded, false, error)) return true;
   return moveToTrash(path, error);
 }
+
+void setRefusalForTest(std::function<bool(std::string_view path)> refuses) { refusal() = std::move(refuses); }
 
 bool setUserFoldersForTest(const std::string& home, const std::string& dataHome) {
   setenv("HOME", home.c_str(), 1);

@@ -5,6 +5,7 @@
 // no .Trash-$uid), it goes to the home trash instead: copied, recorded, and
 // only then deleted. A move either puts the item into the trash or leaves it
 // where it was; nothing is ever deleted for good here.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,9 @@ bool moveToTrash(std::string_view path, std::string_view recordedPath, std::stri
 // process, so this must run before the first trash operation; false when GIO
 // has already settled on other folders.
 bool setUserFoldersForTest(const std::string& home, const std::string& dataHome);
+
+// Test-only: a recycle bin that refuses every item (CP932 path) the
+// predicate names, leaving it in place; an empty predicate ends it.
+void setRefusalForTest(std::function<bool(std::string_view path)> refuses);
 
 }  // namespace plat::trash
