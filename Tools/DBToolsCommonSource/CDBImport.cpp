@@ -314,13 +314,13 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
         // copy has taken its name (its ProductID is the copy's).
         CExtDatas sysData;
         sysData.setText(entry->getFieldText(fid::SysData));
-        DatabaseFunctions::LogEntry logged{
+        DatabaseFunctions::LogEntry record{
             log,
             {plat::DateTime::today().toDateText(), entry->getFieldText(fid::BuildDate), "",
              entry->getFieldText(fid::Name), sysData.getValue("InstallInfo"),
              mode_ == kReplaceIfNewer || mode_ == kReplace}};
         std::string oldID, newID;
-        DatabaseFunctions::importDatabase(folder, work, *manager, oldID, newID, -1, replacing, &logged);
+        DatabaseFunctions::importDatabase(folder, work, *manager, oldID, newID, -1, replacing, &record);
         if (oldID != newID) changes_->add(oldID, newID);
       }
     } catch (CException& e) {
@@ -363,8 +363,14 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
     }
   }
 
-  log.sort();
-  log.save();
+  // Each import has saved the log with its record already: this save only
+  // repeats that (and drops lines that did not read), so one that fails
+  // here (a read-only installation) loses nothing and is no error.
+  try {
+    log.sort();
+    log.save();
+  } catch (const plat::EPlatformError&) {
+  }
   // Every import has listed its copy, with the date and size the file has:
   // the cache is written once for the kind, and the rescan below, the
   // check, reopens only what changed since instead of every database of

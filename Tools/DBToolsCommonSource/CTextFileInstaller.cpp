@@ -138,7 +138,8 @@ bool CTextFileInstaller::decideExisting() {
 // file copied and rewritten, its sub-folder copied), then put in place:
 // the sub-folder first, the file last; the file's rename is the commit of
 // the item. The replaced file and sub-folder go to the recycle bin after
-// it (see install::WorkFolder for the order and the recovery rules).
+// it, all in install::WorkFolder::place (which owns the order and the
+// recovery rules).
 bool CTextFileInstaller::copyFile() {
   try {
     const bool replacing = fp::fileExists(destination_);
@@ -166,41 +167,49 @@ bool CTextFileInstaller::copyFile() {
     SubDir sub;
     if (!prepareSubDir(work, sub)) return false;
 
-    work.writePlan({fp::fileName(destination_), sub.name, ""});
-    install::reachStep("file.planned");
-    if (!sub.name.empty()) {
-      const std::string destDir = fp::join(folder, sub.name);
-      if (sub.replaces && !work.park(sub.name)) {
+    install::WorkFolder::Placing placing;
+    placing.plan = {fp::fileName(destination_), sub.name, ""};
+    placing.replacesDir = sub.replaces;
+    if (replacing) placing.replacedFile = fp::fileName(destination_);
+    placing.planned = "file.planned";
+    placing.dirPlaced = "file.dir-placed";
+    placing.renamed = "file.renamed";
+    placing.trashed = "file.trashed";
+    const install::WorkFolder::Result placed = work.place(placing);
+    const std::string destDir = sub.name.empty() ? std::string() : fp::join(folder, sub.name);
+    const std::string copyFailed =
+        "ファイルのコピーに失敗しました。;;コピー元ファイル名：" + source_ + "\r\nコピー先ファイル名：" + destination_;
+    switch (placed.placed) {
+      case install::WorkFolder::Placed::Done:
+        return true;
+      case install::WorkFolder::Placed::DirNotParked:
         fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + destDir);
         return false;
-      }
-      if (!work.placeDir()) {
+      case install::WorkFolder::Placed::DirNotPlaced:
         fail("サブフォルダのコピーに失敗しました。;;コピー元フォルダ：" + sub.source + "\r\nコピー先フォルダ：" + destDir);
         return false;
-      }
-      install::reachStep("file.dir-placed");
-    }
-    if (replacing && !work.park(fp::fileName(destination_))) {
-      fail("インストール先のファイルの削除に失敗しました。;;ファイル名：" + destination_);
-      return false;
-    }
-    if (!work.commit()) {
-      fail("ファイルのコピーに失敗しました。;;コピー元ファイル名：" + source_ + "\r\nコピー先ファイル名：" + destination_);
-      return false;
-    }
-    install::reachStep("file.renamed");
-    std::string stays;
-    if (!work.trashParked(stays)) {
-      work.uncommit();
-      if (stays == sub.name)
-        fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + fp::join(folder, sub.name));
-      else
+      case install::WorkFolder::Placed::FileNotParked:
         fail("インストール先のファイルの削除に失敗しました。;;ファイル名：" + destination_);
-      return false;
+        return false;
+      case install::WorkFolder::Placed::NotCommitted:
+        fail(copyFailed);
+        return false;
+      case install::WorkFolder::Placed::NotTrashed:
+        if (placed.refused == sub.name)
+          fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + destDir);
+        else
+          fail("インストール先のファイルの削除に失敗しました。;;ファイル名：" + destination_);
+        return false;
+      case install::WorkFolder::Placed::PartlyTrashed:
+        // The new file and sub-folder are in place; what the bin refused is
+        // kept aside until a later run moves it there.
+        fail("インストールしましたが、置き換えた" +
+             std::string(placed.refused == sub.name ? "フォルダ" : "ファイル") +
+             "を「ごみ箱」へ移動できません。次回のインストールで移動します。;;" +
+             (placed.refused == sub.name ? "インストール先フォルダ：" + destDir : "ファイル名：" + destination_));
+        return false;
     }
-    install::reachStep("file.trashed");
-    work.close();
-    return true;
+    return false;
   } catch (const plat::EPlatformError& e) {
     fail(kInstallFailed + std::string(e.what()));
     return false;

@@ -108,6 +108,20 @@ void underFinalName(const std::string& copy, const std::string& destination, F&&
   }
 }
 
+// The copy is in place: a log that cannot be saved is reported as such, not
+// as a failed copy.
+void saveLogRecord(LogEntry& entry) {
+  entry.log.put(entry.record);
+  entry.log.sort();
+  try {
+    entry.log.save();
+  } catch (const plat::EPlatformError& e) {
+    throw plat::EInOutError("データベースはインストールしましたが、インストールログを保存できません。\r\n" +
+                            std::string(e.what()));
+  }
+  install::reachStep("db.logged");
+}
+
 }  // namespace
 
 bool setWorkFolder(const std::string& folder) {
@@ -151,13 +165,15 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
     throw plat::EInOutError("データベース名をファイル名に使えません。\r\nデータベース名：" + name);
   if (newID.empty()) newID = makeUniqueProductID(oldID, manager);
   if (newID.empty()) throw plat::EInOutError("空いている製品IDがありません。" + copyTexts(source, destination));
-  if ((fp::fileExists(destination) || fp::directoryExists(destination)) && destination != replacing)
-    throw plat::EInOutError("コピー先に同名のファイルがあります。データベースのコピーに失敗しました。" +
-                            copyTexts(source, destination));
   if (!replacing.empty() && fp::parent(replacing) != fp::parent(destination))
     throw plat::EInOutError("インストール先フォルダの外のデータベースは置き換えられません。\r\nファイル名：" + replacing);
 
+  // First: a folder that cannot be written is the cause, whatever else
+  // would fail after it.
   install::WorkFolder work(folder);
+  if ((fp::fileExists(destination) || fp::directoryExists(destination)) && destination != replacing)
+    throw plat::EInOutError("コピー先に同名のファイルがあります。データベースのコピーに失敗しました。" +
+                            copyTexts(source, destination));
   if (!copyFile(source, work.newFile(), "DatabaseFunctions::importDatabase", destination))
     throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination));
   install::reachStep("db.copied");
@@ -181,29 +197,29 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   });
   install::reachStep("db.stamped");
 
-  if (logEntry) logEntry->record.productID = newID;
-  work.writePlan({fp::fileName(destination), "", logEntry ? CDBInstallLog::toText(logEntry->record) : ""});
-  install::reachStep("db.planned");
-  if (!replacing.empty() && fp::fileExists(replacing)) {
-    if (!work.park(fp::fileName(replacing)))
-      throw plat::EInOutError("インストール済みのデータベースを移動できません。\r\nファイル名：" + replacing);
-    install::reachStep("db.parked");
-  }
-  if (!work.commit()) throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination));
-  install::reachStep("db.renamed");
-  std::string stays;
-  if (!work.trashParked(stays)) {
-    work.uncommit();
-    throw plat::EInOutError("インストール済みのデータベースを「ごみ箱」へ移動できません。\r\nファイル名：" + replacing);
-  }
-  install::reachStep("db.trashed");
+  install::WorkFolder::Placing placing;
   if (logEntry) {
-    logEntry->log.put(logEntry->record);
-    logEntry->log.sort();
-    logEntry->log.save();
-    install::reachStep("db.logged");
+    logEntry->record.productID = newID;
+    placing.record = [logEntry] { saveLogRecord(*logEntry); };
   }
-  work.close();
+  placing.plan = {fp::fileName(destination), "", logEntry ? CDBInstallLog::toText(logEntry->record) : ""};
+  if (!replacing.empty() && fp::fileExists(replacing)) placing.replacedFile = fp::fileName(replacing);
+  placing.planned = "db.planned";
+  placing.fileParked = "db.parked";
+  placing.renamed = "db.renamed";
+  placing.trashed = "db.trashed";
+  const install::WorkFolder::Result placed = work.place(placing);
+  switch (placed.placed) {
+    case install::WorkFolder::Placed::Done:
+      break;
+    case install::WorkFolder::Placed::FileNotParked:
+      throw plat::EInOutError("インストール済みのデータベースを移動できません。\r\nファイル名：" + replacing);
+    case install::WorkFolder::Placed::NotTrashed:
+    case install::WorkFolder::Placed::PartlyTrashed:
+      throw plat::EInOutError("インストール済みのデータベースを「ごみ箱」へ移動できません。\r\nファイル名：" + replacing);
+    default:
+      throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination));
+  }
   // The file list learns the copy from the record read above, without
   // reopening the folder's databases.
   if (listed && !files.addStamped(std::move(record), destination)) manager.refreshFileList();

@@ -51,12 +51,14 @@ struct LogEntry {
 // (empty: none). The copy is made and stamped in a work folder, the
 // replaced file parked beside it, the copy renamed to its name (the
 // commit), the replaced file moved to the recycle bin and `logEntry`
-// (when given) saved, in that order (see install::WorkFolder): a kill at
+// (when given) saved, in that order (install::WorkFolder::place): a kill at
 // any moment leaves what the next run's recovery rolls back or finishes.
 // The manager's file list then lists the copy (CDBFileList::addStamped)
 // without a rescan; its cache is the caller's to write (saveCache).
 // Raises on failure (plat::EInOutError or the CException family); then the
-// installed file, and everything else in the folder, stays as it was.
+// installed file, and everything else in the folder, stays as it was,
+// except after a log that could not be saved: the copy is then in place,
+// the text says so, and the next run's recovery saves the record again.
 // The kit's Name must be a usable file name: not empty, not beginning with
 // ".", no path delimiter or control character.
 void importDatabase(const std::string& folder, const CStdData& item,

@@ -19,6 +19,7 @@
 #include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 #include "platform/stringlist.h"
 #include "platform/trash.h"
 
@@ -189,6 +190,17 @@ bool abandoned(long long owner, const fs::path& os) {
   return owner == static_cast<long long>(::getpid()) || !plat::processAlive(owner) || ageOf(os) > 60;
 }
 
+// Forces a file's data, or a folder's entries (the renames in it), to disk;
+// best effort, nothing depends on it but a power cut.
+void syncItem(const std::string& path) {
+  const auto os = osPathOf(path);
+  if (!os) return;
+  const int fd = ::open(os->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 // A parked item goes to the recycle bin recorded at its place in the
 // folder, where restoring it puts it back.
 bool trashParked(const std::string& work, const std::string& folder, const std::string& name) {
@@ -341,17 +353,25 @@ std::vector<DirEntry> listFolder(const std::string& folder) {
 // ---- WorkFolder ----
 
 WorkFolder::WorkFolder(const std::string& folder) : folder_(folder) {
+  int err = 0;
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
     const std::string candidate = plat::path::join(folder, counterName());
     const auto os = osPathOf(candidate);
-    if (!os) break;
-    if (::mkdir(os->c_str(), 0700) == 0) {
-      path_ = candidate;
-    } else if (errno != EEXIST) {
+    if (!os) {
+      err = EINVAL;
       break;
     }
+    err = plat::refusedChange(*os);
+    if (err == 0 && ::mkdir(os->c_str(), 0700) == 0) {
+      path_ = candidate;
+    } else {
+      if (err == 0) err = errno;
+      if (err != EEXIST) break;
+    }
   }
-  if (path_.empty()) throw plat::EInOutError("作業フォルダを作成できません。\r\nフォルダ：" + folder);
+  if (path_.empty())
+    throw plat::EInOutError("インストール先フォルダに書き込めません。\r\nフォルダ：" + folder + "\r\n" +
+                            plat::systemErrorText(err));
   lock_ = plat::FolderLock(path_);
 }
 
@@ -366,6 +386,47 @@ WorkFolder::~WorkFolder() {
 
 std::string WorkFolder::newFile() const { return plat::path::join(path_, kNew); }
 std::string WorkFolder::newDir() const { return plat::path::join(path_, kDir); }
+
+WorkFolder::Result WorkFolder::place(const Placing& p) {
+  const auto reach = [](const char* step) {
+    if (step) reachStep(step);
+  };
+  const auto failed = [](Placed placed, std::string refused = {}) { return Result{placed, std::move(refused)}; };
+  syncItem(newFile());
+  writePlan(p.plan);
+  reach(p.planned);
+  if (!p.plan.placedDir.empty()) {
+    if (p.replacesDir && !park(p.plan.placedDir)) return failed(Placed::DirNotParked);
+    if (!placeDir()) return failed(Placed::DirNotPlaced);
+    reach(p.dirPlaced);
+  }
+  if (!p.replacedFile.empty()) {
+    if (!park(p.replacedFile)) return failed(Placed::FileNotParked);
+    reach(p.fileParked);
+  }
+  if (!commit()) return failed(Placed::NotCommitted);
+  reach(p.renamed);
+  // Each parked item to the bin. A refusal before the bin has taken
+  // anything takes the commit back; after it the commit stands, since what
+  // the bin holds cannot be fetched back into place.
+  bool anyTrashed = false;
+  for (const std::string& name : parkedNames(path_)) {
+    if (install::trashParked(path_, folder_, name)) {
+      anyTrashed = true;
+      continue;
+    }
+    if (!anyTrashed) {
+      uncommit();
+      return failed(Placed::NotTrashed, name);
+    }
+    if (p.record) p.record();
+    return failed(Placed::PartlyTrashed, name);
+  }
+  reach(p.trashed);
+  if (p.record) p.record();
+  close();
+  return {};
+}
 
 void WorkFolder::writePlan(const Plan& plan) {
   plan_ = plan;
@@ -383,23 +444,22 @@ void WorkFolder::writePlan(const Plan& plan) {
 bool WorkFolder::park(const std::string& name) {
   const std::string parked = plat::path::join(path_, kParked);
   if (!plat::path::directoryExists(parked) && !plat::path::forceDirectories(parked)) return false;
-  return renameItem(plat::path::join(folder_, name), plat::path::join(parked, name));
+  if (!renameItem(plat::path::join(folder_, name), plat::path::join(parked, name))) return false;
+  syncItem(folder_);
+  syncItem(parked);
+  return true;
 }
 
-bool WorkFolder::placeDir() { return renameItem(newDir(), plat::path::join(folder_, plan_.placedDir)); }
+bool WorkFolder::placeDir() {
+  if (!renameItem(newDir(), plat::path::join(folder_, plan_.placedDir))) return false;
+  syncItem(folder_);
+  return true;
+}
 
 bool WorkFolder::commit() {
   committed_ = renameItem(newFile(), plat::path::join(folder_, plan_.finalName));
+  if (committed_) syncItem(folder_);
   return committed_;
-}
-
-bool WorkFolder::trashParked(std::string& failed) {
-  for (const std::string& name : parkedNames(path_)) {
-    if (install::trashParked(path_, folder_, name)) continue;
-    failed = name;
-    return false;
-  }
-  return true;
 }
 
 bool WorkFolder::uncommit() {

@@ -70,7 +70,7 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //           the caller's record), written before the folder changes
 //   old/    installed items moved aside ("parked") under their own names
 // The order of one item; every instant between two steps is recoverable:
-//   1. new (and dir) made complete: copy, stamp or rewrite;
+//   1. new (and dir) made complete: copy, stamp or rewrite (the caller);
 //   2. plan written;
 //   3. an installed sub-folder parked, dir renamed to its final name;
 //   4. the installed file parked;
@@ -78,9 +78,14 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //      final name changes;
 //   6. the parked items to the recycle bin, the caller's record saved (the
 //      install log), the work folder removed.
-// A failure before step 5 rolls back; a recycle bin that refuses in step 6
-// takes the commit back first (new returns to the work folder), so the
-// installed items stay and nothing is installed.
+// Steps 2 to 6 belong to WorkFolder::place alone, so no caller can run
+// them in another order.
+// A failure before step 5 rolls back. A recycle bin that refuses in step 6
+// before it has taken anything takes the commit back (new returns to the
+// work folder): the installed items stay and nothing is installed. Once it
+// has taken one item the commit stands (the new item is in place) and the
+// items it refused stay parked for the next run's recovery: the folder
+// ends with the new item or the old one, never with neither.
 //
 // Recovery (recoverFolder) of a work folder whose owner is gone (its lock
 // is free and its process ended, or it is this process's own):
@@ -92,6 +97,17 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //     been taken since: nothing is ever deleted);
 //   then the work folder goes. A parked item that cannot be put anywhere
 //   keeps its work folder for the next run.
+// Recovery may itself be cut off at any instant and run again, so each of
+// its steps, and the caller's redo of the record, must be idempotent: a
+// record is put (replacing one of its name), never appended.
+//
+// What it covers: the process killed at any instant, and any single step
+// refused (a full disk, a read-only folder, a bin that refuses). What it
+// does not: power loss. The new file is synced before its plan, and the
+// folders are synced after each rename, but the files of a copied
+// sub-folder and the database engine's own writes are not forced to disk,
+// so after a power cut the filesystem may hold a state no instant of the
+// run had.
 class WorkFolder {
  public:
   struct Plan {
@@ -100,8 +116,40 @@ class WorkFolder {
     std::string record;     // one line the caller redoes after a kill
   };
 
-  // Creates and locks a new work folder in `folder`; plat::EInOutError when
-  // it cannot.
+  // Steps 2 to 6 as one caller asks for them.
+  struct Placing {
+    Plan plan;
+    bool replacesDir = false;   // an installed sub-folder plan.placedDir is parked
+    std::string replacedFile;   // the installed file parked before the
+                                // commit (its name in the folder); empty: none
+    // Reached after its step (a test stops the run there); nullptr: none.
+    const char* planned = nullptr;
+    const char* dirPlaced = nullptr;
+    const char* fileParked = nullptr;
+    const char* renamed = nullptr;
+    const char* trashed = nullptr;
+    // The caller's record, run once the item is in place and the parked
+    // items are dealt with; what it raises passes on, the work folder then
+    // left committed for the next run's recovery to redo the record.
+    std::function<void()> record;
+  };
+  enum class Placed {
+    Done,           // in place, parked items in the bin, record saved
+    DirNotParked,   // nothing changed: the installed sub-folder stays
+    DirNotPlaced,   // nothing changed
+    FileNotParked,  // nothing changed: the installed file stays
+    NotCommitted,   // nothing changed
+    NotTrashed,     // the bin took nothing: commit taken back, nothing changed
+    PartlyTrashed,  // the item is in place and recorded; `refused` stays
+                    // parked in the work folder for the next run
+  };
+  struct Result {
+    Placed placed = Placed::Done;
+    std::string refused;  // the parked item the bin refused
+  };
+
+  // Creates and locks a new work folder in `folder`; plat::EInOutError
+  // naming the folder and the system's reason when it cannot.
   explicit WorkFolder(const std::string& folder);
   // Not committed: rolled back. Committed but not closed (a failure after
   // the rename): left for the next run's recovery. After an interruption by
@@ -114,21 +162,9 @@ class WorkFolder {
   std::string newFile() const;
   std::string newDir() const;
 
-  // Step 2; plat::EInOutError when it cannot be written.
-  void writePlan(const Plan& plan);
-  // Moves the folder's item of that name into old/; false when it stays.
-  bool park(const std::string& name);
-  // Renames dir to the plan's sub-folder name.
-  bool placeDir();
-  // Renames new to the plan's final name.
-  bool commit();
-  // Every parked item to the recycle bin; false (the item's name in
-  // `failed`) at the first that stays.
-  bool trashParked(std::string& failed);
-  // Takes the commit back: the final file returns to new.
-  bool uncommit();
-  // Removes the work folder of a finished item.
-  void close();
+  // Steps 2 to 6 in order, once new (and dir) are complete. The plan that
+  // cannot be written raises plat::EInOutError, nothing changed.
+  Result place(const Placing& placing);
 
   // Deals with the abandoned work folders in `folder` (and the work files
   // older versions left there); `committed` gets the plan of each one found
@@ -137,6 +173,13 @@ class WorkFolder {
   static void recoverFolder(const std::string& folder, const std::function<void(const Plan&)>& committed);
 
  private:
+  void writePlan(const Plan& plan);
+  bool park(const std::string& name);
+  bool placeDir();
+  bool commit();
+  bool uncommit();
+  void close();
+
   std::string folder_;
   std::string path_;
   plat::FolderLock lock_;
