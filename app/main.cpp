@@ -1,5 +1,6 @@
 // The tool's entry: start-up with the Qt window.
 #include <QApplication>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +21,8 @@ bool envSet(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The user's locale from the start: system error texts in its language.
+  std::setlocale(LC_ALL, "");
   // Without a display (and no platform chosen by the caller) only the
   // automatic mode with its target runs, drawn offscreen; anything else
   // would wait for a person who sees nothing, holding the tool's lock.

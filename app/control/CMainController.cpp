@@ -1,6 +1,7 @@
 #include "app/control/CMainController.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "Src/DBModuleV2/CInstallerKitLog.h"
 #include "app/control/AutoModeMessageBox.h"
@@ -11,6 +12,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/cp932.h"
 #include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/folderlock.h"
 #include "platform/ui.h"
 #include "platform/msgbox.h"
@@ -27,14 +29,15 @@ namespace {
 struct KindStep {
   const char* name;
   const char* progress;
+  const char* entry;  // the error list's name for a kind that failed as a whole
 };
 constexpr KindStep kKinds[KindCount] = {
-    {"KisoTanka", "基礎単価データベースをインストール中......"},
-    {"KoujiKousyu", "工事工種データベースをインストール中......"},
-    {"Tankahyou", "積算基準データベースをインストール中......"},
-    {"Syokeihi", "諸経費データベースをインストール中......"},
-    {"Report", "帳票データベースをインストール中......"},
-    {"SekouPackage", "施工パッケージデータベースをインストール中......"},
+    {"KisoTanka", "基礎単価データベースをインストール中......", "基礎単価データベース"},
+    {"KoujiKousyu", "工事工種データベースをインストール中......", "工事工種データベース"},
+    {"Tankahyou", "積算基準データベースをインストール中......", "積算基準データベース"},
+    {"Syokeihi", "諸経費データベースをインストール中......", "諸経費データベース"},
+    {"Report", "帳票データベースをインストール中......", "帳票データベース"},
+    {"SekouPackage", "施工パッケージデータベースをインストール中......", "施工パッケージデータベース"},
 };
 
 constexpr const char kInstallCaption[] = "インストールの実行";
@@ -347,15 +350,28 @@ void CMainController::runInstall(const std::string& target) {
       }
       return;
     }
+    // A kind that raises (its folder or log cannot be written, ...) is an
+    // error of that kind like an item's, and the run goes on with the next.
+    const auto step = [&](const std::string& entry, const std::function<void()>& run) {
+      try {
+        run();
+      } catch (...) {
+        const CaughtException c = classifyException();
+        if (!options_.autoMode) showHandledException(c);
+        cond_.errorList().add(DBTools::kErrorMark + entry);
+        while (cond_.reasonList().count() < cond_.errorList().count() - 1) cond_.reasonList().add("");
+        cond_.reasonList().add("データベース操作中に問題が発生しました。;;" + describeException(c));
+      }
+    };
     for (int k = 0; k < KindCount; ++k) {
       auto& list = cond_.kindList(k);
       if (!hasPendingItem(list)) continue;
       busy->setMessage(kKinds[k].progress);
       cond_.showKindPage(k);
-      core_.installKind(list, kKinds[k].name);
+      step(kKinds[k].entry, [&] { core_.installKind(list, kKinds[k].name); });
     }
     busy->setMessage("その他ファイルをインストール中......");
-    installOtherFiles(target);
+    step("その他ファイル", [&] { installOtherFiles(target); });
   }
 
   if (cond_.errorList().count() > 0) {
@@ -367,15 +383,31 @@ void CMainController::runInstall(const std::string& target) {
     cond_.showErrorPage();
     return;
   }
-  if (!options_.autoMode)
-    plat::showMessage(kResultCaption, "全てのファイルのインストールが終了しました", plat::MsgIcon::Information);
   const plat::DateTime now = plat::DateTime::now();
   int h = 0, m = 0, s = 0;
   now.decodeTime(h, m, s);
   CInstallerKitLog::ST_LogData rec{kit_.kitName, (h || m || s) ? now.toDateTimeText() : now.toDateText(),
                                    kit_.part4, kit_.part1, kit_.part2, kit_.part3};
   log->add(rec);
-  log->save();
+  // The record first: a success box is shown only once the kit is recorded.
+  try {
+    log->save();
+  } catch (const plat::EPlatformError& e) {
+    // Every file is in place; the kit counts as not applied.
+    const std::string headline = "ファイルはインストールしましたが、更新キットの適用記録を保存できません。";
+    cond_.errorList().add(DBTools::kErrorMark + log->getLogPath());
+    while (cond_.reasonList().count() < cond_.errorList().count() - 1) cond_.reasonList().add("");
+    cond_.reasonList().add(headline + ";;" + e.what());
+    removeVersionMarker(target);
+    if (options_.autoMode)
+      writeErrorList(target);
+    else
+      plat::showMessage(kResultCaption, headline + "\r\n" + e.what(), plat::MsgIcon::Warning);
+    cond_.showErrorPage();
+    return;
+  }
+  if (!options_.autoMode)
+    plat::showMessage(kResultCaption, "全てのファイルのインストールが終了しました", plat::MsgIcon::Information);
 }
 
 void CMainController::installOtherFiles(const std::string& target) {
