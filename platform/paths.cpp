@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "platform/cp932.h"
@@ -101,14 +102,23 @@ bool directoryExists(std::string_view p) {
 }
 
 bool forceDirectories(std::string_view p) {
+  int err = 0;
+  return forceDirectories(p, err);
+}
+
+bool forceDirectories(std::string_view p, int& err) {
   std::error_code ec;
   try {
     fs::path os = toOsPath(p);
     if (fs::is_directory(os, ec)) return true;
-    if (refusedChange(os)) return false;
+    if ((err = refusedChange(os)) != 0) return false;
     fs::create_directories(os, ec);
-    return fs::is_directory(os, ec);
+    const std::error_code created = ec;
+    if (fs::is_directory(os, ec)) return true;
+    err = created ? created.value() : ENOTDIR;
+    return false;
   } catch (const EConvertError&) {
+    err = EINVAL;
     return false;
   }
 }

@@ -50,5 +50,7 @@ bool fileExists(std::string_view p);       // regular file (or symlink to one)
 bool directoryExists(std::string_view p);
 // Creates the folder and its parents; true when it exists afterwards.
 bool forceDirectories(std::string_view p);
+// The same; on failure `err` receives the system's reason (an errno value).
+bool forceDirectories(std::string_view p, int& err);
 
 }  // namespace plat::path

@@ -646,8 +646,19 @@ void CDBFileList::saveCache() {
   }
   auto text = std::make_shared<CacheText>(plat::linesToText(lines));
   if (!cacheLines_ || !std::equal(lines.begin(), lines.end(), cacheLines_->lines.begin(), cacheLines_->lines.end()) ||
-      !plat::path::fileExists(path))
-    plat::saveTextToFile(path, text->text);
+      !plat::path::fileExists(path)) {
+    try {
+      plat::saveTextToFile(path, text->text);
+    } catch (const plat::EInOutError&) {
+      // The cache only spares reading the databases again: a folder that
+      // takes no file (read-only, full) is listed without it, and an older
+      // cache must not stay behind to name records it no longer matches.
+      std::error_code ec;
+      std::filesystem::remove(plat::path::toOsPath(path), ec);
+      cacheLines_.reset();
+      return;
+    }
+  }
   cacheLines_ = std::move(text);
   changed_ = false;
 }

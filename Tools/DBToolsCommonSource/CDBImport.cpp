@@ -308,8 +308,9 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
       if (!proceed) {
         ok = false;
       } else {
-        if (!fp::forceDirectories(folder))
-          throw plat::EInOutError("インストール先フォルダの作成に失敗しました。\r\nインストール先フォルダ：" + folder);
+        if (int err = 0; !fp::forceDirectories(folder, err))
+          throw plat::EInOutError("インストール先フォルダの作成に失敗しました。\r\nインストール先フォルダ：" + folder +
+                                  "\r\n" + plat::systemErrorText(err));
         // The record follows the file: the import saves it right after the
         // copy has taken its name (its ProductID is the copy's).
         CExtDatas sysData;

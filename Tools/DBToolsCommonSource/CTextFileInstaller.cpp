@@ -148,8 +148,9 @@ bool CTextFileInstaller::copyFile() {
       return false;
     }
     const std::string folder = fp::parent(destination_);
-    if (!fp::forceDirectories(folder)) {
-      fail("インストール先フォルダの作成に失敗しました。;;インストール先フォルダ：" + folder);
+    if (int err = 0; !fp::forceDirectories(folder, err)) {
+      fail("インストール先フォルダの作成に失敗しました。;;インストール先フォルダ：" + folder + "\r\n" +
+           plat::systemErrorText(err));
       return false;
     }
     install::WorkFolder work(folder);

@@ -1,7 +1,8 @@
 // A run stopped at any step of the install road, as a kill would stop it,
 // then a normal run: the installation ends exactly as after one
 // uninterrupted run. Also the leftovers of older runs, a recycle bin that
-// refuses after the commit, and names and kit files the install refuses.
+// refuses after the commit (all items or one), a read-only installation,
+// and names and kit files the install refuses.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,10 +19,13 @@
 #include "dbtables/DBManagers.h"
 #include "foundation/CSysConfig.h"
 #include "platform/cp932.h"
+#include "platform/errors.h"
 #include "platform/folderlock.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 #include "platform/stringlist.h"
+#include "platform/trash.h"
 #include "tests/installer/installer_env.h"
 #include "tests/support/db_env.h"
 #include "tests/support/kit_fixture.h"
@@ -335,6 +339,89 @@ TEST_F(Recovery, RefusingRecycleBinTakesTheCommitBack) {
   const auto log = plat::loadLinesFromFile(fp::join(trial, "Database/KisoTanka/Installed.Log"));
   for (const std::string& line : log) EXPECT_EQ(line.find("2026/05/01,P-A,"), std::string::npos);
   fs::remove(trash);
+}
+
+// The bin takes g.ini and refuses its sub-folder gparts (parked after it,
+// in name order), or refuses g.ini before it is asked about gparts: the
+// installation ends with the new pair or the old pair, never with neither,
+// and the next run ends as an uninterrupted one would.
+struct BinCase {
+  const char* name;
+  const char* refused;
+  bool newInPlace;  // the bin had taken something before it refused
+};
+class RefusingBin : public Recovery, public testing::WithParamInterface<BinCase> {};
+
+TEST_P(RefusingBin, TheItemEndsNewOrOldNeverNeither) {
+  const BinCase& c = GetParam();
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  plat::trash::setRefusalForTest([&](std::string_view path) { return fp::fileName(std::string(path)) == c.refused; });
+  Install refused(shared_->data, shared_->kit);
+  ASSERT_FALSE(refused.run(trial, CDBImport::kReplaceIfNewer, CTextFileInstaller::kReplace));
+  plat::trash::setRefusalForTest({});
+
+  ASSERT_EQ(refused.errors().count(), 1) << utf8({refused.reasons().count() ? refused.reasons().at(0) : ""});
+  EXPECT_NE(refused.errors().at(0).find("g.ini"), std::string::npos);
+  const std::string ini = vt_test::readFile(fp::join(trial, "Forms/g.ini"));
+  if (c.newInPlace) {
+    EXPECT_EQ(ini, "[Info]\r\nSubDir=gparts\r\nv=2\r\n");
+    EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/gparts/n1.txt")), "new 1");
+    EXPECT_FALSE(fp::fileExists(fp::join(trial, "Forms/gparts/o1.txt")));
+    EXPECT_EQ(refused.reasons().at(0).rfind("インストールしましたが、置き換えたフォルダを「ごみ箱」へ移動できません。", 0), 0u)
+        << refused.reasons().at(0);
+  } else {
+    EXPECT_EQ(ini, "[Info]\r\nSubDir=gparts\r\nv=1\r\n");
+    EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/gparts/o1.txt")), "old 1");
+    EXPECT_FALSE(fp::fileExists(fp::join(trial, "Forms/gparts/n1.txt")));
+    EXPECT_EQ(refused.reasons().at(0).rfind("インストール先のファイルの削除に失敗しました。", 0), 0u)
+        << refused.reasons().at(0);
+  }
+
+  Install next(shared_->data, shared_->kit);
+  ASSERT_FALSE(next.run(trial));
+  EXPECT_EQ(next.errors().count(), 0) << (next.reasons().count() ? next.reasons().at(0) : "");
+  const auto got = kitfixture::describeInstallation(trial);
+  EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
+  EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, RefusingBin,
+                         testing::Values(BinCase{"SecondItem", "gparts", true}, BinCase{"FirstItem", "g.ini", false}),
+                         [](const testing::TestParamInfo<BinCase>& info) { return std::string(info.param.name); });
+
+// A read-only installation: every item fails naming the system's reason
+// (never a file of the same name, none being there), a log or list cache
+// that cannot be written is no failure of its own, and nothing changes.
+TEST_F(Recovery, ReadOnlyInstallationFailsEachItemWithTheSystemsReason) {
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  const auto before = kitfixture::describeInstallation(trial);
+  plat::setReadOnlyFolderForTest(trial);
+  bool stopped = true;
+  Install install(shared_->data, shared_->kit);
+  try {
+    stopped = install.run(trial, CDBImport::kReplaceIfNewer, CTextFileInstaller::kReplace);
+  } catch (...) {
+    plat::setReadOnlyFolderForTest("");
+    throw;
+  }
+  plat::setReadOnlyFolderForTest("");
+  ASSERT_FALSE(stopped);
+
+  // A, B, D, S (C is no newer than the installed C) and the three files.
+  const std::string reason = plat::systemErrorText(EROFS);
+  ASSERT_EQ(install.errors().count(), 7) << utf8({install.reasons().count() ? install.reasons().at(0) : ""});
+  ASSERT_EQ(install.reasons().count(), 7);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(plat::cp932::toUtf8Lossy(install.errors().at(i)));
+    EXPECT_NE(install.reasons().at(i).find(reason), std::string::npos) << plat::cp932::toUtf8Lossy(install.reasons().at(i));
+    EXPECT_EQ(install.reasons().at(i).find("同名"), std::string::npos);
+    EXPECT_EQ(install.errors().at(i).find("Installed.Log"), std::string::npos);
+  }
+  EXPECT_TRUE(box_->shown().empty());
+  EXPECT_EQ(kitfixture::describeInstallation(trial), before);
+  EXPECT_TRUE(installertest::trashedNames().empty());
 }
 
 }  // namespace
