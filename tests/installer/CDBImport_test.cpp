@@ -20,8 +20,10 @@
 #include "foundation/CSysConfig.h"
 #include "platform/cp932.h"
 #include "platform/datetime.h"
+#include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 #include "platform/stringlist.h"
 #include "tests/installer/installer_env.h"
 #include "tests/support/db_env.h"
@@ -524,6 +526,76 @@ TEST_F(DatabaseInstall, EngineFailureNamesTheDestinationNotTheWorkFolder) {
   EXPECT_NE(reasons_.at(0).find(fp::join(kindFolder(), db.name + ".NSD")), std::string::npos)
       << reasons_.at(0);
   EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
+}
+
+// The failure text names the cause that happened: the system's reason for
+// a folder that takes no file, the same-name text only where something of
+// that name is there.
+TEST_F(DatabaseInstall, FailureTextNamesTheCauseThatHappened) {
+  struct Case {
+    const char* name;
+    bool readOnly;         // the kind folder takes no change
+    bool sameNamePresent;  // a folder of the copy's name is there
+    const char* expected;
+    bool systemReason;
+  };
+  const Case cases[] = {
+      {"read-only folder", true, false, "インストール先フォルダに書き込めません。", true},
+      {"same name present", false, true, "コピー先に同名のファイルがあります。データベースのコピーに失敗しました。", false},
+      {"read-only with the name present", true, true, "インストール先フォルダに書き込めません。", true},
+  };
+  kitfixture::Database db;
+  kit_.addDatabase(db);
+  fs::create_directories(fp::toOsPath(kindFolder()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors_.clear();
+    reasons_.clear();
+    const std::string taken = fp::join(kindFolder(), db.name + ".NSD");
+    if (c.sameNamePresent) fs::create_directories(fp::toOsPath(taken));
+    loadKit();
+    importer_.setAutoMode(true);
+    if (c.readOnly) plat::setReadOnlyFolderForTest(kindFolder());
+    install(0);
+    plat::setReadOnlyFolderForTest("");
+    fs::remove_all(fp::toOsPath(taken));
+    ASSERT_EQ(errors_.count(), 1);
+    ASSERT_EQ(reasons_.count(), 1);
+    const std::string reason = reasons_.at(0);
+    EXPECT_NE(reason.find(c.expected), std::string::npos) << plat::cp932::toUtf8Lossy(reason);
+    EXPECT_EQ(reason.find(plat::systemErrorText(EROFS)) != std::string::npos, c.systemReason)
+        << plat::cp932::toUtf8Lossy(reason);
+    if (!c.sameNamePresent) {
+      EXPECT_EQ(reason.find("同名"), std::string::npos);
+    }
+    EXPECT_TRUE(box_->shown().empty());
+  }
+}
+
+// A log that cannot be saved after the copy took its place: the item is an
+// error saying so (the copy is there), and the next run's recovery saves
+// the record.
+TEST_F(DatabaseInstall, UnsavedLogIsAnErrorThatSaysTheCopyIsInPlace) {
+  kitfixture::Database db;
+  kit_.addDatabase(db);
+  loadKit();
+  importer_.setAutoMode(true);
+  const std::string log = fp::join(kindFolder(), "Installed.Log");
+  plat::setReadOnlyFolderForTest(log);
+  install(0);
+  plat::setReadOnlyFolderForTest("");
+  ASSERT_EQ(errors_.count(), 1);
+  ASSERT_EQ(reasons_.count(), 1);
+  EXPECT_NE(reasons_.at(0).find("データベースはインストールしましたが、インストールログを保存できません。"), std::string::npos)
+      << plat::cp932::toUtf8Lossy(reasons_.at(0));
+  EXPECT_NE(reasons_.at(0).find(plat::systemErrorText(EROFS)), std::string::npos);
+  EXPECT_TRUE(fp::fileExists(fp::join(kindFolder(), db.name + ".NSD")));
+  EXPECT_TRUE(logLines().empty());
+
+  ASSERT_TRUE(importer_.prepareTarget(target_.folder()));
+  ASSERT_EQ(logLines().size(), 1u);
+  EXPECT_NE(logLines()[0].find(db.name), std::string::npos);
+  for (const std::string& name : folderNames(kindFolder())) EXPECT_NE(name.rfind(".vtinst", 0), 0u) << name;
 }
 
 TEST_F(DatabaseInstall, EmptyOrForeignDatabasePathIsRefusedAndCreatesNothing) {
