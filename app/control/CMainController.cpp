@@ -352,7 +352,7 @@ void CMainController::runInstall(const std::string& target) {
     }
     // A kind that raises (its folder or log cannot be written, ...) is an
     // error of that kind like an item's, and the run goes on with the next.
-    const auto step = [&](const std::string& entry, const std::function<void()>& run) {
+    const auto step = [&](const std::string& entry, const char* headline, const std::function<void()>& run) {
       try {
         run();
       } catch (...) {
@@ -360,7 +360,7 @@ void CMainController::runInstall(const std::string& target) {
         if (!options_.autoMode) showHandledException(c);
         cond_.errorList().add(DBTools::kErrorMark + entry);
         while (cond_.reasonList().count() < cond_.errorList().count() - 1) cond_.reasonList().add("");
-        cond_.reasonList().add("データベース操作中に問題が発生しました。;;" + describeException(c));
+        cond_.reasonList().add(headline + describeException(c));
       }
     };
     for (int k = 0; k < KindCount; ++k) {
@@ -368,10 +368,10 @@ void CMainController::runInstall(const std::string& target) {
       if (!hasPendingItem(list)) continue;
       busy->setMessage(kKinds[k].progress);
       cond_.showKindPage(k);
-      step(kKinds[k].entry, [&] { core_.installKind(list, kKinds[k].name); });
+      step(kKinds[k].entry, "データベース操作中に問題が発生しました。;;", [&] { core_.installKind(list, kKinds[k].name); });
     }
     busy->setMessage("その他ファイルをインストール中......");
-    step("その他ファイル", [&] { installOtherFiles(target); });
+    step("その他ファイル", "インストールに失敗しました。;;", [&] { installOtherFiles(target); });
   }
 
   if (cond_.errorList().count() > 0) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/errors.h"
+#include "platform/readonly.h"
+#include "platform/stringlist.h"
 #include "tests/support/test_env.h"
 
 using namespace plat::path;
@@ -62,4 +66,34 @@ TEST(Paths, OsBoundaryAndFolders) {
   EXPECT_FALSE(fileExists(noUnicode));
   EXPECT_FALSE(directoryExists(noUnicode));
   EXPECT_FALSE(forceDirectories(noUnicode));
+}
+
+// The read-only stand-in covers the folder and what lies below it, not a
+// sibling whose name merely begins the same; forceDirectories reports the
+// system's reason.
+TEST(Paths, ReadOnlyFolderCoversItsTreeOnly) {
+  vt_test::TempDir dir;
+  const std::string ro = dir.file("ro");
+  ASSERT_TRUE(forceDirectories(ro));
+  plat::setReadOnlyFolderForTest(ro);
+  struct Undo {
+    ~Undo() { plat::setReadOnlyFolderForTest(""); }
+  } undo;
+  const struct {
+    std::string path;
+    int refused;
+  } cases[] = {{ro, EROFS}, {ro + "/", EROFS}, {ro + "/a/b", EROFS}, {dir.file("ro2"), 0}, {dir.file("r"), 0},
+               {dir.file("x/../ro/c"), EROFS}};
+  for (const auto& c : cases) EXPECT_EQ(plat::refusedChange(toOsPath(c.path)), c.refused) << c.path;
+  int err = 0;
+  EXPECT_TRUE(forceDirectories(ro, err));  // already there: nothing to change
+  EXPECT_FALSE(forceDirectories(ro + "/new", err));
+  EXPECT_EQ(err, EROFS);
+  EXPECT_TRUE(forceDirectories(dir.file("ro2/new"), err));
+  EXPECT_THROW(plat::saveTextToFile(ro + "/f.txt", "x"), plat::EInOutError);
+  try {
+    plat::saveTextToFile(ro + "/f.txt", "x");
+  } catch (const plat::EInOutError& e) {
+    EXPECT_NE(std::string(e.what()).find(plat::systemErrorText(EROFS)), std::string::npos) << e.what();
+  }
 }
