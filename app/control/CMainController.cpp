@@ -73,6 +73,18 @@ void CMainController::setDefaultModes() {
   importRule_ = fileRule_ = mode;
 }
 
+bool CMainController::mayClose() {
+  if (!working_) return true;
+  closeAsked_ = true;
+  return false;
+}
+
+void CMainController::workEnded() {
+  if (!closeAsked_) return;
+  closeAsked_ = false;
+  view_.closeWindow();
+}
+
 void CMainController::formActivate() {
   if (activated_ || activating_ || working_) return;
   activating_ = true;

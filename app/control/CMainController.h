@@ -43,6 +43,10 @@ class CMainController {
   void setAllPending(bool checked);
   // True while a kit load, a search or an install runs.
   bool working() const { return working_; }
+  // The window asks to close: true when it may now. During work the close
+  // is kept and asked of the view (closeWindow) once the work has ended, so
+  // no work is left behind a closed window.
+  bool mayClose();
 
   void setDefaultModes();
 
@@ -60,7 +64,10 @@ class CMainController {
   class WorkMark {
    public:
     explicit WorkMark(CMainController& c) : c_(c), was_(c.working_) { c_.working_ = true; }
-    ~WorkMark() { c_.working_ = was_; }
+    ~WorkMark() {
+      c_.working_ = was_;
+      if (!was_) c_.workEnded();
+    }
     WorkMark(const WorkMark&) = delete;
     WorkMark& operator=(const WorkMark&) = delete;
 
@@ -69,6 +76,7 @@ class CMainController {
     bool was_;
   };
 
+  void workEnded();
   bool loadKit();
   void searchInstallations();
   void prepareEnvSearch();
@@ -91,6 +99,7 @@ class CMainController {
   bool activated_ = false;
   bool activating_ = false;
   bool working_ = false;
+  bool closeAsked_ = false;  // during work
   KitIdentity kit_;
   std::size_t boxMark_ = 0;  // the automatic mode's box texts before this run
 };

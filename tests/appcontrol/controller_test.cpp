@@ -416,7 +416,7 @@ TEST_F(Controller, HandAddedTargetsAndKitFolderChoice) {
 // While a kit load, a search or an install runs, every command is refused,
 // whatever the window lets through: nothing reaches the core, the lists,
 // the condition dialog, a folder choice or a box, and the work ends as an
-// uninterrupted one.
+// uninterrupted one. A close asked meanwhile is done once the work is over.
 TEST_F(Controller, CommandsAreRefusedWhileWorkRuns) {
   std::filesystem::create_directories(root.file("sys"));
   plat::drives::setSysfsRootForTest(root.file("sys"));
@@ -466,19 +466,27 @@ TEST_F(Controller, CommandsAreRefusedWhileWorkRuns) {
       EXPECT_EQ(cond.shown, 0) << phase << ": " << k.name;
     }
     EXPECT_EQ(cond.kinds[KisoTanka].count() ? cond.kinds[KisoTanka].text(0) : "", kind0) << phase;
+    const int closed = view.closed;
+    EXPECT_FALSE(c->mayClose()) << phase;
+    EXPECT_EQ(view.closed, closed) << phase;
     ++tried[phase];
     inside = false;
   };
   phase = "load";
   c->formActivate();
+  EXPECT_EQ(view.closed, 1);  // once, however often asked
   kitDatabase(KisoTanka, "a.NSD");
   phase = "search";
   c->researchInstallations();
+  EXPECT_EQ(view.closed, 2);
   ASSERT_EQ(view.targetList.count(), 1);
   view.targetList.setState(0, DBTools::CheckState::Checked);
   phase = "install";
   c->executeInstall();
+  EXPECT_EQ(view.closed, 3);
   busy.onMessage = {};
+  EXPECT_TRUE(c->mayClose());
+  EXPECT_EQ(view.closed, 3);
   EXPECT_EQ(tried["load"], 1);
   EXPECT_GE(tried["search"], 2);
   EXPECT_GE(tried["install"], 3);
