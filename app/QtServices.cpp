@@ -31,13 +31,24 @@ class BusyAdapter : public plat::IBusyIndicator {
   TBusyDialogForm form_;
 };
 
+// What a box or a folder choice belongs to. During work that is the busy
+// dialog: it stays on top and its owner is disabled, so a box under either
+// would be hidden or dead. A disabled window owns nothing: its box would be
+// disabled too.
+QWidget* dialogParent() {
+  if (QWidget* busy = TBusyDialogForm::topmost()) return busy;
+  QWidget* active = QApplication::activeWindow();
+  return active && active->isEnabled() ? active : nullptr;
+}
+
 }  // namespace
 
 plat::MsgResult QtMessageBox::show(const plat::MessageRequest& req) {
   using plat::MsgButtons;
   using plat::MsgIcon;
   using plat::MsgResult;
-  QMessageBox box(QApplication::activeWindow());
+  QWidget* parent = dialogParent();
+  QMessageBox box(parent);
   box.setWindowTitle(toQ(req.caption));
   box.setText(toQ(req.text));
   switch (req.icon) {
@@ -57,7 +68,7 @@ plat::MsgResult QtMessageBox::show(const plat::MessageRequest& req) {
     case MsgButtons::AbortRetryIgnore: b = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore; break;
   }
   box.setStandardButtons(b);
-  if (req.topmost) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  if (req.topmost || (parent && parent == TBusyDialogForm::topmost())) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   switch (box.exec()) {
     case QMessageBox::Cancel: return MsgResult::Cancel;
     case QMessageBox::Yes: return MsgResult::Yes;
@@ -87,7 +98,7 @@ void installQtServices(QWidget* mainWindow, std::shared_ptr<plat::IMessageBox> b
   plat::setMessagePump([] { QCoreApplication::processEvents(); });
   plat::setClipboardHandler([](const std::string& text) { QGuiApplication::clipboard()->setText(toQ(text)); });
   plat::setFolderChooser([](const std::string& caption) {
-    const QString dir = QFileDialog::getExistingDirectory(QApplication::activeWindow(), toQ(caption), QString(),
+    const QString dir = QFileDialog::getExistingDirectory(dialogParent(), toQ(caption), QString(),
                                                           QFileDialog::ShowDirsOnly);
     return dir.isEmpty() ? std::string() : fromQ(dir);
   });

@@ -2,11 +2,34 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
+#include <algorithm>
+#include <vector>
 
+namespace {
+
+constexpr int kMargin = 8;
+
+// Shown busy dialogs, the last shown last.
+std::vector<TBusyDialogForm*>& shownForms() {
+  static std::vector<TBusyDialogForm*> forms;
+  return forms;
+}
+
+void forget(TBusyDialogForm* form) {
+  auto& v = shownForms();
+  v.erase(std::remove(v.begin(), v.end(), form), v.end());
+}
+
+}  // namespace
+
+// No close button is asked for; a window manager that draws one anyway only
+// sends a close request, which closeEvent refuses.
 TBusyDialogForm::TBusyDialogForm(QWidget* owner, QWidget* mainWindow)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint |
                            Qt::MSWindowsFixedSizeDialogHint),
-      owner_(owner) {
+      owner_(owner),
+      mainWindow_(mainWindow) {
   setObjectName("BusyDialogForm");
   setAutoFillBackground(true);
   QPalette pal = palette();
@@ -20,10 +43,10 @@ TBusyDialogForm::TBusyDialogForm(QWidget* owner, QWidget* mainWindow)
   QPalette lp = label_->palette();
   lp.setColor(QPalette::WindowText, Qt::black);
   label_->setPalette(lp);
-  label_->move(8, 8);
+  label_->move(kMargin, kMargin);
   const int width = mainWindow ? mainWindow->width() * 2 / 3 : 400;
   setFixedSize(width, 60);
-  label_->resize(width - 16, 44);
+  label_->resize(width - 2 * kMargin, 60 - 2 * kMargin);
   if (mainWindow) move(mainWindow->geometry().center() - rect().center());
   label_->clear();
   timer_ = new QTimer(this);
@@ -34,13 +57,43 @@ TBusyDialogForm::TBusyDialogForm(QWidget* owner, QWidget* mainWindow)
   lockOwner();
 }
 
-TBusyDialogForm::~TBusyDialogForm() { unlockOwner(); }
+TBusyDialogForm::~TBusyDialogForm() {
+  forget(this);
+  unlockOwner();
+}
+
+TBusyDialogForm* TBusyDialogForm::topmost() {
+  const auto& v = shownForms();
+  for (auto it = v.rbegin(); it != v.rend(); ++it)
+    if ((*it)->isVisible()) return *it;
+  return nullptr;
+}
 
 void TBusyDialogForm::timerTimer() {
   static const char* const glyphs[4] = {"｜", "／", "―", "＼"};
   label_->setText(message_ + QString::fromUtf8("...... ") + QString::fromUtf8(glyphs[step_]));
+  fitText();
   repaint();
   step_ = (step_ + 1) % 4;
+}
+
+// Grows to show the whole text and glyph, within the screen; never shrinks,
+// so the dialog stays put while the glyph turns and the text changes.
+void TBusyDialogForm::fitText() {
+  const QSize margins(2 * kMargin, 2 * kMargin);
+  QSize want = size().expandedTo(label_->sizeHint() + margins);
+  if (const QScreen* s = screen()) {
+    const int room = s->availableGeometry().width();
+    if (want.width() > room) {
+      // Wider than the screen: the text wraps instead.
+      label_->setWordWrap(true);
+      want = QSize(room, std::max(height(), label_->heightForWidth(room - margins.width()) + margins.height()));
+    }
+  }
+  if (want == size()) return;
+  setFixedSize(want);
+  label_->resize(want - margins);
+  if (mainWindow_) move(mainWindow_->geometry().center() - rect().center());
 }
 
 void TBusyDialogForm::lockOwner() {
@@ -59,7 +112,10 @@ void TBusyDialogForm::unlockOwner() {
   if (isVisible()) repaint();
 }
 
-void TBusyDialogForm::closeEvent(QCloseEvent* e) {
-  unlockOwner();
-  QDialog::closeEvent(e);
+void TBusyDialogForm::closeEvent(QCloseEvent* e) { e->ignore(); }
+
+void TBusyDialogForm::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  forget(this);
+  shownForms().push_back(this);
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The stay-on-top progress dialog: one line of text with a turning glyph.
-// While it exists it disables its owner and shows the wait cursor.
+// While it exists it disables its owner and shows the wait cursor. Only its
+// creator ends it (by freeing it when the work is over): a close request,
+// the window's close button or Escape does nothing.
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <string>
 
@@ -12,6 +15,10 @@ class TBusyDialogForm : public QDialog {
   explicit TBusyDialogForm(QWidget* owner, QWidget* mainWindow);
   ~TBusyDialogForm() override;
 
+  // The last shown of the busy dialogs that are visible, or none: what a
+  // box shown during work belongs to.
+  static TBusyDialogForm* topmost();
+
   void setMessage(const QString& text) { message_ = text; }
   void timerTimer();
   void lockOwner();
@@ -20,13 +27,19 @@ class TBusyDialogForm : public QDialog {
   QLabel* label() const { return label_; }
   int step() const { return step_; }
 
+  void reject() override {}
+
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
+  void fitText();
+
   QString message_;
   int step_ = 0;
   QWidget* owner_;
+  QPointer<QWidget> mainWindow_;
   bool locked_ = false;
   QLabel* label_;
   QTimer* timer_;

@@ -1,6 +1,7 @@
 #include "app/TMainForm.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QTimer>
@@ -121,6 +122,12 @@ void TMainForm::showEvent(QShowEvent* e) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+  // During work the close waits for its end: the work must not go on behind
+  // a closed window, nor the program end in the middle of it.
+  if (!controller_->mayClose()) {
+    e->ignore();
+    return;
+  }
   conditions_->hide();
   QWidget::closeEvent(e);
 }

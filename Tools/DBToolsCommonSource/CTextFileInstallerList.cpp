@@ -40,6 +40,7 @@ void CTextFileInstallerList::buildInstallers() {
 }
 
 bool CTextFileInstallerList::addInstaller(int n) {
+  refuseWhileInstalling();
   if (!settings_) return false;
   const std::string name = settings_->getOptionName(n);
   const std::string caption = settings_->getOptionCaption(n);
@@ -78,6 +79,12 @@ void CTextFileInstallerList::setMode(int mode) {
 void CTextFileInstallerList::setTarget(const std::string& folder) { target_ = resolveBinFolder(folder); }
 
 void CTextFileInstallerList::installAll() {
+  refuseWhileInstalling();
+  installing_ = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{installing_};
   for (auto& i : installers_) {
     if (pages_ && i->getListBox()) pages_->showPage(i->getListBox());
     plat::processMessages();
@@ -91,7 +98,12 @@ void CTextFileInstallerList::setAllChecked(bool checked) {
     if (i->getListBox()) setPendingChecked(*i->getListBox(), checked);
 }
 
+void CTextFileInstallerList::refuseWhileInstalling() const {
+  if (installing_) throw plat::EInvalidOperation("ファイルのインストール中は、インストールするファイルの一覧を変更できません。");
+}
+
 void CTextFileInstallerList::clear() {
+  refuseWhileInstalling();
   for (auto& i : installers_)
     if (pages_ && i->getListBox()) pages_->removePage(i->getListBox());
   installers_.clear();

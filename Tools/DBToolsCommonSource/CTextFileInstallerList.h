@@ -43,7 +43,9 @@ class CTextFileInstallerList {
   const std::string& getTarget() const { return target_; }
   void installAll();
   void setAllChecked(bool checked);
-  // Removes every installer and its page.
+  // Removes every installer and its page. Like buildInstallers and
+  // addInstaller, refused (plat::EInvalidOperation) while installAll runs:
+  // the run holds the installers.
   void clear();
 
   const std::vector<std::unique_ptr<CTextFileInstaller>>& installers() const { return installers_; }
@@ -54,6 +56,9 @@ class CTextFileInstallerList {
   std::shared_ptr<CVantrelInstallerConfig> settings_;
   std::string kitFolder_;
   std::string target_;
+  bool installing_ = false;
+
+  void refuseWhileInstalling() const;
 };
 
 }  // namespace DBTools

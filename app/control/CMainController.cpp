@@ -76,8 +76,20 @@ void CMainController::setDefaultModes() {
   importRule_ = fileRule_ = mode;
 }
 
+bool CMainController::mayClose() {
+  if (!working_) return true;
+  closeAsked_ = true;
+  return false;
+}
+
+void CMainController::workEnded() {
+  if (!closeAsked_) return;
+  closeAsked_ = false;
+  view_.closeWindow();
+}
+
 void CMainController::formActivate() {
-  if (activated_ || activating_) return;
+  if (activated_ || activating_ || working_) return;
   activating_ = true;
   bool loaded = false;
   std::string failure;
@@ -115,6 +127,7 @@ void CMainController::formActivate() {
 }
 
 bool CMainController::loadKit() {
+  const WorkMark work(*this);
   view_.setPanelEnabled(false);
   view_.setKitFolderEnabled(false);
   view_.setWaitCursor(true);
@@ -142,7 +155,7 @@ bool CMainController::loadKit() {
     core_.fillKindLists();
     core_.setOtherKitFolder(fp::join(kitFolder, "OtherData"));
     searchInstallations();
-    setAllPending(true);
+    checkAllPending(true);
     return true;
   } catch (const RunTimeException& e) {
     plat::showMessage("", e.getMessage() + "\r\nアプリケーションを終了します", plat::MsgIcon::Warning);
@@ -158,6 +171,7 @@ void CMainController::prepareEnvSearch() {
 }
 
 void CMainController::searchInstallations() {
+  const WorkMark work(*this);
   view_.setPanelEnabled(false);
   Finally enable{[&] { view_.setPanelEnabled(true); }};
   prepareEnvSearch();
@@ -173,6 +187,8 @@ void CMainController::searchInstallations() {
 }
 
 void CMainController::researchInstallations() {
+  if (working_) return;
+  const WorkMark work(*this);
   view_.setPanelEnabled(false);
   view_.setKitFolderEnabled(false);
   Finally enable{[&] {
@@ -186,6 +202,7 @@ void CMainController::researchInstallations() {
 }
 
 void CMainController::selectKitFolder() {
+  if (working_) return;
   const std::string chosen = plat::chooseFolder("インストールするデータベース,ファイルがあるフォルダを選択してください");
   if (chosen.empty() || chosen == view_.resourcePath()) return;
   view_.setResourcePath(chosen);
@@ -193,6 +210,7 @@ void CMainController::selectKitFolder() {
 }
 
 void CMainController::addInstallationByHand() {
+  if (working_) return;
   const std::string chosen = plat::chooseFolder("データのインストールを行うVantrelV2が存在するフォルダを選択してください。");
   if (chosen.empty()) return;
   if (!holdsProductExe(chosen)) {
@@ -208,6 +226,7 @@ void CMainController::addInstallationByHand() {
 }
 
 void CMainController::editConditions() {
+  if (working_) return;
   cond_.setImportMode(importRule_);
   cond_.setInstallMode(fileRule_);
   cond_.showModal();
@@ -216,6 +235,11 @@ void CMainController::editConditions() {
 }
 
 void CMainController::setAllPending(bool checked) {
+  if (working_) return;
+  checkAllPending(checked);
+}
+
+void CMainController::checkAllPending(bool checked) {
   core_.setAllChecked(checked);
   core_.setOtherAllChecked(checked);
 }
@@ -238,6 +262,8 @@ std::string CMainController::normalizeKitName(const std::string& name) {
 }
 
 void CMainController::executeInstall() {
+  if (working_) return;
+  const WorkMark work(*this);
   cond_.skipList().clear();
   cond_.errorList().clear();
   cond_.reasonList().clear();
@@ -288,6 +314,8 @@ void CMainController::runInstall(const std::string& target) {
   // One writer per installation, whoever runs the other tool and wherever
   // its lock files live: the installation folder itself stays locked from
   // the kit-log check to the kit-log record.
+  // The kit this run installs and records, whatever the window holds later.
+  const KitIdentity kit = kit_;
   plat::FolderLock lock(resolveBinFolder(target));
   if (!lock.owned() && (lock.state() == plat::FolderLock::State::Busy || fp::directoryExists(target))) {
     const std::string text =
@@ -307,15 +335,15 @@ void CMainController::runInstall(const std::string& target) {
 
   std::string question;
   CInstallerKitLog::ST_LogData probe;
-  probe.kitName = kit_.kitName;
+  probe.kitName = kit.kitName;
   if (log->find(probe)) {
     question = "本更新キットはすでに適用済みです。上書き更新しますか？\r\n\r\n";
   } else {
-    const std::string own = toHalfWidth(normalizeKitName(kit_.kitName));
+    const std::string own = toHalfWidth(normalizeKitName(kit.kitName));
     for (log->first(); !log->isEnd(); log->next()) {
       const auto rec = log->getCurrent();
-      if (toHalfWidth(normalizeKitName(rec.kitName)) == own && rec.kitIdPart2 == kit_.part2 &&
-          rec.kitIdPart3 > kit_.part3) {
+      if (toHalfWidth(normalizeKitName(rec.kitName)) == own && rec.kitIdPart2 == kit.part2 &&
+          rec.kitIdPart3 > kit.part3) {
         question = "すでにこの更新キットよりも新しいキットが適用されています。\r\n\r\n"
                    "適用されている、本キットより新しい更新キット\r\n[ " +
                    rec.kitName +
@@ -386,8 +414,8 @@ void CMainController::runInstall(const std::string& target) {
   const plat::DateTime now = plat::DateTime::now();
   int h = 0, m = 0, s = 0;
   now.decodeTime(h, m, s);
-  CInstallerKitLog::ST_LogData rec{kit_.kitName, (h || m || s) ? now.toDateTimeText() : now.toDateText(),
-                                   kit_.part4, kit_.part1, kit_.part2, kit_.part3};
+  CInstallerKitLog::ST_LogData rec{kit.kitName, (h || m || s) ? now.toDateTimeText() : now.toDateText(),
+                                   kit.part4, kit.part1, kit.part2, kit.part3};
   log->add(rec);
   // The record first: a success box is shown only once the kit is recorded.
   try {

@@ -30,21 +30,25 @@ class CMainController {
   // Whether the notice program holds its mutex (the automatic mode).
   static bool noticeProgramRunning();
 
+  // The commands. While a kit load, a search or an install runs, each one
+  // is refused and does nothing: the running work holds the kit catalogue,
+  // the lists and the installers, whatever state the window is in.
   void formActivate();
-  bool loadKit();
-  void searchInstallations();
-  void prepareEnvSearch();
   void researchInstallations();    // "再検索"
   void selectKitFolder();          // "参　照"
   void addInstallationByHand();    // "手動検索"
   void editConditions();           // "条件設定"
-  void setDefaultModes();
   void executeInstall();           // "インストール"
-  void installTo(const std::string& target);
-  void installOtherFiles(const std::string& target);
-  void removeVersionMarker(const std::string& target);
   // "全て選択" / "全選択解除" of the condition dialog.
   void setAllPending(bool checked);
+  // True while a kit load, a search or an install runs.
+  bool working() const { return working_; }
+  // The window asks to close: true when it may now. During work the close
+  // is kept and asked of the view (closeWindow) once the work has ended, so
+  // no work is left behind a closed window.
+  bool mayClose();
+
+  void setDefaultModes();
 
   static bool hasPendingItem(const DBTools::ICheckList& list);
   static std::string normalizeKitName(const std::string& name);
@@ -56,6 +60,30 @@ class CMainController {
   const KitIdentity& kit() const { return kit_; }
 
  private:
+  // Marks the work running for its lifetime; nests.
+  class WorkMark {
+   public:
+    explicit WorkMark(CMainController& c) : c_(c), was_(c.working_) { c_.working_ = true; }
+    ~WorkMark() {
+      c_.working_ = was_;
+      if (!was_) c_.workEnded();
+    }
+    WorkMark(const WorkMark&) = delete;
+    WorkMark& operator=(const WorkMark&) = delete;
+
+   private:
+    CMainController& c_;
+    bool was_;
+  };
+
+  void workEnded();
+  bool loadKit();
+  void searchInstallations();
+  void prepareEnvSearch();
+  void checkAllPending(bool checked);
+  void installTo(const std::string& target);
+  void installOtherFiles(const std::string& target);
+  void removeVersionMarker(const std::string& target);
   void runInstall(const std::string& target);
   void recordAutoFailure(const std::string& entry, const std::string& reason, const std::string& target);
   void writeErrorList(const std::string& target);
@@ -70,6 +98,8 @@ class CMainController {
   int fileRule_ = 1;
   bool activated_ = false;
   bool activating_ = false;
+  bool working_ = false;
+  bool closeAsked_ = false;  // during work
   KitIdentity kit_;
   std::size_t boxMark_ = 0;  // the automatic mode's box texts before this run
 };

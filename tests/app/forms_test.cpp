@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <filesystem>
 #include <functional>
 
@@ -28,6 +29,8 @@
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
+#include "platform/stringlist.h"
+#include "platform/ui.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -120,7 +123,10 @@ struct ListCore : IInstallerCore {
   explicit ListCore(IConditionsView& c) : cond(c) {}
   std::string defaultSearchPath() override { return searchRoot; }
   std::string searchPath(int) override { return {}; }
+  int loads = 0, installs = 0;
+  std::function<void()> whileInstalling;  // what the user does meanwhile
   bool readKitInformation(const std::string&, KitIdentity& k) override {
+    ++loads;
     k.kitName = cp932Of("基礎単価データ 2024年版");
     return true;
   }
@@ -138,7 +144,12 @@ struct ListCore : IInstallerCore {
   void setAutoMode(bool) override {}
   void setImportMode(int) override {}
   bool prepareTarget(const std::string&) override { return true; }
-  void installKind(DBTools::ICheckList&, const std::string&) override {}
+  void installKind(DBTools::ICheckList& list, const std::string&) override {
+    ++installs;
+    if (whileInstalling) whileInstalling();
+    for (int i = 0; i < list.count(); ++i)
+      if (list.state(i) == DBTools::CheckState::Checked) DBTools::markInstalled(list, i);
+  }
   void clearChangedProductIDs() override {}
   void setOtherKitFolder(const std::string&) override {}
   DBTools::ICheckList* group = nullptr;
@@ -409,6 +420,182 @@ TEST_F(Forms, BusyDialogAnimatesAndLocksItsOwner) {
   TBusyDialogForm free(nullptr, &owner);
   EXPECT_TRUE(owner.isEnabled());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The busy dialog ends only with its creator: no close button is asked
+// for, and a close request or Escape leaves it shown and its owner locked.
+// Its text is never cut: a long search message with its glyph shows whole.
+TEST_F(Forms, BusyDialogCannotBeClosedAndShowsItsWholeText) {
+  QWidget owner;
+  owner.resize(620, 480);
+  owner.show();
+  {
+    TBusyDialogForm busy(&owner, &owner);
+    busy.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(busy.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(busy.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(busy.close());
+    QTest::keyClick(&busy, Qt::Key_Escape);
+    busy.reject();
+    QApplication::closeAllWindows();
+    QApplication::processEvents();
+    EXPECT_TRUE(busy.isVisible());
+    EXPECT_FALSE(owner.isEnabled());
+    EXPECT_EQ(TBusyDialogForm::topmost(), &busy);
+
+    // As the drive-wide search names a folder: up to 64 characters.
+    const QString folder = u("/mnt/データ置き場/顧客別の積算データ/二〇二四年度/Vantrel/フォルダ名が長い");
+    ASSERT_LE(folder.size(), 64);
+    busy.setMessage(u("Vantrelのインストール場所を検索\r\n") + folder + u("..."));
+    for (int tick = 0; tick < 4; ++tick) {
+      busy.timerTimer();
+      const QRect label = busy.label()->geometry();
+      const QSize need = busy.label()->sizeHint();
+      EXPECT_GE(label.width(), need.width()) << tick;
+      EXPECT_GE(label.height(), need.height()) << tick;
+      EXPECT_TRUE(busy.rect().contains(label)) << tick;
+    }
+    EXPECT_GE(busy.width(), 620 * 2 / 3);
+    EXPECT_LE(busy.width(), busy.screen()->availableGeometry().width());
+    save(&busy, "BusyDialogForm-search.png");
+  }
+  EXPECT_TRUE(owner.isEnabled());
+  EXPECT_EQ(TBusyDialogForm::topmost(), nullptr);
+}
+
+// A box shown during work belongs to the busy dialog: above it (a transient
+// of the stay-on-top dialog, on top itself), whole, enabled, and answered
+// by Enter or Escape. So does a folder choice.
+TEST_F(Forms, BoxDuringWorkIsAboveTheBusyDialogAndAnswers) {
+  QWidget owner;
+  owner.resize(620, 480);
+  owner.show();
+  installQtServices(&owner);
+  TBusyDialogForm busy(&owner, &owner);
+  busy.show();
+  QApplication::processEvents();
+  ASSERT_FALSE(owner.isEnabled());
+  struct Seen {
+    QString kind;
+    bool ownedByBusy = false, transient = false, onTop = false, enabled = false, visible = false, buttons = false;
+  };
+  std::vector<Seen> seen;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    Seen s;
+    s.kind = dialog->metaObject()->className();
+    s.ownedByBusy = dialog->parentWidget() == &busy;
+    s.transient = dialog->windowHandle() && dialog->windowHandle()->transientParent() == busy.windowHandle();
+    s.onTop = dialog->windowFlags() & Qt::WindowStaysOnTopHint;
+    s.enabled = dialog->isEnabled();
+    s.visible = dialog->isVisible() && !dialog->size().isEmpty();
+    s.buttons = true;
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+      for (QAbstractButton* b : box->buttons()) s.buttons = s.buttons && b->isEnabled() && b->isVisibleTo(box);
+      QTest::keyClick(box, seen.empty() ? Qt::Key_Return : Qt::Key_Escape);
+    } else {
+      dialog->reject();
+    }
+    seen.push_back(s);
+  });
+  watch.start();
+  EXPECT_EQ(plat::showMessage("", "データベースのコピーに失敗しました。", plat::MsgIcon::Warning), plat::MsgResult::Ok);
+  EXPECT_EQ(plat::showMessage("", "続けますか", plat::MsgIcon::Question, plat::MsgButtons::OkCancel),
+            plat::MsgResult::Cancel);
+  EXPECT_EQ(plat::chooseFolder("フォルダを選択してください"), "");
+  watch.stop();
+  ASSERT_EQ(seen.size(), 3u);
+  for (const auto& s : seen) {
+    EXPECT_TRUE(s.ownedByBusy) << s.kind.toStdString();
+    EXPECT_TRUE(s.transient) << s.kind.toStdString();
+    EXPECT_TRUE(s.enabled) << s.kind.toStdString();
+    EXPECT_TRUE(s.visible) << s.kind.toStdString();
+    EXPECT_TRUE(s.buttons) << s.kind.toStdString();
+  }
+  EXPECT_TRUE(seen[0].onTop);
+  EXPECT_TRUE(seen[1].onTop);
+  plat::resetMessageBox();
+}
+
+// What the user tries during an install: closing the busy dialog, 参照 (a
+// kit reload), every other command, the main window's close. Nothing
+// happens until the install ends; the result and the kit log are those of
+// an uninterrupted run, and the close asked meanwhile is done afterwards.
+TEST_F(Forms, InstallRunsToItsEndWhateverTheUserDoes) {
+  vt_test::TempDir root;
+  vt_test::ScopedEnv tmp("TMPDIR", root.path());
+  std::filesystem::create_directories(root.file("inst"));
+  std::filesystem::create_directories(root.file("kit2"));
+  vt_test::writeFile(root.file("inst/Pelmora2.exe"), "");
+  ListCore* core = nullptr;
+  TMainForm form(
+      [&](IConditionsView& c) {
+        auto made = std::make_unique<ListCore>(c);
+        made->searchRoot = root.file("inst");
+        core = made.get();
+        return made;
+      },
+      CMainController::Options{root.file("tool"), false, {}});
+  installQtServices(&form);
+  int chosen = 0;
+  plat::setFolderChooser([&](const std::string&) {
+    ++chosen;
+    return root.file("kit2");
+  });
+  form.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  ASSERT_EQ(form.targets().count(), 1);
+  ASSERT_EQ(core->loads, 1);
+
+  bool tried = false;
+  core->whileInstalling = [&] {
+    tried = true;
+    TBusyDialogForm* busy = TBusyDialogForm::topmost();
+    ASSERT_NE(busy, nullptr);
+    EXPECT_FALSE(busy->close());
+    QTest::keyClick(busy, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_FALSE(form.isEnabled());
+    // The buttons, pressed whatever the window's state lets through.
+    for (const char* name : {"SelectDirBtn", "AppDirBtn", "HandAppDirBtn", "InstallConfigBtn", "InstallBtn"})
+      emit find<QPushButton>(&form, name)->clicked();
+    find<QPushButton>(&form, "CancelBtn")->click();
+    EXPECT_FALSE(form.close());
+    QApplication::closeAllWindows();
+    QApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_FALSE(form.conditions().isVisible());
+  };
+  // The buttons read as the user's, whether or not an earlier test put Qt's
+  // Japanese texts in.
+  installQtTranslation();
+  const auto shown =
+      answeringModals([&] { find<QPushButton>(&form, "InstallBtn")->click(); }, {u("はい")});
+  EXPECT_TRUE(tried);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, u("インストールを実行しますか？"));
+  EXPECT_EQ(shown[1].text, u("全てのファイルのインストールが終了しました"));
+  EXPECT_EQ(chosen, 0);
+  EXPECT_EQ(core->loads, 1);
+  EXPECT_EQ(core->installs, 1);
+  ASSERT_EQ(form.targets().count(), 1);
+  EXPECT_EQ(form.conditions().kindList(KisoTanka).text(0), cp932Of("[済]　a.NSD"));
+  const auto log = plat::loadLinesFromFile(root.file("inst/Brellmark.Log"));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind(cp932Of("\"基礎単価データ 2024年版\","), 0), 0u) << log[0];
+  // The close asked during the install, now that it is over.
+  EXPECT_TRUE(form.isVisible());
+  QApplication::processEvents();
+  EXPECT_FALSE(form.isVisible());
+  plat::setFolderChooser({});
+  plat::resetMessageBox();
 }
 
 }  // namespace

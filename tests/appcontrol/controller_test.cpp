@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "Src/DBModuleV2/CInstallerKitLog.h"
 #include "app/control/AutoModeMessageBox.h"
 #include "app/control/CMainController.h"
 #include "app/control/CVantrelExePathManager.h"
 #include "foundation/CIniFile.h"
+#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/folderlock.h"
 #include "platform/msgbox.h"
@@ -408,6 +411,99 @@ TEST_F(Controller, HandAddedTargetsAndKitFolderChoice) {
   c->selectKitFolder();
   EXPECT_EQ(core.calls[1], "readKitInformation " + root.file("kit2"));
   plat::setFolderChooser({});
+}
+
+// While a kit load, a search or an install runs, every command is refused,
+// whatever the window lets through: nothing reaches the core, the lists,
+// the condition dialog, a folder choice or a box, and the work ends as an
+// uninterrupted one. A close asked meanwhile is done once the work is over.
+TEST_F(Controller, CommandsAreRefusedWhileWorkRuns) {
+  std::filesystem::create_directories(root.file("sys"));
+  plat::drives::setSysfsRootForTest(root.file("sys"));
+  plat::drives::setMountInfoForTest("1 0 8:1 / " + root.file("inst") + " rw - ext4 /dev/sda1 rw\n");
+  RecordingBusy busy;
+  int chosen = 0;
+  plat::setFolderChooser([&](const std::string&) {
+    ++chosen;
+    return root.file("kit2");
+  });
+  auto c = make();
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+  } commands[] = {{"formActivate", [&] { c->formActivate(); }},
+                  {"selectKitFolder", [&] { c->selectKitFolder(); }},
+                  {"researchInstallations", [&] { c->researchInstallations(); }},
+                  {"addInstallationByHand", [&] { c->addInstallationByHand(); }},
+                  {"editConditions", [&] { c->editConditions(); }},
+                  {"executeInstall", [&] { c->executeInstall(); }},
+                  {"setAllPending", [&] { c->setAllPending(false); }}};
+  auto targets = [&] {
+    std::string out;
+    for (int i = 0; i < view.targetList.count(); ++i)
+      out += view.targetList.text(i) + (view.targetList.state(i) == DBTools::CheckState::Checked ? "+" : "-") + ";";
+    return out;
+  };
+  std::map<std::string, int> tried;  // per work: the moments the commands were tried
+  std::string phase;
+  bool inside = false;
+  busy.onMessage = [&] {
+    if (inside) return;
+    inside = true;
+    EXPECT_TRUE(c->working()) << phase;
+    const auto calls = core.calls;
+    const auto boxes = box->shown().size();
+    const auto dialogs = busy.dialogs.size();
+    const std::string before = targets();
+    const std::string kind0 = cond.kinds[KisoTanka].count() ? cond.kinds[KisoTanka].text(0) : "";
+    for (const auto& k : commands) {
+      k.run();
+      EXPECT_EQ(core.calls, calls) << phase << ": " << k.name;
+      EXPECT_EQ(box->shown().size(), boxes) << phase << ": " << k.name;
+      EXPECT_EQ(busy.dialogs.size(), dialogs) << phase << ": " << k.name;
+      EXPECT_EQ(targets(), before) << phase << ": " << k.name;
+      EXPECT_EQ(chosen, 0) << phase << ": " << k.name;
+      EXPECT_EQ(cond.shown, 0) << phase << ": " << k.name;
+    }
+    EXPECT_EQ(cond.kinds[KisoTanka].count() ? cond.kinds[KisoTanka].text(0) : "", kind0) << phase;
+    const int closed = view.closed;
+    EXPECT_FALSE(c->mayClose()) << phase;
+    EXPECT_EQ(view.closed, closed) << phase;
+    ++tried[phase];
+    inside = false;
+  };
+  phase = "load";
+  c->formActivate();
+  EXPECT_EQ(view.closed, 1);  // once, however often asked
+  kitDatabase(KisoTanka, "a.NSD");
+  phase = "search";
+  c->researchInstallations();
+  EXPECT_EQ(view.closed, 2);
+  ASSERT_EQ(view.targetList.count(), 1);
+  view.targetList.setState(0, DBTools::CheckState::Checked);
+  phase = "install";
+  c->executeInstall();
+  EXPECT_EQ(view.closed, 3);
+  busy.onMessage = {};
+  EXPECT_TRUE(c->mayClose());
+  EXPECT_EQ(view.closed, 3);
+  EXPECT_EQ(tried["load"], 1);
+  EXPECT_GE(tried["search"], 2);
+  EXPECT_GE(tried["install"], 3);
+  EXPECT_FALSE(c->working());
+  EXPECT_EQ(texts(), (std::vector<std::string>{"インストールを実行しますか？", "全てのファイルのインストールが終了しました"}));
+  EXPECT_EQ(cond.kinds[KisoTanka].text(0), "[済]　a.NSD");
+  const auto log = plat::loadLinesFromFile(target + "/Brellmark.Log");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("テストキット(01),", 0), 0u) << log[0];
+  // Once the work is over the commands run again.
+  c->setAllPending(false);
+  EXPECT_EQ(core.calls.back(), "setOtherAllChecked 0");
+  c->editConditions();
+  EXPECT_EQ(cond.shown, 1);
+  plat::setFolderChooser({});
+  plat::drives::setMountInfoForTest(std::nullopt);
+  plat::drives::setSysfsRootForTest("");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Recording stand-ins for the window, the condition dialog and the core.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ struct RecordingBusy {
     std::vector<std::string> texts;
   };
   std::vector<Dialog> dialogs;
+  // Runs at every text set: what the user may do while the work runs.
+  std::function<void()> onMessage;
 
   RecordingBusy() {
     plat::setBusyFactory([this](bool lock) -> std::unique_ptr<plat::IBusyIndicator> {
@@ -41,7 +44,10 @@ struct RecordingBusy {
     RecordingBusy& owner;
     std::size_t index;
     Recorder(RecordingBusy& o, std::size_t i) : owner(o), index(i) {}
-    void setMessage(const std::string& text) override { owner.dialogs[index].texts.push_back(text); }
+    void setMessage(const std::string& text) override {
+      owner.dialogs[index].texts.push_back(text);
+      if (owner.onMessage) owner.onMessage();
+    }
     void show() override {}
   };
 };

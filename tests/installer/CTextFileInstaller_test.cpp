@@ -1,10 +1,12 @@
 // Other-file installers: the three rules for an existing file, product-ID
 // rewriting, INI keys, sub-folders, and their faults.
 #include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "Tools/DBToolsCommonSource/CChangedProductIDList.h"
 #include "Tools/DBToolsCommonSource/CTextFileInstaller.h"
@@ -12,6 +14,7 @@
 #include "Tools/DBToolsCommonSource/CVantrelInstallerConfig.h"
 #include "foundation/FileUtils.h"
 #include "platform/errors.h"
+#include "platform/eventloop.h"
 #include "platform/paths.h"
 #include "tests/installer/installer_env.h"
 #include "tests/support/kit_fixture.h"
@@ -350,6 +353,47 @@ TEST_F(InstallerList, BadOrRepeatedGroupNameStopsTheBuild) {
   none.buildInstallers();
   none.installAll();
   EXPECT_TRUE(none.installers().empty());
+}
+
+// Whatever runs while the run lets messages through: the installers the
+// run walks stay whole, and the run installs every group.
+TEST_F(InstallerList, ClearOrRebuildWhileInstallingIsRefused) {
+  auto s = settings({{"Name=Forms", "Caption=様式", "ResourceDir=Forms"},
+                     {"Name=Marks", "Caption=目印", "ResourceDir=Marks"}});
+  kitFile("a.txt", "a");
+  kit_.addOtherFile("Marks", "m.txt", "m");
+  CTextFileInstallerList list(&pages_, s);
+  list.setKitFolder(kit_.otherDataFolder());
+  list.buildInstallers();
+  list.attachErrorList(&errors_);
+  list.attachReasonList(&reasons_);
+  list.attachSkipList(&skips_);
+  list.setAllChecked(true);
+  list.setTarget(target_);
+  int pumps = 0, refused = 0;
+  const std::function<void()> hostile[] = {[&] { list.clear(); }, [&] { list.buildInstallers(); },
+                                           [&] { list.addInstaller(1); }, [&] { list.installAll(); }};
+  plat::setMessagePump([&] {
+    ++pumps;
+    for (const auto& f : hostile) {
+      try {
+        f();
+      } catch (const plat::EInvalidOperation&) {
+        ++refused;
+      }
+    }
+  });
+  list.installAll();
+  plat::setMessagePump({});
+  EXPECT_GE(pumps, 2);  // at least at each group's turn
+  EXPECT_EQ(refused, 4 * pumps);
+  ASSERT_EQ(list.installers().size(), 2u);
+  EXPECT_EQ(pages_.pages().size(), 2u);
+  EXPECT_EQ(vt_test::readFile(installed("a.txt")), "a");
+  EXPECT_EQ(vt_test::readFile(fp::join(target_, "Marks/m.txt")), "m");
+  EXPECT_EQ(errors_.count(), 0);
+  list.clear();  // allowed again once the run is over
+  EXPECT_TRUE(list.installers().empty());
 }
 
 }  // namespace
