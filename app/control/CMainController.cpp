@@ -386,9 +386,7 @@ void CMainController::runInstall(const std::string& target) {
       } catch (...) {
         const CaughtException c = classifyException();
         if (!options_.autoMode) showHandledException(c);
-        cond_.errorList().add(DBTools::kErrorMark + entry);
-        while (cond_.reasonList().count() < cond_.errorList().count() - 1) cond_.reasonList().add("");
-        cond_.reasonList().add(headline + describeException(c));
+        addFailure(entry, headline + describeException(c));
       }
     };
     for (int k = 0; k < KindCount; ++k) {
@@ -423,9 +421,7 @@ void CMainController::runInstall(const std::string& target) {
   } catch (const plat::EPlatformError& e) {
     // Every file is in place; the kit counts as not applied.
     const std::string headline = "ファイルはインストールしましたが、更新キットの適用記録を保存できません。";
-    cond_.errorList().add(DBTools::kErrorMark + log->getLogPath());
-    while (cond_.reasonList().count() < cond_.errorList().count() - 1) cond_.reasonList().add("");
-    cond_.reasonList().add(headline + ";;" + e.what());
+    addFailure(log->getLogPath(), headline + ";;" + e.what());
     removeVersionMarker(target);
     if (options_.autoMode)
       writeErrorList(target);
@@ -465,10 +461,15 @@ void CMainController::removeVersionMarker(const std::string& target) {
 
 void CMainController::recordAutoFailure(const std::string& entry, const std::string& reason,
                                         const std::string& target) {
+  addFailure(entry, "インストールを実行できませんでした。;;" + reason);
+  writeErrorList(target);
+}
+
+// An error entry and its reason at the same place of their lists.
+void CMainController::addFailure(const std::string& entry, const std::string& reason) {
   cond_.errorList().add(DBTools::kErrorMark + entry);
   while (cond_.reasonList().count() < cond_.errorList().count() - 1) cond_.reasonList().add("");
-  cond_.reasonList().add("インストールを実行できませんでした。;;" + reason);
-  writeErrorList(target);
+  cond_.reasonList().add(reason);
 }
 
 void CMainController::writeErrorList(const std::string& target) {

@@ -86,6 +86,7 @@ class CMainController {
   void removeVersionMarker(const std::string& target);
   void runInstall(const std::string& target);
   void recordAutoFailure(const std::string& entry, const std::string& reason, const std::string& target);
+  void addFailure(const std::string& entry, const std::string& reason);
   void writeErrorList(const std::string& target);
 
   IMainView& view_;
