@@ -19,6 +19,18 @@ function(vt_target_common target)
   endif()
 endfunction()
 
+# Compile a target's sources in batches, one file each: the headers and the
+# template instances they share are compiled once per batch, most of a clean
+# build's time. A folder whose sources clash in one file turns the target's
+# UNITY_BUILD off (or leaves a source out) after the call. GCC takes each
+# batched source for a header and warns of its anonymous-namespace types in
+# a class (GoogleTest's fixtures); the batch is one translation unit, so
+# that warning means nothing here.
+function(vt_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  target_compile_options(${target} PRIVATE $<$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>:-Wno-subobject-linkage>)
+endfunction()
+
 # A library made of every source of its folder (subfolders excluded).
 function(vt_folder_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
@@ -29,6 +41,7 @@ function(vt_folder_library target)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   vt_target_defaults(${target})
+  vt_unity(${target})
 endfunction()
 
 # How many processes share the tests of a program that reaches the engine.
@@ -51,6 +64,12 @@ function(vt_test_folder target)
   # the build type's optimisation; optimising the test code itself (GoogleTest's
   # macros, under the sanitizers above all) cost most of a clean build's time.
   target_compile_options(${target} PRIVATE -O0)
+  vt_unity(${target})
+  # GoogleTest's and the standard library's headers are parsed once: the
+  # CP932 programs share one precompiled header made with their flags.
+  if(NOT ARG_UTF8)
+    target_precompile_headers(${target} REUSE_FROM vt_test_pch)
+  endif()
   # A program that reaches the engine gets the test database helpers and
   # the engine's process setup (once per program).
   set(_engine ON)
@@ -76,7 +95,10 @@ function(vt_test_folder target)
     math(EXPR _last "${VT_ENGINE_TEST_SHARDS} - 1")
     foreach(_i RANGE ${_last})
       add_test(NAME ${target}.shard${_i} COMMAND ${target})
-      set_tests_properties(${target}.shard${_i} PROPERTIES ENVIRONMENT
+      # COST: a shard takes seconds to a minute where most tests take
+      # milliseconds; started first, they do not leave ctest -j on a long
+      # tail (a clean tree has no measured costs yet).
+      set_tests_properties(${target}.shard${_i} PROPERTIES COST 100 ENVIRONMENT
         "GTEST_TOTAL_SHARDS=${VT_ENGINE_TEST_SHARDS};GTEST_SHARD_INDEX=${_i};${_env}")
     endforeach()
   # Plain indexes in test names: a parameter without a printer would put

@@ -1,0 +1,1 @@
+// Compiled only so that the test programs' precompiled header has a target.
