@@ -170,22 +170,29 @@ struct ListCore : IInstallerCore {
   void installOtherFiles() override {}
 };
 
-TEST_F(Forms, MainWindowControlsAndFirstActivation) {
-  vt_test::TempDir root;
-  vt_test::ScopedEnv tmp("TMPDIR", root.path());
+// The main window over a ListCore that finds the one installation under
+// root/inst; `core`, when given, learns the core the window made.
+std::unique_ptr<TMainForm> mainWindowOver(vt_test::TempDir& root, ListCore** core = nullptr) {
   std::filesystem::create_directories(root.file("inst"));
   vt_test::writeFile(root.file("inst/Pelmora2.exe"), "");
-  ListCore* core = nullptr;
-  TMainForm form(
-      [&](IConditionsView& c) {
+  auto form = std::make_unique<TMainForm>(
+      [&root, core](IConditionsView& c) {
         auto made = std::make_unique<ListCore>(c);
         made->searchRoot = root.file("inst");
-        core = made.get();
+        if (core) *core = made.get();
         return made;
       },
       CMainController::Options{root.file("tool"), false, {}});
-  installQtServices(&form);
-  EXPECT_EQ(form.windowTitle(), u("VantrelVer.2 データ更新ツール"));
+  installQtServices(form.get());
+  return form;
+}
+
+TEST_F(Forms, MainWindowControlsAndFirstActivation) {
+  vt_test::TempDir root;
+  vt_test::ScopedEnv tmp("TMPDIR", root.path());
+  ListCore* core = nullptr;
+  const auto form = mainWindowOver(root, &core);
+  EXPECT_EQ(form->windowTitle(), u("VantrelVer.2 データ更新ツール"));
   struct Control {
     const char* name;
     const char* text;
@@ -198,29 +205,29 @@ TEST_F(Forms, MainWindowControlsAndFirstActivation) {
                   {"InstallConfigBtn", "条件設定"},
                   {"InstallBtn", "インストール"},
                   {"CancelBtn", "閉じる"}};
-  for (const auto& c : controls) EXPECT_EQ(textOf(&form, c.name), u(c.text)) << c.name;
-  find<QLabel>(&form, "KitNameLabel");
-  find<QWidget>(&form, "CheckListBox");
-  EXPECT_EQ(find<QLineEdit>(&form, "ResourcePathEdit")->text().toStdString(), root.file("tool/Data"));
+  for (const auto& c : controls) EXPECT_EQ(textOf(form.get(), c.name), u(c.text)) << c.name;
+  find<QLabel>(form.get(), "KitNameLabel");
+  find<QWidget>(form.get(), "CheckListBox");
+  EXPECT_EQ(find<QLineEdit>(form.get(), "ResourcePathEdit")->text().toStdString(), root.file("tool/Data"));
 
-  form.show();
+  form->show();
   QApplication::processEvents();
   QApplication::processEvents();
-  EXPECT_TRUE(form.controller().activated());
-  EXPECT_EQ(find<QLabel>(&form, "KitNameLabel")->text(), u("基礎単価データ 2024年版"));
-  ASSERT_EQ(form.targets().count(), 1);
-  EXPECT_EQ(form.targets().text(0), root.file("inst"));
-  EXPECT_TRUE(form.targets().state(0) == DBTools::CheckState::Checked);
-  EXPECT_TRUE(form.conditions().kindList(KisoTanka).state(1) == DBTools::CheckState::Checked);
+  EXPECT_TRUE(form->controller().activated());
+  EXPECT_EQ(find<QLabel>(form.get(), "KitNameLabel")->text(), u("基礎単価データ 2024年版"));
+  ASSERT_EQ(form->targets().count(), 1);
+  EXPECT_EQ(form->targets().text(0), root.file("inst"));
+  EXPECT_TRUE(form->targets().state(0) == DBTools::CheckState::Checked);
+  EXPECT_TRUE(form->conditions().kindList(KisoTanka).state(1) == DBTools::CheckState::Checked);
   // Top to bottom, and the command panel left to right.
-  EXPECT_LT(at(&form, "GroupBox2").y(), at(&form, "GroupBox3").y());
-  EXPECT_LT(at(&form, "GroupBox3").y(), at(&form, "GroupBox1").y());
-  EXPECT_LT(at(&form, "GroupBox1").y(), at(&form, "Panel2").y());
-  EXPECT_LT(at(&form, "AppDirBtn").x(), at(&form, "HandAppDirBtn").x());
-  EXPECT_LT(at(&form, "InstallConfigBtn").x(), at(&form, "InstallBtn").x());
-  EXPECT_LT(at(&form, "InstallBtn").x(), at(&form, "CancelBtn").x());
-  save(&form, "MainForm.png");
-  form.close();
+  EXPECT_LT(at(form.get(), "GroupBox2").y(), at(form.get(), "GroupBox3").y());
+  EXPECT_LT(at(form.get(), "GroupBox3").y(), at(form.get(), "GroupBox1").y());
+  EXPECT_LT(at(form.get(), "GroupBox1").y(), at(form.get(), "Panel2").y());
+  EXPECT_LT(at(form.get(), "AppDirBtn").x(), at(form.get(), "HandAppDirBtn").x());
+  EXPECT_LT(at(form.get(), "InstallConfigBtn").x(), at(form.get(), "InstallBtn").x());
+  EXPECT_LT(at(form.get(), "InstallBtn").x(), at(form.get(), "CancelBtn").x());
+  save(form.get(), "MainForm.png");
+  form->close();
   plat::resetMessageBox();
 }
 
@@ -365,23 +372,15 @@ TEST_F(Forms, StandardButtonsReadInJapanese) {
   vt_test::TempDir root;
   vt_test::ScopedEnv tmp("TMPDIR", root.path());
   std::filesystem::create_directories(root.file("inst"));
-  vt_test::writeFile(root.file("inst/Pelmora2.exe"), "");
   vt_test::writeFile(root.file("inst/Brellmark.Log"),
                      cp932Of("\"基礎単価データ 2024年版\",2024/01/02,00000001,01,123456,01\r\n"));
-  TMainForm form(
-      [&](IConditionsView& c) {
-        auto made = std::make_unique<ListCore>(c);
-        made->searchRoot = root.file("inst");
-        return made;
-      },
-      CMainController::Options{root.file("tool"), false, {}});
-  installQtServices(&form);
-  form.show();
+  const auto form = mainWindowOver(root);
+  form->show();
   QApplication::processEvents();
   QApplication::processEvents();
-  ASSERT_EQ(form.targets().count(), 1);
+  ASSERT_EQ(form->targets().count(), 1);
 
-  const auto shown = answeringModals([&] { form.controller().executeInstall(); }, {u("はい"), u("キャンセル")},
+  const auto shown = answeringModals([&] { form->controller().executeInstall(); }, {u("はい"), u("キャンセル")},
                                      {"MessageBox-confirm.png", "MessageBox-duplicate.png"});
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].title, u("インストールの実行"));
@@ -389,7 +388,7 @@ TEST_F(Forms, StandardButtonsReadInJapanese) {
   EXPECT_EQ(shown[1].title, u("Brellmarkの重複"));
   EXPECT_TRUE(shown[1].text.startsWith(u("本更新キットはすでに適用済みです。"))) << shown[1].text.toStdString();
   EXPECT_EQ(shown[1].buttons, QStringList({u("いいえ"), u("はい"), u("キャンセル")}));
-  form.close();
+  form->close();
   plat::resetMessageBox();
 }
 
@@ -528,28 +527,18 @@ TEST_F(Forms, BoxDuringWorkIsAboveTheBusyDialogAndAnswers) {
 TEST_F(Forms, InstallRunsToItsEndWhateverTheUserDoes) {
   vt_test::TempDir root;
   vt_test::ScopedEnv tmp("TMPDIR", root.path());
-  std::filesystem::create_directories(root.file("inst"));
   std::filesystem::create_directories(root.file("kit2"));
-  vt_test::writeFile(root.file("inst/Pelmora2.exe"), "");
   ListCore* core = nullptr;
-  TMainForm form(
-      [&](IConditionsView& c) {
-        auto made = std::make_unique<ListCore>(c);
-        made->searchRoot = root.file("inst");
-        core = made.get();
-        return made;
-      },
-      CMainController::Options{root.file("tool"), false, {}});
-  installQtServices(&form);
+  const auto form = mainWindowOver(root, &core);
   int chosen = 0;
   plat::setFolderChooser([&](const std::string&) {
     ++chosen;
     return root.file("kit2");
   });
-  form.show();
+  form->show();
   QApplication::processEvents();
   QApplication::processEvents();
-  ASSERT_EQ(form.targets().count(), 1);
+  ASSERT_EQ(form->targets().count(), 1);
   ASSERT_EQ(core->loads, 1);
 
   bool tried = false;
@@ -561,23 +550,23 @@ TEST_F(Forms, InstallRunsToItsEndWhateverTheUserDoes) {
     QTest::keyClick(busy, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_TRUE(busy->isVisible());
-    EXPECT_FALSE(form.isEnabled());
+    EXPECT_FALSE(form->isEnabled());
     // The buttons, pressed whatever the window's state lets through.
     for (const char* name : {"SelectDirBtn", "AppDirBtn", "HandAppDirBtn", "InstallConfigBtn", "InstallBtn"})
-      emit find<QPushButton>(&form, name)->clicked();
-    find<QPushButton>(&form, "CancelBtn")->click();
-    EXPECT_FALSE(form.close());
+      emit find<QPushButton>(form.get(), name)->clicked();
+    find<QPushButton>(form.get(), "CancelBtn")->click();
+    EXPECT_FALSE(form->close());
     QApplication::closeAllWindows();
     QApplication::processEvents();
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(busy->isVisible());
-    EXPECT_FALSE(form.conditions().isVisible());
+    EXPECT_FALSE(form->conditions().isVisible());
   };
   // The buttons read as the user's, whether or not an earlier test put Qt's
   // Japanese texts in.
   installQtTranslation();
   const auto shown =
-      answeringModals([&] { find<QPushButton>(&form, "InstallBtn")->click(); }, {u("はい")});
+      answeringModals([&] { find<QPushButton>(form.get(), "InstallBtn")->click(); }, {u("はい")});
   EXPECT_TRUE(tried);
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text, u("インストールを実行しますか？"));
@@ -585,15 +574,15 @@ TEST_F(Forms, InstallRunsToItsEndWhateverTheUserDoes) {
   EXPECT_EQ(chosen, 0);
   EXPECT_EQ(core->loads, 1);
   EXPECT_EQ(core->installs, 1);
-  ASSERT_EQ(form.targets().count(), 1);
-  EXPECT_EQ(form.conditions().kindList(KisoTanka).text(0), cp932Of("[済]　a.NSD"));
+  ASSERT_EQ(form->targets().count(), 1);
+  EXPECT_EQ(form->conditions().kindList(KisoTanka).text(0), cp932Of("[済]　a.NSD"));
   const auto log = plat::loadLinesFromFile(root.file("inst/Brellmark.Log"));
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind(cp932Of("\"基礎単価データ 2024年版\","), 0), 0u) << log[0];
   // The close asked during the install, now that it is over.
-  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(form->isVisible());
   QApplication::processEvents();
-  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(form->isVisible());
   plat::setFolderChooser({});
   plat::resetMessageBox();
 }
