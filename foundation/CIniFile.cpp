@@ -32,8 +32,6 @@ bool isSectionLine(std::string_view line) {
          cp::byteType(line, line.size() - 1) == cp::ByteType::Single;
 }
 
-std::string describeErrno(int err) { return plat::systemErrorText(err); }
-
 }  // namespace
 
 const CIniFile::Section* CIniFile::findSection(std::string_view name) const {
@@ -92,11 +90,11 @@ void CIniFile::load() {
     return;
   }
   if (ec) throw plat::EInOutError(path_ + ": " + ec.message());
-  if (std::filesystem::is_directory(st)) throw plat::EInOutError(path_ + ": " + describeErrno(EISDIR));
+  if (std::filesystem::is_directory(st)) throw plat::EInOutError(path_ + ": " + plat::systemErrorText(EISDIR));
   std::ifstream f(os, std::ios::binary);
-  if (!f) throw plat::EInOutError(path_ + ": " + describeErrno(errno));
+  if (!f) throw plat::EInOutError(path_ + ": " + plat::systemErrorText(errno));
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) throw plat::EInOutError(path_ + ": " + describeErrno(errno));
+  if (f.bad()) throw plat::EInOutError(path_ + ": " + plat::systemErrorText(errno));
   loadFromText(bytes);
 }
 
@@ -118,12 +116,12 @@ std::string CIniFile::toText() const {
 void CIniFile::save() const {
   const std::string bytes = toText();
   if (const int refused = plat::refusedChange(plat::path::toOsPath(path_)))
-    throw plat::EInOutError(path_ + ": " + describeErrno(refused));
+    throw plat::EInOutError(path_ + ": " + plat::systemErrorText(refused));
   std::ofstream f(plat::path::toOsPath(path_), std::ios::binary | std::ios::trunc);
-  if (!f) throw plat::EInOutError(path_ + ": " + describeErrno(errno));
+  if (!f) throw plat::EInOutError(path_ + ": " + plat::systemErrorText(errno));
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.close();
-  if (!f) throw plat::EInOutError(path_ + ": " + describeErrno(errno));
+  if (!f) throw plat::EInOutError(path_ + ": " + plat::systemErrorText(errno));
 }
 
 std::string CIniFile::readString(std::string_view section, std::string_view key) const {

@@ -33,10 +33,8 @@ bool needsQuotes(std::string_view v) {
   return false;
 }
 
-std::string errnoText(int err) { return systemErrorText(err); }
-
 [[noreturn]] void ioFail(std::string_view path, int err) {
-  throw EInOutError(std::string(path) + ": " + errnoText(err));
+  throw EInOutError(std::string(path) + ": " + systemErrorText(err));
 }
 
 // A save writes "." + name + ".~" + pid + "-" + n beside the file and holds
