@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -38,6 +39,9 @@ std::string exceptionClassName(const std::exception& e);
 // The system's text for an errno value as the user's locale words it
 // (strerror under the locale the program set at its start), in CP932.
 std::string systemErrorText(int err);
+// UTF-8 text in CP932, character by character: each character CP932 cannot
+// hold, and each byte of a broken sequence, becomes one '?'.
+std::string utf8ToCp932Lossy(std::string_view utf8);
 // The platform's display of an exception it caught: the message in a
 // warning box captioned with the class name.
 void showPlatformException(const std::exception& e);
