@@ -17,6 +17,7 @@
 #include "platform/cp932.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/eventloop.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
@@ -63,77 +64,92 @@ class Fd {
   int fd_;
 };
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+// Failures below are an errno value, or kNoReason when the system gave
+// none (a source that is no regular file, a name without an OS form).
+constexpr int kNoReason = -1;
+
+// The system's reason on a line of its own after a failure text; nothing
+// when it gave none.
+std::string reasonLine(int err) { return err > 0 ? "\r\n" + plat::systemErrorText(err) : std::string(); }
+
+int writeAll(int fd, const fs::path& dst, const char* data, std::size_t size) {
+  if (size > 0)
+    if (const int full = plat::refusedWrite(dst)) return full;
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-  return true;
+  return 0;
 }
 
-// Copies the bytes of `in` into the new file `out`, then gives it the
-// source's permission bits and times.
-bool copyData(int in, int out, const struct stat& st) {
-  std::vector<char> buf(1 << 20);
+// Copies the bytes of `in` into the new file `out` (at `dst`), then gives it
+// the source's permission bits and times. The user interface's pending
+// events run after each chunk: a large database on a slow disk never leaves
+// the windows unanswered for long.
+int copyData(int in, int out, const fs::path& dst, const struct stat& st) {
+  std::vector<char> buf(kCopyChunkBytes);
   for (;;) {
     ssize_t n = ::read(in, buf.data(), buf.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
     if (n == 0) break;
-    if (!writeAll(out, buf.data(), static_cast<std::size_t>(n))) return false;
+    if (const int err = writeAll(out, dst, buf.data(), static_cast<std::size_t>(n))) return err;
+    plat::processMessages();
   }
-  if (::fchmod(out, st.st_mode & 0777) != 0) return false;
+  if (::fchmod(out, st.st_mode & 0777) != 0) return errno;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  return ::futimens(out, times) == 0;
+  return ::futimens(out, times) == 0 ? 0 : errno;
 }
 
 // Copies a regular file to a path that must not exist yet.
-bool copyToNewFile(const fs::path& src, const fs::path& dst) {
+int copyToNewFile(const fs::path& src, const fs::path& dst) {
   // Not waiting for a writer: a pipe is refused below, not read.
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (in.get() < 0) return false;
+  if (in.get() < 0) return errno;
   struct stat st;
-  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (plat::refusedChange(dst)) return false;
+  if (::fstat(in.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return kNoReason;
+  if (const int refused = plat::refusedChange(dst)) return refused;
   Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (out.get() < 0) return false;
-  bool ok = copyData(in.get(), out.get(), st);
-  ok = out.close() && ok;
-  if (!ok) ::unlink(dst.c_str());
-  return ok;
+  if (out.get() < 0) return errno;
+  int err = copyData(in.get(), out.get(), dst, st);
+  if (!out.close() && err == 0) err = errno;
+  if (err != 0) ::unlink(dst.c_str());
+  return err;
 }
 
 // Copies into a hidden temporary file beside the destination and renames it
 // into place, so an existing destination is never left half written.
-bool copyFileReplacing(const fs::path& src, const fs::path& dst) {
+int copyFileReplacing(const fs::path& src, const fs::path& dst) {
   std::error_code ec;
-  if (plat::refusedChange(dst)) return false;
+  if (const int refused = plat::refusedChange(dst)) return refused;
   fs::path folder = dst.parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
-  if (fs::is_directory(dst, ec)) return false;
+  if (fs::is_directory(dst, ec)) return EISDIR;
 
   const std::string name = std::string(kCopyWorkPrefix) + "XXXXXX";
   std::string tmpl = (folder.empty() ? fs::path(name) : folder / name).string();
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (in.get() < 0) return false;
+  if (in.get() < 0) return errno;
   struct stat st;
-  if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (::fstat(in.get(), &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode)) return kNoReason;
   Fd out(::mkostemp(tmpl.data(), O_CLOEXEC));
-  if (out.get() < 0) return false;
+  if (out.get() < 0) return errno;
   // Held while the copy is made: a temporary nobody locks is litter.
   ::flock(out.get(), LOCK_EX | LOCK_NB);
-  bool ok = copyData(in.get(), out.get(), st);
-  ok = out.close() && ok;
-  if (ok) ok = ::rename(tmpl.c_str(), dst.c_str()) == 0;
-  if (!ok) ::unlink(tmpl.c_str());
-  return ok;
+  int err = copyData(in.get(), out.get(), fs::path(tmpl), st);
+  if (!out.close() && err == 0) err = errno;
+  if (err == 0 && ::rename(tmpl.c_str(), dst.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(tmpl.c_str());
+  return err;
 }
 
 bool isInside(const fs::path& inner, const fs::path& outer) {
@@ -145,55 +161,56 @@ bool isInside(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
-// Fills the new folder `dst` from `src`; false at the first item that does
-// not copy.
-bool copyTree(const fs::path& src, const fs::path& dst) {
+// Fills the new folder `dst` from `src`; the failure of the first item that
+// does not copy.
+int copyTree(const fs::path& src, const fs::path& dst) {
   std::error_code ec;
   fs::recursive_directory_iterator it(src, fs::directory_options::none, ec);
-  if (ec) return false;
+  if (ec) return ec.value();
   for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    if (ec) return false;
+    if (ec) return ec.value();
     const fs::directory_entry& e = *it;
     fs::path target = dst / e.path().lexically_relative(src);
     fs::file_status st = e.symlink_status(ec);
-    if (ec) return false;
+    if (ec) return ec.value();
     if (fs::is_symlink(st)) {
       fs::copy_symlink(e.path(), target, ec);
-      if (ec) return false;
+      if (ec) return ec.value();
     } else if (fs::is_directory(st)) {
-      if (!fs::create_directory(target, ec) || ec) return false;
+      if (!fs::create_directory(target, ec)) return ec ? ec.value() : EEXIST;
     } else if (fs::is_regular_file(st)) {
-      if (!copyToNewFile(e.path(), target)) return false;
+      if (const int err = copyToNewFile(e.path(), target)) return err;
     } else {
-      return false;  // devices, pipes and sockets are no data to copy
+      return kNoReason;  // devices, pipes and sockets are no data to copy
     }
   }
-  return !ec;
+  return ec ? ec.value() : 0;
 }
 
-bool copyFolder(const std::string& source, const std::string& destination) {
+int copyFolder(const std::string& source, const std::string& destination) {
   std::optional<fs::path> src = osPath(source);
-  if (!src) return false;
+  if (!src) return kNoReason;
   std::error_code ec;
   fs::path target;
   for (int n = 0; n < 100 && target.empty(); ++n) {
     std::optional<fs::path> cand = osPath(copyName(destination, n, ""));
-    if (!cand) return false;
+    if (!cand) return kNoReason;
     if (!fs::exists(fs::symlink_status(*cand, ec))) target = *cand;
   }
-  if (target.empty()) return false;
+  if (target.empty()) return EEXIST;
 
   fs::path realSrc = fs::canonical(*src, ec);
-  if (ec) return false;
+  if (ec) return ec.value();
   fs::path realDst = fs::weakly_canonical(fs::absolute(target, ec), ec);
-  if (ec || isInside(realDst, realSrc)) return false;  // would copy into itself without end
+  if (ec) return ec.value();
+  if (isInside(realDst, realSrc)) return kNoReason;  // would copy into itself without end
 
-  if (plat::refusedChange(realDst)) return false;
+  if (const int refused = plat::refusedChange(realDst)) return refused;
   if (!realDst.parent_path().empty()) fs::create_directories(realDst.parent_path(), ec);
-  if (!fs::create_directory(target, ec) || ec) return false;
-  if (copyTree(*src, target)) return true;
-  fs::remove_all(target, ec);  // our own half-made copy, nothing else
-  return false;
+  if (!fs::create_directory(target, ec)) return ec ? ec.value() : EEXIST;
+  const int err = copyTree(*src, target);
+  if (err != 0) fs::remove_all(target, ec);  // our own half-made copy, nothing else
+  return err;
 }
 
 bool renameNoReplace(const fs::path& src, const fs::path& dst) {
@@ -226,14 +243,17 @@ bool moveDirToDustBox(const std::string& path, const std::string& caller) {
 }
 
 bool copyFile(const std::string& source, const std::string& destination, const std::string& caller,
-              const std::string& shownDestination) {
+              const std::string& shownDestination, int* error) {
+  if (error) *error = 0;
   if (!plat::path::fileExists(source)) return false;
   std::optional<fs::path> src = osPath(source);
   std::optional<fs::path> dst = osPath(destination);
-  if (src && dst && copyFileReplacing(*src, *dst)) return true;
+  const int err = src && dst ? copyFileReplacing(*src, *dst) : kNoReason;
+  if (err == 0) return true;
+  if (error && err > 0) *error = err;
   reportFailure(caller, "copyFile",
                 source + " から\r\n" + (shownDestination.empty() ? destination : shownDestination) + " への\r\n" +
-                    "コピーに失敗しました。");
+                    "コピーに失敗しました。" + reasonLine(err));
   return false;
 }
 
@@ -241,13 +261,16 @@ bool isProgramWorkName(const std::string& name) {
   return name.rfind(kInstallWorkPrefix, 0) == 0 || name.rfind(kCopyWorkPrefix, 0) == 0;
 }
 
-bool copyDir(const std::string& source, const std::string& destination, const std::string& caller) {
+bool copyDir(const std::string& source, const std::string& destination, const std::string& caller, int* error) {
+  if (error) *error = 0;
   std::string src = plat::path::excludeTrailingDelimiter(source);
   std::string dst = plat::path::excludeTrailingDelimiter(destination);
   if (!plat::path::directoryExists(src)) return false;
-  if (!dst.empty() && copyFolder(src, dst)) return true;
+  const int err = dst.empty() ? kNoReason : copyFolder(src, dst);
+  if (err == 0) return true;
+  if (error && err > 0) *error = err;
   reportFailure(caller, "copyDir",
-                "フォルダ" + src + " から\r\n" + dst + " への\r\n" + "コピーに失敗しました。");
+                "フォルダ" + src + " から\r\n" + dst + " への\r\n" + "コピーに失敗しました。" + reasonLine(err));
   return false;
 }
 

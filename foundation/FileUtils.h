@@ -5,6 +5,7 @@
 // a caller name report a failure in a warning box titled
 // caller + "->" + operation when the caller name is not empty, and fail
 // silently otherwise; none of them throws.
+#include <cstddef>
 #include <string>
 
 #include "platform/datetime.h"
@@ -23,18 +24,23 @@ bool moveDirToDustBox(const std::string& path, const std::string& caller);
 // once the copy is complete). Missing folders of the destination are created.
 // The copy keeps the source's last-write time. False without a message when
 // the source is no file. The failure box names `shownDestination` when given
-// (the place the user knows, where the copy is made under a work name).
+// (the place the user knows, where the copy is made under a work name) and
+// ends with the system's reason on a line of its own when there is one;
+// `error` (when given) receives that errno value, 0 when there is none.
+// The copy goes in chunks of kCopyChunkBytes with the user interface's
+// pending events run after each (plat::processMessages).
+inline constexpr std::size_t kCopyChunkBytes = 1 << 20;
 bool copyFile(const std::string& source, const std::string& destination,
-              const std::string& caller, const std::string& shownDestination = "");
+              const std::string& caller, const std::string& shownDestination = "", int* error = nullptr);
 
 // Copies a folder with its contents so that `destination` becomes the copy.
 // When something of that name exists already, the copy is made beside it
 // under the first free name destination + " ～ コピー(n)". Files keep their
 // last-write times; symbolic links are copied as links. A copy that fails
 // half way is removed again. False without a message when the source is no
-// folder.
+// folder. Failures report as copyFile's do, `error` the same.
 bool copyDir(const std::string& source, const std::string& destination,
-             const std::string& caller);
+             const std::string& caller, int* error = nullptr);
 
 // Renames (moves within its filesystem) an existing file. Never replaces an
 // existing item at `destination`: that is a failure.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -9,7 +10,12 @@
 namespace plat {
 
 namespace {
-std::filesystem::path& readOnlyFolder() {
+std::vector<std::filesystem::path>& readOnlyFolders() {
+  static std::vector<std::filesystem::path> folders;
+  return folders;
+}
+
+std::filesystem::path& fullFolder() {
   static std::filesystem::path folder;
   return folder;
 }
@@ -19,24 +25,46 @@ std::filesystem::path absoluteOf(const std::filesystem::path& os) {
   std::filesystem::path a = std::filesystem::absolute(os, ec);
   return (ec ? os : a).lexically_normal();
 }
-}  // namespace
 
-void setReadOnlyFolderForTest(const std::string& folder) {
-  readOnlyFolder() = folder.empty() ? std::filesystem::path() : absoluteOf(path::toOsPath(folder));
-}
-
-int refusedChange(const std::filesystem::path& os) {
-  const std::filesystem::path& folder = readOnlyFolder();
-  if (folder.empty() || os.empty()) return 0;
+bool inside(const std::filesystem::path& os, const std::filesystem::path& folder) {
+  if (folder.empty() || os.empty()) return false;
   const std::filesystem::path p = absoluteOf(os);
   auto f = folder.begin();
   auto i = p.begin();
   for (; f != folder.end(); ++f, ++i) {
     if (f->empty()) continue;  // the trailing "/" of a folder
-    if (i == p.end() || *i != *f) return 0;
+    if (i == p.end() || *i != *f) return false;
   }
-  errno = EROFS;
-  return EROFS;
+  return true;
+}
+}  // namespace
+
+void setReadOnlyFolderForTest(const std::string& folder) {
+  readOnlyFolders().clear();
+  addReadOnlyFolderForTest(folder);
+}
+
+void addReadOnlyFolderForTest(const std::string& folder) {
+  if (!folder.empty()) readOnlyFolders().push_back(absoluteOf(path::toOsPath(folder)));
+}
+
+int refusedChange(const std::filesystem::path& os) {
+  for (const std::filesystem::path& folder : readOnlyFolders()) {
+    if (!inside(os, folder)) continue;
+    errno = EROFS;
+    return EROFS;
+  }
+  return 0;
+}
+
+void setFullDiskFolderForTest(const std::string& folder) {
+  fullFolder() = folder.empty() ? std::filesystem::path() : absoluteOf(path::toOsPath(folder));
+}
+
+int refusedWrite(const std::filesystem::path& os) {
+  if (!inside(os, fullFolder())) return 0;
+  errno = ENOSPC;
+  return ENOSPC;
 }
 
 }  // namespace plat

@@ -291,6 +291,8 @@ void saveTextToFile(std::string_view path, std::string_view bytes) {
   if (::stat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0)
     fail(errno);
 
+  if (!bytes.empty())
+    if (const int full = refusedWrite(tmp)) fail(full);
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {

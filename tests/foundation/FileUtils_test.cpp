@@ -8,13 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/eventloop.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 #include "tests/support/test_env.h"
 #include "platform/trash.h"
 
@@ -154,8 +159,80 @@ TEST_F(FileOps, CopyFileFailures) {
   EXPECT_FALSE(copyFile(src, dir_.file("\x85\x40"), "C::m"));  // name without Unicode form
   ASSERT_EQ(box_->shown().size(), 2u);
   EXPECT_EQ(box_->shown()[0].caption, "DatabaseFunctions::importDatabase->copyFile");
-  EXPECT_EQ(box_->shown()[0].text, src + " から\r\n" + bad + " への\r\n" + "コピーに失敗しました。");
+  EXPECT_EQ(box_->shown()[0].text,
+            src + " から\r\n" + bad + " への\r\n" + "コピーに失敗しました。\r\n" + plat::systemErrorText(ENOTDIR));
   EXPECT_EQ(box_->shown()[0].icon, plat::MsgIcon::Warning);
+}
+
+// A full disk names itself: the copy's box ends with the system's reason,
+// the caller learns its number, and nothing half written stays, neither of
+// a file nor of a folder.
+TEST_F(FileOps, CopyOntoAFullDiskNamesTheReasonAndLeavesNothing) {
+  struct FullDisk {
+    explicit FullDisk(const std::string& folder) { plat::setFullDiskFolderForTest(folder); }
+    ~FullDisk() { plat::setFullDiskFolderForTest(""); }
+  };
+  const std::string src = file("src/a.DB", std::string(3 * kCopyChunkBytes, 'a'));
+  file("src/sub/b.txt", "b");
+  const std::string dst = file("full/a.DB", "old");
+  const std::string reason = "\r\n" + plat::systemErrorText(ENOSPC);
+  int err = -1;
+  {
+    FullDisk full(dir_.file("full"));
+    EXPECT_FALSE(copyFile(src, dst, "C::m", "", &err));
+    EXPECT_EQ(err, ENOSPC);
+    err = -1;
+    EXPECT_FALSE(copyDir(dir_.file("src"), dir_.file("full/copy"), "C::m", &err));
+    EXPECT_EQ(err, ENOSPC);
+  }
+  ASSERT_EQ(box_->shown().size(), 2u);
+  EXPECT_EQ(box_->shown()[0].text, src + " から\r\n" + dst + " への\r\n" + "コピーに失敗しました。" + reason);
+  EXPECT_EQ(box_->shown()[1].text, "フォルダ" + dir_.file("src") + " から\r\n" + dir_.file("full/copy") + " への\r\n" +
+                                       "コピーに失敗しました。" + reason);
+  EXPECT_EQ(vt_test::readFile(dst), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(os(dir_.file("full"))), fs::directory_iterator()), 1)
+      << "no temporary file or half-made folder left behind";
+
+  // No source file: no failure of the system's, no number.
+  err = -1;
+  EXPECT_FALSE(copyFile(dir_.file("src"), dst, "", "", &err));
+  EXPECT_EQ(err, 0);
+}
+
+// A large copy keeps the user interface answering: its pending events run
+// between the chunks while the copy is under way, for a file and for the
+// files of a folder alike.
+TEST_F(FileOps, LargeCopyRunsThePendingEventsBetweenItsChunks) {
+  const std::size_t size = 6 * kCopyChunkBytes + 17;
+  file("src/big.DB", std::string(size, 'b'));
+  struct Case {
+    const char* what;
+    std::function<bool()> copy;
+    std::string folder;  // where the copy is written
+  } cases[] = {
+      {"copyFile", [&] { return copyFile(dir_.file("src/big.DB"), dir_.file("file/big.DB"), "C::m"); }, dir_.file("file")},
+      {"copyDir", [&] { return copyDir(dir_.file("src"), dir_.file("dir/src"), "C::m"); }, dir_.file("dir")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The bytes written so far, seen from inside the pump.
+    std::vector<std::uintmax_t> written;
+    plat::setMessagePump([&] {
+      std::uintmax_t bytes = 0;
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(os(c.folder), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec)) bytes += it->file_size(ec);
+      written.push_back(bytes);
+    });
+    const bool copied = c.copy();
+    plat::setMessagePump({});
+    EXPECT_TRUE(copied);
+    ASSERT_GE(written.size(), 6u);
+    EXPECT_GT(written.front(), 0u);
+    EXPECT_LT(written.front(), size);
+    EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
+  }
+  EXPECT_TRUE(box_->shown().empty());
 }
 
 // The old destination must survive a copy that breaks off, and a copy onto
