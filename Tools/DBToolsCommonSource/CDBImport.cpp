@@ -267,6 +267,7 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
   CDBFileList& files = *manager->getFileList();
   CDBInstallLog log(folder);
   log.load();
+  bool installedAny = false;
 
   for (int i = 0; i < list.count(); ++i) {
     plat::processMessages();
@@ -354,6 +355,7 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
       }
     }
     if (ok) {
+      installedAny = true;
       markInstalled(list, i);
       plat::processMessages();
     } else if (skipped) {
@@ -366,11 +368,14 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
 
   // Each import has saved the log with its record already: this save only
   // repeats that (and drops lines that did not read), so one that fails
-  // here (a read-only installation) loses nothing and is no error.
-  try {
-    log.sort();
-    log.save();
-  } catch (const plat::EPlatformError&) {
+  // here (a read-only installation) loses nothing and is no error. A kind
+  // that installed nothing makes no log where there was none.
+  if (installedAny || fp::fileExists(log.getLogPath())) {
+    try {
+      log.sort();
+      log.save();
+    } catch (const plat::EPlatformError&) {
+    }
   }
   // Every import has listed its copy, with the date and size the file has:
   // the cache is written once for the kind, and the rescan below, the

@@ -154,8 +154,9 @@ bool CTextFileInstaller::copyFile() {
       return false;
     }
     install::WorkFolder work(folder);
-    if (!::copyFile(source_, work.newFile(), "")) {
-      fail("ファイルのコピーに失敗しました。;;コピー元ファイル名：" + source_ + "\r\nコピー先ファイル名：" + destination_);
+    if (int err = 0; !::copyFile(source_, work.newFile(), "", "", &err)) {
+      fail("ファイルのコピーに失敗しました。;;コピー元ファイル名：" + source_ + "\r\nコピー先ファイル名：" + destination_ +
+           (err ? "\r\n" + plat::systemErrorText(err) : std::string()));
       return false;
     }
     setOwnerWritable(work.newFile());
@@ -267,8 +268,9 @@ bool CTextFileInstaller::prepareSubDir(install::WorkFolder& work, SubDir& sub) {
   if (!fp::directoryExists(sub.source)) return true;
   const std::string parent = fp::parent(destination_);
   std::string destDir = fp::join(parent, name);
-  auto copyFailed = [&] {
-    fail("サブフォルダのコピーに失敗しました。;;コピー元フォルダ：" + sub.source + "\r\nコピー先フォルダ：" + destDir);
+  auto copyFailed = [&](int err = 0) {
+    fail("サブフォルダのコピーに失敗しました。;;コピー元フォルダ：" + sub.source + "\r\nコピー先フォルダ：" + destDir +
+         (err ? "\r\n" + plat::systemErrorText(err) : std::string()));
     return false;
   };
   const bool exists = install::present(destDir);
@@ -286,7 +288,7 @@ bool CTextFileInstaller::prepareSubDir(install::WorkFolder& work, SubDir& sub) {
     fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + destDir);
     return false;
   }
-  if (!copyDir(sub.source, work.newDir(), "")) return copyFailed();
+  if (int err = 0; !copyDir(sub.source, work.newDir(), "", &err)) return copyFailed(err);
   install::reachStep("file.dir-copied");
   sub.name = name;
   sub.replaces = exists && mode_ != kNewName;

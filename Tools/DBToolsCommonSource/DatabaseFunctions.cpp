@@ -174,8 +174,11 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   if ((fp::fileExists(destination) || fp::directoryExists(destination)) && destination != replacing)
     throw plat::EInOutError("コピー先に同名のファイルがあります。データベースのコピーに失敗しました。" +
                             copyTexts(source, destination));
-  if (!copyFile(source, work.newFile(), "DatabaseFunctions::importDatabase", destination))
-    throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination));
+  // No box of the copy's own: the one failure of the item names the
+  // system's reason (a full disk) once.
+  if (int err = 0; !copyFile(source, work.newFile(), "", destination, &err))
+    throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination) +
+                            (err ? "\r\n" + plat::systemErrorText(err) : std::string()));
   install::reachStep("db.copied");
   setOwnerWritable(work.newFile());
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
@@ -456,18 +457,12 @@ TEST_F(DatabaseInstall, CopyThatBreaksOffKeepsTheInstalledDatabase) {
   loadKit();
   install(2);
   EXPECT_EQ(errors_.lines(), std::vector<std::string>{"≪エラー≫　broken.NSD"});
-  ASSERT_EQ(box_->shown().size(), 2u);
-  // The file helper's box names the kit file and the installed name, never
-  // the temporary one the copy is made under.
-  EXPECT_EQ(box_->shown()[0].caption, "DatabaseFunctions::importDatabase->copyFile");
-  EXPECT_EQ(box_->shown()[0].text, kitPath + " から\r\n" + installed + " への\r\nコピーに失敗しました。");
-  EXPECT_EQ(box_->shown().back().text.rfind("データベースのコピーに失敗しました。", 0), 0u) << box_->shown().back().text;
-  // The copy's own box names the kit file and the final destination; the
-  // work name never reaches a text.
-  ASSERT_EQ(box_->shown().size(), 2u);
-  EXPECT_EQ(box_->shown()[0].caption, "DatabaseFunctions::importDatabase->copyFile");
-  EXPECT_EQ(box_->shown()[0].text, kitPath + " から\r\n" + installed + " への\r\nコピーに失敗しました。");
-  for (const auto& shown : box_->shown()) EXPECT_EQ(shown.text.find(".vtinst"), std::string::npos) << shown.text;
+  // One box for the item: it names the kit file, the installed name (never
+  // the temporary one the copy is made under) and the system's reason.
+  ASSERT_EQ(box_->shown().size(), 1u);
+  EXPECT_EQ(box_->shown()[0].text, "データベースのコピーに失敗しました。\r\nコピー元：" + kitPath + "\r\nコピー先：" +
+                                       installed + "\r\n" + plat::systemErrorText(EIO));
+  EXPECT_EQ(box_->shown()[0].text.find(".vtinst"), std::string::npos) << box_->shown()[0].text;
   EXPECT_EQ(sys(installed, "ProductID"), db.productID);
   EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Chache.nch", "Installed.Log", fp::fileName(installed)}));
   EXPECT_TRUE(installertest::trashedNames().empty());
@@ -490,7 +485,7 @@ TEST_F(DatabaseInstall, AKitFileThatIsNoDatabaseFailsUnderTheInstalledName) {
   EXPECT_NE(reason.find(destination), std::string::npos) << reason;
   for (std::size_t at = reason.find(folder); at != std::string::npos; at = reason.find(folder, at + 1))
     EXPECT_EQ(reason.compare(at, destination.size(), destination), 0) << reason;
-  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
+  EXPECT_TRUE(folderNames(kindFolder()).empty());
 }
 
 TEST_F(DatabaseInstall, LoginFailureOfTheCopyIsAnErrorAndTheCopyIsRemoved) {
@@ -503,7 +498,7 @@ TEST_F(DatabaseInstall, LoginFailureOfTheCopyIsAnErrorAndTheCopyIsRemoved) {
   ASSERT_EQ(errors_.count(), 1);
   EXPECT_EQ(reasons_.count(), 1);
   EXPECT_NE(reasons_.at(0).find("< 場所 >\r\nCDBConnecter::login"), std::string::npos) << reasons_.at(0);
-  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
+  EXPECT_TRUE(folderNames(kindFolder()).empty());
 }
 
 // The engine's text about a kit file that is no database names the place
@@ -525,7 +520,7 @@ TEST_F(DatabaseInstall, EngineFailureNamesTheDestinationNotTheWorkFolder) {
   EXPECT_EQ(reasons_.at(0).find(".vtinst"), std::string::npos) << reasons_.at(0);
   EXPECT_NE(reasons_.at(0).find(fp::join(kindFolder(), db.name + ".NSD")), std::string::npos)
       << reasons_.at(0);
-  EXPECT_EQ(folderNames(kindFolder()), (std::vector<std::string>{"Installed.Log"}));
+  EXPECT_TRUE(folderNames(kindFolder()).empty());
 }
 
 // The failure text names the cause that happened: the system's reason for
@@ -569,6 +564,60 @@ TEST_F(DatabaseInstall, FailureTextNamesTheCauseThatHappened) {
       EXPECT_EQ(reason.find("同名"), std::string::npos);
     }
     EXPECT_TRUE(box_->shown().empty());
+  }
+}
+
+// A full disk names itself once per item: the copy's failure carries the
+// system's reason, in its one box or in the automatic mode's reason list,
+// and each kind folder stays as it was found, with no empty
+// "Installed.Log" made in it.
+TEST_F(DatabaseInstall, FullDiskNamesItsCauseOncePerItemAndLeavesTheFolders) {
+  struct FullDisk {
+    explicit FullDisk(const std::string& folder) { plat::setFullDiskFolderForTest(folder); }
+    ~FullDisk() { plat::setFullDiskFolderForTest(""); }
+  };
+  kitfixture::Database a;
+  a.productID = "F-A";
+  a.name = "基礎A";
+  kit_.addDatabase(a);
+  kitfixture::Database b;
+  b.productID = "F-B";
+  b.name = "基礎B";
+  kit_.addDatabase(b);
+  kitfixture::Database c;
+  c.kind = "Syokeihi";
+  c.productID = "F-C";
+  c.name = "諸経費C";
+  kit_.addDatabase(c);
+  const std::string reason = plat::systemErrorText(ENOSPC);
+  for (const bool autoMode : {false, true}) {
+    SCOPED_TRACE(autoMode ? "automatic mode" : "window");
+    installertest::resetProcessWide();
+    box_->clear();
+    errors_.clear();
+    reasons_.clear();
+    loadKit();
+    importer_.setAutoMode(autoMode);
+    {
+      FullDisk full(target_.folder());
+      install(0);
+    }
+    ASSERT_EQ(errors_.count(), 3);
+    const std::vector<std::string> texts =
+        autoMode ? reasons_.lines() : [&] {
+          std::vector<std::string> shown;
+          for (const auto& m : box_->shown()) shown.push_back(m.text);
+          return shown;
+        }();
+    ASSERT_EQ(texts.size(), 3u);
+    for (const std::string& text : texts) {
+      EXPECT_NE(text.find("データベースのコピーに失敗しました。"), std::string::npos) << text;
+      EXPECT_NE(text.find(reason), std::string::npos) << text;
+    }
+    if (autoMode) {
+      EXPECT_TRUE(box_->shown().empty());
+    }
+    for (const char* kind : {"KisoTanka", "Syokeihi"}) EXPECT_TRUE(folderNames(kindFolder(kind)).empty()) << kind;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include "platform/errors.h"
 #include "platform/eventloop.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 #include "tests/installer/installer_env.h"
 #include "tests/support/kit_fixture.h"
 #include "tests/support/test_env.h"
@@ -292,6 +294,33 @@ TEST_F(OtherFiles, FailedCopyKeepsTheInstalledFile) {
   EXPECT_EQ(errors_.count(), 1);
   EXPECT_EQ(vt_test::readFile(installed("a.txt")), "old");
   EXPECT_TRUE(installertest::trashedNames().empty());
+}
+
+// A full disk names itself in each item's reason; what was installed stays
+// and nothing new appears.
+TEST_F(OtherFiles, FullDiskNamesItsCauseAndKeepsTheInstalledFiles) {
+  struct FullDisk {
+    explicit FullDisk(const std::string& folder) { plat::setFullDiskFolderForTest(folder); }
+    ~FullDisk() { plat::setFullDiskFolderForTest(""); }
+  };
+  kitFile("a.txt", "new");
+  kitFile("b.ini", "[Info]\r\nProductID=P1\r\n");
+  placeInstalled("a.txt", "old", kKitTime - 100);
+  auto inst = makeInstaller(1);
+  {
+    FullDisk full(target_);
+    inst->installFiles();
+  }
+  ASSERT_EQ(errors_.count(), 2);
+  ASSERT_EQ(reasons_.count(), 2);
+  for (const std::string& reason : reasons_.lines()) {
+    EXPECT_EQ(reason.rfind("ファイルのコピーに失敗しました。;;", 0), 0u) << reason;
+    EXPECT_NE(reason.find("\r\n" + plat::systemErrorText(ENOSPC)), std::string::npos) << reason;
+  }
+  EXPECT_EQ(vt_test::readFile(installed("a.txt")), "old");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(fp::toOsPath(fp::join(target_, "Forms")))) ++entries;
+  EXPECT_EQ(entries, 1);
 }
 
 // ---- the list of installers ----
