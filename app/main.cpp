@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   }
   installQtServices(nullptr, box);
 
+  bool failureUntold = false;
   StartupHooks hooks;
   hooks.defaultTitle = fromQ(QApplication::applicationName());
   hooks.runMainWindow = [&] {
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
     setServicesMainWindow(&form);
     form.show();
     QApplication::exec();
+    failureUntold = form.controller().failureUntold();
     setServicesMainWindow(nullptr);
   };
-  return runStartup(hooks);
+  const int status = runStartup(hooks);
+  return failureUntold ? kExitFailureUntold : status;
 }

@@ -1,5 +1,6 @@
 #include "app/control/CMainController.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -424,7 +425,7 @@ void CMainController::runInstall(const std::string& target) {
     addFailure(log->getLogPath(), headline + ";;" + e.what());
     removeVersionMarker(target);
     if (options_.autoMode)
-      writeErrorList(target);
+      writeErrorList(target, log->getLogPath(), e.what());
     else
       plat::showMessage(kResultCaption, headline + "\r\n" + e.what(), plat::MsgIcon::Warning);
     cond_.showErrorPage();
@@ -472,12 +473,28 @@ void CMainController::addFailure(const std::string& entry, const std::string& re
   cond_.reasonList().add(reason);
 }
 
-void CMainController::writeErrorList(const std::string& target) {
+bool CMainController::writeErrorList(const std::string& target, const std::string& kitLog,
+                                     const std::string& kitLogFailure) {
   CTriskErrorManager errors(fp::includeTrailingDelimiter(target));
   errors.setSection(kit_.kitName.empty() ? fp::fileName(fp::excludeTrailingDelimiter(view_.resourcePath()))
                                          : kit_.kitName);
   errors.setKitName(options_.programFolder);
   errors.setErrorList(&cond_.errorList());
   errors.setReasonList(&cond_.reasonList());
-  errors.write();
+  if (errors.write()) return true;
+  // The notice program reads nothing else: the failure would pass unheard.
+  // One line tells whoever started us, and the process ends with a failure
+  // status.
+  failureUntold_ = true;
+  std::string line = "自動モードのインストールに失敗しましたが、エラーリスト " + errors.path() + " を書き込めません（" +
+                     errors.failure() + "）。";
+  if (!kitLog.empty()) {
+    std::string why = kitLogFailure;
+    if (why.rfind(kitLog + ": ", 0) == 0) why.erase(0, kitLog.size() + 2);
+    line += "更新キットの適用記録 " + kitLog + " も保存できません（" + why + "）。";
+  }
+  for (const char* lineBreak : {"\r\n", "\r", "\n"}) line = cp::replaceAll(line, lineBreak, " ");
+  std::fprintf(stderr, "Brellmark: %s\n", cp::toUtf8Lossy(line).c_str());
+  std::fflush(stderr);
+  return false;
 }

@@ -57,6 +57,11 @@ class CMainController {
   int fileRule() const { return fileRule_; }
   bool autoMode() const { return options_.autoMode; }
   bool activated() const { return activated_; }
+  // Automatic mode: a failure that neither the error list nor the kit log
+  // could tell the notice program (both unwritable); a line on standard
+  // error has named what could not be written. The process then ends with
+  // a failure status.
+  bool failureUntold() const { return failureUntold_; }
   const KitIdentity& kit() const { return kit_; }
 
  private:
@@ -87,7 +92,10 @@ class CMainController {
   void runInstall(const std::string& target);
   void recordAutoFailure(const std::string& entry, const std::string& reason, const std::string& target);
   void addFailure(const std::string& entry, const std::string& reason);
-  void writeErrorList(const std::string& target);
+  // False when it cannot be written. kitLog names the kit log, and
+  // kitLogFailure why, when that could not be saved either.
+  bool writeErrorList(const std::string& target, const std::string& kitLog = "",
+                      const std::string& kitLogFailure = "");
 
   IMainView& view_;
   IConditionsView& cond_;
@@ -101,6 +109,7 @@ class CMainController {
   bool activating_ = false;
   bool working_ = false;
   bool closeAsked_ = false;  // during work
+  bool failureUntold_ = false;
   KitIdentity kit_;
   std::size_t boxMark_ = 0;  // the automatic mode's box texts before this run
 };

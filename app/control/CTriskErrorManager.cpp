@@ -3,9 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "foundation/CIniFile.h"
 #include "platform/cp932.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 
 namespace cp = plat::cp932;
 namespace fp = plat::path;
@@ -62,11 +66,20 @@ std::string CTriskErrorManager::escapeSection(const std::string& text) {
 }
 
 bool CTriskErrorManager::write() {
-  if (section_.empty() || kitName_.empty() || !errors_ || !reasons_) return false;
+  failure_.clear();
+  if (section_.empty() || kitName_.empty() || !errors_ || !reasons_) {
+    failure_ = "no kit name or list";
+    return false;
+  }
   try {
     if (!fp::fileExists(path_)) {
-      const int fd = ::open(fp::toOsPath(path_).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-      if (fd < 0) return false;
+      const auto os = fp::toOsPath(path_);
+      int err = plat::refusedChange(os);
+      const int fd = err ? -1 : ::open(os.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+      if (fd < 0) {
+        failure_ = plat::systemErrorText(err ? err : errno);
+        return false;
+      }
       ::close(fd);
     }
     CIniFile ini(path_);
@@ -80,7 +93,12 @@ bool CTriskErrorManager::write() {
     }
     ini.save();
     return true;
+  } catch (const std::exception& e) {
+    // The file layer's texts begin with the path, which the caller names.
+    failure_ = plat::exceptionMessage(e);
+    if (failure_.rfind(path_ + ": ", 0) == 0) failure_.erase(0, path_.size() + 2);
   } catch (...) {
-    return false;
+    failure_ = "unknown failure";
   }
+  return false;
 }

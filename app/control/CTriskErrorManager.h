@@ -19,8 +19,10 @@ class CTriskErrorManager {
   void setErrorList(const DBTools::ITextList* list) { errors_ = list; }
   void setReasonList(const DBTools::ITextList* list) { reasons_ = list; }
 
-  // Replaces the kit's section; false (silently) on any failure.
+  // Replaces the kit's section; false (silently) on any failure, whose
+  // reason (the system's text, without the path) failure() then gives.
   bool write();
+  const std::string& failure() const { return failure_; }
 
   // "&" -> "&and", then every line break (CR LF, a lone CR, a lone LF) ->
   // "&crlf": one entry stays one line.
@@ -37,6 +39,7 @@ class CTriskErrorManager {
   std::string path_;
   std::string section_;
   std::string kitName_;
+  std::string failure_;
   const DBTools::ITextList* errors_ = nullptr;
   const DBTools::ITextList* reasons_ = nullptr;
 };

@@ -48,3 +48,8 @@ struct StartupHooks {
 // The whole start-up; the process exit status (1 after a normal run, 0 when
 // it stopped early or the outermost handler caught something).
 int runStartup(const StartupHooks& hooks);
+
+// The exit status of a run whose automatic-mode failure reached neither the
+// error list nor the kit log (CMainController::failureUntold), in place of
+// runStartup's 1: the notice program's only other sign.
+inline constexpr int kExitFailureUntold = 3;

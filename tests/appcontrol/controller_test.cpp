@@ -11,10 +11,12 @@
 #include "app/control/CVantrelExePathManager.h"
 #include "foundation/CIniFile.h"
 #include "platform/drives.h"
+#include "platform/cp932.h"
 #include "platform/errors.h"
 #include "platform/folderlock.h"
 #include "platform/msgbox.h"
 #include "platform/program.h"
+#include "platform/readonly.h"
 #include "platform/stringlist.h"
 #include "tests/appcontrol/fakes.h"
 #include "tests/support/test_env.h"
@@ -304,6 +306,64 @@ TEST_F(Controller, FailuresRemoveTheVersionMarkerAndReport) {
   EXPECT_FALSE(std::filesystem::exists(root.file("inst/dravolin/morvelin_version/V0123456789")));
   EXPECT_FALSE(std::filesystem::exists(target + "/Brellmark.Log"));
   EXPECT_FALSE(std::filesystem::exists(root.file("inst/dravolin/TriskErrorList.ini")));
+}
+
+// Automatic mode: the notice program reads only the error list and the kit
+// log. When neither can be written the failure is still told: a line on
+// standard error names what could not be written (and why), the controller
+// reports it for the exit status, and the version marker still goes.
+TEST_F(Controller, AutomaticModeFailureThatNoFileCanTellIsNeverSilent) {
+  struct ReadOnly {
+    explicit ReadOnly(const std::vector<std::string>& paths) {
+      for (const auto& p : paths) plat::addReadOnlyFolderForTest(p);
+    }
+    ~ReadOnly() { plat::setReadOnlyFolderForTest(""); }
+  };
+  struct Case {
+    const char* what;
+    bool itemFails;  // else everything installs and only the kit log fails
+  } cases[] = {{"only the kit log fails", false}, {"an item fails", true}};
+  const std::string errorList = root.file("inst/dravolin/TriskErrorList.ini");
+  const std::string marker = root.file("inst/dravolin/morvelin_version/V0123456789");
+  std::filesystem::create_directories(CVantrelExePathManager::folder());
+  vt_test::writeFile(CVantrelExePathManager::folder() + "DBInstallPath.txt", "\"" + target + "\"\r\n");
+  DBTools::CCheckList markerList;
+  markerList.add("V0123456789");
+  core.groups = {{"TriskVersion", &markerList}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CInstallerKitLog::resetInstanceForTest();
+    vt_test::writeFile(marker, "");
+    cond.kinds[Tankahyou].clear();
+    kitDatabase(Tankahyou, "t.NST");
+    core.outcome["Tankahyou"] = c.itemFails ? "error" : "ok";
+    auto c1 = make(true, std::make_shared<AutoModeMessageBox>());
+    testing::internal::CaptureStderr();
+    {
+      ReadOnly readOnly({target, errorList});
+      c1->formActivate();
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(box->shown().empty());
+    EXPECT_TRUE(c1->failureUntold());
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.rfind("Brellmark: ", 0), 0u) << err;
+    EXPECT_NE(err.find(plat::cp932::toUtf8(errorList)), std::string::npos) << err;
+    EXPECT_NE(err.find(plat::cp932::toUtf8(plat::systemErrorText(EROFS))), std::string::npos) << err;
+    EXPECT_EQ(err.find(plat::cp932::toUtf8(target + "/Brellmark.Log")) != std::string::npos, !c.itemFails) << err;
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    EXPECT_FALSE(std::filesystem::exists(errorList));
+    EXPECT_FALSE(std::filesystem::exists(target + "/Brellmark.Log"));
+  }
+  // Once the error list can be written again, nothing goes to standard
+  // error and nothing is reported untold.
+  CInstallerKitLog::resetInstanceForTest();
+  auto told = make(true, std::make_shared<AutoModeMessageBox>());
+  testing::internal::CaptureStderr();
+  told->formActivate();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(told->failureUntold());
+  EXPECT_TRUE(std::filesystem::exists(errorList));
 }
 
 TEST_F(Controller, AutomaticModeShowsNothingAndWritesTheErrorList) {

@@ -128,6 +128,33 @@ void AutoMode::expectInstalledWithoutABox() {
   EXPECT_TRUE(errors.sectionNames().empty());
 }
 
+// A failure that neither the kit log nor the error list can tell (both
+// names taken by folders, which no write replaces, whoever runs the test)
+// is not silent: one line on standard error names them, the exit status
+// says failure, and the version marker still goes.
+TEST_F(AutoMode, AFailureNoFileCanTellEndsWithAFailureStatus) {
+  kitfixture::Kit kit(world.kitFolder());
+  kit.addOtherFile("TriskVersion", "VT20260401A", "version marker\r\n");
+  kitfixture::writeSettings(world.settingsFile(), {"DefaultVantrelV2Path=" + target},
+                            {{"Name=Forms", "Caption=様式", "ResourceDir=Forms"},
+                             {"Name=TriskVersion", "Caption=バージョン", "ResourceDir=TriskVersion"}});
+  const std::string marker = root.file("dravolin/morvelin_version/VT20260401A");
+  fs::create_directories(root.file("dravolin/morvelin_version"));
+  vt_test::writeFile(marker, "");
+  fs::create_directories(target + "/Brellmark.Log");
+  fs::create_directories(world.errorList());
+  plat::NamedMutex notice("MorvelinAutoNotice");
+  ASSERT_TRUE(notice.owned());
+  std::string err;
+  EXPECT_EQ(runTool(err), 3) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("Brellmark: ", 0), 0u) << err;
+  EXPECT_NE(err.find(plat::cp932::toUtf8(world.errorList())), std::string::npos) << err;
+  EXPECT_NE(err.find(plat::cp932::toUtf8(target + "/Brellmark.Log")), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(marker));
+  EXPECT_TRUE(fs::exists(target + "/Forms/form.ini"));
+}
+
 TEST_F(AutoMode, ASecondStartWhileTheFirstRunsEnds) {
   plat::NamedMutex notice("MorvelinAutoNotice");
   plat::NamedMutex first("PelmoraVantrel");
