@@ -23,11 +23,15 @@ void forget(TBusyDialogForm* form) {
 
 }  // namespace
 
-// No close button is asked for; a window manager that draws one anyway only
-// sends a close request, which closeEvent refuses.
+// Neither minimise nor maximise is asked for: minimised, the only sign of
+// progress would hide while the main window stays disabled. On X11 a window
+// that names no button at all leaves its decorations to the window
+// manager's default, minimise and maximise among them (Qt then writes no
+// decorations into the Motif hints); naming the close button alone makes
+// the hints list them: title, border and close. Its close request is
+// refused by closeEvent, as a window manager's own would be.
 TBusyDialogForm::TBusyDialogForm(QWidget* owner, QWidget* mainWindow)
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint |
-                           Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(nullptr, kWindowFlags),
       owner_(owner),
       mainWindow_(mainWindow) {
   setObjectName("BusyDialogForm");

@@ -2,7 +2,8 @@
 // The stay-on-top progress dialog: one line of text with a turning glyph.
 // While it exists it disables its owner and shows the wait cursor. Only its
 // creator ends it (by freeing it when the work is over): a close request,
-// the window's close button or Escape does nothing.
+// the window's close button or Escape does nothing; it cannot be minimised
+// or maximised.
 #include <QDialog>
 #include <QLabel>
 #include <QPointer>
@@ -11,6 +12,11 @@
 
 class TBusyDialogForm : public QDialog {
  public:
+  // A title, a close button (refused) and nothing else: no minimise or
+  // maximise button.
+  static constexpr Qt::WindowFlags kWindowFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                  Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                                                  Qt::MSWindowsFixedSizeDialogHint;
   // owner: the window to lock, or none.
   explicit TBusyDialogForm(QWidget* owner, QWidget* mainWindow);
   ~TBusyDialogForm() override;

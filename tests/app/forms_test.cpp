@@ -432,7 +432,6 @@ TEST_F(Forms, BusyDialogCannotBeClosedAndShowsItsWholeText) {
     TBusyDialogForm busy(&owner, &owner);
     busy.show();
     QApplication::processEvents();
-    EXPECT_FALSE(busy.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(busy.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(busy.close());
     QTest::keyClick(&busy, Qt::Key_Escape);
@@ -461,6 +460,32 @@ TEST_F(Forms, BusyDialogCannotBeClosedAndShowsItsWholeText) {
   }
   EXPECT_TRUE(owner.isEnabled());
   EXPECT_EQ(TBusyDialogForm::topmost(), nullptr);
+}
+
+// The busy dialog asks the window manager for neither a minimise nor a
+// maximise button: minimised, the only sign of progress would hide while
+// the main window stays disabled. On X11 a window that names no button at
+// all gets the window manager's default decorations (Qt writes none into
+// its Motif hints), so it names one: the close button, whose request it
+// refuses.
+TEST_F(Forms, BusyDialogAsksForNeitherMinimiseNorMaximise) {
+  QWidget owner;
+  owner.resize(600, 400);
+  owner.show();
+  TBusyDialogForm busy(&owner, &owner);
+  busy.show();
+  QApplication::processEvents();
+  ASSERT_NE(busy.windowHandle(), nullptr);
+  for (const Qt::WindowFlags flags : {busy.windowFlags(), busy.windowHandle()->flags()}) {
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowFullscreenButtonHint);
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+  }
+  EXPECT_FALSE(busy.close());
+  EXPECT_TRUE(busy.isVisible());
 }
 
 // A box shown during work belongs to the busy dialog: above it (a transient

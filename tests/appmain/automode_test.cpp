@@ -147,10 +147,16 @@ TEST_F(AutoMode, AFailureNoFileCanTellEndsWithAFailureStatus) {
   ASSERT_TRUE(notice.owned());
   std::string err;
   EXPECT_EQ(runTool(err), 3) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_EQ(err.rfind("Brellmark: ", 0), 0u) << err;
-  EXPECT_NE(err.find(plat::cp932::toUtf8(world.errorList())), std::string::npos) << err;
-  EXPECT_NE(err.find(plat::cp932::toUtf8(target + "/Brellmark.Log")), std::string::npos) << err;
+  // Ours among the lines the platform may write.
+  std::vector<std::string> ours;
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size());
+    if (err.compare(at, 11, "Brellmark: ") == 0) ours.push_back(err.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(ours.size(), 1u) << err;
+  EXPECT_NE(ours[0].find(plat::cp932::toUtf8(world.errorList())), std::string::npos) << err;
+  EXPECT_NE(ours[0].find(plat::cp932::toUtf8(target + "/Brellmark.Log")), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_TRUE(fs::exists(target + "/Forms/form.ini"));
 }
