@@ -87,12 +87,30 @@ int writeAll(int fd, const fs::path& dst, const char* data, std::size_t size) {
   return 0;
 }
 
+// A file of more than one chunk goes to the disk while it is copied: each
+// chunk is started on its way and the one before it waited for, so no more
+// than two chunks are ever dirty. A later fsync (the one before a copied
+// database's plan) then ends soon instead of holding the window for the
+// whole file on a slow disk, and a disk that fills only at write-back
+// fails the copy here. Best effort elsewhere: a filesystem without it
+// returns another error, left to the fsync.
+int pushChunk(int fd, off_t start, off_t length) {
+  ::sync_file_range(fd, start, length, SYNC_FILE_RANGE_WRITE);
+  if (start < length) return 0;
+  const off_t previous = start - length;
+  if (::sync_file_range(fd, previous, length,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) == 0)
+    return 0;
+  return errno == EIO || errno == ENOSPC || errno == EDQUOT ? errno : 0;
+}
+
 // Copies the bytes of `in` into the new file `out` (at `dst`), then gives it
 // the source's permission bits and times. The user interface's pending
 // events run after each chunk: a large database on a slow disk never leaves
 // the windows unanswered for long.
 int copyData(int in, int out, const fs::path& dst, const struct stat& st) {
   std::vector<char> buf(kCopyChunkBytes);
+  off_t written = 0;
   for (;;) {
     ssize_t n = ::read(in, buf.data(), buf.size());
     if (n < 0) {
@@ -101,8 +119,15 @@ int copyData(int in, int out, const fs::path& dst, const struct stat& st) {
     }
     if (n == 0) break;
     if (const int err = writeAll(out, dst, buf.data(), static_cast<std::size_t>(n))) return err;
+    if (written > 0 || static_cast<std::size_t>(n) == buf.size())
+      if (const int err = pushChunk(out, written, static_cast<off_t>(buf.size()))) return err;
+    written += n;
     plat::processMessages();
   }
+  if (written > static_cast<off_t>(buf.size()) &&
+      ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+      (errno == EIO || errno == ENOSPC || errno == EDQUOT))
+    return errno;
   if (::fchmod(out, st.st_mode & 0777) != 0) return errno;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   return ::futimens(out, times) == 0 ? 0 : errno;

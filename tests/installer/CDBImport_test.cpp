@@ -19,9 +19,11 @@
 #include "Src/DBModuleV2/CDBFileList.h"
 #include "Src/DBModuleV2/DBKinds.h"
 #include "foundation/CSysConfig.h"
+#include "foundation/FileUtils.h"
 #include "platform/cp932.h"
 #include "platform/datetime.h"
 #include "platform/errors.h"
+#include "platform/eventloop.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
@@ -619,6 +621,32 @@ TEST_F(DatabaseInstall, FullDiskNamesItsCauseOncePerItemAndLeavesTheFolders) {
     }
     for (const char* kind : {"KisoTanka", "Syokeihi"}) EXPECT_TRUE(folderNames(kindFolder(kind)).empty()) << kind;
   }
+}
+
+// A database copy keeps the window answering: the pending events run while
+// the kit file is copied into the work folder, not only between items.
+TEST_F(DatabaseInstall, PendingEventsRunWhileADatabaseIsCopied) {
+  kitfixture::Database db;
+  const std::string kitPath = kit_.addDatabase(db);
+  const std::uintmax_t size = fs::file_size(fp::toOsPath(kitPath));
+  ASSERT_GT(size, kCopyChunkBytes) << "a kit database of more than one chunk";
+  loadKit();
+  // The bytes of the copy under way, whenever the pump runs during one.
+  std::vector<std::uintmax_t> midCopy;
+  plat::setMessagePump([&] {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fp::toOsPath(kindFolder()), ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().native().rfind(kCopyWorkPrefix, 0) == 0) midCopy.push_back(it->file_size(ec));
+  });
+  install(0);
+  plat::setMessagePump({});
+  EXPECT_TRUE(errors_.lines().empty());
+  EXPECT_EQ(lists_[0].state(0), CheckState::Grayed);
+  // After each chunk, the last one's too: at least once with the copy half
+  // made.
+  ASSERT_GE(midCopy.size(), 2u);
+  EXPECT_GT(midCopy.front(), 0u);
+  EXPECT_LT(midCopy.front(), size);
 }
 
 // A log that cannot be saved after the copy took its place: the item is an
