@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
+#include "platform/stringlist.h"
 
 namespace cp = plat::cp932;
 
@@ -113,16 +114,9 @@ std::string CIniFile::toText() const {
   return out;
 }
 
-void CIniFile::save() const {
-  const std::string bytes = toText();
-  if (const int refused = plat::refusedChange(plat::path::toOsPath(path_)))
-    throw plat::EInOutError(path_ + ": " + plat::systemErrorText(refused));
-  std::ofstream f(plat::path::toOsPath(path_), std::ios::binary | std::ios::trunc);
-  if (!f) throw plat::EInOutError(path_ + ": " + plat::systemErrorText(errno));
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  f.close();
-  if (!f) throw plat::EInOutError(path_ + ": " + plat::systemErrorText(errno));
-}
+// Through the platform's save: a temporary beside the file takes its place
+// in one rename, so a kill or a full disk never leaves half a file.
+void CIniFile::save() const { plat::saveTextToFile(path_, toText()); }
 
 std::string CIniFile::readString(std::string_view section, std::string_view key) const {
   const Section* s = findSection(section);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/readonly.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -113,4 +115,23 @@ TEST(CIniFile, FileRoundTripMissingFileAndUnreadablePath) {
   CIniFile nowhere(dir.file("no/such/folder/x.ini"));
   nowhere.writeString("a", "b", "c");
   EXPECT_THROW(nowhere.save(), plat::EInOutError);
+}
+
+// A save that cannot be written whole (here a full disk) leaves the file as
+// it was and no temporary beside it.
+TEST(CIniFile, FailedSaveKeepsTheOldFile) {
+  vt_test::TempDir dir;
+  CIniFile f(dir.file("Brellmark.ini"));
+  f.writeString("Search", "Folder", "old");
+  f.save();
+  const std::string before = vt_test::readFile(f.path());
+
+  f.writeString("Search", "Folder", "new");
+  plat::setFullDiskFolderForTest(dir.path());
+  EXPECT_THROW(f.save(), plat::EInOutError);
+  plat::setFullDiskFolderForTest("");
+  EXPECT_EQ(vt_test::readFile(f.path()), before);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
