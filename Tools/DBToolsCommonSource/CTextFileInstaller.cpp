@@ -176,6 +176,7 @@ bool CTextFileInstaller::copyFile() {
     placing.dirPlaced = "file.dir-placed";
     placing.renamed = "file.renamed";
     placing.trashed = "file.trashed";
+    placing.unparked = "file.unparked";
     const install::WorkFolder::Result placed = work.place(placing);
     const std::string destDir = sub.name.empty() ? std::string() : fp::join(folder, sub.name);
     const std::string copyFailed =

@@ -67,31 +67,50 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //   new     the item's new file, complete before anything else happens
 //   dir     the new copy of the sub-folder the item brings
 //   plan    what the commit puts in place (final name, placed sub-folder,
-//           the caller's record), written before the folder changes
+//           the caller's record) and the identity (device, inode) of new,
+//           written before the folder changes
 //   old/    installed items moved aside ("parked") under their own names
+//   logged  the caller's record has been saved
 // The order of one item; every instant between two steps is recoverable:
 //   1. new (and dir) made complete: copy, stamp or rewrite (the caller);
 //   2. plan written;
 //   3. an installed sub-folder parked, dir renamed to its final name;
-//   4. the installed file parked;
-//   5. new renamed to the final name: the commit, the only moment the
-//      final name changes;
-//   6. the parked items to the recycle bin, the caller's record saved (the
-//      install log), the work folder removed.
-// Steps 2 to 6 belong to WorkFolder::place alone, so no caller can run
+//   4. the commit, the only moment the final name changes:
+//      - replacing a file of the final name: new and that file exchanged in
+//        one step (renameat2 RENAME_EXCHANGE), so the name holds the old
+//        file or the new one at every instant; the old one, now in new, is
+//        then parked from the work folder;
+//      - replacing a file of another name: that file parked, then new
+//        renamed to the final name;
+//      - a file system that cannot exchange gets the second order for a
+//        file of the final name too: between its two renames the name is
+//        empty (until the next run's recovery, should a kill fall there);
+//      - an installed sub-folder is always parked before dir takes its
+//        name (step 3): its name is empty between the two renames;
+//   5. the parked items to the recycle bin, the caller's record saved (the
+//      install log) and marked, the work folder removed.
+// Steps 2 to 5 belong to WorkFolder::place alone, so no caller can run
 // them in another order.
-// A failure before step 5 rolls back. A recycle bin that refuses in step 6
-// before it has taken anything takes the commit back (new returns to the
-// work folder): the installed items stay and nothing is installed. Once it
-// has taken one item the commit stands (the new item is in place) and the
+// A failure before the commit rolls back. A recycle bin that refuses in
+// step 5 before it has taken anything takes the commit back (an exchange
+// is taken back in two steps: the replaced file into new, then exchanged
+// again): the installed items stay and nothing is installed. Once it has
+// taken one item the commit stands (the new item is in place) and the
 // items it refused stay parked for the next run's recovery: the folder
 // ends with the new item or the old one, never with neither.
 //
+// A work folder is known as committed by itself alone, never by the final
+// name (which later runs may have replaced or removed since): planned, and
+// new gone (renamed) or holding a file that is not the one the plan names
+// (exchanged). A committed work folder's parked items only ever go to the
+// recycle bin.
+//
 // Recovery (recoverFolder) of a work folder whose owner is gone (its lock
 // is free and its process ended, or it is this process's own):
-//   - committed (plan written, new gone, the final file there): the caller
-//     gets the plan to redo what follows the rename (the install log), the
-//     parked items go to the recycle bin;
+//   - committed: a replaced file still in new is parked; the caller gets
+//     the plan to redo what follows the commit (the install log) unless
+//     the record is marked saved, and the mark is set after it; the parked
+//     items go to the recycle bin;
 //   - otherwise rolled back: a placed sub-folder is taken back, each parked
 //     item returns under its name (to the recycle bin if that name has
 //     been taken since: nothing is ever deleted);
@@ -99,7 +118,13 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //   keeps its work folder for the next run.
 // Recovery may itself be cut off at any instant and run again, so each of
 // its steps, and the caller's redo of the record, must be idempotent: a
-// record is put (replacing one of its name), never appended.
+// record is put (replacing one of its name), never appended. The redo
+// runs at most once after it succeeded: a work folder can outlive runs (a
+// bin that refuses), and a later run may install that Name again, whose
+// newer record a second redo would replace. Until the mark is set no
+// later install of that Name is recorded: recovery runs before every
+// install into the folder, and a redo that fails (a log that cannot be
+// written) leaves the installs' own records unwritten as well.
 //
 // What it covers: the process killed at any instant, and any single step
 // refused (a full disk, a read-only folder, a bin that refuses). What it
@@ -116,7 +141,7 @@ class WorkFolder {
     std::string record;     // one line the caller redoes after a kill
   };
 
-  // Steps 2 to 6 as one caller asks for them.
+  // Steps 2 to 5 as one caller asks for them.
   struct Placing {
     Plan plan;
     bool replacesDir = false;   // an installed sub-folder plan.placedDir is parked
@@ -128,6 +153,8 @@ class WorkFolder {
     const char* fileParked = nullptr;
     const char* renamed = nullptr;
     const char* trashed = nullptr;
+    const char* unparked = nullptr;  // a swap being taken back: the replaced
+                                     // file back in new, not yet exchanged
     // The caller's record, run once the item is in place and the parked
     // items are dealt with; what it raises passes on, the work folder then
     // left committed for the next run's recovery to redo the record.
@@ -162,7 +189,7 @@ class WorkFolder {
   std::string newFile() const;
   std::string newDir() const;
 
-  // Steps 2 to 6 in order, once new (and dir) are complete. The plan that
+  // Steps 2 to 5 in order, once new (and dir) are complete. The plan that
   // cannot be written raises plat::EInOutError, nothing changed.
   Result place(const Placing& placing);
 
@@ -177,7 +204,8 @@ class WorkFolder {
   bool park(const std::string& name);
   bool placeDir();
   bool commit();
-  bool uncommit();
+  bool uncommit(const char* unparked);
+  void record(const Placing& placing);
   void close();
 
   std::string folder_;
@@ -185,6 +213,7 @@ class WorkFolder {
   plat::FolderLock lock_;
   Plan plan_;
   bool committed_ = false;
+  bool swapped_ = false;  // committed by an exchange with the replaced file
   bool closed_ = false;
 };
 
