@@ -174,6 +174,7 @@ bool CTextFileInstaller::copyFile() {
     if (replacing) placing.replacedFile = fp::fileName(destination_);
     placing.planned = "file.planned";
     placing.dirPlaced = "file.dir-placed";
+    placing.fileParked = "file.parked";
     placing.renamed = "file.renamed";
     placing.trashed = "file.trashed";
     placing.unparked = "file.unparked";

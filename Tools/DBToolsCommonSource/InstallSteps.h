@@ -19,6 +19,8 @@
 //             "file.dir-copied"  its sub-folder copied into the work folder
 //             "file.planned"     the commit's plan written
 //             "file.dir-placed"  the sub-folder under its final name
+//             "file.parked"      the installed file moved aside (as
+//                                "db.parked")
 //             "file.renamed"     the file under its final name (the commit)
 //             "file.unparked"    as "db.unparked", for the replaced file
 //             "file.trashed"     the items it replaced in the recycle bin

@@ -158,6 +158,8 @@ class Recovery : public testing::Test {
   }
   void TearDown() override {
     install::setStepHook(nullptr);
+    install::setSwapRefusedForTest(false);
+    plat::trash::setRefusalForTest({});
     installertest::resetProcessWide();
   }
 
@@ -224,12 +226,14 @@ struct Stop {
 struct KillCase {
   const char* name;
   std::vector<Stop> stops;
+  bool noExchange = false;  // a file system that cannot exchange two names
 };
 
 class KillPoints : public Recovery, public testing::WithParamInterface<KillCase> {};
 
 TEST_P(KillPoints, NextRunEndsAsAnUninterruptedRun) {
   const KillCase& c = GetParam();
+  install::setSwapRefusedForTest(c.noExchange);
   const std::string trial = dir_.file("trial");
   makeInstallation(trial);
   for (const Stop& stop : c.stops) {
@@ -249,35 +253,89 @@ TEST_P(KillPoints, NextRunEndsAsAnUninterruptedRun) {
 
 // In a run that installs everything, database steps count A (1), B (2),
 // D (3), S (4), parking only A (1) and D (2): A replaces a database of its
-// own Name, D one of another Name, B and S are new. File steps count f.ini
+// own Name (exchanged at its commit, parked after it), D one of another
+// Name (parked before its commit), B and S are new. File steps count f.ini
 // (1, a new sub-folder), g.ini (2, replacing a file and its sub-folder),
 // h.txt (3). Later runs count only what is left to do.
-INSTANTIATE_TEST_SUITE_P(
-    Steps, KillPoints,
-    testing::Values(
-        // A after its copy; B after its stamp; S after its plan; f.ini
-        // after its copy.
-        KillCase{"CopyStampPlan", {{"db.copied", 1}, {"db.stamped", 2}, {"db.planned", 3}, {"file.copied", 1}}},
-        // A parked (rolled back); B renamed (its log record from the
-        // plan); D, replacing another Name, before its log; f.ini's new
-        // sub-folder placed before the file.
-        KillCase{"ParkRenameBeforeLog",
-                 {{"db.parked", 1}, {"db.renamed", 2}, {"db.trashed", 1}, {"file.dir-placed", 1}}},
-        // D parked, then its rollback stopped half way; S renamed, then its
-        // finishing stopped after the log; g.ini renamed before its
-        // replaced file and sub-folder went to the recycle bin.
-        KillCase{"AgainWhileRecovering",
-                 {{"db.parked", 2}, {"recover.restored", 1}, {"db.renamed", 2}, {"recover.logged", 1}, {"file.renamed", 2}}},
-        // A after its log; B (new) before its log; g.ini's sub-folder copy
-        // cut off half way; g.ini after the recycle bin; h.txt after its plan.
-        KillCase{"LogsAndFiles",
-                 {{"db.logged", 1}, {"db.trashed", 1}, {"file.dir-copied", 2, true}, {"file.trashed", 1}, {"file.planned", 1}}},
-        // g.ini's replacing sub-folder placed, its file not; the run that
-        // rolls it back stopped after it; g.ini then renamed, the items it
-        // replaced still parked.
-        KillCase{"ReplacedSubFolderPlaced", {{"file.dir-placed", 2}, {"recover.settled", 1}, {"file.renamed", 1}}},
-        KillCase{"ThreeTimesAtOnePoint", {{"db.stamped", 2}, {"db.stamped", 1}, {"db.stamped", 1}}}),
-    [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+std::vector<KillCase> killCases() {
+  return {
+      // A after its copy; B after its stamp; S after its plan; f.ini
+      // after its copy.
+      KillCase{"CopyStampPlan", {{"db.copied", 1}, {"db.stamped", 2}, {"db.planned", 3}, {"file.copied", 1}}},
+      // A parked (after its exchange; without one, before its rename:
+      // rolled back); B renamed (its log record from the plan); D,
+      // replacing another Name, before its log; f.ini's new sub-folder
+      // placed before the file.
+      KillCase{"ParkRenameBeforeLog",
+               {{"db.parked", 1}, {"db.renamed", 2}, {"db.trashed", 1}, {"file.dir-placed", 1}}},
+      // D parked, then its rollback stopped half way; S renamed, then its
+      // finishing stopped after the log; g.ini renamed before its
+      // replaced file and sub-folder went to the recycle bin.
+      KillCase{"AgainWhileRecovering",
+               {{"db.parked", 2}, {"recover.restored", 1}, {"db.renamed", 2}, {"recover.logged", 1}, {"file.renamed", 2}}},
+      // A after its log; B (new) before its log; g.ini's sub-folder copy
+      // cut off half way; g.ini after the recycle bin; h.txt after its plan.
+      KillCase{"LogsAndFiles",
+               {{"db.logged", 1}, {"db.trashed", 1}, {"file.dir-copied", 2, true}, {"file.trashed", 1}, {"file.planned", 1}}},
+      // g.ini's replacing sub-folder placed, its file not; the run that
+      // rolls it back stopped after it; g.ini then renamed, the items it
+      // replaced still parked.
+      KillCase{"ReplacedSubFolderPlaced", {{"file.dir-placed", 2}, {"recover.settled", 1}, {"file.renamed", 1}}},
+      KillCase{"ThreeTimesAtOnePoint", {{"db.stamped", 2}, {"db.stamped", 1}, {"db.stamped", 1}}},
+      // A exchanged, the replaced A still in the work folder's new; then
+      // its recovery stopped after the record; g.ini's replaced file
+      // parked (after its exchange, or before its rename without one).
+      KillCase{"Exchanged", {{"db.renamed", 1}, {"recover.logged", 1}, {"file.parked", 1}}},
+  };
+}
+INSTANTIATE_TEST_SUITE_P(Steps, KillPoints, testing::ValuesIn(killCases()),
+                         [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+// The same where the file system cannot exchange: parked, then renamed.
+std::vector<KillCase> withoutExchange() {
+  std::vector<KillCase> cases = killCases();
+  for (KillCase& c : cases) c.noExchange = true;
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(StepsWithoutExchange, KillPoints, testing::ValuesIn(withoutExchange()),
+                         [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+// A bin that refuses the replaced item takes an exchange back in two
+// steps; a run stopped between them (the replaced item back in the work
+// folder, the new one still under the final name) is finished by the next
+// run, which the bin then takes.
+TEST_F(Recovery, ExchangeTakenBackHalfWayIsFinishedByTheNextRun) {
+  for (const char* refused : {"A.NSD", "g.ini"}) {
+    SCOPED_TRACE(refused);
+    installertest::emptyTrash();
+    const std::string trial = dir_.file(std::string("trial-") + refused);
+    makeInstallation(trial);
+    plat::trash::setRefusalForTest([&](std::string_view path) { return fp::fileName(std::string(path)) == refused; });
+    const std::string step = std::string(refused) == "A.NSD" ? "db.unparked" : "file.unparked";
+    ASSERT_TRUE(runStoppedAt(trial, step, 1)) << "the step was never reached";
+    plat::trash::setRefusalForTest({});
+    const std::string placed = std::string(refused) == "A.NSD" ? "Database/KisoTanka/A.NSD" : "Forms/g.ini";
+    EXPECT_TRUE(fp::fileExists(fp::join(trial, placed))) << "the final name stood empty";
+
+    Install install(shared_->data, shared_->kit);
+    ASSERT_FALSE(install.run(trial));
+    EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
+    const auto got = kitfixture::describeInstallation(trial);
+    EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
+    EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+  }
+}
+
+// At every step of a same-name replacement the final name holds the old
+// database or the new one, never nothing.
+TEST_F(Recovery, SameNameReplacementNeverLeavesTheNameEmpty) {
+  for (const char* step : {"db.planned", "db.renamed", "db.parked", "db.trashed", "db.logged"}) {
+    SCOPED_TRACE(step);
+    const std::string trial = dir_.file(std::string("trial-") + step);
+    makeInstallation(trial);
+    ASSERT_TRUE(runStoppedAt(trial, step, 1)) << "the step was never reached";
+    EXPECT_TRUE(fp::fileExists(fp::join(trial, "Database/KisoTanka/A.NSD")));
+  }
+}
 
 // Work of older versions and abandoned work folders go before the scan and
 // are never listed; a work folder of a live run elsewhere stays.
