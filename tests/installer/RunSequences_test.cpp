@@ -240,4 +240,375 @@ INSTANTIATE_TEST_SUITE_P(Exchange, ThreeRuns, testing::Values(true, false),
                            return std::string(info.param ? "Swapped" : "WithoutExchange");
                          });
 
+// ---- a random walk over runs ----
+
+int setting(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+// Build dates that sort as texts: month of 28 days from 2026/01/01.
+std::string dayText(int day) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", 2026 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
+  return buf;
+}
+
+struct WalkKind {
+  const char* name;
+  const char* extension;
+  const char* prefix;
+};
+constexpr WalkKind kWalkKinds[] = {{"KisoTanka", "NSD", "基礎"}, {"Syokeihi", "NSK", "諸経"}};
+constexpr int kIdsPerKind = 3;
+
+std::string idOf(int kind, int i) { return "W" + std::to_string(kind) + "-" + std::to_string(i); }
+// One Name per ProductID and build: a later build may come under another
+// Name (a replacement by ProductID), no two ProductIDs share a Name.
+std::string nameOf(int kind, int i, int day) {
+  static const char* const suffix[] = {"", "改", "新"};
+  return kWalkKinds[kind].prefix + std::to_string(i) + suffix[day % 3];
+}
+
+std::vector<std::string> stepNames() {
+  return {"db.copied",       "db.stamped",     "db.planned",      "db.parked",     "db.renamed",
+          "db.unparked",     "db.trashed",     "db.logged",       "file.copied",   "file.dir-copied",
+          "file.planned",    "file.dir-placed", "file.parked",    "file.renamed",  "file.unparked",
+          "file.trashed",    "recover.logged", "recover.restored", "recover.settled"};
+}
+
+// What one run meets.
+struct RunPlan {
+  std::vector<std::pair<int, kitfixture::Database>> databases;  // kind index, database
+  int formsDay = -1;        // the Forms pair the kit brings; -1: none
+  int stopAfter = 0;        // stopped at the n-th step reached, whatever it is
+  std::string stopStep;     // or at the stopHit-th time it reaches this one
+  int stopHit = 0;
+  int bin = 0;              // 0 takes all, 1 refuses binRefused, 2 refuses all
+  std::string binRefused;   // a file name
+  std::string readOnly;     // the folder read-only for the run, below the installation
+  bool noExchange = false;
+
+  std::string text() const {
+    std::string t = "kit {";
+    for (const auto& [k, d] : databases) t += " " + d.productID + ":" + utf8(d.name) + "@" + d.buildDate;
+    if (formsDay >= 0) t += " g.ini@" + std::to_string(formsDay);
+    t += " }";
+    if (stopAfter) t += "; stopped at step #" + std::to_string(stopAfter);
+    if (!stopStep.empty()) t += "; stopped at " + stopStep + " #" + std::to_string(stopHit);
+    if (bin == 1) t += "; the bin refuses " + utf8(binRefused);
+    if (bin == 2) t += "; the bin refuses all";
+    if (!readOnly.empty()) t += "; read-only " + utf8(readOnly);
+    if (noExchange) t += "; no exchange";
+    return t;
+  }
+};
+
+struct Described {
+  std::string productID, name, build;
+};
+
+class Walker {
+ public:
+  Walker(unsigned seed, int runs) : seed_(seed), runs_(runs), random_(seed) {}
+
+  // The whole walk; false at the first run after which an invariant fails
+  // (its failures recorded, the seed and the runs so far printed).
+  bool walk() {
+    kitfixture::writeToolData(data_);
+    kitfixture::Installation inst(installation_);
+    for (int k = 0; k < 2; ++k) {
+      kitfixture::Database d = db(kWalkKinds[k].name, idOf(k, 0), nameOf(k, 0, 0), dayText(0));
+      d.fileName.clear();
+      inst.addDatabase(d);
+      offered_[idOf(k, 0)].push_back(0);
+    }
+    fs::create_directories(fp::toOsPath(fp::join(installation_, "Forms/gparts")));
+    writeForms(fp::join(installation_, "Forms"), 0);
+    remember(true);
+    const bool trace = std::getenv("VT_RUN_WALK_TRACE") != nullptr;
+    for (int r = 0; r < runs_; ++r) {
+      const RunPlan plan = makePlan();
+      const Snapshot before = snapshot();
+      ToolRun run;
+      {
+        Switches switches;
+        const std::string kit = dir_.file("kit" + std::to_string(r));
+        kitfixture::Kit kitFolder(kit);
+        for (const auto& [k, d] : plan.databases) kitFolder.addDatabase(d);
+        if (plan.formsDay >= 0) {
+          const std::string forms = fp::join(kitFolder.otherDataFolder(), "Forms");
+          fs::create_directories(fp::toOsPath(fp::join(forms, "gparts")));
+          writeForms(forms, plan.formsDay);
+        }
+        arm(plan);
+        run.go(data_, kitFolder, installation_);
+        std::error_code ec;
+        fs::remove_all(fp::toOsPath(kit), ec);
+      }
+      trace_.push_back("run " + std::to_string(r) + ": " + plan.text() + (run.stopped ? " -> stopped" : " -> ended") +
+                       ", " + std::to_string(run.errors.count()) + " errors");
+      if (trace) std::printf("%s\n", trace_.back().c_str());
+      check(plan, run, before);
+      if (testing::Test::HasFailure()) {
+        std::string text = "VT_RUN_WALK_SEED=" + std::to_string(seed_) + " failed after run " + std::to_string(r) + ":\n";
+        for (const std::string& line : trace_) text += "  " + line + "\n";
+        for (int i = 0; i < run.reasons.count(); ++i) text += "  reason: " + utf8(run.reasons.at(i)) + "\n";
+        ADD_FAILURE() << text;
+        return false;
+      }
+      remember(!run.stopped);
+    }
+    return true;
+  }
+
+ private:
+  struct Snapshot {
+    std::map<std::string, Described> byID;  // visible databases by ProductID
+    int formsDay = -1;
+  };
+
+  static void writeForms(const std::string& folder, int day) {
+    const std::string ini = fp::join(folder, "g.ini");
+    vt_test::writeFile(ini, "[Info]\r\nSubDir=gparts\r\nv=" + std::to_string(day) + "\r\n");
+    vt_test::writeFile(fp::join(folder, "gparts/v.txt"), std::to_string(day));
+    vt_test::setFileTime(ini, kKitTime + day * 100LL);
+  }
+  int formsDay() const {
+    const std::string ini = fp::join(installation_, "Forms/g.ini");
+    if (!fp::fileExists(ini)) return -1;
+    const std::string text = vt_test::readFile(ini);
+    const std::size_t v = text.find("v=");
+    return v == std::string::npos ? -1 : std::atoi(text.c_str() + v + 2);
+  }
+
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  bool chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(random_) < p; }
+
+  RunPlan makePlan() {
+    RunPlan plan;
+    for (int k = 0; k < 2; ++k)
+      for (int i = 0; i < kIdsPerKind; ++i) {
+        if (!chance(0.5)) continue;
+        std::vector<int>& days = offered_[idOf(k, i)];
+        // A later build, or one offered before (equal or older than the
+        // installed one: skipped).
+        int day;
+        if (days.empty() || chance(0.6)) {
+          day = ++day_;
+          days.push_back(day);
+        } else {
+          day = days[static_cast<std::size_t>(pick(static_cast<int>(days.size())))];
+        }
+        kitfixture::Database d = db(kWalkKinds[k].name, idOf(k, i), nameOf(k, i, day), dayText(day));
+        plan.databases.emplace_back(k, d);
+      }
+    if (chance(0.5)) plan.formsDay = chance(0.7) ? ++day_ : pick(day_ + 1);
+    const double stop = std::uniform_real_distribution<double>(0.0, 1.0)(random_);
+    if (stop < 0.3) {
+      plan.stopAfter = 1 + pick(40);
+    } else if (stop < 0.5) {
+      const std::vector<std::string> steps = stepNames();
+      plan.stopStep = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+      plan.stopHit = 1 + pick(2);
+    }
+    const double bin = std::uniform_real_distribution<double>(0.0, 1.0)(random_);
+    if (bin < 0.12) {
+      plan.bin = 2;
+    } else if (bin < 0.3) {
+      std::vector<std::string> names{"g.ini", "gparts"};
+      for (const WalkKind& kind : kWalkKinds)
+        for (const std::string& f : filesOf(kind)) names.push_back(f);
+      plan.bin = 1;
+      plan.binRefused = names[static_cast<std::size_t>(pick(static_cast<int>(names.size())))];
+    }
+    const double ro = std::uniform_real_distribution<double>(0.0, 1.0)(random_);
+    if (ro < 0.06)
+      plan.readOnly = ".";
+    else if (ro < 0.16)
+      plan.readOnly = std::string("Database/") + kWalkKinds[pick(2)].name;
+    plan.noExchange = chance(0.2);
+    return plan;
+  }
+
+  void arm(const RunPlan& plan) {
+    install::setSwapRefusedForTest(plan.noExchange);
+    if (plan.bin == 2) plat::trash::setRefusalForTest([](std::string_view) { return true; });
+    if (plan.bin == 1)
+      plat::trash::setRefusalForTest(
+          [name = plan.binRefused](std::string_view path) { return fp::fileName(std::string(path)) == name; });
+    if (!plan.readOnly.empty())
+      plat::setReadOnlyFolderForTest(plan.readOnly == "." ? installation_ : fp::join(installation_, plan.readOnly));
+    if (plan.stopAfter || !plan.stopStep.empty())
+      install::setStepHook([plan, all = 0, hits = 0](const char* step) mutable {
+        if (plan.stopAfter && ++all == plan.stopAfter) throw install::Interrupted{};
+        if (plan.stopStep == step && ++hits == plan.stopHit) throw install::Interrupted{};
+      });
+  }
+
+  std::string kindFolder(const WalkKind& kind) const { return fp::join(installation_, "Database", kind.name); }
+
+  // The kind's database files by name (its own extension, not hidden).
+  std::vector<std::string> filesOf(const WalkKind& kind) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fp::toOsPath(kindFolder(kind)), ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = fp::fromOsPath(it->path().filename());
+      if (name[0] != '.' && fp::extension(name) == std::string(".") + kind.extension) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // A database's identity rows, read once per file (device, inode, time).
+  const Described& describe(const std::string& path) {
+    struct stat st {};
+    ::stat(fp::toOsPath(path).c_str(), &st);
+    const std::string key = std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+                            std::to_string(st.st_mtim.tv_nsec);
+    auto found = described_.find(key);
+    if (found != described_.end()) return found->second;
+    Described d;
+    d.productID = dbtest::scalar(path, "SELECT ProductID FROM SysInformation");
+    d.name = dbtest::scalar(path, "SELECT Name FROM SysInformation");
+    d.build = dbtest::scalar(path, "SELECT BuildDate FROM SysInformation");
+    return described_.emplace(key, d).first->second;
+  }
+
+  Snapshot snapshot() {
+    Snapshot s;
+    for (const WalkKind& kind : kWalkKinds)
+      for (const std::string& f : filesOf(kind)) {
+        const Described& d = describe(fp::join(kindFolder(kind), f));
+        s.byID[d.productID] = d;
+      }
+    s.formsDay = formsDay();
+    return s;
+  }
+
+  static ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    return ::lstat(fp::toOsPath(path).c_str(), &st) == 0 ? st.st_ino : 0;
+  }
+  static void inodesUnder(const std::string& folder, std::set<ino_t>& into) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fp::toOsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) == 0) into.insert(st.st_ino);
+    }
+  }
+
+  // Every item in place now is one that must never be lost. A placed
+  // sub-folder counts only after a run that ended (one placed before a
+  // commit that never came is rolled back).
+  void remember(bool ended) {
+    for (const WalkKind& kind : kWalkKinds)
+      for (const std::string& f : filesOf(kind)) seen_.insert(inodeOf(fp::join(kindFolder(kind), f)));
+    if (const ino_t ini = inodeOf(fp::join(installation_, "Forms/g.ini"))) seen_.insert(ini);
+    if (ended)
+      if (const ino_t dir = inodeOf(fp::join(installation_, "Forms/gparts"))) seen_.insert(dir);
+  }
+
+  void check(const RunPlan& plan, const ToolRun& run, const Snapshot& before) {
+    const bool ended = !run.stopped;
+    const bool clean = ended && plan.bin == 0 && plan.readOnly.empty();
+    // Each ProductID at most once in a kind folder; a file carries its Name.
+    std::map<std::string, Described> byID;
+    for (const WalkKind& kind : kWalkKinds) {
+      std::set<std::string> ids;
+      for (const std::string& f : filesOf(kind)) {
+        const Described& d = describe(fp::join(kindFolder(kind), f));
+        EXPECT_TRUE(ids.insert(d.productID).second) << "two databases of " << d.productID << " in " << kind.name;
+        EXPECT_EQ(f, d.name + "." + kind.extension);
+        byID[d.productID] = d;
+      }
+      // One log record per installed file, describing it.
+      const bool readOnly = plan.readOnly == "." || plan.readOnly == std::string("Database/") + kind.name;
+      if (!ended || readOnly) continue;
+      std::vector<VantrelDBModuleV2::CDBInstallLog::ST_LogData> records;
+      for (const std::string& line : logLines(kindFolder(kind)))
+        records.push_back(VantrelDBModuleV2::CDBInstallLog::convToStruct(line));
+      for (const std::string& f : filesOf(kind)) {
+        const Described& d = describe(fp::join(kindFolder(kind), f));
+        int count = 0;
+        for (const auto& r : records)
+          if (r.name == d.name) {
+            ++count;
+            EXPECT_EQ(r.productID, d.productID) << utf8(d.name);
+            EXPECT_EQ(r.buildDate, d.build) << utf8(d.name);
+          }
+        EXPECT_EQ(count, 1) << "records of " << utf8(d.name) << " in " << kind.name;
+      }
+    }
+    // Nothing that was ever in place is lost: it is in the installation
+    // (in place or in a work folder) or in the bin.
+    std::set<ino_t> now;
+    inodesUnder(installation_, now);
+    inodesUnder(fs::path(installertest::trashFiles()).string(), now);
+    for (const ino_t i : seen_) EXPECT_TRUE(now.count(i)) << "an installed item (inode " << i << ") is gone";
+    // The Forms pair: never older, and after a run that ended, its file and
+    // sub-folder of one version.
+    const int forms = formsDay();
+    EXPECT_GE(forms, before.formsDay);
+    if (ended) {
+      EXPECT_EQ(vt_test::readFile(fp::join(installation_, "Forms/gparts/v.txt")), std::to_string(forms));
+    }
+    // A run with nothing in its way installs the kit and leaves no work.
+    if (!clean) return;
+    EXPECT_EQ(run.errors.count(), 0) << run.firstReason();
+    EXPECT_EQ(workFolders(installation_), std::vector<std::string>{});
+    for (const auto& [k, d] : plan.databases) {
+      const auto placed = byID.find(d.productID);
+      ASSERT_NE(placed, byID.end()) << d.productID << " is not installed";
+      EXPECT_GE(placed->second.build, d.buildDate) << d.productID;
+      const auto was = before.byID.find(d.productID);
+      if (was == before.byID.end() || was->second.build < d.buildDate) {
+        EXPECT_EQ(placed->second.build, d.buildDate) << d.productID;
+        EXPECT_EQ(placed->second.name, d.name) << d.productID;
+      }
+    }
+    if (plan.formsDay >= 0) {
+      EXPECT_GE(forms, plan.formsDay);
+    }
+  }
+
+  unsigned seed_;
+  int runs_;
+  std::mt19937 random_;
+  vt_test::TempDir dir_;
+  std::string data_ = dir_.file("Tool/Data");
+  std::string installation_ = dir_.file("Vantrel");
+  int day_ = 0;
+  std::map<std::string, std::vector<int>> offered_;
+  std::set<ino_t> seen_;
+  std::map<std::string, Described> described_;
+  std::vector<std::string> trace_;
+};
+
+// Each case walks its own seeds; the cases spread over the program's shards.
+class RunWalk : public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { installertest::emptyTrash(); }
+  void TearDown() override { installertest::emptyTrash(); }
+  plat::ScopedRecordingMessageBox box_;
+};
+
+TEST_P(RunWalk, EveryRunKeepsTheInstallationWhole) {
+  const int runs = setting("VT_RUN_WALK_RUNS", 10);
+  if (const char* one = std::getenv("VT_RUN_WALK_SEED")) {
+    if (GetParam() != 0) GTEST_SKIP() << "one seed: the first case walks it";
+    Walker(static_cast<unsigned>(std::strtoul(one, nullptr, 10)), runs).walk();
+    return;
+  }
+  const int seeds = setting("VT_RUN_WALK_SEEDS", 1);
+  const unsigned first = static_cast<unsigned>(setting("VT_RUN_WALK_FIRST_SEED", 1));
+  for (int j = 0; j < seeds; ++j) {
+    installertest::emptyTrash();
+    const unsigned seed = first + static_cast<unsigned>(GetParam() * seeds + j);
+    if (!Walker(seed, runs).walk()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, RunWalk, testing::Range(0, 6));
+
 }  // namespace
