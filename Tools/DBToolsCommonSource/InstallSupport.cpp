@@ -642,7 +642,13 @@ void WorkFolder::recoverFolder(const std::string& folder, const std::function<vo
     }
     plat::FolderLock lock(path);
     if (!lock.owned() || !abandoned(owner, *itemOs)) continue;
-    settle(path, folder, committed);
+    try {
+      settle(path, folder, committed);
+    } catch (const plat::EPlatformError&) {
+      // Its record cannot be redone now (a log that cannot be written): it
+      // stays for a later run, and the others are dealt with.
+      continue;
+    }
     reachStep("recover.settled");
   }
 }

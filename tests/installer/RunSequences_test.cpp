@@ -60,6 +60,7 @@ struct Switches {
 // replaced when newer, else skipped; the "Forms" files the same by date.
 struct ToolRun {
   bool stopped = false;
+  bool prepared = false;
   CTextList errors, reasons, skips;
 
   void go(const std::string& data, const kitfixture::Kit& kit, const std::string& installation) {
@@ -86,12 +87,14 @@ struct ToolRun {
     forms.setMode(CTextFileInstaller::kReplaceIfNewer);
     forms.setTarget(installation);
     try {
-      if (!importer.prepareTarget(installation)) throw std::runtime_error("target not prepared");
-      for (const auto& kind : CDBImport::kKinds) {
-        ICheckList* list = importer.getKindList(kind.name);
-        if (hasPendingChecked(*list)) importer.installKind(*list, kind.name);
+      prepared = importer.prepareTarget(installation);
+      if (prepared) {
+        for (const auto& kind : CDBImport::kKinds) {
+          ICheckList* list = importer.getKindList(kind.name);
+          if (hasPendingChecked(*list)) importer.installKind(*list, kind.name);
+        }
+        forms.installFiles();
       }
-      forms.installFiles();
     } catch (const install::Interrupted&) {
       stopped = true;
     }
@@ -180,12 +183,14 @@ class ThreeRuns : public testing::TestWithParam<bool> {
     ToolRun two;
     two.go(data_, later, target_.folder());
     plat::trash::setRefusalForTest({});
+    ASSERT_TRUE(two.prepared);
     ASSERT_FALSE(two.stopped);
     EXPECT_EQ(two.errors.count(), 0) << two.firstReason();
     EXPECT_EQ(workFolders(folder_), left) << "the bin refused what it holds";
 
     ToolRun three;
     three.go(data_, later, target_.folder());
+    ASSERT_TRUE(three.prepared);
     ASSERT_FALSE(three.stopped);
     EXPECT_EQ(three.errors.count(), 0) << three.firstReason();
     EXPECT_TRUE(workFolders(folder_).empty());
@@ -233,6 +238,43 @@ TEST_P(ThreeRuns, StaleRecordNeverReplacesANewerOne) {
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(VantrelDBModuleV2::CDBInstallLog::convToStruct(log[0]).buildDate, "2026/09/01") << utf8(log[0]);
   EXPECT_EQ(installertest::trashedNames(), (std::vector<std::string>{"A.NSD", "A.NSD.2"}));
+}
+
+// Found by the walk: a committed work folder whose record cannot be redone
+// (its kind folder read-only for a run) stays for a later run; the
+// recovery of the rest and the install into the other kinds go on.
+TEST_P(ThreeRuns, UnrecordableCommitStaysAndTheOtherKindsInstall) {
+  target_.addDatabase(db("KisoTanka", "P-A", "A", "2026/01/01"));
+  kitfixture::Kit kit(dir_.file("Kit"));
+  kit.addDatabase(db("KisoTanka", "P-A", "A", "2026/05/01"));
+  kit.addDatabase(db("Syokeihi", "P-S", "S", "2026/05/01"));
+  install::setStepHook([](const char* step) {
+    if (std::string(step) == "db.renamed") throw install::Interrupted{};
+  });
+  ToolRun one;
+  one.go(data_, kit, target_.folder());
+  install::setStepHook(nullptr);
+  ASSERT_TRUE(one.stopped);
+  const std::vector<std::string> left = workFolders(folder_);
+  ASSERT_EQ(left.size(), 1u);
+
+  plat::setReadOnlyFolderForTest(folder_);
+  ToolRun two;
+  two.go(data_, kit, target_.folder());
+  plat::setReadOnlyFolderForTest("");
+  ASSERT_TRUE(two.prepared) << (box_->shown().empty() ? "" : utf8(box_->shown()[0].text));
+  EXPECT_EQ(two.errors.count(), 0) << two.firstReason();
+  EXPECT_TRUE(fp::fileExists(fp::join(target_.kindFolder("Syokeihi"), "S.NSK")));
+  EXPECT_EQ(workFolders(folder_), left);
+
+  ToolRun three;
+  three.go(data_, kit, target_.folder());
+  ASSERT_TRUE(three.prepared);
+  EXPECT_EQ(three.errors.count(), 0) << three.firstReason();
+  EXPECT_TRUE(workFolders(folder_).empty());
+  const std::vector<std::string> log = logLines(folder_);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(VantrelDBModuleV2::CDBInstallLog::convToStruct(log[0]).buildDate, "2026/05/01") << utf8(log[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exchange, ThreeRuns, testing::Values(true, false),
@@ -354,7 +396,8 @@ class Walker {
         std::string text = "VT_RUN_WALK_SEED=" + std::to_string(seed_) + " failed after run " + std::to_string(r) + ":\n";
         for (const std::string& line : trace_) text += "  " + line + "\n";
         for (int i = 0; i < run.reasons.count(); ++i) text += "  reason: " + utf8(run.reasons.at(i)) + "\n";
-        ADD_FAILURE() << text;
+        std::printf("%s", text.c_str());
+        ADD_FAILURE() << "VT_RUN_WALK_SEED=" << seed_ << " failed after run " << r << " (its runs printed above)";
         return false;
       }
       remember(!run.stopped);
@@ -512,6 +555,10 @@ class Walker {
   void check(const RunPlan& plan, const ToolRun& run, const Snapshot& before) {
     const bool ended = !run.stopped;
     const bool clean = ended && plan.bin == 0 && plan.readOnly.empty();
+    // Only a stop keeps a run from its target.
+    if (!run.stopped) {
+      EXPECT_TRUE(run.prepared) << "the target was not prepared";
+    }
     // Each ProductID at most once in a kind folder; a file carries its Name.
     std::map<std::string, Described> byID;
     for (const WalkKind& kind : kWalkKinds) {
@@ -556,7 +603,11 @@ class Walker {
     // A run with nothing in its way installs the kit and leaves no work.
     if (!clean) return;
     EXPECT_EQ(run.errors.count(), 0) << run.firstReason();
-    EXPECT_EQ(workFolders(installation_), std::vector<std::string>{});
+    // The other files' recovery looks only where the kit's files go.
+    std::vector<std::string> left = workFolders(installation_);
+    if (plan.formsDay < 0)
+      std::erase_if(left, [&](const std::string& w) { return fp::parent(w) == fp::join(installation_, "Forms"); });
+    EXPECT_EQ(left, std::vector<std::string>{});
     for (const auto& [k, d] : plan.databases) {
       const auto placed = byID.find(d.productID);
       ASSERT_NE(placed, byID.end()) << d.productID << " is not installed";

@@ -195,8 +195,8 @@ class WorkFolder {
 
   // Deals with the abandoned work folders in `folder` (and the work files
   // older versions left there); `committed` gets the plan of each one found
-  // committed before its parked items go, and may raise (the work folder
-  // then stays).
+  // committed before its parked items go, and may raise a platform error:
+  // that work folder then stays, and the others are dealt with.
   static void recoverFolder(const std::string& folder, const std::function<void(const Plan&)>& committed);
 
  private:
