@@ -336,8 +336,13 @@ bool removeWork(const std::string& work) {
 
 // Rolls a work folder back, or finishes it when its commit was done, and
 // removes it; false when it has to stay (an item in it that cannot go).
+// Only a recovery reaches its steps: a rollback on the way out of a failed
+// place runs in a destructor, where no stop could pass on.
 bool settle(const std::string& work, const std::string& folder,
-            const std::function<void(const WorkFolder::Plan&)>& committed) {
+            const std::function<void(const WorkFolder::Plan&)>& committed, bool recovering) {
+  const auto reach = [recovering](const char* step) {
+    if (recovering) reachStep(step);
+  };
   Written written;
   const bool planned = readPlan(work, written);
   const WorkFolder::Plan& plan = written.plan;
@@ -350,7 +355,7 @@ bool settle(const std::string& work, const std::string& folder,
       // Unmarked, the next run would redo it again: the folder stays.
       if (!markLogged(work)) return false;
     }
-    reachStep("recover.logged");
+    reach("recover.logged");
     for (const std::string& name : parkedNames(work))
       if (!trashParked(work, folder, name)) return false;
   } else {
@@ -360,7 +365,7 @@ bool settle(const std::string& work, const std::string& folder,
     if (planned && !plan.placedDir.empty() && !present(dir))
       renameItem(plat::path::join(folder, plan.placedDir), dir);
     if (!restoreParked(work, folder)) return false;
-    reachStep("recover.restored");
+    reach("recover.restored");
   }
   return removeWork(work);
 }
@@ -463,7 +468,7 @@ WorkFolder::WorkFolder(const std::string& folder) : folder_(folder) {
 WorkFolder::~WorkFolder() {
   if (interrupted() || closed_ || committed_) return;
   try {
-    settle(path_, folder_, nullptr);
+    settle(path_, folder_, nullptr, false);
   } catch (...) {
     // Left for the next run's recovery.
   }
@@ -643,7 +648,7 @@ void WorkFolder::recoverFolder(const std::string& folder, const std::function<vo
     plat::FolderLock lock(path);
     if (!lock.owned() || !abandoned(owner, *itemOs)) continue;
     try {
-      settle(path, folder, committed);
+      settle(path, folder, committed, true);
     } catch (const plat::EPlatformError&) {
       // Its record cannot be redone now (a log that cannot be written): it
       // stays for a later run, and the others are dealt with.

@@ -399,6 +399,33 @@ TEST_F(Recovery, RefusingRecycleBinTakesTheCommitBack) {
   fs::remove(trash);
 }
 
+// Found by the walk over runs: the rollback of an item the bin refused runs
+// on the way out of the failed place, where a stop could not pass on; it
+// reaches no recovery step, so a stop there neither hides in it nor keeps
+// the later items from being rolled back.
+TEST_F(Recovery, RollbackOnTheWayOutReachesNoStep) {
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  plat::trash::setRefusalForTest([](std::string_view) { return true; });
+  bool reached = false;
+  install::setStepHook([&](const char* step) {
+    if (std::string(step).rfind("recover.", 0) != 0) return;
+    reached = true;
+    throw install::Interrupted{};
+  });
+  Install install(shared_->data, shared_->kit);
+  const bool stopped = install.run(trial, CDBImport::kReplaceIfNewer, CTextFileInstaller::kReplace);
+  install::setStepHook(nullptr);
+  plat::trash::setRefusalForTest({});
+  EXPECT_FALSE(stopped);
+  EXPECT_FALSE(reached);
+  EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/g.ini")), "[Info]\r\nSubDir=gparts\r\nv=1\r\n");
+  EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/gparts/o1.txt")), "old 1");
+  EXPECT_FALSE(fp::fileExists(fp::join(trial, "Forms/gparts/n1.txt")));
+  for (const std::string& line : kitfixture::describeInstallation(trial))
+    EXPECT_NE(line.rfind("leftover", 0), 0u) << plat::cp932::toUtf8Lossy(line);
+}
+
 // The bin takes g.ini and refuses its sub-folder gparts (parked after it,
 // in name order), or refuses g.ini before it is asked about gparts: the
 // installation ends with the new pair or the old pair, never with neither,

@@ -277,6 +277,39 @@ TEST_P(ThreeRuns, UnrecordableCommitStaysAndTheOtherKindsInstall) {
   EXPECT_EQ(VantrelDBModuleV2::CDBInstallLog::convToStruct(log[0]).buildDate, "2026/05/01") << utf8(log[0]);
 }
 
+// Found by the walk: a run stopped with an other file's new sub-folder
+// placed and its file not yet; the next kit brings no such file. Its run
+// still finds the work folder in the group's folder and rolls it back: the
+// installation never keeps a new sub-folder beside the old file.
+TEST_P(ThreeRuns, HalfPlacedPairIsRolledBackByAKitWithoutIt) {
+  const std::string forms = fp::join(target_.folder(), "Forms");
+  fs::create_directories(fp::toOsPath(fp::join(forms, "gparts")));
+  vt_test::writeFile(fp::join(forms, "g.ini"), "[Info]\r\nSubDir=gparts\r\nv=1\r\n");
+  vt_test::writeFile(fp::join(forms, "gparts/v.txt"), "1");
+  vt_test::setFileTime(fp::join(forms, "g.ini"), kKitTime);
+  kitfixture::Kit first(dir_.file("Kit1"));
+  vt_test::setFileTime(first.addOtherFile("Forms", "g.ini", "[Info]\r\nSubDir=gparts\r\nv=2\r\n"), kKitTime + 100);
+  first.addOtherFile("Forms", "gparts/v.txt", "2");
+  install::setStepHook([](const char* step) {
+    if (std::string(step) == "file.dir-placed") throw install::Interrupted{};
+  });
+  ToolRun one;
+  one.go(data_, first, target_.folder());
+  install::setStepHook(nullptr);
+  ASSERT_TRUE(one.stopped);
+  ASSERT_EQ(vt_test::readFile(fp::join(forms, "gparts/v.txt")), "2");
+
+  kitfixture::Kit later(dir_.file("Kit2"));
+  later.addDatabase(db("KisoTanka", "P-A", "A", "2026/05/01"));
+  ToolRun two;
+  two.go(data_, later, target_.folder());
+  ASSERT_TRUE(two.prepared);
+  EXPECT_EQ(two.errors.count(), 0) << two.firstReason();
+  EXPECT_EQ(vt_test::readFile(fp::join(forms, "g.ini")), "[Info]\r\nSubDir=gparts\r\nv=1\r\n");
+  EXPECT_EQ(vt_test::readFile(fp::join(forms, "gparts/v.txt")), "1");
+  EXPECT_TRUE(workFolders(forms).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Exchange, ThreeRuns, testing::Values(true, false),
                          [](const testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Swapped" : "WithoutExchange");
@@ -407,7 +440,6 @@ class Walker {
 
  private:
   struct Snapshot {
-    std::map<std::string, Described> byID;  // visible databases by ProductID
     int formsDay = -1;
   };
 
@@ -520,11 +552,6 @@ class Walker {
 
   Snapshot snapshot() {
     Snapshot s;
-    for (const WalkKind& kind : kWalkKinds)
-      for (const std::string& f : filesOf(kind)) {
-        const Described& d = describe(fp::join(kindFolder(kind), f));
-        s.byID[d.productID] = d;
-      }
     s.formsDay = formsDay();
     return s;
   }
@@ -611,10 +638,10 @@ class Walker {
     for (const auto& [k, d] : plan.databases) {
       const auto placed = byID.find(d.productID);
       ASSERT_NE(placed, byID.end()) << d.productID << " is not installed";
+      // Installed, or skipped for one as new or newer (which may have come
+      // back from a work folder only in this run).
       EXPECT_GE(placed->second.build, d.buildDate) << d.productID;
-      const auto was = before.byID.find(d.productID);
-      if (was == before.byID.end() || was->second.build < d.buildDate) {
-        EXPECT_EQ(placed->second.build, d.buildDate) << d.productID;
+      if (placed->second.build == d.buildDate) {
         EXPECT_EQ(placed->second.name, d.name) << d.productID;
       }
     }
