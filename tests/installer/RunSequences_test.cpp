@@ -623,7 +623,11 @@ class Walker {
     // The Forms pair: never older, and after a run that ended, its file and
     // sub-folder of one version.
     const int forms = formsDay();
-    EXPECT_GE(forms, before.formsDay);
+    // Without the exchange a stop between parking and renaming leaves the
+    // name empty until the next run.
+    if (!(run.stopped && plan.noExchange && forms < 0)) {
+      EXPECT_GE(forms, before.formsDay);
+    }
     if (ended) {
       EXPECT_EQ(vt_test::readFile(fp::join(installation_, "Forms/gparts/v.txt")), std::to_string(forms));
     }
