@@ -197,6 +197,7 @@ bool CTextFileInstaller::copyFile() {
     if (replacing) placing.replacedFile = fp::fileName(destination_);
     placing.planned = "file.planned";
     placing.dirPlaced = "file.dir-placed";
+    placing.dirParked = "file.dir-parked";
     placing.fileParked = "file.parked";
     placing.renamed = "file.renamed";
     placing.trashed = "file.trashed";

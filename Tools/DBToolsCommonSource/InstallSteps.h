@@ -19,6 +19,9 @@
 //             "file.dir-copied"  its sub-folder copied into the work folder
 //             "file.planned"     the commit's plan written
 //             "file.dir-placed"  the sub-folder under its final name
+//                                (exchanged with the installed one)
+//             "file.dir-parked"  the installed sub-folder it was exchanged
+//                                with moved aside
 //             "file.parked"      the installed file moved aside (as
 //                                "db.parked")
 //             "file.renamed"     the file under its final name (the commit)

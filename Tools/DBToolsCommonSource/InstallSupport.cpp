@@ -255,7 +255,8 @@ bool cannotExchange(int err) { return err == EINVAL || err == ENOSYS || err == E
 // The plan as written, with the identity of the new file it was written for.
 struct Written {
   WorkFolder::Plan plan;
-  std::string identity;
+  std::string identity;     // of new
+  std::string dirIdentity;  // of dir, when the plan places one
 };
 
 bool readPlan(const std::string& work, Written& written) {
@@ -269,6 +270,7 @@ bool readPlan(const std::string& work, Written& written) {
     if (v[0] == "dir") plan.placedDir = v[1];
     if (v[0] == "record") plan.record = v[1];
     if (v[0] == "new") written.identity = v[1];
+    if (v[0] == "newdir") written.dirIdentity = v[1];
   }
   return !plan.finalName.empty();
 }
@@ -288,14 +290,37 @@ Stage stageOf(const std::string& work, const Written& written) {
   return Stage::Open;
 }
 
-// The replaced file a swap left in new, parked under its name.
-bool parkSwapped(const std::string& work, const std::string& finalName) {
+// The replaced item an exchange left in the work folder (in new or dir),
+// parked under its name.
+bool parkSwapped(const std::string& work, const char* item, const std::string& name) {
   const std::string parked = plat::path::join(work, kParked);
   if (!plat::path::directoryExists(parked) && !plat::path::forceDirectories(parked)) return false;
-  if (!renameItem(plat::path::join(work, kNew), plat::path::join(parked, finalName))) return false;
+  if (!renameItem(plat::path::join(work, item), plat::path::join(parked, name))) return false;
   syncItem(work);
   syncItem(parked);
   return true;
+}
+
+// Takes a placed sub-folder back into dir, the installed one it replaced
+// (parked, or exchanged into dir) back under its name: with an exchange,
+// the name never stands empty. False when something stays out of place.
+bool unplaceDir(const std::string& work, const std::string& folder, const Written& written) {
+  const std::string& name = written.plan.placedDir;
+  const std::string dir = plat::path::join(work, kDir);
+  const std::string placed = plat::path::join(folder, name);
+  const std::string parked = plat::path::join(work, kParked, name);
+  if (present(dir)) {
+    // Not placed, or exchanged with the installed one and not yet parked.
+    if (written.dirIdentity.empty() || identityOf(dir) == written.dirIdentity) return true;
+    return exchangeItems(dir, placed) == 0;
+  }
+  if (present(parked) && !written.dirIdentity.empty() && renameItem(parked, dir)) {
+    syncItem(work);
+    if (exchangeItems(dir, placed) == 0) return true;
+    // No exchange here: the installed one back to where it was parked.
+    renameItem(dir, parked);
+  }
+  return renameItem(placed, dir);
 }
 
 // The caller's record is redone once: after it a mark says so, and later
@@ -349,7 +374,7 @@ bool settle(const std::string& work, const std::string& folder,
   const Stage stage = planned ? stageOf(work, written) : Stage::Open;
   if (stage != Stage::Open) {
     // Committed: its parked items only ever go to the bin.
-    if (stage == Stage::Swapped && !parkSwapped(work, plan.finalName)) return false;
+    if (stage == Stage::Swapped && !parkSwapped(work, kNew, plan.finalName)) return false;
     if (committed && !recordLogged(work)) {
       committed(plan);
       // Unmarked, the next run would redo it again: the folder stays.
@@ -360,10 +385,9 @@ bool settle(const std::string& work, const std::string& folder,
       if (!trashParked(work, folder, name)) return false;
   } else {
     // A sub-folder placed before the commit goes back into the work folder
-    // (and with it), the installed one it replaced returns below.
-    const std::string dir = plat::path::join(work, kDir);
-    if (planned && !plan.placedDir.empty() && !present(dir))
-      renameItem(plat::path::join(folder, plan.placedDir), dir);
+    // (and with it), the installed one it replaced returns to its name; the
+    // other parked items return below.
+    if (planned && !plan.placedDir.empty() && !unplaceDir(work, folder, written)) return false;
     if (!restoreParked(work, folder)) return false;
     reach("recover.restored");
   }
@@ -486,9 +510,28 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
   writePlan(p.plan);
   reach(p.planned);
   if (!p.plan.placedDir.empty()) {
-    if (p.replacesDir && !park(p.plan.placedDir)) return failed(Placed::DirNotParked);
-    if (!placeDir()) return failed(Placed::DirNotPlaced);
-    reach(p.dirPlaced);
+    // An installed sub-folder is exchanged with the new one as the file is
+    // below; without the exchange it is parked, then the new one placed.
+    bool exchanged = false;
+    if (p.replacesDir) {
+      const int err = exchangeItems(newDir(), plat::path::join(folder_, plan_.placedDir));
+      if (err != 0 && !cannotExchange(err)) return failed(Placed::DirNotParked);
+      exchanged = err == 0;
+    }
+    if (exchanged) {
+      syncItem(folder_);
+      syncItem(path_);
+      reach(p.dirPlaced);
+      if (!parkSwapped(path_, kDir, plan_.placedDir)) {
+        exchangeItems(newDir(), plat::path::join(folder_, plan_.placedDir));
+        return failed(Placed::DirNotParked);
+      }
+      reach(p.dirParked);
+    } else {
+      if (p.replacesDir && !park(p.plan.placedDir)) return failed(Placed::DirNotParked);
+      if (!placeDir()) return failed(Placed::DirNotPlaced);
+      reach(p.dirPlaced);
+    }
   }
   // A file of the final name is exchanged with the new one in one step, so
   // that name never stands empty; then it is parked from the work folder.
@@ -503,7 +546,7 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
       syncItem(folder_);
       syncItem(path_);
       reach(p.renamed);
-      if (!parkSwapped(path_, plan_.finalName)) {
+      if (!parkSwapped(path_, kNew, plan_.finalName)) {
         uncommit(nullptr);
         return failed(Placed::FileNotParked);
       }
@@ -554,6 +597,11 @@ void WorkFolder::writePlan(const Plan& plan) {
   if (identity.empty()) throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
   std::vector<std::string> lines{plat::commaTextJoin({"final", plan.finalName}),
                                  plat::commaTextJoin({"new", identity})};
+  if (!plan.placedDir.empty()) {
+    const std::string dirIdentity = identityOf(newDir());
+    if (dirIdentity.empty()) throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
+    lines.push_back(plat::commaTextJoin({"newdir", dirIdentity}));
+  }
   if (!plan.placedDir.empty()) lines.push_back(plat::commaTextJoin({"dir", plan.placedDir}));
   if (!plan.record.empty()) lines.push_back(plat::commaTextJoin({"record", plan.record}));
   try {

@@ -286,13 +286,19 @@ std::vector<KillCase> killCases() {
       // its recovery stopped after the record; g.ini's replaced file
       // parked (after its exchange, or before its rename without one).
       KillCase{"Exchanged", {{"db.renamed", 1}, {"recover.logged", 1}, {"file.parked", 1}}},
+      // g.ini's sub-folder exchanged with the installed gparts, then that
+      // one parked (without the exchange: parked, then placed); then the
+      // rollback stopped after it.
+      KillCase{"SubFolderExchanged", {{"file.dir-placed", 2}, {"file.dir-parked", 1}, {"recover.restored", 1}}},
   };
 }
 INSTANTIATE_TEST_SUITE_P(Steps, KillPoints, testing::ValuesIn(killCases()),
                          [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
-// The same where the file system cannot exchange: parked, then renamed.
+// The same where the file system cannot exchange: parked, then renamed
+// (no sub-folder is parked after an exchange).
 std::vector<KillCase> withoutExchange() {
   std::vector<KillCase> cases = killCases();
+  std::erase_if(cases, [](const KillCase& c) { return std::string(c.name) == "SubFolderExchanged"; });
   for (KillCase& c : cases) c.noExchange = true;
   return cases;
 }
@@ -326,14 +332,23 @@ TEST_F(Recovery, ExchangeTakenBackHalfWayIsFinishedByTheNextRun) {
 }
 
 // At every step of a same-name replacement the final name holds the old
-// database or the new one, never nothing.
+// item or the new one, never nothing: a database, an other file and its
+// sub-folder (g.ini, gparts: the second file installed).
 TEST_F(Recovery, SameNameReplacementNeverLeavesTheNameEmpty) {
-  for (const char* step : {"db.planned", "db.renamed", "db.parked", "db.trashed", "db.logged"}) {
-    SCOPED_TRACE(step);
-    const std::string trial = dir_.file(std::string("trial-") + step);
+  const struct {
+    const char* step;
+    int hit;
+  } stops[] = {{"db.planned", 1},     {"db.renamed", 1},      {"db.parked", 1},      {"db.trashed", 1},
+               {"db.logged", 1},      {"file.planned", 2},    {"file.dir-placed", 2}, {"file.dir-parked", 1},
+               {"file.renamed", 2},   {"file.parked", 1},     {"file.trashed", 2}};
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.step);
+    const std::string trial = dir_.file(std::string("trial-") + stop.step);
     makeInstallation(trial);
-    ASSERT_TRUE(runStoppedAt(trial, step, 1)) << "the step was never reached";
+    ASSERT_TRUE(runStoppedAt(trial, stop.step, stop.hit)) << "the step was never reached";
     EXPECT_TRUE(fp::fileExists(fp::join(trial, "Database/KisoTanka/A.NSD")));
+    EXPECT_TRUE(fp::fileExists(fp::join(trial, "Forms/g.ini")));
+    EXPECT_TRUE(fp::directoryExists(fp::join(trial, "Forms/gparts")));
   }
 }
 

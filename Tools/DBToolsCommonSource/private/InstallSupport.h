@@ -67,14 +67,16 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //   new     the item's new file, complete before anything else happens
 //   dir     the new copy of the sub-folder the item brings
 //   plan    what the commit puts in place (final name, placed sub-folder,
-//           the caller's record) and the identity (device, inode) of new,
-//           written before the folder changes
+//           the caller's record) and the identities (device, inode) of new
+//           and dir, written before the folder changes
 //   old/    installed items moved aside ("parked") under their own names
 //   logged  the caller's record has been saved
 // The order of one item; every instant between two steps is recoverable:
 //   1. new (and dir) made complete: copy, stamp or rewrite (the caller);
 //   2. plan written;
-//   3. an installed sub-folder parked, dir renamed to its final name;
+//   3. dir put under its final name: exchanged with an installed
+//      sub-folder of that name in one step (the old one, now in dir, then
+//      parked), or renamed there when there is none;
 //   4. the commit, the only moment the final name changes:
 //      - replacing a file of the final name: new and that file exchanged in
 //        one step (renameat2 RENAME_EXCHANGE), so the name holds the old
@@ -83,10 +85,10 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //      - replacing a file of another name: that file parked, then new
 //        renamed to the final name;
 //      - a file system that cannot exchange gets the second order for a
-//        file of the final name too: between its two renames the name is
-//        empty (until the next run's recovery, should a kill fall there);
-//      - an installed sub-folder is always parked before dir takes its
-//        name (step 3): its name is empty between the two renames;
+//        file of the final name too, and step 3 parks an installed
+//        sub-folder before dir takes its name: between two such renames
+//        the name is empty (until the next run's recovery, should a kill
+//        fall there);
 //   5. the parked items to the recycle bin, the caller's record saved (the
 //      install log) and marked, the work folder removed.
 // Steps 2 to 5 belong to WorkFolder::place alone, so no caller can run
@@ -111,9 +113,10 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //     the plan to redo what follows the commit (the install log) unless
 //     the record is marked saved, and the mark is set after it; the parked
 //     items go to the recycle bin;
-//   - otherwise rolled back: a placed sub-folder is taken back, each parked
-//     item returns under its name (to the recycle bin if that name has
-//     been taken since: nothing is ever deleted);
+//   - otherwise rolled back: a placed sub-folder is taken back (exchanged
+//     with the installed one it replaced, where it was exchanged in), each
+//     parked item returns under its name (to the recycle bin if that name
+//     has been taken since: nothing is ever deleted);
 //   then the work folder goes. A parked item that cannot be put anywhere
 //   keeps its work folder for the next run.
 // Recovery may itself be cut off at any instant and run again, so each of
@@ -149,7 +152,8 @@ class WorkFolder {
                                 // commit (its name in the folder); empty: none
     // Reached after its step (a test stops the run there); nullptr: none.
     const char* planned = nullptr;
-    const char* dirPlaced = nullptr;
+    const char* dirPlaced = nullptr;  // placed, or exchanged with the installed one
+    const char* dirParked = nullptr;  // the installed one exchanged and parked
     const char* fileParked = nullptr;
     const char* renamed = nullptr;
     const char* trashed = nullptr;
