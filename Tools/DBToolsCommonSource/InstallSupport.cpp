@@ -312,7 +312,13 @@ bool unplaceDir(const std::string& work, const std::string& folder, const Writte
   if (present(dir)) {
     // Not placed, or exchanged with the installed one and not yet parked.
     if (written.dirIdentity.empty() || identityOf(dir) == written.dirIdentity) return true;
-    return exchangeItems(dir, placed) == 0;
+    const int err = exchangeItems(dir, placed);
+    if (err == 0 || !cannotExchange(err)) return err == 0;
+    // No exchange here (any more): the installed one parked, restored below.
+    if (!plat::path::directoryExists(plat::path::join(work, kParked)) &&
+        !plat::path::forceDirectories(plat::path::join(work, kParked)))
+      return false;
+    if (!renameItem(dir, parked)) return false;
   }
   if (present(parked) && !written.dirIdentity.empty() && renameItem(parked, dir)) {
     syncItem(work);

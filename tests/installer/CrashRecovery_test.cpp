@@ -331,6 +331,23 @@ TEST_F(Recovery, ExchangeTakenBackHalfWayIsFinishedByTheNextRun) {
   }
 }
 
+// Found by the walk over runs: g.ini's sub-folder exchanged in, the run
+// stopped; the next run finds no exchange (the installation moved to
+// another file system): its rollback parks the installed sub-folder and
+// puts it back the old way, and it ends as an uninterrupted run.
+TEST_F(Recovery, ExchangedSubFolderIsRolledBackWithoutTheExchange) {
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  ASSERT_TRUE(runStoppedAt(trial, "file.dir-placed", 2)) << "the step was never reached";
+  install::setSwapRefusedForTest(true);
+  Install install(shared_->data, shared_->kit);
+  ASSERT_FALSE(install.run(trial));
+  EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
+  const auto got = kitfixture::describeInstallation(trial);
+  EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
+  EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+}
+
 // At every step of a same-name replacement the final name holds the old
 // item or the new one, never nothing: a database, an other file and its
 // sub-folder (g.ini, gparts: the second file installed).

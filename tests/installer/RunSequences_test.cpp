@@ -433,7 +433,7 @@ class Walker {
         ADD_FAILURE() << "VT_RUN_WALK_SEED=" << seed_ << " failed after run " << r << " (its runs printed above)";
         return false;
       }
-      remember(!run.stopped);
+      remember(!run.stopped && plan.readOnly != ".");
     }
     return true;
   }
@@ -569,14 +569,16 @@ class Walker {
   }
 
   // Every item in place now is one that must never be lost. A placed
-  // sub-folder counts only after a run that ended (one placed before a
-  // commit that never came is rolled back).
+  // sub-folder counts only after a run that ended and could write there
+  // (one placed before a commit that never came is rolled back).
   void remember(bool ended) {
     for (const WalkKind& kind : kWalkKinds)
-      for (const std::string& f : filesOf(kind)) seen_.insert(inodeOf(fp::join(kindFolder(kind), f)));
-    if (const ino_t ini = inodeOf(fp::join(installation_, "Forms/g.ini"))) seen_.insert(ini);
+      for (const std::string& f : filesOf(kind)) seen_[inodeOf(fp::join(kindFolder(kind), f))] = f;
+    if (const ino_t ini = inodeOf(fp::join(installation_, "Forms/g.ini")))
+      seen_[ini] = "g.ini v=" + std::to_string(formsDay());
     if (ended)
-      if (const ino_t dir = inodeOf(fp::join(installation_, "Forms/gparts"))) seen_.insert(dir);
+      if (const ino_t dir = inodeOf(fp::join(installation_, "Forms/gparts")))
+        seen_[dir] = "gparts v=" + vt_test::readFile(fp::join(installation_, "Forms/gparts/v.txt"));
   }
 
   void check(const RunPlan& plan, const ToolRun& run, const Snapshot& before) {
@@ -619,16 +621,16 @@ class Walker {
     std::set<ino_t> now;
     inodesUnder(installation_, now);
     inodesUnder(fs::path(installertest::trashFiles()).string(), now);
-    for (const ino_t i : seen_) EXPECT_TRUE(now.count(i)) << "an installed item (inode " << i << ") is gone";
-    // The Forms pair: never older, and after a run that ended, its file and
-    // sub-folder of one version.
+    for (const auto& [i, what] : seen_) EXPECT_TRUE(now.count(i)) << utf8(what) << " (inode " << i << ") is gone";
+    // The Forms pair: never older, and after a run that ended (and could
+    // write there), its file and sub-folder of one version.
     const int forms = formsDay();
     // Without the exchange a stop between parking and renaming leaves the
     // name empty until the next run.
     if (!(run.stopped && plan.noExchange && forms < 0)) {
       EXPECT_GE(forms, before.formsDay);
     }
-    if (ended) {
+    if (ended && plan.readOnly != ".") {
       EXPECT_EQ(vt_test::readFile(fp::join(installation_, "Forms/gparts/v.txt")), std::to_string(forms));
     }
     // A run with nothing in its way installs the kit and leaves no work.
@@ -662,7 +664,7 @@ class Walker {
   std::string installation_ = dir_.file("Vantrel");
   int day_ = 0;
   std::map<std::string, std::vector<int>> offered_;
-  std::set<ino_t> seen_;
+  std::map<ino_t, std::string> seen_;  // and where it was seen
   std::map<std::string, Described> described_;
   std::vector<std::string> trace_;
 };
