@@ -114,7 +114,8 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //     the record is marked saved, and the mark is set after it; the parked
 //     items go to the recycle bin;
 //   - otherwise rolled back: a placed sub-folder is taken back (exchanged
-//     with the installed one it replaced, where it was exchanged in), each
+//     with the installed one it replaced where it can be; renamed back, the
+//     installed one parked and returned, where not), each
 //     parked item returns under its name (to the recycle bin if that name
 //     has been taken since: nothing is ever deleted);
 //   then the work folder goes. A parked item that cannot be put anywhere
