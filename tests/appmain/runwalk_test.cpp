@@ -80,7 +80,22 @@ class ProgramWalk : public ::testing::Test {
   }
 
   // The kit of run r: its own identity (later than every earlier one).
-  void writeKit(int r, const std::vector<kitfixture::Database>& dbs) {
+  // The "Forms" pair of a version: g.ini (dated by it) and its sub-folder.
+  static void writeForms(const std::string& folder, int version) {
+    fs::create_directories(folder + "/gparts");
+    vt_test::writeFile(folder + "/g.ini", "[Info]\r\nSubDir=gparts\r\nv=" + std::to_string(version) + "\r\n");
+    vt_test::writeFile(folder + "/gparts/v.txt", std::to_string(version));
+    vt_test::setFileTime(folder + "/g.ini", 1'700'000'000LL + version * 100LL);
+  }
+  int formsVersion() const {
+    const std::string ini = target + "/Forms/g.ini";
+    if (!fs::exists(ini)) return -1;
+    const std::string text = vt_test::readFile(ini);
+    const std::size_t v = text.find("v=");
+    return v == std::string::npos ? -1 : std::atoi(text.c_str() + v + 2);
+  }
+
+  void writeKit(int r, const std::vector<kitfixture::Database>& dbs, int forms) {
     std::error_code ec;
     fs::remove_all(world.kitFolder(), ec);
     kitfixture::Kit kit(world.kitFolder());
@@ -89,6 +104,7 @@ class ProgramWalk : public ::testing::Test {
     kit.writeInformation(id, kitName(r));
     kitfixture::writeToolData(world.kitFolder());
     for (const auto& d : dbs) kit.addDatabase(d);
+    if (forms >= 0) writeForms(kit.otherDataFolder() + "/Forms", forms);
   }
   static std::string kitName(int r) { return "歩行キット" + std::to_string(r + 1); }
 
@@ -143,12 +159,14 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
   ASSERT_TRUE(notice.owned());
   const int runs = walkSetting("VT_PROGRAM_WALK_RUNS", 12);
   const unsigned seed = static_cast<unsigned>(walkSetting("VT_PROGRAM_WALK_SEED", 1));
-  kitfixture::writeSettings(world.settingsFile(), {}, {});
+  kitfixture::writeSettings(world.settingsFile(), {},
+                            {{"Name=Forms", "Caption=様式", "ResourceDir=Forms", "NeedToCopySubDirName=Info,SubDir"}});
   {
     kitfixture::Installation inst(target);
     kitfixture::Database first = database(0, 0);
     first.fileName.clear();
     inst.addDatabase(first);
+    writeForms(target + "/Forms", 0);
   }
   world.setTarget(target);
   world.setHome(home);
@@ -181,18 +199,20 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
       offered[1].push_back(++day);
       dbs.push_back(database(1, day));
     }
-    writeKit(r, dbs);
+    const int forms = chance(0.5) ? (chance(0.7) ? ++day : pick(day + 1)) : -1;
+    writeKit(r, dbs, forms);
     const double event = std::uniform_real_distribution<double>(0.0, 1.0)(random);
     const bool kill = event < 0.35;
     const bool twice = event >= 0.35 && event < 0.5;
     const bool binRefuses = event >= 0.5 && event < 0.65;
     std::string text = "run " + std::to_string(r) + ": kit {";
     for (const auto& d : dbs) text += " " + d.productID + ":" + plat::cp932::toUtf8Lossy(d.name) + "@" + d.buildDate;
+    if (forms >= 0) text += " g.ini@" + std::to_string(forms);
     text += " }";
 
     std::error_code ec;
     fs::remove(world.errorList(), ec);
-    const auto logBefore = kitLog();
+    const int formsBefore = formsVersion();
     if (binRefuses) {
       fs::rename(trash(), trash() + ".kept", ec);
       fs::create_directories(fs::path(trash()).parent_path());
@@ -257,11 +277,15 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
     std::set<ino_t> present;
     inodesUnder(target, present);
     inodesUnder(trash(), present);
-    for (const ino_t i : seen) EXPECT_TRUE(present.count(i)) << "an installed database (inode " << i << ") is gone";
-    for (const std::string& f : files()) {
+    for (const ino_t i : seen) EXPECT_TRUE(present.count(i)) << "an installed item (inode " << i << ") is gone";
+    std::vector<std::string> inPlace;
+    for (const std::string& f : files()) inPlace.push_back(folder() + "/" + f);
+    inPlace.push_back(target + "/Forms/g.ini");
+    // A sub-folder placed for a commit that never came is rolled back.
+    if (ended) inPlace.push_back(target + "/Forms/gparts");
+    for (const std::string& item : inPlace) {
       struct stat st {};
-      ::stat(plat::path::toOsPath(folder() + "/" + f).c_str(), &st);
-      seen.insert(st.st_ino);
+      if (::lstat(plat::path::toOsPath(item).c_str(), &st) == 0) seen.insert(st.st_ino);
     }
     // The kit log records a kit only once every item of it is in place.
     const auto logAfter = kitLog();
@@ -280,6 +304,18 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
     trace.push_back(text);
     if (std::getenv("VT_PROGRAM_WALK_TRACE")) std::printf("%s\n", text.c_str());
     // A run with nothing in its way records its kit and leaves no work.
+    // The Forms pair: never older, of one version after a run that ended;
+    // the kit's recorded only with its pair in place.
+    const int formsAfter = formsVersion();
+    if (ended || formsAfter >= 0) {
+      EXPECT_GE(formsAfter, formsBefore);
+    }
+    if (ended) {
+      EXPECT_EQ(vt_test::readFile(target + "/Forms/gparts/v.txt"), std::to_string(formsAfter));
+    }
+    if (recorded && forms >= 0) {
+      EXPECT_GE(formsAfter, forms);
+    }
     if (ended && !binRefuses) {
       EXPECT_TRUE(recorded) << vt_test::readFile(world.errorList());
       EXPECT_FALSE(workLeft());
