@@ -201,7 +201,10 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
     }
     const int forms = chance(0.5) ? (chance(0.7) ? ++day : pick(day + 1)) : -1;
     writeKit(r, dbs, forms);
-    const double event = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+    // The first runs meet each event once, whatever the seed.
+    static constexpr double kFirst[] = {0.9, 0.4, 0.1, 0.55};
+    const double drawn = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+    const double event = r < 4 ? kFirst[r] : drawn;
     const bool kill = event < 0.35;
     const bool twice = event >= 0.35 && event < 0.5;
     const bool binRefuses = event >= 0.5 && event < 0.65;
