@@ -170,6 +170,11 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
   }
   world.setTarget(target);
   world.setHome(home);
+  // The engine's lock files of the runs apart from this process's (whose
+  // engine has read its own by now): a run killed while it sets its lock
+  // table up must not leave this process's checks a broken one.
+  fs::create_directories(root.file("fb-lock-runs"));
+  vt_test::ScopedEnv runLocks{"FIREBIRD_LOCK", root.file("fb-lock-runs")};
 
   std::map<int, std::vector<int>> offered{{0, {0}}};
   int day = 0;
