@@ -5,6 +5,7 @@
 // and names and kit files the install refuses.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -352,6 +353,10 @@ TEST_F(Recovery, ExchangedSubFolderIsRolledBackWithoutTheExchange) {
 // item or the new one, never nothing: a database, an other file and its
 // sub-folder (g.ini, gparts: the second file installed).
 TEST_F(Recovery, SameNameReplacementNeverLeavesTheNameEmpty) {
+  vt_test::writeFile(dir_.file("x"), "x");
+  vt_test::writeFile(dir_.file("y"), "y");
+  if (::renameat2(AT_FDCWD, dir_.file("x").c_str(), AT_FDCWD, dir_.file("y").c_str(), RENAME_EXCHANGE) != 0)
+    GTEST_SKIP() << "the file system of the test folders cannot exchange names";
   const struct {
     const char* step;
     int hit;
