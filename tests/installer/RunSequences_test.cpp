@@ -5,9 +5,10 @@
 //
 // The walk is small in the normal test run; the environment makes it
 // larger or replays one seed:
-//   VT_RUN_WALK_SEED   the one seed to walk (default: one per shard case,
-//                      from the clock)
+//   VT_RUN_WALK_SEED   the one seed to walk (the first case walks it)
 //   VT_RUN_WALK_SEEDS  seeds walked one after the other per case (default 1)
+//   VT_RUN_WALK_FIRST_SEED  the first seed: case c walks FIRST + c * SEEDS
+//                      and on (default 1)
 //   VT_RUN_WALK_RUNS   runs per seed (default 10)
 //   VT_RUN_WALK_TRACE  any value: print every run as it is done
 #include <gtest/gtest.h>
