@@ -1,7 +1,7 @@
 // One installation over sequences of runs, as it lives for years: faults
 // that only appear when a kill, a refusing recycle bin, a read-only folder
-// and later kits meet across runs. Two sequences found by hand, then a
-// seeded random walk over runs.
+// and later kits meet across runs. Sequences found by hand and by the walk,
+// then the seeded random walk over runs.
 //
 // The walk is small in the normal test run; the environment makes it
 // larger or replays one seed:
@@ -152,7 +152,7 @@ std::vector<std::string> databaseFiles(const std::string& folder) {
   return names;
 }
 
-// ---- two sequences of three runs ----
+// ---- sequences of runs ----
 
 // Run 1 is stopped right after the commit of a kit database; run 2 finds
 // the recycle bin refusing what run 1 left parked (its work folder stays)
