@@ -58,14 +58,43 @@ std::string deletionDate() {
   return buf;
 }
 
+std::string candidate(const std::string& base, int n) { return n == 1 ? base : base + "." + std::to_string(n); }
+
+std::string pathLine(const fs::path& original) {
+  char* escaped = g_uri_escape_string(original.c_str(), G_URI_RESERVED_CHARS_ALLOWED_IN_PATH, FALSE);
+  std::string line = std::string("Path=") + escaped + "\n";
+  g_free(escaped);
+  return line;
+}
+
+// The record comes first and reserves the name; a move cut off after it
+// leaves a record of this place with no file. Before the item is moved
+// again, such records are removed, so that it keeps its name and the trash
+// lists nothing that is not there.
+void removeOrphanRecords(const fs::path& files, const fs::path& info, const std::string& base,
+                         const std::string& line) {
+  std::error_code ec;
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = candidate(base, n);
+    const fs::path record = info / (name + ".trashinfo");
+    if (!fs::exists(fs::symlink_status(record, ec))) break;
+    if (fs::exists(fs::symlink_status(files / name, ec))) continue;
+    char buf[8192];
+    const int fd = ::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    const ssize_t got = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    if (got > 0 && std::string(buf, static_cast<std::size_t>(got)).find("\n" + line) != std::string::npos)
+      ::unlink(record.c_str());
+  }
+}
+
 // Claims a free name in the home trash by creating its info file; returns
 // the name, empty when none could be made.
-std::string claimInfo(const fs::path& info, const std::string& base, const fs::path& original) {
-  char* escaped = g_uri_escape_string(original.c_str(), G_URI_RESERVED_CHARS_ALLOWED_IN_PATH, FALSE);
-  const std::string text = std::string("[Trash Info]\nPath=") + escaped + "\nDeletionDate=" + deletionDate() + "\n";
-  g_free(escaped);
+std::string claimInfo(const fs::path& info, const std::string& base, const std::string& line) {
+  const std::string text = "[Trash Info]\n" + line + "DeletionDate=" + deletionDate() + "\n";
   for (int n = 1; n < 1000; ++n) {
-    std::string name = n == 1 ? base : base + "." + std::to_string(n);
+    std::string name = candidate(base, n);
     fs::path p = info / (name + ".trashinfo");
     int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -97,7 +126,10 @@ bool homeTrash(const fs::path& original, const fs::path& recorded, bool mayCopy,
     return false;
   }
   const fs::path absolute = fs::absolute(original, ec);
-  const std::string name = claimInfo(info, recorded.filename().string(), fs::absolute(recorded, ec));
+  const std::string base = recorded.filename().string();
+  const std::string line = pathLine(fs::absolute(recorded, ec));
+  removeOrphanRecords(files, info, base, line);
+  const std::string name = claimInfo(info, base, line);
   if (name.empty()) {
     setError(error, "cannot record the item in the home trash");
     return false;

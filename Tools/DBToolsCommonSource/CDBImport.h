@@ -112,6 +112,11 @@ class CDBImport {
 
  private:
   void checkDirsCore(const std::string& folder);
+  // The work earlier runs left in a kind folder, before it is scanned. A
+  // committed one's "Installed.Log" record is put back once, never again
+  // (install::WorkFolder marks it): its work folder may outlive later runs
+  // (a bin that refuses what it parked), and by then a later install of
+  // that Name may have put a newer record a second put would replace.
   void recoverKindFolder(const std::string& folder);
   // The failure of one item: shown, or its text for the reason list.
   void reportFailure(const std::string& text, bool& reasonGiven);

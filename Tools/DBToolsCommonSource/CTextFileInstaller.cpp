@@ -1,6 +1,8 @@
 #include "Tools/DBToolsCommonSource/CTextFileInstaller.h"
 
+#include <filesystem>
 #include <set>
+#include <system_error>
 
 #include "Tools/DBToolsCommonSource/CChangedProductIDList.h"
 #include "Tools/DBToolsCommonSource/InstallSteps.h"
@@ -85,10 +87,31 @@ void CTextFileInstaller::installFiles() {
 
 // Before anything is installed: the work an earlier run left in the
 // folders this group installs into is rolled back or finished (see
-// install::WorkFolder), so that a half-made item is made again whole.
+// install::WorkFolder), so that a half-made item is made again whole. The
+// group's folders are searched for it too: a later kit without the item
+// must not leave a half-placed pair (a new sub-folder beside the old file)
+// for good.
 void CTextFileInstaller::recoverDestinations() {
   if (!install::isSafeRelativePath(resourceDir_)) return;
   std::set<std::string> folders;
+  try {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fp::toOsPath(fp::join(target_, resourceDir_));
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name;
+      try {
+        name = fp::fromOsPath(it->path().filename());
+      } catch (const plat::EPlatformError&) {
+        continue;
+      }
+      if (!isProgramWorkName(name)) continue;
+      it.disable_recursion_pending();
+      folders.insert(fp::fromOsPath(it->path().parent_path()));
+    }
+  } catch (const plat::EPlatformError&) {
+    // A target that has no OS path has nothing to recover.
+  }
   for (int i = 0; i < list_->count(); ++i) {
     std::string relative = list_->text(i);
     if (relative.rfind(kInstalledMark, 0) == 0) relative.erase(0, std::string(kInstalledMark).size());
@@ -175,8 +198,11 @@ bool CTextFileInstaller::copyFile() {
     if (replacing) placing.replacedFile = fp::fileName(destination_);
     placing.planned = "file.planned";
     placing.dirPlaced = "file.dir-placed";
+    placing.dirParked = "file.dir-parked";
+    placing.fileParked = "file.parked";
     placing.renamed = "file.renamed";
     placing.trashed = "file.trashed";
+    placing.unparked = "file.unparked";
     const install::WorkFolder::Result placed = work.place(placing);
     const std::string destDir = sub.name.empty() ? std::string() : fp::join(folder, sub.name);
     const std::string copyFailed =

@@ -211,6 +211,7 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   placing.fileParked = "db.parked";
   placing.renamed = "db.renamed";
   placing.trashed = "db.trashed";
+  placing.unparked = "db.unparked";
   const install::WorkFolder::Result placed = work.place(placing);
   switch (placed.placed) {
     case install::WorkFolder::Placed::Done:

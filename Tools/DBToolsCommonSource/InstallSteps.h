@@ -6,15 +6,26 @@
 //   database  "db.copied"        the kit file copied into the work folder
 //             "db.stamped"       the copy's records rewritten
 //             "db.planned"       the commit's plan written
-//             "db.parked"        the installed database moved aside
+//             "db.parked"        the installed database moved aside (before
+//                                the commit; after it when the commit
+//                                exchanged it with the copy: one of the
+//                                copy's name)
 //             "db.renamed"       the copy under its final name (the commit)
+//             "db.unparked"      a refused exchange being taken back: the
+//                                replaced database back in the work folder
 //             "db.trashed"       the database it replaced in the recycle bin
 //             "db.logged"        its "Installed.Log" record saved
 //   file      "file.copied"      the kit file copied and rewritten
 //             "file.dir-copied"  its sub-folder copied into the work folder
 //             "file.planned"     the commit's plan written
 //             "file.dir-placed"  the sub-folder under its final name
+//                                (exchanged with the installed one)
+//             "file.dir-parked"  the installed sub-folder it was exchanged
+//                                with moved aside
+//             "file.parked"      the installed file moved aside (as
+//                                "db.parked")
 //             "file.renamed"     the file under its final name (the commit)
+//             "file.unparked"    as "db.unparked", for the replaced file
 //             "file.trashed"     the items it replaced in the recycle bin
 //   recovery  "recover.logged"   a committed one's record saved again
 //             "recover.restored" a rolled-back one's items put back
@@ -35,5 +46,9 @@ void setStepHook(StepHook hook);
 void reachStep(const char* step);
 // True once a hook has thrown Interrupted (until setStepHook).
 bool interrupted();
+
+// Test-only: the file system refuses to exchange two names (as some do), so
+// a replacement of the same name takes the order without the exchange.
+void setSwapRefusedForTest(bool refused);
 
 }  // namespace DBTools::install

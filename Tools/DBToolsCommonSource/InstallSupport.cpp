@@ -1,6 +1,7 @@
 #include "Tools/DBToolsCommonSource/private/InstallSupport.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -149,6 +150,12 @@ constexpr char kNew[] = "new";
 constexpr char kDir[] = "dir";
 constexpr char kPlan[] = "plan";
 constexpr char kParked[] = "old";
+constexpr char kLogged[] = "logged";
+
+bool& swapRefused() {
+  static bool refused = false;
+  return refused;
+}
 
 std::optional<fs::path> osPathOf(const std::string& path) {
   try {
@@ -223,17 +230,118 @@ std::vector<std::string> parkedNames(const std::string& work) {
   return names;
 }
 
-bool readPlan(const std::string& work, WorkFolder::Plan& plan) {
+// A file's identity (device and inode), which a rename keeps; empty when it
+// cannot be read.
+std::string identityOf(const std::string& path) {
+  const auto os = osPathOf(path);
+  struct stat st;
+  if (!os || ::lstat(os->c_str(), &st) != 0) return {};
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// Exchanges two items in one step; 0, or the system's reason. EINVAL (or
+// ENOSYS, EOPNOTSUPP) is a file system that cannot exchange.
+int exchangeItems(const std::string& a, const std::string& b) {
+  const auto osA = osPathOf(a);
+  const auto osB = osPathOf(b);
+  if (!osA || !osB) return ENOENT;
+  if (const int err = plat::refusedChange(*osA)) return err;
+  if (const int err = plat::refusedChange(*osB)) return err;
+  if (swapRefused()) return EINVAL;
+  return ::renameat2(AT_FDCWD, osA->c_str(), AT_FDCWD, osB->c_str(), RENAME_EXCHANGE) == 0 ? 0 : errno;
+}
+bool cannotExchange(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
+
+// The plan as written, with the identity of the new file it was written for.
+struct Written {
+  WorkFolder::Plan plan;
+  std::string identity;     // of new
+  std::string dirIdentity;  // of dir, when the plan places one
+};
+
+bool readPlan(const std::string& work, Written& written) {
   const std::string file = plat::path::join(work, kPlan);
   if (!plat::path::fileExists(file)) return false;
+  WorkFolder::Plan& plan = written.plan;
   for (const std::string& line : plat::loadLinesFromFile(file)) {
     const std::vector<std::string> v = plat::commaTextSplit(line);
     if (v.size() != 2) continue;
     if (v[0] == "final") plan.finalName = v[1];
     if (v[0] == "dir") plan.placedDir = v[1];
     if (v[0] == "record") plan.record = v[1];
+    if (v[0] == "new") written.identity = v[1];
+    if (v[0] == "newdir") written.dirIdentity = v[1];
   }
   return !plan.finalName.empty();
+}
+
+// How far a planned work folder got, read from the work folder alone (never
+// from the final name, which later runs may have changed since).
+enum class Stage {
+  Open,       // new still holds the item made: not committed
+  Swapped,    // committed by an exchange: new holds the replaced file
+  Committed,  // committed: new is gone
+};
+Stage stageOf(const std::string& work, const Written& written) {
+  const std::string file = plat::path::join(work, kNew);
+  if (!present(file)) return Stage::Committed;
+  // A plan of an older version names no identity; it never swapped.
+  if (!written.identity.empty() && identityOf(file) != written.identity) return Stage::Swapped;
+  return Stage::Open;
+}
+
+// The replaced item an exchange left in the work folder (in new or dir),
+// parked under its name.
+bool parkSwapped(const std::string& work, const char* item, const std::string& name) {
+  const std::string parked = plat::path::join(work, kParked);
+  if (!plat::path::directoryExists(parked) && !plat::path::forceDirectories(parked)) return false;
+  if (!renameItem(plat::path::join(work, item), plat::path::join(parked, name))) return false;
+  syncItem(work);
+  syncItem(parked);
+  return true;
+}
+
+// Takes a placed sub-folder back into dir, the installed one it replaced
+// (parked, or exchanged into dir) back under its name: with an exchange,
+// the name never stands empty. False when something stays out of place.
+bool unplaceDir(const std::string& work, const std::string& folder, const Written& written) {
+  const std::string& name = written.plan.placedDir;
+  const std::string dir = plat::path::join(work, kDir);
+  const std::string placed = plat::path::join(folder, name);
+  const std::string parked = plat::path::join(work, kParked, name);
+  if (present(dir)) {
+    // Not placed, or exchanged with the installed one and not yet parked.
+    if (written.dirIdentity.empty() || identityOf(dir) == written.dirIdentity) return true;
+    const int err = exchangeItems(dir, placed);
+    if (err == 0 || !cannotExchange(err)) return err == 0;
+    // No exchange here (any more): the installed one parked, restored below.
+    if (!plat::path::directoryExists(plat::path::join(work, kParked)) &&
+        !plat::path::forceDirectories(plat::path::join(work, kParked)))
+      return false;
+    if (!renameItem(dir, parked)) return false;
+  }
+  if (present(parked) && !written.dirIdentity.empty() && renameItem(parked, dir)) {
+    syncItem(work);
+    if (exchangeItems(dir, placed) == 0) return true;
+    // No exchange here: the installed one back to where it was parked.
+    renameItem(dir, parked);
+  }
+  return renameItem(placed, dir);
+}
+
+// The caller's record is redone once: after it a mark says so, and later
+// recoveries leave the log alone (a later install of that Name may have
+// put a newer record since).
+bool recordLogged(const std::string& work) { return present(plat::path::join(work, kLogged)); }
+bool markLogged(const std::string& work) {
+  const auto os = osPathOf(plat::path::join(work, kLogged));
+  if (!os || plat::refusedChange(*os)) return false;
+  const int fd = ::open(os->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  ::fsync(fd);
+  ::close(fd);
+  syncItem(work);
+  return true;
 }
 
 // Puts every parked item back under its name, or into the recycle bin when
@@ -259,25 +367,35 @@ bool removeWork(const std::string& work) {
 
 // Rolls a work folder back, or finishes it when its commit was done, and
 // removes it; false when it has to stay (an item in it that cannot go).
+// Only a recovery reaches its steps: a rollback on the way out of a failed
+// place runs in a destructor, where no stop could pass on.
 bool settle(const std::string& work, const std::string& folder,
-            const std::function<void(const WorkFolder::Plan&)>& committed) {
-  WorkFolder::Plan plan;
-  const bool planned = readPlan(work, plan);
-  const bool done = planned && !present(plat::path::join(work, kNew)) &&
-                    present(plat::path::join(folder, plan.finalName));
-  if (done) {
-    if (committed) committed(plan);
-    reachStep("recover.logged");
+            const std::function<void(const WorkFolder::Plan&)>& committed, bool recovering) {
+  const auto reach = [recovering](const char* step) {
+    if (recovering) reachStep(step);
+  };
+  Written written;
+  const bool planned = readPlan(work, written);
+  const WorkFolder::Plan& plan = written.plan;
+  const Stage stage = planned ? stageOf(work, written) : Stage::Open;
+  if (stage != Stage::Open) {
+    // Committed: its parked items only ever go to the bin.
+    if (stage == Stage::Swapped && !parkSwapped(work, kNew, plan.finalName)) return false;
+    if (committed && !recordLogged(work)) {
+      committed(plan);
+      // Unmarked, the next run would redo it again: the folder stays.
+      if (!markLogged(work)) return false;
+    }
+    reach("recover.logged");
     for (const std::string& name : parkedNames(work))
       if (!trashParked(work, folder, name)) return false;
   } else {
     // A sub-folder placed before the commit goes back into the work folder
-    // (and with it), the installed one it replaced returns below.
-    const std::string dir = plat::path::join(work, kDir);
-    if (planned && !plan.placedDir.empty() && !present(dir))
-      renameItem(plat::path::join(folder, plan.placedDir), dir);
+    // (and with it), the installed one it replaced returns to its name; the
+    // other parked items return below.
+    if (planned && !plan.placedDir.empty() && !unplaceDir(work, folder, written)) return false;
     if (!restoreParked(work, folder)) return false;
-    reachStep("recover.restored");
+    reach("recover.restored");
   }
   return removeWork(work);
 }
@@ -315,6 +433,8 @@ void reachStep(const char* step) {
 }
 
 bool interrupted() { return steps().interrupted; }
+
+void setSwapRefusedForTest(bool refused) { swapRefused() = refused; }
 
 bool removeTree(const std::string& path) {
   try {
@@ -378,7 +498,7 @@ WorkFolder::WorkFolder(const std::string& folder) : folder_(folder) {
 WorkFolder::~WorkFolder() {
   if (interrupted() || closed_ || committed_) return;
   try {
-    settle(path_, folder_, nullptr);
+    settle(path_, folder_, nullptr, false);
   } catch (...) {
     // Left for the next run's recovery.
   }
@@ -396,16 +516,57 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
   writePlan(p.plan);
   reach(p.planned);
   if (!p.plan.placedDir.empty()) {
-    if (p.replacesDir && !park(p.plan.placedDir)) return failed(Placed::DirNotParked);
-    if (!placeDir()) return failed(Placed::DirNotPlaced);
-    reach(p.dirPlaced);
+    // An installed sub-folder is exchanged with the new one as the file is
+    // below; without the exchange it is parked, then the new one placed.
+    bool exchanged = false;
+    if (p.replacesDir) {
+      const int err = exchangeItems(newDir(), plat::path::join(folder_, plan_.placedDir));
+      if (err != 0 && !cannotExchange(err)) return failed(Placed::DirNotParked);
+      exchanged = err == 0;
+    }
+    if (exchanged) {
+      syncItem(folder_);
+      syncItem(path_);
+      reach(p.dirPlaced);
+      if (!parkSwapped(path_, kDir, plan_.placedDir)) {
+        exchangeItems(newDir(), plat::path::join(folder_, plan_.placedDir));
+        return failed(Placed::DirNotParked);
+      }
+      reach(p.dirParked);
+    } else {
+      if (p.replacesDir && !park(p.plan.placedDir)) return failed(Placed::DirNotParked);
+      if (!placeDir()) return failed(Placed::DirNotPlaced);
+      reach(p.dirPlaced);
+    }
   }
-  if (!p.replacedFile.empty()) {
-    if (!park(p.replacedFile)) return failed(Placed::FileNotParked);
-    reach(p.fileParked);
+  // A file of the final name is exchanged with the new one in one step, so
+  // that name never stands empty; then it is parked from the work folder.
+  // A file system that cannot exchange gets the old order: parked, then
+  // the rename.
+  swapped_ = false;
+  if (!p.replacedFile.empty() && p.replacedFile == p.plan.finalName) {
+    const int err = exchangeItems(newFile(), plat::path::join(folder_, plan_.finalName));
+    if (err != 0 && !cannotExchange(err)) return failed(Placed::FileNotParked);
+    if (err == 0) {
+      committed_ = swapped_ = true;
+      syncItem(folder_);
+      syncItem(path_);
+      reach(p.renamed);
+      if (!parkSwapped(path_, kNew, plan_.finalName)) {
+        uncommit(nullptr);
+        return failed(Placed::FileNotParked);
+      }
+      reach(p.fileParked);
+    }
   }
-  if (!commit()) return failed(Placed::NotCommitted);
-  reach(p.renamed);
+  if (!committed_) {
+    if (!p.replacedFile.empty()) {
+      if (!park(p.replacedFile)) return failed(Placed::FileNotParked);
+      reach(p.fileParked);
+    }
+    if (!commit()) return failed(Placed::NotCommitted);
+    reach(p.renamed);
+  }
   // Each parked item to the bin. A refusal before the bin has taken
   // anything takes the commit back; after it the commit stands, since what
   // the bin holds cannot be fetched back into place.
@@ -416,21 +577,37 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
       continue;
     }
     if (!anyTrashed) {
-      uncommit();
+      uncommit(p.unparked);
       return failed(Placed::NotTrashed, name);
     }
-    if (p.record) p.record();
+    record(p);
     return failed(Placed::PartlyTrashed, name);
   }
   reach(p.trashed);
-  if (p.record) p.record();
+  record(p);
   close();
   return {};
 }
 
+void WorkFolder::record(const Placing& p) {
+  if (!p.record) return;
+  p.record();
+  markLogged(path_);  // unmarked, a recovery redoes the same record
+}
+
 void WorkFolder::writePlan(const Plan& plan) {
   plan_ = plan;
-  std::vector<std::string> lines{plat::commaTextJoin({"final", plan.finalName})};
+  // The new file's identity tells a later recovery whether new still
+  // holds it (not committed) or, after an exchange, the replaced file.
+  const std::string identity = identityOf(newFile());
+  if (identity.empty()) throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
+  std::vector<std::string> lines{plat::commaTextJoin({"final", plan.finalName}),
+                                 plat::commaTextJoin({"new", identity})};
+  if (!plan.placedDir.empty()) {
+    const std::string dirIdentity = identityOf(newDir());
+    if (dirIdentity.empty()) throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
+    lines.push_back(plat::commaTextJoin({"newdir", dirIdentity}));
+  }
   if (!plan.placedDir.empty()) lines.push_back(plat::commaTextJoin({"dir", plan.placedDir}));
   if (!plan.record.empty()) lines.push_back(plat::commaTextJoin({"record", plan.record}));
   try {
@@ -462,9 +639,22 @@ bool WorkFolder::commit() {
   return committed_;
 }
 
-bool WorkFolder::uncommit() {
-  if (committed_ && renameItem(plat::path::join(folder_, plan_.finalName), newFile())) committed_ = false;
-  return !committed_;
+// A swap is taken back in two steps: the replaced file back into new (a
+// swapped commit, which a recovery would finish), then exchanged again.
+bool WorkFolder::uncommit(const char* unparked) {
+  if (!committed_) return true;
+  const std::string placed = plat::path::join(folder_, plan_.finalName);
+  if (swapped_) {
+    const std::string parked = plat::path::join(path_, kParked, plan_.finalName);
+    if (present(parked) && !renameItem(parked, newFile())) return false;
+    if (unparked) reachStep(unparked);
+    if (exchangeItems(newFile(), placed) != 0) return false;
+  } else if (!renameItem(placed, newFile())) {
+    return false;
+  }
+  committed_ = swapped_ = false;
+  syncItem(folder_);
+  return true;
 }
 
 void WorkFolder::close() {
@@ -511,7 +701,13 @@ void WorkFolder::recoverFolder(const std::string& folder, const std::function<vo
     }
     plat::FolderLock lock(path);
     if (!lock.owned() || !abandoned(owner, *itemOs)) continue;
-    settle(path, folder, committed);
+    try {
+      settle(path, folder, committed, true);
+    } catch (const plat::EPlatformError&) {
+      // Its record cannot be redone now (a log that cannot be written): it
+      // stays for a later run, and the others are dealt with.
+      continue;
+    }
     reachStep("recover.settled");
   }
 }

@@ -5,6 +5,7 @@
 // and names and kit files the install refuses.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -158,6 +159,8 @@ class Recovery : public testing::Test {
   }
   void TearDown() override {
     install::setStepHook(nullptr);
+    install::setSwapRefusedForTest(false);
+    plat::trash::setRefusalForTest({});
     installertest::resetProcessWide();
   }
 
@@ -224,12 +227,14 @@ struct Stop {
 struct KillCase {
   const char* name;
   std::vector<Stop> stops;
+  bool noExchange = false;  // a file system that cannot exchange two names
 };
 
 class KillPoints : public Recovery, public testing::WithParamInterface<KillCase> {};
 
 TEST_P(KillPoints, NextRunEndsAsAnUninterruptedRun) {
   const KillCase& c = GetParam();
+  install::setSwapRefusedForTest(c.noExchange);
   const std::string trial = dir_.file("trial");
   makeInstallation(trial);
   for (const Stop& stop : c.stops) {
@@ -249,35 +254,125 @@ TEST_P(KillPoints, NextRunEndsAsAnUninterruptedRun) {
 
 // In a run that installs everything, database steps count A (1), B (2),
 // D (3), S (4), parking only A (1) and D (2): A replaces a database of its
-// own Name, D one of another Name, B and S are new. File steps count f.ini
+// own Name (exchanged at its commit, parked after it), D one of another
+// Name (parked before its commit), B and S are new. File steps count f.ini
 // (1, a new sub-folder), g.ini (2, replacing a file and its sub-folder),
 // h.txt (3). Later runs count only what is left to do.
-INSTANTIATE_TEST_SUITE_P(
-    Steps, KillPoints,
-    testing::Values(
-        // A after its copy; B after its stamp; S after its plan; f.ini
-        // after its copy.
-        KillCase{"CopyStampPlan", {{"db.copied", 1}, {"db.stamped", 2}, {"db.planned", 3}, {"file.copied", 1}}},
-        // A parked (rolled back); B renamed (its log record from the
-        // plan); D, replacing another Name, before its log; f.ini's new
-        // sub-folder placed before the file.
-        KillCase{"ParkRenameBeforeLog",
-                 {{"db.parked", 1}, {"db.renamed", 2}, {"db.trashed", 1}, {"file.dir-placed", 1}}},
-        // D parked, then its rollback stopped half way; S renamed, then its
-        // finishing stopped after the log; g.ini renamed before its
-        // replaced file and sub-folder went to the recycle bin.
-        KillCase{"AgainWhileRecovering",
-                 {{"db.parked", 2}, {"recover.restored", 1}, {"db.renamed", 2}, {"recover.logged", 1}, {"file.renamed", 2}}},
-        // A after its log; B (new) before its log; g.ini's sub-folder copy
-        // cut off half way; g.ini after the recycle bin; h.txt after its plan.
-        KillCase{"LogsAndFiles",
-                 {{"db.logged", 1}, {"db.trashed", 1}, {"file.dir-copied", 2, true}, {"file.trashed", 1}, {"file.planned", 1}}},
-        // g.ini's replacing sub-folder placed, its file not; the run that
-        // rolls it back stopped after it; g.ini then renamed, the items it
-        // replaced still parked.
-        KillCase{"ReplacedSubFolderPlaced", {{"file.dir-placed", 2}, {"recover.settled", 1}, {"file.renamed", 1}}},
-        KillCase{"ThreeTimesAtOnePoint", {{"db.stamped", 2}, {"db.stamped", 1}, {"db.stamped", 1}}}),
-    [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+std::vector<KillCase> killCases() {
+  return {
+      // A after its copy; B after its stamp; S after its plan; f.ini
+      // after its copy.
+      KillCase{"CopyStampPlan", {{"db.copied", 1}, {"db.stamped", 2}, {"db.planned", 3}, {"file.copied", 1}}},
+      // A parked (after its exchange; without one, before its rename:
+      // rolled back); B renamed (its log record from the plan); D,
+      // replacing another Name, before its log; f.ini's new sub-folder
+      // placed before the file.
+      KillCase{"ParkRenameBeforeLog",
+               {{"db.parked", 1}, {"db.renamed", 2}, {"db.trashed", 1}, {"file.dir-placed", 1}}},
+      // D parked, then its rollback stopped half way; S renamed, then its
+      // finishing stopped after the log; g.ini renamed before its
+      // replaced file and sub-folder went to the recycle bin.
+      KillCase{"AgainWhileRecovering",
+               {{"db.parked", 2}, {"recover.restored", 1}, {"db.renamed", 2}, {"recover.logged", 1}, {"file.renamed", 2}}},
+      // A after its log; B (new) before its log; g.ini's sub-folder copy
+      // cut off half way; g.ini after the recycle bin; h.txt after its plan.
+      KillCase{"LogsAndFiles",
+               {{"db.logged", 1}, {"db.trashed", 1}, {"file.dir-copied", 2, true}, {"file.trashed", 1}, {"file.planned", 1}}},
+      // g.ini's replacing sub-folder placed, its file not; the run that
+      // rolls it back stopped after it; g.ini then renamed, the items it
+      // replaced still parked.
+      KillCase{"ReplacedSubFolderPlaced", {{"file.dir-placed", 2}, {"recover.settled", 1}, {"file.renamed", 1}}},
+      KillCase{"ThreeTimesAtOnePoint", {{"db.stamped", 2}, {"db.stamped", 1}, {"db.stamped", 1}}},
+      // A exchanged, the replaced A still in the work folder's new; then
+      // its recovery stopped after the record; g.ini's replaced file
+      // parked (after its exchange, or before its rename without one).
+      KillCase{"Exchanged", {{"db.renamed", 1}, {"recover.logged", 1}, {"file.parked", 1}}},
+      // g.ini's sub-folder exchanged with the installed gparts, then that
+      // one parked (without the exchange: parked, then placed); then the
+      // rollback stopped after it.
+      KillCase{"SubFolderExchanged", {{"file.dir-placed", 2}, {"file.dir-parked", 1}, {"recover.restored", 1}}},
+  };
+}
+INSTANTIATE_TEST_SUITE_P(Steps, KillPoints, testing::ValuesIn(killCases()),
+                         [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+// The same where the file system cannot exchange: parked, then renamed
+// (no sub-folder is parked after an exchange).
+std::vector<KillCase> withoutExchange() {
+  std::vector<KillCase> cases = killCases();
+  std::erase_if(cases, [](const KillCase& c) { return std::string(c.name) == "SubFolderExchanged"; });
+  for (KillCase& c : cases) c.noExchange = true;
+  return cases;
+}
+INSTANTIATE_TEST_SUITE_P(StepsWithoutExchange, KillPoints, testing::ValuesIn(withoutExchange()),
+                         [](const testing::TestParamInfo<KillCase>& info) { return std::string(info.param.name); });
+
+// A bin that refuses the replaced item takes an exchange back in two
+// steps; a run stopped between them (the replaced item back in the work
+// folder, the new one still under the final name) is finished by the next
+// run, which the bin then takes.
+TEST_F(Recovery, ExchangeTakenBackHalfWayIsFinishedByTheNextRun) {
+  for (const char* refused : {"A.NSD", "g.ini"}) {
+    SCOPED_TRACE(refused);
+    installertest::emptyTrash();
+    const std::string trial = dir_.file(std::string("trial-") + refused);
+    makeInstallation(trial);
+    plat::trash::setRefusalForTest([&](std::string_view path) { return fp::fileName(std::string(path)) == refused; });
+    const std::string step = std::string(refused) == "A.NSD" ? "db.unparked" : "file.unparked";
+    ASSERT_TRUE(runStoppedAt(trial, step, 1)) << "the step was never reached";
+    plat::trash::setRefusalForTest({});
+    const std::string placed = std::string(refused) == "A.NSD" ? "Database/KisoTanka/A.NSD" : "Forms/g.ini";
+    EXPECT_TRUE(fp::fileExists(fp::join(trial, placed))) << "the final name stood empty";
+
+    Install install(shared_->data, shared_->kit);
+    ASSERT_FALSE(install.run(trial));
+    EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
+    const auto got = kitfixture::describeInstallation(trial);
+    EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
+    EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+  }
+}
+
+// Found by the walk over runs: g.ini's sub-folder exchanged in, the run
+// stopped; the next run finds no exchange (the installation moved to
+// another file system): its rollback parks the installed sub-folder and
+// puts it back the old way, and it ends as an uninterrupted run.
+TEST_F(Recovery, ExchangedSubFolderIsRolledBackWithoutTheExchange) {
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  ASSERT_TRUE(runStoppedAt(trial, "file.dir-placed", 2)) << "the step was never reached";
+  install::setSwapRefusedForTest(true);
+  Install install(shared_->data, shared_->kit);
+  ASSERT_FALSE(install.run(trial));
+  EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
+  const auto got = kitfixture::describeInstallation(trial);
+  EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
+  EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+}
+
+// At every step of a same-name replacement the final name holds the old
+// item or the new one, never nothing: a database, an other file and its
+// sub-folder (g.ini, gparts: the second file installed).
+TEST_F(Recovery, SameNameReplacementNeverLeavesTheNameEmpty) {
+  vt_test::writeFile(dir_.file("x"), "x");
+  vt_test::writeFile(dir_.file("y"), "y");
+  if (::renameat2(AT_FDCWD, dir_.file("x").c_str(), AT_FDCWD, dir_.file("y").c_str(), RENAME_EXCHANGE) != 0)
+    GTEST_SKIP() << "the file system of the test folders cannot exchange names";
+  const struct {
+    const char* step;
+    int hit;
+  } stops[] = {{"db.planned", 1},     {"db.renamed", 1},      {"db.parked", 1},      {"db.trashed", 1},
+               {"db.logged", 1},      {"file.planned", 2},    {"file.dir-placed", 2}, {"file.dir-parked", 1},
+               {"file.renamed", 2},   {"file.parked", 1},     {"file.trashed", 2}};
+  for (const auto& stop : stops) {
+    SCOPED_TRACE(stop.step);
+    const std::string trial = dir_.file(std::string("trial-") + stop.step);
+    makeInstallation(trial);
+    ASSERT_TRUE(runStoppedAt(trial, stop.step, stop.hit)) << "the step was never reached";
+    EXPECT_TRUE(fp::fileExists(fp::join(trial, "Database/KisoTanka/A.NSD")));
+    EXPECT_TRUE(fp::fileExists(fp::join(trial, "Forms/g.ini")));
+    EXPECT_TRUE(fp::directoryExists(fp::join(trial, "Forms/gparts")));
+  }
+}
 
 // Work of older versions and abandoned work folders go before the scan and
 // are never listed; a work folder of a live run elsewhere stays.
@@ -339,6 +434,33 @@ TEST_F(Recovery, RefusingRecycleBinTakesTheCommitBack) {
   const auto log = plat::loadLinesFromFile(fp::join(trial, "Database/KisoTanka/Installed.Log"));
   for (const std::string& line : log) EXPECT_EQ(line.find("2026/05/01,P-A,"), std::string::npos);
   fs::remove(trash);
+}
+
+// Found by the walk over runs: the rollback of an item the bin refused runs
+// on the way out of the failed place, where a stop could not pass on; it
+// reaches no recovery step, so a stop there neither hides in it nor keeps
+// the later items from being rolled back.
+TEST_F(Recovery, RollbackOnTheWayOutReachesNoStep) {
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  plat::trash::setRefusalForTest([](std::string_view) { return true; });
+  bool reached = false;
+  install::setStepHook([&](const char* step) {
+    if (std::string(step).rfind("recover.", 0) != 0) return;
+    reached = true;
+    throw install::Interrupted{};
+  });
+  Install install(shared_->data, shared_->kit);
+  const bool stopped = install.run(trial, CDBImport::kReplaceIfNewer, CTextFileInstaller::kReplace);
+  install::setStepHook(nullptr);
+  plat::trash::setRefusalForTest({});
+  EXPECT_FALSE(stopped);
+  EXPECT_FALSE(reached);
+  EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/g.ini")), "[Info]\r\nSubDir=gparts\r\nv=1\r\n");
+  EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/gparts/o1.txt")), "old 1");
+  EXPECT_FALSE(fp::fileExists(fp::join(trial, "Forms/gparts/n1.txt")));
+  for (const std::string& line : kitfixture::describeInstallation(trial))
+    EXPECT_NE(line.rfind("leftover", 0), 0u) << plat::cp932::toUtf8Lossy(line);
 }
 
 // The bin takes g.ini and refuses its sub-folder gparts (parked after it,

@@ -152,4 +152,35 @@ TEST_F(Trash, ParkedItemIsRecordedAtItsPlace) {
   EXPECT_EQ(count(info()), 1);
 }
 
+// A move cut off between the record and the rename left a record of the
+// item's place with no file: the next move removes it and the item keeps
+// its name. A stray record of another place is not this tool's to remove.
+TEST_F(Trash, OrphanRecordOfTheSamePlaceIsReplacedNotSkipped) {
+  const std::string parked = dir_.file(".work-1/old/a.NSD");
+  fs::create_directories(plat::path::toOsPath(dir_.file(".work-1/old")));
+  vt_test::writeFile(parked, "replaced");
+  fs::create_directories(info());
+  fs::create_directories(files());
+  const std::string date = "DeletionDate=2026-01-01T00:00:00\n";
+  vt_test::writeFile((info() / "a.NSD.trashinfo").string(), "[Trash Info]\nPath=" + dir_.path() + "/a.NSD\n" + date);
+  vt_test::writeFile((info() / "b.NSD.trashinfo").string(), "[Trash Info]\nPath=/elsewhere/b.NSD\n" + date);
+
+  std::string err;
+  ASSERT_TRUE(plat::trash::moveToTrash(parked, dir_.file("a.NSD"), &err)) << err;
+  EXPECT_EQ(vt_test::readFile((files() / "a.NSD").string()), "replaced");
+  EXPECT_EQ(count(files()), 1);
+  EXPECT_EQ(count(info()), 2);  // a.NSD's own record and the stray b.NSD
+  EXPECT_NE(vt_test::readFile((info() / "a.NSD.trashinfo").string()).find("\nPath=" + dir_.path() + "/a.NSD\n"),
+            std::string::npos);
+
+  // The same for a name whose first candidate holds a real item.
+  const std::string second = dir_.file(".work-1/old/b.NSD");
+  vt_test::writeFile(second, "b");
+  vt_test::writeFile((files() / "b.NSD").string(), "someone else's");
+  vt_test::writeFile((info() / "b.NSD.2.trashinfo").string(), "[Trash Info]\nPath=" + dir_.path() + "/b.NSD\n" + date);
+  ASSERT_TRUE(plat::trash::moveToTrash(second, dir_.file("b.NSD"), &err)) << err;
+  EXPECT_EQ(vt_test::readFile((files() / "b.NSD.2").string()), "b");
+  EXPECT_EQ(count(info()), 3);
+}
+
 }  // namespace

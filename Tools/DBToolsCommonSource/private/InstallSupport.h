@@ -67,39 +67,68 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //   new     the item's new file, complete before anything else happens
 //   dir     the new copy of the sub-folder the item brings
 //   plan    what the commit puts in place (final name, placed sub-folder,
-//           the caller's record), written before the folder changes
+//           the caller's record) and the identities (device, inode) of new
+//           and dir, written before the folder changes
 //   old/    installed items moved aside ("parked") under their own names
+//   logged  the caller's record has been saved
 // The order of one item; every instant between two steps is recoverable:
 //   1. new (and dir) made complete: copy, stamp or rewrite (the caller);
 //   2. plan written;
-//   3. an installed sub-folder parked, dir renamed to its final name;
-//   4. the installed file parked;
-//   5. new renamed to the final name: the commit, the only moment the
-//      final name changes;
-//   6. the parked items to the recycle bin, the caller's record saved (the
-//      install log), the work folder removed.
-// Steps 2 to 6 belong to WorkFolder::place alone, so no caller can run
+//   3. dir put under its final name: exchanged with an installed
+//      sub-folder of that name in one step (the old one, now in dir, then
+//      parked), or renamed there when there is none;
+//   4. the commit, the only moment the final name changes:
+//      - replacing a file of the final name: new and that file exchanged in
+//        one step (renameat2 RENAME_EXCHANGE), so the name holds the old
+//        file or the new one at every instant; the old one, now in new, is
+//        then parked from the work folder;
+//      - replacing a file of another name: that file parked, then new
+//        renamed to the final name;
+//      - a file system that cannot exchange gets the second order for a
+//        file of the final name too, and step 3 parks an installed
+//        sub-folder before dir takes its name: between two such renames
+//        the name is empty (until the next run's recovery, should a kill
+//        fall there);
+//   5. the parked items to the recycle bin, the caller's record saved (the
+//      install log) and marked, the work folder removed.
+// Steps 2 to 5 belong to WorkFolder::place alone, so no caller can run
 // them in another order.
-// A failure before step 5 rolls back. A recycle bin that refuses in step 6
-// before it has taken anything takes the commit back (new returns to the
-// work folder): the installed items stay and nothing is installed. Once it
-// has taken one item the commit stands (the new item is in place) and the
+// A failure before the commit rolls back. A recycle bin that refuses in
+// step 5 before it has taken anything takes the commit back (an exchange
+// is taken back in two steps: the replaced file into new, then exchanged
+// again): the installed items stay and nothing is installed. Once it has
+// taken one item the commit stands (the new item is in place) and the
 // items it refused stay parked for the next run's recovery: the folder
 // ends with the new item or the old one, never with neither.
 //
+// A work folder is known as committed by itself alone, never by the final
+// name (which later runs may have replaced or removed since): planned, and
+// new gone (renamed) or holding a file that is not the one the plan names
+// (exchanged). A committed work folder's parked items only ever go to the
+// recycle bin.
+//
 // Recovery (recoverFolder) of a work folder whose owner is gone (its lock
 // is free and its process ended, or it is this process's own):
-//   - committed (plan written, new gone, the final file there): the caller
-//     gets the plan to redo what follows the rename (the install log), the
-//     parked items go to the recycle bin;
-//   - otherwise rolled back: a placed sub-folder is taken back, each parked
-//     item returns under its name (to the recycle bin if that name has
-//     been taken since: nothing is ever deleted);
+//   - committed: a replaced file still in new is parked; the caller gets
+//     the plan to redo what follows the commit (the install log) unless
+//     the record is marked saved, and the mark is set after it; the parked
+//     items go to the recycle bin;
+//   - otherwise rolled back: a placed sub-folder is taken back (exchanged
+//     with the installed one it replaced where it can be; renamed back, the
+//     installed one parked and returned, where not), each
+//     parked item returns under its name (to the recycle bin if that name
+//     has been taken since: nothing is ever deleted);
 //   then the work folder goes. A parked item that cannot be put anywhere
 //   keeps its work folder for the next run.
 // Recovery may itself be cut off at any instant and run again, so each of
 // its steps, and the caller's redo of the record, must be idempotent: a
-// record is put (replacing one of its name), never appended.
+// record is put (replacing one of its name), never appended. The redo
+// runs at most once after it succeeded: a work folder can outlive runs (a
+// bin that refuses), and a later run may install that Name again, whose
+// newer record a second redo would replace. Until the mark is set no
+// later install of that Name is recorded: recovery runs before every
+// install into the folder, and a redo that fails (a log that cannot be
+// written) leaves the installs' own records unwritten as well.
 //
 // What it covers: the process killed at any instant, and any single step
 // refused (a full disk, a read-only folder, a bin that refuses). What it
@@ -116,7 +145,7 @@ class WorkFolder {
     std::string record;     // one line the caller redoes after a kill
   };
 
-  // Steps 2 to 6 as one caller asks for them.
+  // Steps 2 to 5 as one caller asks for them.
   struct Placing {
     Plan plan;
     bool replacesDir = false;   // an installed sub-folder plan.placedDir is parked
@@ -124,10 +153,13 @@ class WorkFolder {
                                 // commit (its name in the folder); empty: none
     // Reached after its step (a test stops the run there); nullptr: none.
     const char* planned = nullptr;
-    const char* dirPlaced = nullptr;
+    const char* dirPlaced = nullptr;  // placed, or exchanged with the installed one
+    const char* dirParked = nullptr;  // the installed one exchanged and parked
     const char* fileParked = nullptr;
     const char* renamed = nullptr;
     const char* trashed = nullptr;
+    const char* unparked = nullptr;  // a swap being taken back: the replaced
+                                     // file back in new, not yet exchanged
     // The caller's record, run once the item is in place and the parked
     // items are dealt with; what it raises passes on, the work folder then
     // left committed for the next run's recovery to redo the record.
@@ -162,14 +194,14 @@ class WorkFolder {
   std::string newFile() const;
   std::string newDir() const;
 
-  // Steps 2 to 6 in order, once new (and dir) are complete. The plan that
+  // Steps 2 to 5 in order, once new (and dir) are complete. The plan that
   // cannot be written raises plat::EInOutError, nothing changed.
   Result place(const Placing& placing);
 
   // Deals with the abandoned work folders in `folder` (and the work files
   // older versions left there); `committed` gets the plan of each one found
-  // committed before its parked items go, and may raise (the work folder
-  // then stays).
+  // committed before its parked items go, and may raise a platform error:
+  // that work folder then stays, and the others are dealt with.
   static void recoverFolder(const std::string& folder, const std::function<void(const Plan&)>& committed);
 
  private:
@@ -177,7 +209,8 @@ class WorkFolder {
   bool park(const std::string& name);
   bool placeDir();
   bool commit();
-  bool uncommit();
+  bool uncommit(const char* unparked);
+  void record(const Placing& placing);
   void close();
 
   std::string folder_;
@@ -185,6 +218,7 @@ class WorkFolder {
   plat::FolderLock lock_;
   Plan plan_;
   bool committed_ = false;
+  bool swapped_ = false;  // committed by an exchange with the replaced file
   bool closed_ = false;
 };
 
