@@ -49,6 +49,9 @@ enum class SheetWalk : unsigned {
   Layer,
   Removal,
   Calculation,
+  TreeCopy,
+  TreeSave,
+  FlagRegistration,
 };
 
 class CSekisanData : public CLinkageListInterface, public IEstimateSheet {

@@ -316,6 +316,8 @@ void CSekisanDataComplex::assignNodeHash(CSekisanNodeData& node, int position) {
 
 bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node, bool discard) {
   if (node == nullptr) return false;
+  // A discard goes down the tree of the sheet the node links.
+  if (discard) estimate_walks::checkWalkDepth(node->getSubSheet(), SheetWalk::Removal);
   const std::shared_ptr<CDataItem> keepNode = shareOf(node);
   const std::shared_ptr<CDataItem> keepSheet = shareOf(sheet);
   CSekisanData* linked = node->getSubSheet();
@@ -399,6 +401,9 @@ bool CSekisanDataComplex::releaseSheet(CSekisanData* sheet, bool discard) {
 void CSekisanDataComplex::linkNode(CSekisanNodeData* node, CSekisanData* sheet) {
   if (node == nullptr) return;
   CSekisanData* previous = node->getSubSheet();
+  // The sheet linked before may be discarded with its tree below.
+  if (previous != sheet && previous != nullptr && previous->linkingCount() < 2)
+    estimate_walks::checkWalkDepth(previous, SheetWalk::Removal);
   const std::shared_ptr<CDataItem> keep = shareOf(previous);
   // Moves the node from the previous sheet's list to the new one's; a
   // cycle is refused before anything changes.
@@ -438,6 +443,7 @@ CNormalSekisanData* CSekisanDataComplex::copySheetTree(const CSekisanData* sheet
 CNormalSekisanData* CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* sheet, int options,
                                                            std::set<const CDataItem*>& path) {
   if (sheet == nullptr) return nullptr;
+  const estimate_walks::WalkDepth level(*sheet, SheetWalk::TreeCopy);
   CNormalSekisanData* copy = copyLineData(sheet);
   if (copy == nullptr) return nullptr;
   const bool keepCaption = (options & kKeepIndexCaption) != 0;
@@ -592,6 +598,7 @@ void CSekisanDataComplex::writeSheet(CSekisanData* sheet) {
 void CSekisanDataComplex::writeSheetTree(CSekisanData* sheet) {
   if (sheet == nullptr || !canSave()) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+  const estimate_walks::WalkDepth level(*sheet, SheetWalk::TreeSave);
   SaveBracket bracket(*this);
   // A sheet that two nodes link to, or a tree linking back into itself, is
   // written once.
@@ -647,6 +654,7 @@ void CSekisanDataComplex::unregisterFlags(CSekisanNodeData* node) {
 
 void CSekisanDataComplex::registerNodeTree(CSekisanNodeData* node) {
   if (node == nullptr) return;
+  estimate_walks::checkWalkDepth(node->getSubSheet(), SheetWalk::FlagRegistration);
   registerFlags(node);
   std::set<const CDataItem*> seen;
   registerSheetNodesOnce(node->getSubSheet(), seen);
@@ -659,6 +667,7 @@ void CSekisanDataComplex::registerSheetNodes(CSekisanData* sheet) {
 
 void CSekisanDataComplex::registerSheetNodesOnce(CSekisanData* sheet, std::set<const CDataItem*>& seen) {
   if (sheet == nullptr || !seen.insert(sheet).second) return;
+  const estimate_walks::WalkDepth level(*sheet, SheetWalk::FlagRegistration);
   forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
     registerFlags(&node);
     registerSheetNodesOnce(node.getSubSheet(), seen);

@@ -73,7 +73,7 @@ void writeCell(Script::CScriptCall& c, CDataListDecorator* host, const char* loc
   CDataListDecorator& decorator = rows.get();
   CDataItem* row = rowAt(decorator, address);
   const std::string kind = row != nullptr ? row->getFieldText(fid::Attribute) : std::string();
-  if (!isFieldWritable(kind, address.label)) return;
+  if (!isFieldWritable(kind, address.label) || isIdentityOfEstimateItem(row, address.label)) return;
   switch (address.by) {
     case CellAddress::Row::Current:
       if (write == CellWrite::Value)

@@ -169,15 +169,16 @@ TEST_F(Cycles, ListKindLinksAreRefusedAndTheCalculationsEnd) {
 class CyclesMade : public Cycles {
  protected:
   // A -> a -> B -> n -> A: a links B while B is empty, n (on S) links A;
-  // then B takes S's lines over, n with them. Each link was sound when it
-  // was made, so the refusal never saw the loop.
+  // then B's line list takes S's lines over by hand, n with them (the
+  // sheet's own take-over refuses that). Each link was sound when it was
+  // made, so the refusal never saw the loop.
   void build(const std::string& kind) {
     a_ = makeTestSheet("A", kind, "1");
     b_ = makeTestSheet("B", kind, "1");
     s_ = makeTestSheet("S", kind, "1");
     an_ = linkedNode(*a_, kind, *b_);
     n_ = linkedNode(*s_, kind, *a_);
-    b_->copySekisanData(*s_);
+    b_->getLines().assignLinked(s_->getLines());
     ASSERT_EQ(n_->getParent(), b_.get());
     ASSERT_EQ(an_->getSubSheet(), b_.get());
     ASSERT_EQ(n_->getSubSheet(), a_.get());

@@ -1,0 +1,139 @@
+#include "estimate/EstimateWalks.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dataitems/FieldIDs.h"
+#include "foundation/CException.h"
+#include "platform/cp932.h"
+
+namespace estimate_walks {
+
+namespace {
+
+const char kTooDeep[] = "シートの階層が深すぎるため、処理できません。";
+
+// The operation each walk is, for the location of its error.
+const char* walkName(SheetWalk walk) {
+  switch (walk) {
+    case SheetWalk::Contains: return "CNormalSekisanData::containsSheet";
+    case SheetWalk::TreeDirty: return "CNormalSekisanData::markTreeDirty";
+    case SheetWalk::Dirty: return "CNormalSekisanData::setDirty";
+    case SheetWalk::RecalcTree: return "CNormalSekisanData::recalcTree";
+    case SheetWalk::RecalcTreeSplit: return "CNormalSekisanData::recalcTreeSplit";
+    case SheetWalk::FixedTree: return "CNormalSekisanData::setFixedTree";
+    case SheetWalk::EvaluationOffTree: return "CNormalSekisanData::setEvaluationOffTree";
+    case SheetWalk::ScriptEnvironment: return "CNormalSekisanData::prepareScriptEnvironment";
+    case SheetWalk::StateText: return "CNormalSekisanData::clearStateText";
+    case SheetWalk::SplitValues: return "CNormalSekisanData::clearSplitValues";
+    case SheetWalk::Clear: return "CNormalSekisanData::clear";
+    case SheetWalk::Layer: return "CNormalSekisanNodeData::setLayer";
+    case SheetWalk::Removal: return "CSekisanDataComplex::removeNodeLines";
+    case SheetWalk::Calculation: return "CNormalSekisanData::evaluateText";
+    case SheetWalk::TreeCopy: return "CSekisanDataComplex::copySheetTree";
+    case SheetWalk::TreeSave: return "CSekisanDataComplex::saveSheetTree";
+    case SheetWalk::FlagRegistration: return "CSekisanDataComplex::registerSheetNodes";
+  }
+  return "CSekisanData";
+}
+
+// The levels the walks under way stand on: all together and per walk.
+struct Levels {
+  unsigned total = 0;
+  std::array<unsigned, 32> of{};
+};
+
+Levels& levels() {
+  static Levels now;
+  return now;
+}
+
+[[noreturn]] void raiseTooDeep(const CSekisanData& sheet, SheetWalk walk) {
+  throw RunTimeException(std::string(kTooDeep) + "\r\n[" + plat::cp932::trim(sheet.getFieldText(fid::DataCode)) +
+                             "] " + sheet.getFieldText(fid::Meisyou),
+                         walkName(walk));
+}
+
+// The sheets one level below a sheet, in line order.
+void sheetsBelow(const CSekisanData& sheet, std::vector<const CSekisanData*>& below) {
+  below.clear();
+  const CDataList& lines = sheet.getLines();
+  for (std::size_t i = 0; i < lines.count(); ++i) {
+    const CDataItem* line = lines.at(i);
+    if (const auto* node = dynamic_cast<const CSekisanNodeData*>(line)) {
+      if (const CSekisanData* sub = node->getSubSheet()) below.push_back(sub);
+    } else if (const auto* inner = dynamic_cast<const CSekisanData*>(line)) {
+      below.push_back(inner);
+    }
+  }
+}
+
+bool fits(const CSekisanData& sheet) {
+  return levels().total + depthBelow(sheet) <= kMaxTreeDepth;
+}
+
+}  // namespace
+
+unsigned depthBelow(const CSekisanData& top) {
+  struct Frame {
+    const CSekisanData* sheet;
+    std::vector<const CSekisanData*> below;
+    std::size_t next = 0;
+    unsigned deepest = 0;
+  };
+  std::unordered_map<const CSekisanData*, unsigned> done;
+  std::unordered_set<const CSekisanData*> open{&top};
+  std::vector<Frame> frames(1);
+  frames.back().sheet = &top;
+  sheetsBelow(top, frames.back().below);
+  unsigned result = 0;
+  while (!frames.empty()) {
+    // Past the bound the answer is known: too deep.
+    if (frames.size() > kMaxTreeDepth) return static_cast<unsigned>(frames.size());
+    Frame& frame = frames.back();
+    if (frame.next < frame.below.size()) {
+      const CSekisanData* sub = frame.below[frame.next++];
+      if (auto known = done.find(sub); known != done.end()) {
+        frame.deepest = std::max(frame.deepest, known->second);
+      } else if (open.insert(sub).second) {
+        Frame inner;
+        inner.sheet = sub;
+        sheetsBelow(*sub, inner.below);
+        frames.push_back(std::move(inner));
+      }
+      continue;
+    }
+    const unsigned depth = frame.deepest + 1;
+    done.emplace(frame.sheet, depth);
+    open.erase(frame.sheet);
+    frames.pop_back();
+    if (frames.empty())
+      result = depth;
+    else
+      frames.back().deepest = std::max(frames.back().deepest, depth);
+  }
+  return result;
+}
+
+WalkDepth::WalkDepth(const CSekisanData& sheet, SheetWalk walk) : walk_(static_cast<unsigned>(walk)) {
+  Levels& now = levels();
+  if (now.of[walk_] == 0 ? !fits(sheet) : now.total >= kMaxTreeDepth) raiseTooDeep(sheet, walk);
+  ++now.of[walk_];
+  ++now.total;
+}
+
+WalkDepth::~WalkDepth() {
+  Levels& now = levels();
+  --now.of[walk_];
+  --now.total;
+}
+
+void checkWalkDepth(const CSekisanData* sheet, SheetWalk walk) {
+  if (sheet != nullptr && levels().of[static_cast<unsigned>(walk)] == 0 && !fits(*sheet)) raiseTooDeep(*sheet, walk);
+}
+
+}  // namespace estimate_walks
