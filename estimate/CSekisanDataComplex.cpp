@@ -1,6 +1,7 @@
 #include "estimate/CSekisanDataComplex.h"
 
 #include <exception>
+#include <optional>
 #include <functional>
 
 #include "Src/DBModuleV2/UniqueHash.h"
@@ -436,21 +437,27 @@ void CSekisanDataComplex::deleteSheet(CSekisanData* sheet) {
 // ---------------------------------------------------------------- deep copy
 
 CNormalSekisanData* CSekisanDataComplex::copySheetTree(const CSekisanData* sheet, int options) {
-  std::set<const CDataItem*> path;
-  return copySheetTreeOnce(sheet, options, path);
-}
-
-CNormalSekisanData* CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* sheet, int options,
-                                                           std::set<const CDataItem*>& path) {
   if (sheet == nullptr) return nullptr;
   const estimate_walks::WalkDepth level(*sheet, SheetWalk::TreeCopy);
-  CNormalSekisanData* copy = copyLineData(sheet);
+  CNormalSekisanData* copy = copyTreeSheet(sheet, options);
   if (copy == nullptr) return nullptr;
-  const bool keepCaption = (options & kKeepIndexCaption) != 0;
-  if (!keepCaption) {
+  std::set<const CDataItem*> path;
+  copySheetTreeOnce(sheet, copy, options, path);
+  return copy;
+}
+
+CNormalSekisanData* CSekisanDataComplex::copyTreeSheet(const CSekisanData* sheet, int options) {
+  CNormalSekisanData* copy = copyLineData(sheet);
+  if (copy != nullptr && (options & kKeepIndexCaption) == 0) {
     CForceEdit force;
     copy->setFieldText(fid::IndexCaption, std::string());
   }
+  return copy;
+}
+
+void CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* sheet, CNormalSekisanData* copy, int options,
+                                            std::set<const CDataItem*>& path) {
+  const bool keepCaption = (options & kKeepIndexCaption) != 0;
   // A tree that links back into itself is copied down to the sheet that
   // closes the loop, whose node stays unlinked.
   path.insert(sheet);
@@ -459,10 +466,17 @@ CNormalSekisanData* CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* s
     if (!node) return;
     if (!keepCaption) node->setFieldText(fid::IndexCaption, std::string());
     const CSekisanData* sub = source.getSubSheet();
-    CNormalSekisanData* subCopy =
-        sub != nullptr && path.count(sub) == 0 ? copySheetTreeOnce(sub, options, path) : nullptr;
+    // The copy below is linked while it is still empty, then filled: the
+    // link's loop test never walks a tree made here.
+    std::optional<estimate_walks::WalkDepth> down;
+    CNormalSekisanData* subCopy = nullptr;
+    if (sub != nullptr && path.count(sub) == 0) {
+      down.emplace(*sub, SheetWalk::TreeCopy);
+      subCopy = copyTreeSheet(sub, options);
+    }
     if (subCopy != nullptr) {
       node->linkSheet(subCopy);
+      copySheetTreeOnce(sub, subCopy, options, path);
     } else {
       // Left unlinked (nothing to copy, no code left, or the sheet that
       // closes a loop): no code of the original's sheet stays behind for a
@@ -472,7 +486,6 @@ CNormalSekisanData* CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* s
     }
   });
   path.erase(sheet);
-  return copy;
 }
 
 // ------------------------------------------------------------------- saving
