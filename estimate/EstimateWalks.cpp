@@ -10,12 +10,18 @@
 #include "dataitems/FieldIDs.h"
 #include "foundation/CException.h"
 #include "platform/cp932.h"
+#include "platform/program.h"
 
 namespace estimate_walks {
 
 namespace {
 
 const char kTooDeep[] = "シートの階層が深すぎるため、処理できません。";
+
+// Stack kept free below a walk's level: what the macros of a calculation
+// at that level may take (the macro language keeps 1 MB for itself), and
+// the way back out.
+constexpr std::ptrdiff_t kStackReserve = 2 * 1024 * 1024;
 
 // The operation each walk is, for the location of its error.
 const char* walkName(SheetWalk walk) {
@@ -122,6 +128,9 @@ unsigned depthBelow(const CSekisanData& top) {
 WalkDepth::WalkDepth(const CSekisanData& sheet, SheetWalk walk) : walk_(static_cast<unsigned>(walk)) {
   Levels& now = levels();
   if (now.of[walk_] == 0 ? !fits(sheet) : now.total >= kMaxTreeDepth) raiseTooDeep(sheet, walk);
+  // A host thread with less stack than the bound needs: the walk ends the
+  // same way, short of it, rather than overflow.
+  if (plat::stackLeft(__builtin_frame_address(0)) < kStackReserve) raiseTooDeep(sheet, walk);
   ++now.of[walk_];
   ++now.total;
 }

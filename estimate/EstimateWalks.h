@@ -36,9 +36,11 @@ void forEachLineNode(const CDataList& lines, Visit visit) {
 }
 
 // The most sheets one above another that the recursive walks go through,
-// all walks under way together: it bounds the stack they take (a sheet
-// calculation takes the most, some kilobytes a level). The same in every
-// build.
+// all walks under way together; the same in every build. A sheet
+// calculation takes the most stack, one to a few kilobytes a level (more
+// under the sanitizers): a host that lets trees grow this deep calculates
+// on a thread with some tens of megabytes of stack. Where the thread's
+// stack runs short first, a walk level ends the walk the same way.
 inline constexpr unsigned kMaxTreeDepth = 12000;
 
 // The levels of the tree from the sheet down, itself the first: the longest
@@ -51,7 +53,8 @@ unsigned depthBelow(const CSekisanData& sheet);
 // Where a walk of its kind starts (none of it under way), the tree below the
 // sheet is measured first: a tree deeper than the levels left raises
 // RunTimeException naming the sheet before the walk changes anything. A
-// level past the bound (the tree grew under the walk) raises there.
+// level past the bound (the tree grew under the walk), or with the
+// thread's stack nearly used up, raises there.
 class WalkDepth {
  public:
   WalkDepth(const CSekisanData& sheet, SheetWalk walk);
