@@ -81,6 +81,11 @@ TEST_F(IdentityFields, MacrosLeaveTheKeysOfEstimateSheetsAndNodes) {
     EXPECT_EQ(c.item->getFieldText(c.id), value);
     EXPECT_EQ(c.item->getFieldSource(c.id), source);
   }
+  // The current row is the decorator's row, wherever its list's cursor
+  // stands.
+  sheet->getDecorator().setRow(0);
+  sheet->getLines().seek(1);
+  EXPECT_FALSE(raised(outcomeOf("cell[\"ChdDataCode\"] = \"X\" : cell[\"Hash\"] = \"X\"")));
   EXPECT_EQ(sheet->getFieldText(DataCode), "S");
   EXPECT_EQ(linking->getFieldText(ChdDataCode), "B");
   EXPECT_NE(plain->getFieldText(Hash), linking->getFieldText(Hash));
