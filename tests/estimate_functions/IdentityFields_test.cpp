@@ -84,7 +84,7 @@ TEST_F(IdentityFields, MacrosLeaveTheKeysOfEstimateSheetsAndNodes) {
   // The current row is the decorator's row, wherever its list's cursor
   // stands.
   sheet->getDecorator().setRow(0);
-  sheet->getLines().seek(1);
+  sheet->getLines().seek(sheet->getLines().count());
   EXPECT_FALSE(raised(outcomeOf("cell[\"ChdDataCode\"] = \"X\" : cell[\"Hash\"] = \"X\"")));
   EXPECT_EQ(sheet->getFieldText(DataCode), "S");
   EXPECT_EQ(linking->getFieldText(ChdDataCode), "B");
