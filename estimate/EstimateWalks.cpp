@@ -26,9 +26,6 @@ constexpr std::ptrdiff_t kStackReserve = 2 * 1024 * 1024;
 // The operation each walk is, for the location of its error.
 const char* walkName(SheetWalk walk) {
   switch (walk) {
-    case SheetWalk::Contains: return "CNormalSekisanData::containsSheet";
-    case SheetWalk::TreeDirty: return "CNormalSekisanData::markTreeDirty";
-    case SheetWalk::Dirty: return "CNormalSekisanData::setDirty";
     case SheetWalk::RecalcTree: return "CNormalSekisanData::recalcTree";
     case SheetWalk::RecalcTreeSplit: return "CNormalSekisanData::recalcTreeSplit";
     case SheetWalk::FixedTree: return "CNormalSekisanData::setFixedTree";
