@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataitems/FieldIDs.h"
+#include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
 #include "platform/cp932.h"
 #include "platform/program.h"
@@ -61,27 +62,46 @@ Levels& levels() {
                          walkName(walk));
 }
 
-// The sheets one level below a sheet, in line order.
-void sheetsBelow(const CSekisanData& sheet, std::vector<const CSekisanData*>& below) {
+// Whether a calculation goes down from a line into the sheet: a line of a
+// list kind calculates a sheet of the kinds "UT", "MS" and "ST" that is not
+// read-only below it (a sheet that is a line itself, any sheet).
+bool calculatesInto(const CDataItem& line, const CSekisanData& sheet, bool lineIsSheet) {
+  if (!isListKind(line.getKind()) || sheet.isReadOnly()) return false;
+  if (lineIsSheet) return true;
+  const std::uint8_t kind = sheet.getKind();
+  return kind == kinds::UT || kind == kinds::MS || kind == kinds::ST;
+}
+
+// The sheets one level below a sheet that the walk goes into, in line
+// order: every walk goes into the sheets its line nodes link and the lines
+// that are sheets themselves, a calculation only into those it calculates.
+void sheetsBelow(const CSekisanData& sheet, std::vector<const CSekisanData*>& below, bool calculation) {
   below.clear();
   const CDataList& lines = sheet.getLines();
   for (std::size_t i = 0; i < lines.count(); ++i) {
     const CDataItem* line = lines.at(i);
     if (const auto* node = dynamic_cast<const CSekisanNodeData*>(line)) {
-      if (const CSekisanData* sub = node->getSubSheet()) below.push_back(sub);
+      const CSekisanData* sub = node->getSubSheet();
+      if (sub != nullptr && (!calculation || calculatesInto(*node, *sub, false))) below.push_back(sub);
     } else if (const auto* inner = dynamic_cast<const CSekisanData*>(line)) {
-      below.push_back(inner);
+      if (!calculation || calculatesInto(*inner, *inner, true)) below.push_back(inner);
     }
   }
 }
 
-bool fits(const CSekisanData& sheet) {
-  return levels().total + depthBelow(sheet) <= kMaxTreeDepth;
+unsigned depthOf(const CSekisanData& top, bool calculation);
+
+bool fits(const CSekisanData& sheet, SheetWalk walk) {
+  return levels().total + depthOf(sheet, walk == SheetWalk::Calculation) <= kMaxTreeDepth;
 }
 
 }  // namespace
 
-unsigned depthBelow(const CSekisanData& top) {
+unsigned depthBelow(const CSekisanData& top) { return depthOf(top, false); }
+
+namespace {
+
+unsigned depthOf(const CSekisanData& top, bool calculation) {
   struct Frame {
     const CSekisanData* sheet;
     std::vector<const CSekisanData*> below;
@@ -92,7 +112,7 @@ unsigned depthBelow(const CSekisanData& top) {
   std::unordered_set<const CSekisanData*> open{&top};
   std::vector<Frame> frames(1);
   frames.back().sheet = &top;
-  sheetsBelow(top, frames.back().below);
+  sheetsBelow(top, frames.back().below, calculation);
   unsigned result = 0;
   while (!frames.empty()) {
     // Past the bound the answer is known: too deep.
@@ -105,7 +125,7 @@ unsigned depthBelow(const CSekisanData& top) {
       } else if (open.insert(sub).second) {
         Frame inner;
         inner.sheet = sub;
-        sheetsBelow(*sub, inner.below);
+        sheetsBelow(*sub, inner.below, calculation);
         frames.push_back(std::move(inner));
       }
       continue;
@@ -122,9 +142,11 @@ unsigned depthBelow(const CSekisanData& top) {
   return result;
 }
 
+}  // namespace
+
 WalkDepth::WalkDepth(const CSekisanData& sheet, SheetWalk walk) : walk_(static_cast<unsigned>(walk)) {
   Levels& now = levels();
-  if (now.of[walk_] == 0 ? !fits(sheet) : now.total >= kMaxTreeDepth) raiseTooDeep(sheet, walk);
+  if (now.of[walk_] == 0 ? !fits(sheet, walk) : now.total >= kMaxTreeDepth) raiseTooDeep(sheet, walk);
   // A host thread with less stack than the bound needs: the walk ends the
   // same way, short of it, rather than overflow.
   if (plat::stackLeft(__builtin_frame_address(0)) < kStackReserve) raiseTooDeep(sheet, walk);
@@ -139,7 +161,8 @@ WalkDepth::~WalkDepth() {
 }
 
 void checkWalkDepth(const CSekisanData* sheet, SheetWalk walk) {
-  if (sheet != nullptr && levels().of[static_cast<unsigned>(walk)] == 0 && !fits(*sheet)) raiseTooDeep(*sheet, walk);
+  if (sheet != nullptr && levels().of[static_cast<unsigned>(walk)] == 0 && !fits(*sheet, walk))
+    raiseTooDeep(*sheet, walk);
 }
 
 }  // namespace estimate_walks

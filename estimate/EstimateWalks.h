@@ -51,7 +51,8 @@ unsigned depthBelow(const CSekisanData& sheet);
 
 // One level of a recursive walk of the tree, for the scope of the visit.
 // Where a walk of its kind starts (none of it under way), the tree below the
-// sheet is measured first: a tree deeper than the levels left raises
+// sheet is measured first (for a calculation, only through the lines it
+// calculates the sheets of): a tree deeper than the levels left raises
 // RunTimeException naming the sheet before the walk changes anything. A
 // level past the bound (the tree grew under the walk), or with the
 // thread's stack nearly used up, raises there.

@@ -85,12 +85,12 @@ struct Chain {
 
 class DeepTrees : public EstimateTest {
  protected:
-  static Chain chain(std::size_t levels) {
+  static Chain chain(std::size_t levels, const std::string& kind = "ST") {
     Chain c;
-    c.sheets.push_back(makeTestSheet("S0", "ST", "1"));
+    c.sheets.push_back(makeTestSheet("S0", kind, "1"));
     for (std::size_t i = 1; i < levels; ++i) {
-      c.sheets.push_back(makeTestSheet("S" + std::to_string(i), "ST", "1"));
-      c.nodes.push_back(linkedNode(*c.sheets[i - 1], "ST", *c.sheets[i]));
+      c.sheets.push_back(makeTestSheet("S" + std::to_string(i), kind, "1"));
+      c.nodes.push_back(linkedNode(*c.sheets[i - 1], kind, *c.sheets[i]));
       setSplitValue(*c.nodes.back(), 0, fid::Suuryou, "1");
       setSplitValue(*c.nodes.back(), 1, fid::Suuryou, "1");
     }
@@ -186,6 +186,15 @@ TEST_F(DeepTrees, EveryRecursiveWalkRefusesATreePastTheBoundWithNothingChanged) 
   EXPECT_NO_THROW(onLargeStack([&] { top.evaluate(); }));
   EXPECT_TRUE(c.sheets[c.sheets.size() - 2]->isCalculated());
   EXPECT_FALSE(c.sheets.back()->isCalculated());
+}
+
+// A calculation goes down only through lines of list kinds: through other
+// lines it stands on one sheet however deep the tree, and runs.
+TEST_F(DeepTrees, ACalculationThatDoesNotGoDownRunsOnATreePastTheBound) {
+  Chain c = chain(estimate_walks::kMaxTreeDepth + 1, "SD");
+  EXPECT_NO_THROW(c.sheets.front()->evaluate());
+  EXPECT_TRUE(c.sheets.front()->isCalculated());
+  EXPECT_FALSE(c.sheets[1]->isCalculated());
 }
 
 // The walks that keep no stack go past the bound.
