@@ -41,6 +41,58 @@ const char kCalculationLoop[] = "シートのリンクが循環しているた�
 
 const CNormalSekisanData& sheetOf(const CDataObject& src) { return dynamic_cast<const CNormalSekisanData&>(src); }
 
+// Whether a sheet that a line node of the lines links is the wanted sheet
+// or reaches it through line nodes (each sheet looked at once).
+bool anyLinkReaches(const CDataList& lines, const CSekisanData* wanted) {
+  std::vector<const CSekisanData*> open;
+  std::unordered_set<const CSekisanData*> seen;
+  const auto below = [&](const CDataList& from) {
+    forEachLineNode(from, [&](CSekisanNodeData& node) {
+      const CSekisanData* sub = node.getSubSheet();
+      if (sub != nullptr && seen.insert(sub).second) open.push_back(sub);
+    });
+  };
+  below(lines);
+  while (!open.empty()) {
+    const CSekisanData* sheet = open.back();
+    open.pop_back();
+    if (sheet == wanted) return true;
+    below(sheet->getLines());
+  }
+  return false;
+}
+
+// Dirtiness upwards from an item, each sheet's own step taken once per
+// operation (climbed: the sheets done so far): the sheet's dirty flag, for
+// an "ST" sheet its line nodes' own flags, then each node that links to
+// it with the sheet that holds that node, and so on to the top. A holder
+// that is no estimate sheet takes its own setDirty.
+void climbDirty(CDataItem& start, std::unordered_set<const CDataItem*>& climbed) {
+  std::vector<CDataItem*> open{&start};
+  while (!open.empty()) {
+    CDataItem* item = open.back();
+    open.pop_back();
+    auto* sheet = dynamic_cast<CNormalSekisanData*>(item);
+    if (sheet == nullptr) {
+      item->setDirty();
+      continue;
+    }
+    if (!climbed.insert(sheet).second) continue;
+    sheet->CDataItem::setDirty();
+    if (sheet->getKind() == kinds::ST)
+      forEachLineNode(sheet->getLines(), [](CSekisanNodeData& node) { node.CDataItem::setDirty(); });
+    for (CLinkageInterface* linking : sheet->getLinkingNodes()) {
+      auto* node = dynamic_cast<CNormalSekisanNodeData*>(linking);
+      if (node == nullptr) {
+        linking->setDirty();
+        continue;
+      }
+      node->CDataItem::setDirty();
+      if (CDataItem* holder = node->getParent()) open.push_back(holder);
+    }
+  }
+}
+
 }  // namespace
 
 // ================================================================ CSekisanData
@@ -143,6 +195,10 @@ void CNormalSekisanData::mergeItem(const CDataItem& other) {
 void CNormalSekisanData::copySekisanData(const CAbstractSekisanData& source) {
   const CNormalSekisanData& sheet = sheetOf(source);
   if (&sheet == this) return;
+  // This sheet becomes the parent of the source's nodes: one that links
+  // this sheet, or a sheet that reaches it, would close a loop.
+  if (anyLinkReaches(sheet.getLines(), this))
+    throw RunTimeException(CNormalSekisanNodeData::cycleMessage(), "CNormalSekisanData::copySekisanData");
   getLines().assignLinked(sheet.getLines());
   CDataItem::assignItem(sheet);
   clearSplits();
@@ -436,22 +492,30 @@ void CNormalSekisanData::runFinallyMacro() {
 // -------------------------------------------------------------------- tree
 
 void CNormalSekisanData::setDirty() {
-  const OnPath step(*this, SheetWalk::Dirty);
-  if (!step.entered()) return;
-  CDataItem::setDirty();
-  if (getKind() == kinds::ST)
-    forEachLineNode(getLines(), [](CSekisanNodeData& node) { node.CDataItem::setDirty(); });
-  markLinkingNodesDirty();
+  std::unordered_set<const CDataItem*> climbed;
+  climbDirty(*this, climbed);
 }
 
 void CNormalSekisanData::markTreeDirty() {
-  const OnPath step(*this, SheetWalk::TreeDirty);
-  if (!step.entered()) return;
-  CDataItem::setDirty();
-  forEachLineNode(getLines(), [](CSekisanNodeData& node) {
-    node.setDirty();
-    if (CSekisanData* sub = node.getSubSheet()) sub->markTreeDirty();
-  });
+  // Each sheet below once, and each climb stops at a sheet an earlier one
+  // took: the flags end as a walk of every path would leave them.
+  std::unordered_set<const CDataItem*> climbed;
+  std::unordered_set<const CSekisanData*> seen{this};
+  std::vector<CSekisanData*> open{this};
+  while (!open.empty()) {
+    CSekisanData* sheet = open.back();
+    open.pop_back();
+    sheet->CDataItem::setDirty();
+    forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
+      if (dynamic_cast<CNormalSekisanNodeData*>(&node) != nullptr) {
+        node.CDataItem::setDirty();
+        if (CDataItem* holder = node.getParent()) climbDirty(*holder, climbed);
+      } else {
+        node.setDirty();
+      }
+      if (CSekisanData* sub = node.getSubSheet(); sub != nullptr && seen.insert(sub).second) open.push_back(sub);
+    });
+  }
 }
 
 namespace {
@@ -492,14 +556,7 @@ void CNormalSekisanData::recalcSplit(int index) {
 bool CNormalSekisanData::containsSheet(const CDataItem* sheet) const {
   const auto* wanted = dynamic_cast<const CNormalSekisanData*>(sheet);
   if (wanted == nullptr) return false;
-  if (wanted == this) return true;
-  const OnPath step(*this, SheetWalk::Contains);
-  if (!step.entered()) return false;
-  bool found = false;
-  forEachLineNode(getLines(), [&](CSekisanNodeData& node) {
-    if (!found && node.containsSheet(wanted)) found = true;
-  });
-  return found;
+  return wanted == this || anyLinkReaches(getLines(), wanted);
 }
 
 namespace {

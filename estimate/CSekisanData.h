@@ -33,11 +33,9 @@ class OnPath;
 }
 
 // The recursive walks of the sheet tree. Each keeps a path of its own: the
-// sheets it is inside at the moment (estimate_walks::OnPath).
+// sheets it is inside at the moment (estimate_walks::OnPath). The dirty
+// walks and the containment test keep a list of their own instead.
 enum class SheetWalk : unsigned {
-  Contains,
-  TreeDirty,
-  Dirty,
   RecalcTree,
   RecalcTreeSplit,
   FixedTree,
@@ -49,6 +47,9 @@ enum class SheetWalk : unsigned {
   Layer,
   Removal,
   Calculation,
+  TreeCopy,
+  TreeSave,
+  FlagRegistration,
 };
 
 class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
@@ -120,6 +121,9 @@ class CNormalSekisanData : public CSekisanData {
   // its fixed flags last), then both splits take the object.
   void mergeItem(const CDataItem& other) override;
   // The source's lines (made this sheet's children), item part and splits.
+  // Refused as a link that closes a loop is (RunTimeException, nothing
+  // changed) when one of those lines links this sheet or a sheet that
+  // reaches it.
   void copySekisanData(const CAbstractSekisanData& source) override;
   std::unique_ptr<CNormalSekisanData> clone() const {
     return std::unique_ptr<CNormalSekisanData>(cloneImpl());

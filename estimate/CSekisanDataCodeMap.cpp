@@ -31,37 +31,63 @@ bool CSekisanDataCodeMap::add(std::shared_ptr<CSekisanData> sheet) {
   return sheets_.emplace(code, std::move(sheet)).second;
 }
 
+namespace {
+
+// The number of an ordinary code key (eight decimal digits); 0 for any
+// other key.
+int codeNumber(const std::string& key) {
+  if (key.size() != 8) return 0;
+  int number = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
+}  // namespace
+
+CSekisanDataCodeMap::Map::iterator CSekisanDataCodeMap::entryOf(const CSekisanData* sheet) {
+  if (sheet == nullptr) return sheets_.end();
+  // Mostly under its own code; a sheet whose code changed since is looked
+  // for among all.
+  if (CDataItem::isAlive(sheet)) {
+    auto it = sheets_.find(plat::cp932::trim(sheet->getFieldText(fid::DataCode)));
+    if (it != sheets_.end() && it->second.get() == sheet) return it;
+  }
+  for (auto it = sheets_.begin(); it != sheets_.end(); ++it)
+    if (it->second.get() == sheet) return it;
+  return sheets_.end();
+}
+
 bool CSekisanDataCodeMap::contains(const CSekisanData* sheet) const {
-  if (sheet == nullptr) return false;
-  for (const auto& entry : sheets_)
-    if (entry.second.get() == sheet) return true;
-  return false;
+  return const_cast<CSekisanDataCodeMap*>(this)->entryOf(sheet) != sheets_.end();
 }
 
 bool CSekisanDataCodeMap::remove(const CSekisanData* sheet) {
-  for (auto it = sheets_.begin(); it != sheets_.end(); ++it) {
-    if (it->second.get() != sheet) continue;
-    cursor_ = it;
-    if (sheet->linkingCount() > 0) return false;
-    // The entry goes before the share: a sheet that dies with it finds the
-    // registry consistent.
-    std::shared_ptr<CSekisanData> released = std::move(it->second);
-    cursor_ = sheets_.erase(it);
-    return true;
-  }
-  return false;
+  const auto it = entryOf(sheet);
+  if (it == sheets_.end()) return false;
+  cursor_ = it;
+  if (sheet->linkingCount() > 0) return false;
+  if (const int number = codeNumber(it->first); number > 0 && number < lowestFree_) lowestFree_ = number;
+  // The entry goes before the share: a sheet that dies with it finds the
+  // registry consistent.
+  std::shared_ptr<CSekisanData> released = std::move(it->second);
+  cursor_ = sheets_.erase(it);
+  return true;
 }
 
 std::string CSekisanDataCodeMap::nextFreeCode() const {
   // Keys in text order; the eight-digit ones are in number order among
   // themselves, so the first gap among them is the answer.
-  int wanted = 1;
-  for (auto it = sheets_.lower_bound(codeText(1)); it != sheets_.end() && wanted <= highest_; ++it) {
+  int wanted = lowestFree_;
+  for (auto it = sheets_.lower_bound(codeText(wanted)); it != sheets_.end() && wanted <= highest_; ++it) {
     if (it->first == codeText(wanted))
       ++wanted;
     else if (it->first > codeText(wanted))
       break;
   }
+  lowestFree_ = wanted;
   return wanted <= highest_ ? codeText(wanted) : std::string();
 }
 

@@ -60,7 +60,13 @@ class CSekisanDataCodeMap {
  private:
   using Map = std::map<std::string, std::shared_ptr<CSekisanData>>;
 
+  // The entry of the very sheet; the end when it is not registered.
+  Map::iterator entryOf(const CSekisanData* sheet);
+
   Map sheets_;
   Map::iterator cursor_ = sheets_.end();
   int highest_ = kHighestCode;
+  // Every ordinary code below it is taken: the search for a free code
+  // starts there.
+  mutable int lowestFree_ = 1;
 };

@@ -1,6 +1,7 @@
 #include "estimate/CSekisanDataComplex.h"
 
 #include <exception>
+#include <optional>
 #include <functional>
 
 #include "Src/DBModuleV2/UniqueHash.h"
@@ -316,6 +317,8 @@ void CSekisanDataComplex::assignNodeHash(CSekisanNodeData& node, int position) {
 
 bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node, bool discard) {
   if (node == nullptr) return false;
+  // A discard goes down the tree of the sheet the node links.
+  if (discard) estimate_walks::checkWalkDepth(node->getSubSheet(), SheetWalk::Removal);
   const std::shared_ptr<CDataItem> keepNode = shareOf(node);
   const std::shared_ptr<CDataItem> keepSheet = shareOf(sheet);
   CSekisanData* linked = node->getSubSheet();
@@ -399,6 +402,9 @@ bool CSekisanDataComplex::releaseSheet(CSekisanData* sheet, bool discard) {
 void CSekisanDataComplex::linkNode(CSekisanNodeData* node, CSekisanData* sheet) {
   if (node == nullptr) return;
   CSekisanData* previous = node->getSubSheet();
+  // The sheet linked before may be discarded with its tree below.
+  if (previous != sheet && previous != nullptr && previous->linkingCount() < 2)
+    estimate_walks::checkWalkDepth(previous, SheetWalk::Removal);
   const std::shared_ptr<CDataItem> keep = shareOf(previous);
   // Moves the node from the previous sheet's list to the new one's; a
   // cycle is refused before anything changes.
@@ -431,20 +437,27 @@ void CSekisanDataComplex::deleteSheet(CSekisanData* sheet) {
 // ---------------------------------------------------------------- deep copy
 
 CNormalSekisanData* CSekisanDataComplex::copySheetTree(const CSekisanData* sheet, int options) {
+  if (sheet == nullptr) return nullptr;
+  const estimate_walks::WalkDepth level(*sheet, SheetWalk::TreeCopy);
+  CNormalSekisanData* copy = copyTreeSheet(sheet, options);
+  if (copy == nullptr) return nullptr;
   std::set<const CDataItem*> path;
-  return copySheetTreeOnce(sheet, options, path);
+  copySheetTreeOnce(sheet, copy, options, path);
+  return copy;
 }
 
-CNormalSekisanData* CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* sheet, int options,
-                                                           std::set<const CDataItem*>& path) {
-  if (sheet == nullptr) return nullptr;
+CNormalSekisanData* CSekisanDataComplex::copyTreeSheet(const CSekisanData* sheet, int options) {
   CNormalSekisanData* copy = copyLineData(sheet);
-  if (copy == nullptr) return nullptr;
-  const bool keepCaption = (options & kKeepIndexCaption) != 0;
-  if (!keepCaption) {
+  if (copy != nullptr && (options & kKeepIndexCaption) == 0) {
     CForceEdit force;
     copy->setFieldText(fid::IndexCaption, std::string());
   }
+  return copy;
+}
+
+void CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* sheet, CNormalSekisanData* copy, int options,
+                                            std::set<const CDataItem*>& path) {
+  const bool keepCaption = (options & kKeepIndexCaption) != 0;
   // A tree that links back into itself is copied down to the sheet that
   // closes the loop, whose node stays unlinked.
   path.insert(sheet);
@@ -453,10 +466,17 @@ CNormalSekisanData* CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* s
     if (!node) return;
     if (!keepCaption) node->setFieldText(fid::IndexCaption, std::string());
     const CSekisanData* sub = source.getSubSheet();
-    CNormalSekisanData* subCopy =
-        sub != nullptr && path.count(sub) == 0 ? copySheetTreeOnce(sub, options, path) : nullptr;
+    // The copy below is linked while it is still empty, then filled: the
+    // link's loop test never walks a tree made here.
+    std::optional<estimate_walks::WalkDepth> down;
+    CNormalSekisanData* subCopy = nullptr;
+    if (sub != nullptr && path.count(sub) == 0) {
+      down.emplace(*sub, SheetWalk::TreeCopy);
+      subCopy = copyTreeSheet(sub, options);
+    }
     if (subCopy != nullptr) {
       node->linkSheet(subCopy);
+      copySheetTreeOnce(sub, subCopy, options, path);
     } else {
       // Left unlinked (nothing to copy, no code left, or the sheet that
       // closes a loop): no code of the original's sheet stays behind for a
@@ -466,7 +486,6 @@ CNormalSekisanData* CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* s
     }
   });
   path.erase(sheet);
-  return copy;
 }
 
 // ------------------------------------------------------------------- saving
@@ -592,6 +611,7 @@ void CSekisanDataComplex::writeSheet(CSekisanData* sheet) {
 void CSekisanDataComplex::writeSheetTree(CSekisanData* sheet) {
   if (sheet == nullptr || !canSave()) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
+  const estimate_walks::WalkDepth level(*sheet, SheetWalk::TreeSave);
   SaveBracket bracket(*this);
   // A sheet that two nodes link to, or a tree linking back into itself, is
   // written once.
@@ -647,6 +667,7 @@ void CSekisanDataComplex::unregisterFlags(CSekisanNodeData* node) {
 
 void CSekisanDataComplex::registerNodeTree(CSekisanNodeData* node) {
   if (node == nullptr) return;
+  estimate_walks::checkWalkDepth(node->getSubSheet(), SheetWalk::FlagRegistration);
   registerFlags(node);
   std::set<const CDataItem*> seen;
   registerSheetNodesOnce(node->getSubSheet(), seen);
@@ -659,6 +680,7 @@ void CSekisanDataComplex::registerSheetNodes(CSekisanData* sheet) {
 
 void CSekisanDataComplex::registerSheetNodesOnce(CSekisanData* sheet, std::set<const CDataItem*>& seen) {
   if (sheet == nullptr || !seen.insert(sheet).second) return;
+  const estimate_walks::WalkDepth level(*sheet, SheetWalk::FlagRegistration);
   forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
     registerFlags(&node);
     registerSheetNodesOnce(node.getSubSheet(), seen);

@@ -239,7 +239,13 @@ class CSekisanDataComplex {
   void writeItem(Module* module, CDataItem& item);
   void writeSplitOf(CDataItem& owner, int index, bool node, bool onlyModified);
   void deleteRecord(Module* module, CDataItem& item);
-  CNormalSekisanData* copySheetTreeOnce(const CSekisanData* sheet, int options, std::set<const CDataItem*>& path);
+  // A sheet of a deep copy, without lines; its IndexCaption emptied as the
+  // options say.
+  CNormalSekisanData* copyTreeSheet(const CSekisanData* sheet, int options);
+  // The copy (made, still empty) takes the sheet's lines and, below them,
+  // copies of their sheets.
+  void copySheetTreeOnce(const CSekisanData* sheet, CNormalSekisanData* copy, int options,
+                         std::set<const CDataItem*>& path);
   void registerSheetNodesOnce(CSekisanData* sheet, std::set<const CDataItem*>& seen);
   // Links the refreshed node and saves as refreshNode says; nothing is
   // saved when the release of the node's old sheet took the new one away.

@@ -19,6 +19,12 @@ void CTraseTreeItem::addChild(CTraseTreeItem* child) {
   children_.push_back(child);
 }
 
+bool CTraseTreeItem::holds(const CTraseTreeItem* child) const {
+  for (const CTraseTreeItem* existing : children_)
+    if (existing == child) return true;
+  return false;
+}
+
 bool CTraseTreeItem::reaches(const CTraseTreeItem* item) const {
   std::vector<const CTraseTreeItem*> open{this};
   std::unordered_set<const CTraseTreeItem*> seen{this};
@@ -56,15 +62,15 @@ bool CSekisanDataTreeTraser::traceNode(IEstimateLineNode& node) {
 }
 
 bool CSekisanDataTreeTraser::traseNode(CDataItem* node) {
-  path_.clear();
+  clearPath();
   // The node step: the node joins the path, the walk goes on at the sheet
   // that holds it (a parent that is gone reads as none).
   while (node != nullptr) {
-    path_.push_back({-1, 0, node});
+    pushEntry({-1, 0, node});
     CDataItem* parent = node->getParent();
     node = sheetStep(asSheet(parent) != nullptr ? parent : nullptr);
   }
-  path_.clear();
+  clearPath();
   return root_ != nullptr;
 }
 
@@ -72,7 +78,7 @@ CDataItem* CSekisanDataTreeTraser::sheetStep(CDataItem* sheet) {
   if (sheet != nullptr && !isStop(sheet) && !isOnPath(sheet)) {
     const int count = static_cast<int>(asSheet(sheet)->linkingCount());
     if (count > 0) {
-      path_.push_back({0, count, sheet});
+      pushEntry({0, count, sheet});
       if (CDataItem* next = linkingNodeAt(sheet, 0)) return next;
     }
     // A sheet that no node links is a dead end like any other: its
@@ -91,6 +97,7 @@ bool CSekisanDataTreeTraser::nextBranch() {
   while (!path_.empty()) {
     Entry& top = path_.back();
     if (top.count > 0 && ++top.position < top.count) return true;
+    if (auto on = onPath_.find(top.object); on != onPath_.end() && --on->second == 0) onPath_.erase(on);
     path_.pop_back();
   }
   return false;
@@ -104,8 +111,9 @@ void CSekisanDataTreeTraser::recordPath() {
     auto found = itemOf_.find(entry->object);
     CTraseTreeItem* item = found != itemOf_.end() ? found->second : nullptr;
     // An item that already holds the holder would close a loop (only links
-    // that form a cycle of sheets get here): a new item instead.
-    if (item == nullptr || item->reaches(holder)) item = makeItem(entry->object);
+    // that form a cycle of sheets get here): a new item instead. A child of
+    // the holder already (a part shared with an earlier path) cannot.
+    if (item == nullptr || (!holder->holds(item) && item->reaches(holder))) item = makeItem(entry->object);
     holder->addChild(item);
     holder = item;
   }
@@ -122,10 +130,16 @@ bool CSekisanDataTreeTraser::isStop(const CDataItem* sheet) const {
   return sheet == target_ || sheet == topNode_ || sheet == dustBox_;
 }
 
-bool CSekisanDataTreeTraser::isOnPath(const CDataItem* sheet) const {
-  for (const Entry& entry : path_)
-    if (entry.object == sheet) return true;
-  return false;
+bool CSekisanDataTreeTraser::isOnPath(const CDataItem* sheet) const { return onPath_.count(sheet) != 0; }
+
+void CSekisanDataTreeTraser::pushEntry(const Entry& entry) {
+  path_.push_back(entry);
+  ++onPath_[entry.object];
+}
+
+void CSekisanDataTreeTraser::clearPath() {
+  path_.clear();
+  onPath_.clear();
 }
 
 // ----------------------------------------------------------------- summer
@@ -142,20 +156,46 @@ double CCalcSumOfKingakuOnFlag::calc(const IEstimateTraceTree& root, int fieldId
 
 double CCalcSumOfKingakuOnFlag::sumItem(const CTraseTreeItem* item) {
   if (item == nullptr || item->getObject() == nullptr) return 0.0;
-  if (auto known = sums_.find(item); known != sums_.end()) return known->second;
-  const CDataItem* object = item->getObject();
-  const bool sheet = dynamic_cast<const CSekisanData*>(object) != nullptr;
-  const bool node = !sheet && dynamic_cast<const CSekisanNodeData*>(object) != nullptr;
-  double sum = 0.0;
-  if (node && item->isLeaf()) {
-    sum = fieldNumber(*object, fid::Kingaku);
-  } else if (sheet || node) {
-    double x = 0.0;
-    for (const CTraseTreeItem* child : item->getChildren()) x += sumItem(child);
-    sum = sheet ? sheetRule(*object, x, mode_) : nodeRule(*object, x, mode_);
+  // Children first, each item's children summed in their order; the walk
+  // keeps its own stack, however deep the trace tree.
+  struct Frame {
+    const CTraseTreeItem* item;
+    std::size_t next;
+    double x;
+  };
+  std::vector<Frame> frames{{item, 0, 0.0}};
+  double last = 0.0;
+  while (!frames.empty()) {
+    const std::size_t at = frames.size() - 1;
+    const CTraseTreeItem* current = frames[at].item;
+    const CDataItem* object = current->getObject();
+    const bool sheet = dynamic_cast<const CSekisanData*>(object) != nullptr;
+    const bool node = !sheet && dynamic_cast<const CSekisanNodeData*>(object) != nullptr;
+    double sum = 0.0;
+    if (auto known = sums_.find(current); known != sums_.end()) {
+      sum = known->second;
+    } else if (node && current->isLeaf()) {
+      sum = fieldNumber(*object, fid::Kingaku);
+      sums_.emplace(current, sum);
+    } else if (sheet || node) {
+      const std::vector<CTraseTreeItem*>& children = current->getChildren();
+      if (frames[at].next < children.size()) {
+        const CTraseTreeItem* child = children[frames[at].next++];
+        if (child != nullptr && child->getObject() != nullptr) frames.push_back({child, 0, 0.0});
+        continue;
+      }
+      sum = sheet ? sheetRule(*object, frames[at].x, mode_) : nodeRule(*object, frames[at].x, mode_);
+      sums_.emplace(current, sum);
+    } else {
+      sums_.emplace(current, sum);
+    }
+    frames.pop_back();
+    if (frames.empty())
+      last = sum;
+    else
+      frames.back().x += sum;
   }
-  sums_.emplace(item, sum);
-  return sum;
+  return last;
 }
 
 CRoundDecorator CCalcSumOfKingakuOnFlag::roundingFor(const CDataItem* item, const std::string& mode) {

@@ -35,6 +35,8 @@ class CTraseTreeItem : public IEstimateTraceTree {
   bool isLeaf() const { return children_.empty(); }
   // The number of items that hold this one as a child.
   int holderCount() const { return holders_; }
+  // Whether the item is a child of this one.
+  bool holds(const CTraseTreeItem* child) const;
   // Whether the item is this one or lies below it.
   bool reaches(const CTraseTreeItem* item) const;
 
@@ -86,11 +88,15 @@ class CSekisanDataTreeTraser : public IEstimateTreeTracer {
   CTraseTreeItem* makeItem(CDataItem* object);
   bool isStop(const CDataItem* sheet) const;
   bool isOnPath(const CDataItem* sheet) const;
+  void pushEntry(const Entry& entry);
+  void clearPath();
 
   CDataItem* topNode_;
   CDataItem* dustBox_;
   CDataItem* target_;
   std::vector<Entry> path_;
+  // How often each object stands on the path now.
+  std::unordered_map<const CDataItem*, int> onPath_;
   std::vector<std::unique_ptr<CTraseTreeItem>> items_;
   // The first item made for each object.
   std::unordered_map<const CDataItem*, CTraseTreeItem*> itemOf_;

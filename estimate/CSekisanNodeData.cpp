@@ -99,6 +99,8 @@ void copyShowingFailures(Copy copy) {
 
 }  // namespace
 
+const char* CSekisanNodeData::cycleMessage() { return kCycleMessage; }
+
 CDataItem* CSekisanNodeData::linkedSheet() const { return getLinkedSheet(); }
 
 std::unique_ptr<CDataItem> CSekisanNodeData::refreshFrom(std::unique_ptr<CDataItem> item) {
@@ -298,6 +300,7 @@ void CNormalSekisanNodeData::prepareScriptEnvironment() {
 }
 
 void CNormalSekisanNodeData::clearStateText() {
+  estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::StateText);
   CDataItem::clearStateText();
   if (CSekisanData* sub = getSubSheet()) sub->clearStateText();
 }
@@ -333,6 +336,7 @@ CSplitData* CNormalSekisanNodeData::fetchSplit(int index) {
 }
 
 void CNormalSekisanNodeData::clearSplitValues(int index) {
+  estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::SplitValues);
   CAbstractSekisanData::clearSplitValues(index);
   if (CSekisanData* sub = getSubSheet()) sub->clearSplitValues(index);
 }
@@ -506,6 +510,7 @@ CSekisanData* CNormalSekisanNodeData::takeBackupPrices(int index) {
 }
 
 void CNormalSekisanNodeData::recalcTree() {
+  estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::RecalcTree);
   if (CSekisanData* sub = takeBackupPrices(-1)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sub);
     sub->recalcTree();
@@ -515,6 +520,7 @@ void CNormalSekisanNodeData::recalcTree() {
 
 void CNormalSekisanNodeData::recalcTreeSplit(int index) {
   if (!estimate_walks::hasSplit(*this, index)) return;
+  estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::RecalcTreeSplit);
   if (CSekisanData* sub = takeBackupPrices(index)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sub);
     sub->recalcTreeSplit(index);
@@ -532,6 +538,7 @@ void CNormalSekisanNodeData::recalcLinkedSplit(int index) {
 }
 
 void CNormalSekisanNodeData::setLayer(int level) {
+  estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::Layer);
   setFieldText(fid::Layer, plat::intToStr(level + 1));
   if (CSekisanData* sub = getSubSheet()) {
     const OnPath step(*sub, SheetWalk::Layer);

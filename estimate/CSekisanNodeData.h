@@ -57,6 +57,9 @@ class CSekisanNodeData : public CLinkageInterface, public IEstimateLineNode {
   virtual void takeHeaderFromLinked() = 0;
   virtual bool hasFixedFlag8() const = 0;
   using CDataItem::hasFixedFlag8;
+
+  // The text of the refusal of a link that would close a loop.
+  static const char* cycleMessage();
 };
 
 class CNormalSekisanNodeData : public CSekisanNodeData {

@@ -74,6 +74,10 @@ void writeCell(Script::CScriptCall& c, CDataListDecorator* host, const char* loc
   CDataItem* row = rowAt(decorator, address);
   const std::string kind = row != nullptr ? row->getFieldText(fid::Attribute) : std::string();
   if (!isFieldWritable(kind, address.label)) return;
+  // The row the write reaches: for the current row, the decorator's row
+  // number (its list's cursor may stand elsewhere).
+  CDataItem* written = address.by == CellAddress::Row::Current ? decorator.itemAt(decorator.getRow()) : row;
+  if (isIdentityOfEstimateItem(written, address.label)) return;
   switch (address.by) {
     case CellAddress::Row::Current:
       if (write == CellWrite::Value)

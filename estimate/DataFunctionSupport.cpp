@@ -6,6 +6,9 @@
 
 #include "dataitems/CDataListDecorator.h"
 #include "dataitems/CFieldLabelMap.h"
+#include "dataitems/FieldIDs.h"
+#include "estimate/CSekisanData.h"
+#include "estimate/CSekisanNodeData.h"
 #include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "foundation/CScriptException.h"
@@ -136,6 +139,13 @@ CDataItem* rowAt(CDataListDecorator& decorator, const CellAddress& address) {
     case CellAddress::Row::Current: break;
   }
   return decorator.currentItem();
+}
+
+bool isIdentityOfEstimateItem(const CDataObject* item, const std::string& label) {
+  if (dynamic_cast<const CSekisanData*>(item) == nullptr && dynamic_cast<const CSekisanNodeData*>(item) == nullptr)
+    return false;
+  const int id = labels().getFieldID(label);
+  return id == fid::DataCode || id == fid::ChdDataCode || id == fid::Hash;
 }
 
 }  // namespace EstimateDataFunctions::detail

@@ -4,6 +4,7 @@
 // address, and work in one split.
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "dataitems/CDataList.h"
 #include "dataitems/CSplitList.h"
@@ -34,13 +35,55 @@ void forEachLineNode(const CDataList& lines, Visit visit) {
   });
 }
 
+// The most sheets one above another that the recursive walks go through,
+// all walks under way together; the same in every build. A sheet
+// calculation takes the most stack, one to a few kilobytes a level (more
+// under the sanitizers): a host that lets trees grow this deep calculates
+// on a thread with some tens of megabytes of stack. Where the thread's
+// stack runs short first, a walk level ends the walk the same way.
+inline constexpr unsigned kMaxTreeDepth = 12000;
+
+// The levels of the tree from the sheet down, itself the first: the longest
+// chain of sheets through line nodes (and lines that are sheets
+// themselves); a chain that loops back counts up to the loop. Each sheet
+// is looked at once.
+unsigned depthBelow(const CSekisanData& sheet);
+
+// One level of a recursive walk of the tree, for the scope of the visit.
+// Where a walk of its kind starts (none of it under way), the tree below the
+// sheet is measured first (for a calculation, only through the lines it
+// calculates the sheets of): a tree deeper than the levels left raises
+// RunTimeException naming the sheet before the walk changes anything. A
+// level past the bound (the tree grew under the walk), or with the
+// thread's stack nearly used up, raises there.
+class WalkDepth {
+ public:
+  WalkDepth(const CSekisanData& sheet, SheetWalk walk);
+  ~WalkDepth();
+  WalkDepth(const WalkDepth&) = delete;
+  WalkDepth& operator=(const WalkDepth&) = delete;
+
+ private:
+  const unsigned walk_;
+};
+
+// The same check where a walk of that kind would start at the sheet, for
+// callers that change something before they go down into it (a line node
+// above it); none: nothing.
+void checkWalkDepth(const CSekisanData* sheet, SheetWalk walk);
+
 // A sheet entered by a recursive walk of the tree, for the scope of the
-// visit: the walk's own path (OnItemPath). A walk skips a sheet already on
-// its path (entered() false).
+// visit: the walk's own path (OnItemPath) and a level of its depth. A walk
+// skips a sheet already on its path (entered() false).
 class OnPath : public OnItemPath {
  public:
   OnPath(const CSekisanData& sheet, SheetWalk walk)
-      : OnItemPath(sheet, sheet.onPath_, static_cast<unsigned>(walk)) {}
+      : OnItemPath(sheet, sheet.onPath_, static_cast<unsigned>(walk)) {
+    if (entered()) depth_.emplace(sheet, walk);
+  }
+
+ private:
+  std::optional<WalkDepth> depth_;
 };
 
 // Whether the item has a split of the index.

@@ -117,6 +117,7 @@ void writeField(Script::CScriptCall& function, CDataObject* object, const Places
   if (argumentCount(function, places.write) == 1) {
     const ArgumentValue label = host.run(0);
     if (label.kind != Script::kindString) raiseRuntime(function, kNotValue, places.write);
+    if (isIdentityOfEstimateItem(&host.get(), label.text)) return;
     if (const int id = labels().getFieldID(label.text); id != 0) host.get().setFieldText(id, value);
     return;
   }

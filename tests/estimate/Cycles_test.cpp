@@ -164,20 +164,70 @@ TEST_F(Cycles, ListKindLinksAreRefusedAndTheCalculationsEnd) {
   }
 }
 
+// A sheet asked to take over lines one of which links the sheet itself, or
+// a sheet that reaches it, refuses as a link is refused: the take-over
+// would make the sheet hold a node below itself. Nothing changes.
+TEST_F(Cycles, ATakeOverOfLinesThatLinkTheSheetIsRefused) {
+  for (const char* route : {"directly", "through a sheet below"}) {
+    SCOPED_TRACE(route);
+    SheetPtr t = makeTestSheet("T", "ST", "1");
+    SheetPtr s = makeTestSheet("S", "ST", "1");
+    SheetPtr x = makeTestSheet("X", "ST", "1");
+    NodePtr own = placeNode(*t, "SD", 1);
+    NodePtr plain = placeNode(*s, "SD", 1);
+    NodePtr toX, xToT, sToT;
+    if (std::string(route) == "directly") {
+      sToT = linkedNode(*s, "ST", *t);
+    } else {
+      toX = linkedNode(*s, "ST", *x);
+      xToT = linkedNode(*x, "ST", *t);
+    }
+    setSplitValue(*t, 0, Tanka, "10");
+    const std::size_t sLines = s->getLines().count();
+    try {
+      t->copySekisanData(*s);
+      ADD_FAILURE() << "taken over";
+    } catch (const RunTimeException& e) {
+      EXPECT_EQ(e.getMessage(), kRefused);
+      EXPECT_EQ(e.getLocation(), "CNormalSekisanData::copySekisanData");
+    }
+    ASSERT_EQ(t->getLines().count(), 1u);
+    EXPECT_EQ(t->getLines().at(0), own.get());
+    EXPECT_EQ(s->getLines().count(), sLines);
+    for (std::size_t i = 0; i < sLines; ++i) EXPECT_EQ(s->getLines().at(i)->getParent(), s.get());
+    EXPECT_EQ(t->getFieldText(Meisyou), "sheet T");
+    EXPECT_EQ(t->getFieldText(DataCode), "T");
+    EXPECT_EQ(splitValue(*t, 0, Tanka), "10");
+    EXPECT_FALSE(t->containsSheet(s.get()));
+    EXPECT_FALSE(t->containsSheet(x.get()));
+  }
+  // Lines that reach no sheet above the taker are taken over as before.
+  SheetPtr t = makeTestSheet("T", "ST", "1");
+  SheetPtr s = makeTestSheet("S", "ST", "1");
+  SheetPtr below = makeTestSheet("B", "ST", "1");
+  NodePtr down = linkedNode(*s, "ST", *below);
+  t->copySekisanData(*s);
+  ASSERT_EQ(t->getLines().count(), 1u);
+  EXPECT_EQ(t->getLines().at(0), down.get());
+  EXPECT_EQ(down->getParent(), t.get());
+  EXPECT_TRUE(t->containsSheet(below.get()));
+}
+
 // ----------------------------------------------- a loop the refusal cannot see
 
 class CyclesMade : public Cycles {
  protected:
   // A -> a -> B -> n -> A: a links B while B is empty, n (on S) links A;
-  // then B takes S's lines over, n with them. Each link was sound when it
-  // was made, so the refusal never saw the loop.
+  // then B's line list takes S's lines over by hand, n with them (the
+  // sheet's own take-over refuses that). Each link was sound when it was
+  // made, so the refusal never saw the loop.
   void build(const std::string& kind) {
     a_ = makeTestSheet("A", kind, "1");
     b_ = makeTestSheet("B", kind, "1");
     s_ = makeTestSheet("S", kind, "1");
     an_ = linkedNode(*a_, kind, *b_);
     n_ = linkedNode(*s_, kind, *a_);
-    b_->copySekisanData(*s_);
+    b_->getLines().assignLinked(s_->getLines());
     ASSERT_EQ(n_->getParent(), b_.get());
     ASSERT_EQ(an_->getSubSheet(), b_.get());
     ASSERT_EQ(n_->getSubSheet(), a_.get());

@@ -384,6 +384,7 @@ class Walk {
   std::string link();
   std::string assignNode();
   std::string assignSheet();
+  std::string takeOverLines();
   std::string removeNode();
   std::string removeLines();
   std::string releaseSheet();
@@ -517,8 +518,10 @@ inline std::string Walk::kind() {
 // A data-function macro: one to three statements, each a call, a write or
 // a sum, whose arguments may hold further calls (reconnect among them).
 inline std::string Walk::macro(int depth) {
-  static const std::vector<std::string> labels = {"\"A\"", "\"D\"", "\"E\"", "\"F\"", "\"G\"", "\"H\"", "\"VR\"",
-                                                  "\"MR\"", "\"Meisyou\"", "\"Tanka\"", "\"Kingaku\""};
+  static const std::vector<std::string> labels = {"\"A\"",     "\"D\"",    "\"E\"",       "\"F\"",
+                                                  "\"G\"",     "\"H\"",    "\"VR\"",      "\"MR\"",
+                                                  "\"Meisyou\"", "\"Tanka\"", "\"Kingaku\"", "\"DataCode\"",
+                                                  "\"ChdDataCode\"", "\"Hash\""};
   static const std::vector<std::string> keys = {"\"=E1\"", "\"=E2\"", "\"=E3\"", "\"=M\"", "\"=S\"",
                                                 "\"*\"",   "\"!\"",   "\"#SD\"", "\"\""};
   auto label = [&] { return choose_.chance(25) ? argument(depth + 1) : choose_.oneOf(labels); };
@@ -856,6 +859,7 @@ inline std::string Walk::assignNode() {
 // A registered sheet from a copy of itself; a loose copy from any sheet
 // (taking over its lines with copySekisanData).
 inline std::string Walk::assignSheet() {
+  if (choose_.chance(30)) return takeOverLines();
   if (!looseSheets_.empty() && choose_.chance(50)) {
     CNormalSekisanData* loose = choose_.oneOf(looseSheets_).get();
     auto* source = dynamic_cast<CNormalSekisanData*>(pickRegistered(true));
@@ -886,6 +890,48 @@ inline std::string Walk::assignSheet() {
   record.setFieldText(fid::Kikaku, "record");
   sheet->assignFrom(&record);
   return name(sheet) + "->assignFrom(record of itself)";
+}
+
+// A linked sheet asked to take another registered sheet's lines over
+// (copySekisanData) where one of those lines links the sheet or a sheet
+// that reaches it: refused, with nothing changed. (A take-over that closes
+// no loop takes the source's identity with its item part: a careful host
+// makes it on loose copies only, assignSheet.)
+inline std::string Walk::takeOverLines() {
+  const Graph g = graph();
+  std::vector<CSekisanData*> linked;
+  for (std::size_t i = 0; i < g.registered; ++i)
+    if (g.sheets[i] != top() && g.sheets[i] != dust() && g.sheets[i]->linkingCount() > 0)
+      linked.push_back(g.sheets[i]);
+  auto* target = dynamic_cast<CNormalSekisanData*>(linked.empty() ? pickRegistered(false) : choose_.oneOf(linked));
+  auto* source = dynamic_cast<CNormalSekisanData*>(pickRegistered(false, true));
+  if (target == nullptr || source == nullptr || target == source) return "takeOverLines: no sheets";
+  const int t = g.indexOf(target);
+  const int s = g.indexOf(source);
+  if (t < 0 || s < 0) return "takeOverLines: no sheets";
+  bool closes = false;
+  for (int sub : g.below[static_cast<std::size_t>(s)]) closes = closes || g.reaches(sub, t);
+  if (!closes) return "takeOverLines: closes no cycle";
+  const std::string text = name(target) + "->copySekisanData(" + name(source) + ") (closes a cycle)";
+  doing(text);
+  std::vector<const CDataItem*> lines, parents;
+  for (std::size_t i = 0; i < target->getLines().count(); ++i) lines.push_back(target->getLines().at(i));
+  for (std::size_t i = 0; i < source->getLines().count(); ++i) parents.push_back(source->getLines().at(i)->getParent());
+  const std::string meisyou = target->getFieldText(fid::Meisyou);
+  try {
+    target->copySekisanData(*source);
+  } catch (const RunTimeException& e) {
+    std::vector<const CDataItem*> after, parentsAfter;
+    for (std::size_t i = 0; i < target->getLines().count(); ++i) after.push_back(target->getLines().at(i));
+    for (std::size_t i = 0; i < source->getLines().count(); ++i)
+      parentsAfter.push_back(source->getLines().at(i)->getParent());
+    if (after != lines || parentsAfter != parents || target->getFieldText(fid::Meisyou) != meisyou)
+      fail(text + ": refused, but the sheet changed");
+    return text + ": refused: " + e.getMessage();
+  }
+  fail(text + ": the take-over closed a cycle");
+  stopped_ = true;
+  return text + ": made";
 }
 
 inline std::string Walk::removeNode() {
