@@ -141,6 +141,11 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
 
   const std::string reference = root.file("reference");
   makeInstallation(reference);
+  // The runs keep the engine's lock table apart from this process's (whose
+  // engine has opened its own by now): a run killed while it holds the
+  // table's mutex must not leave these checks a stuck or broken one.
+  fs::create_directories(root.file("fb-lock-runs"));
+  vt_test::ScopedEnv runLocks{"FIREBIRD_LOCK", root.file("fb-lock-runs")};
   world.setTarget(reference);
   world.setHome(root.file("home-reference"));
   const double began = seconds();
