@@ -610,11 +610,16 @@ void WorkFolder::writePlan(const Plan& plan) {
   }
   if (!plan.placedDir.empty()) lines.push_back(plat::commaTextJoin({"dir", plan.placedDir}));
   if (!plan.record.empty()) lines.push_back(plat::commaTextJoin({"record", plan.record}));
+  const std::string planPath = plat::path::join(path_, kPlan);
   try {
-    plat::saveLinesToFile(plat::path::join(path_, kPlan), lines);
-  } catch (const plat::EInOutError&) {
-    // Its text names the work folder, which no user has seen.
-    throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
+    plat::saveLinesToFile(planPath, lines);
+  } catch (const plat::EInOutError& e) {
+    // Its text is the work folder, which no user has seen, and the
+    // system's reason, which is kept.
+    const std::string text = e.what();
+    const std::string named = planPath + ": ";
+    const std::string reason = text.rfind(named, 0) == 0 ? "\r\n" + text.substr(named.size()) : std::string();
+    throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_ + reason);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "Src/DBModuleV2/CSQLLibrary.h"
 #include "Tools/DBToolsCommonSource/CChangedProductIDList.h"
 #include "Tools/DBToolsCommonSource/DatabaseFunctions.h"
+#include "Tools/DBToolsCommonSource/InstallSteps.h"
 #include "dataitems/FieldIDs.h"
 #include "dbtables/DBManagers.h"
 #include "dbtables/ScanReaders.h"
@@ -621,6 +622,28 @@ TEST_F(DatabaseInstall, FullDiskNamesItsCauseOncePerItemAndLeavesTheFolders) {
     }
     for (const char* kind : {"KisoTanka", "Syokeihi"}) EXPECT_TRUE(folderNames(kindFolder(kind)).empty()) << kind;
   }
+}
+
+// A disk that fills after the copy, when the commit's plan is written,
+// names its reason too, and nothing is installed.
+TEST_F(DatabaseInstall, PlanThatCannotBeWrittenNamesTheSystemsReason) {
+  kitfixture::Database db;
+  db.productID = "F-P";
+  db.name = "基礎P";
+  kit_.addDatabase(db);
+  loadKit();
+  DBTools::install::setStepHook([&](const char* step) {
+    if (std::string(step) == "db.stamped") plat::setFullDiskFolderForTest(target_.folder());
+  });
+  install(0);
+  DBTools::install::setStepHook({});
+  plat::setFullDiskFolderForTest("");
+  ASSERT_EQ(errors_.count(), 1);
+  ASSERT_EQ(box_->shown().size(), 1u);
+  const std::string& text = box_->shown()[0].text;
+  EXPECT_NE(text.find("インストールの準備を書き込めません。"), std::string::npos) << plat::cp932::toUtf8Lossy(text);
+  EXPECT_NE(text.find(plat::systemErrorText(ENOSPC)), std::string::npos) << plat::cp932::toUtf8Lossy(text);
+  EXPECT_TRUE(folderNames(kindFolder()).empty());
 }
 
 // A database copy keeps the window answering: the pending events run while
