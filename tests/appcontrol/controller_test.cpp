@@ -313,12 +313,6 @@ TEST_F(Controller, FailuresRemoveTheVersionMarkerAndReport) {
 // standard error names what could not be written (and why), the controller
 // reports it for the exit status, and the version marker still goes.
 TEST_F(Controller, AutomaticModeFailureThatNoFileCanTellIsNeverSilent) {
-  struct ReadOnly {
-    explicit ReadOnly(const std::vector<std::string>& paths) {
-      for (const auto& p : paths) plat::addReadOnlyFolderForTest(p);
-    }
-    ~ReadOnly() { plat::setReadOnlyFolderForTest(""); }
-  };
   struct Case {
     const char* what;
     bool itemFails;  // else everything installs and only the kit log fails
@@ -340,7 +334,7 @@ TEST_F(Controller, AutomaticModeFailureThatNoFileCanTellIsNeverSilent) {
     auto c1 = make(true, std::make_shared<AutoModeMessageBox>());
     testing::internal::CaptureStderr();
     {
-      ReadOnly readOnly({target, errorList});
+      vt_test::ScopedReadOnly readOnly({target, errorList});
       c1->formActivate();
     }
     const std::string err = testing::internal::GetCapturedStderr();

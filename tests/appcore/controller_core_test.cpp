@@ -26,12 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using plat::MsgIcon;
 
-// Undoes the read-only seam however the test leaves.
-struct ReadOnly {
-  explicit ReadOnly(const std::string& folder) { plat::setReadOnlyFolderForTest(folder); }
-  ~ReadOnly() { plat::setReadOnlyFolderForTest(""); }
-};
-
 std::string utf8(const std::vector<plat::MessageRequest>& boxes) {
   std::string out;
   for (const auto& b : boxes) out += "[" + plat::cp932::toUtf8Lossy(b.caption) + "] " + plat::cp932::toUtf8Lossy(b.text) + "\n";
@@ -82,7 +76,7 @@ TEST(InstallOverTheCore, ReadOnlyInstallationThenUnwritableKitLog) {
 
   // 1. Nothing in the installation can change.
   {
-    ReadOnly readOnly(target);
+    vt_test::ScopedReadOnly readOnly({target});
     controller.executeInstall();
   }
   const auto& shown = box->shown();
@@ -113,7 +107,7 @@ TEST(InstallOverTheCore, ReadOnlyInstallationThenUnwritableKitLog) {
   // box, the reason shown, the log on the error page.
   box->clear();
   {
-    ReadOnly readOnly(target + "/Brellmark.Log");
+    vt_test::ScopedReadOnly readOnly({target + "/Brellmark.Log"});
     controller.executeInstall();
   }
   ASSERT_EQ(box->shown().size(), 2u) << utf8(box->shown());

@@ -34,16 +34,6 @@ namespace fs = std::filesystem;
 
 constexpr long long kKitTime = 1'700'000'000;
 
-int setting(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
-}
-
-double seconds() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 
 std::vector<std::string> trashed(const std::string& home) {
@@ -70,8 +60,8 @@ class KilledRuns : public ::testing::Test {
  protected:
   vt_test::TempDir root;
   appmain::ToolWorld world{root};
-  int databases = setting("VT_CRASH_DATABASES", 2);
-  int files = setting("VT_CRASH_FILES", 2);
+  int databases = vt_test::envSetting("VT_CRASH_DATABASES", 2);
+  int files = vt_test::envSetting("VT_CRASH_FILES", 2);
 
   void SetUp() override {
     kitfixture::Kit kit(world.kitFolder());
@@ -133,9 +123,9 @@ class KilledRuns : public ::testing::Test {
 TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
   plat::NamedMutex notice("MorvelinAutoNotice");
   ASSERT_TRUE(notice.owned());
-  const int trials = setting("VT_CRASH_TRIALS", 1);
-  const int kills = setting("VT_CRASH_KILLS", 3);
-  const unsigned seed = static_cast<unsigned>(setting("VT_CRASH_SEED", static_cast<int>(std::time(nullptr) & 0x7FFFFFFF)));
+  const int trials = vt_test::envSetting("VT_CRASH_TRIALS", 1);
+  const int kills = vt_test::envSetting("VT_CRASH_KILLS", 3);
+  const unsigned seed = static_cast<unsigned>(vt_test::envSetting("VT_CRASH_SEED", static_cast<int>(std::time(nullptr) & 0x7FFFFFFF)));
   SCOPED_TRACE("VT_CRASH_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
 
@@ -148,9 +138,9 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
   vt_test::ScopedEnv runLocks{"FIREBIRD_LOCK", root.file("fb-lock-runs")};
   world.setTarget(reference);
   world.setHome(root.file("home-reference"));
-  const double began = seconds();
+  const double began = vt_test::monotonicSeconds();
   runToTheEnd("uninterrupted run");
-  const double duration = seconds() - began;
+  const double duration = vt_test::monotonicSeconds() - began;
   const auto expected = kitfixture::describeInstallation(reference);
   const auto expectedTrash = trashed(root.file("home-reference"));
   ASSERT_FALSE(expectedTrash.empty());

@@ -35,17 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int walkSetting(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
-}
-
-double now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 std::string dayText(int day) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%04d/%02d/%02d", 2026 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
@@ -62,7 +51,7 @@ class ProgramWalk : public ::testing::Test {
   appmain::ToolWorld world{root};
   std::string target = root.file("Vantrel");
   std::string home = root.file("home-walk");
-  std::mt19937 random{static_cast<unsigned>(walkSetting("VT_PROGRAM_WALK_SEED", 1))};
+  std::mt19937 random{static_cast<unsigned>(vt_test::envSetting("VT_PROGRAM_WALK_SEED", 1))};
 
   std::string folder() const { return target + "/Database/KisoTanka"; }
   std::string trash() const { return home + "/.local/share/Trash"; }
@@ -157,8 +146,8 @@ class ProgramWalk : public ::testing::Test {
 TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
   plat::NamedMutex notice("MorvelinAutoNotice");
   ASSERT_TRUE(notice.owned());
-  const int runs = walkSetting("VT_PROGRAM_WALK_RUNS", 12);
-  const unsigned seed = static_cast<unsigned>(walkSetting("VT_PROGRAM_WALK_SEED", 1));
+  const int runs = vt_test::envSetting("VT_PROGRAM_WALK_RUNS", 12);
+  const unsigned seed = static_cast<unsigned>(vt_test::envSetting("VT_PROGRAM_WALK_SEED", 1));
   kitfixture::writeSettings(world.settingsFile(), {},
                             {{"Name=Forms", "Caption=様式", "ResourceDir=Forms", "NeedToCopySubDirName=Info,SubDir"}});
   {
@@ -228,7 +217,7 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
       text += "; the bin refuses all";
     }
     bool ended = true;
-    const double began = now();
+    const double began = vt_test::monotonicSeconds();
     if (kill) {
       const auto delay = static_cast<useconds_t>(std::uniform_real_distribution<double>(0.0, window)(random) * 1e6);
       const pid_t pid = world.start();
@@ -250,7 +239,7 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
         ASSERT_TRUE(wait(b)) << "the second run did not end";
         text += "; two started at once";
       }
-      if (!binRefuses) window = now() - began;
+      if (!binRefuses) window = vt_test::monotonicSeconds() - began;
     }
     if (binRefuses) {
       fs::remove(trash(), ec);

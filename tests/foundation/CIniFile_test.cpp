@@ -8,7 +8,6 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "platform/readonly.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -127,9 +126,10 @@ TEST(CIniFile, FailedSaveKeepsTheOldFile) {
   const std::string before = vt_test::readFile(f.path());
 
   f.writeString("Search", "Folder", "new");
-  plat::setFullDiskFolderForTest(dir.path());
-  EXPECT_THROW(f.save(), plat::EInOutError);
-  plat::setFullDiskFolderForTest("");
+  {
+    vt_test::ScopedFullDisk full(dir.path());
+    EXPECT_THROW(f.save(), plat::EInOutError);
+  }
   EXPECT_EQ(vt_test::readFile(f.path()), before);
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;

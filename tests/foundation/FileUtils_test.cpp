@@ -168,17 +168,13 @@ TEST_F(FileOps, CopyFileFailures) {
 // the caller learns its number, and nothing half written stays, neither of
 // a file nor of a folder.
 TEST_F(FileOps, CopyOntoAFullDiskNamesTheReasonAndLeavesNothing) {
-  struct FullDisk {
-    explicit FullDisk(const std::string& folder) { plat::setFullDiskFolderForTest(folder); }
-    ~FullDisk() { plat::setFullDiskFolderForTest(""); }
-  };
   const std::string src = file("src/a.DB", std::string(3 * kCopyChunkBytes, 'a'));
   file("src/sub/b.txt", "b");
   const std::string dst = file("full/a.DB", "old");
   const std::string reason = "\r\n" + plat::systemErrorText(ENOSPC);
   int err = -1;
   {
-    FullDisk full(dir_.file("full"));
+    vt_test::ScopedFullDisk full(dir_.file("full"));
     EXPECT_FALSE(copyFile(src, dst, "C::m", "", &err));
     EXPECT_EQ(err, ENOSPC);
     err = -1;

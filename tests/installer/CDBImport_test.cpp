@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "Src/DBModuleV2/CDBInstallLog.h"
@@ -575,10 +576,6 @@ TEST_F(DatabaseInstall, FailureTextNamesTheCauseThatHappened) {
 // and each kind folder stays as it was found, with no empty
 // "Installed.Log" made in it.
 TEST_F(DatabaseInstall, FullDiskNamesItsCauseOncePerItemAndLeavesTheFolders) {
-  struct FullDisk {
-    explicit FullDisk(const std::string& folder) { plat::setFullDiskFolderForTest(folder); }
-    ~FullDisk() { plat::setFullDiskFolderForTest(""); }
-  };
   kitfixture::Database a;
   a.productID = "F-A";
   a.name = "基礎A";
@@ -602,7 +599,7 @@ TEST_F(DatabaseInstall, FullDiskNamesItsCauseOncePerItemAndLeavesTheFolders) {
     loadKit();
     importer_.setAutoMode(autoMode);
     {
-      FullDisk full(target_.folder());
+      vt_test::ScopedFullDisk full(target_.folder());
       install(0);
     }
     ASSERT_EQ(errors_.count(), 3);
@@ -632,12 +629,13 @@ TEST_F(DatabaseInstall, PlanThatCannotBeWrittenNamesTheSystemsReason) {
   db.name = "基礎P";
   kit_.addDatabase(db);
   loadKit();
+  std::optional<vt_test::ScopedFullDisk> full;
   DBTools::install::setStepHook([&](const char* step) {
-    if (std::string(step) == "db.stamped") plat::setFullDiskFolderForTest(target_.folder());
+    if (std::string(step) == "db.stamped") full.emplace(target_.folder());
   });
   install(0);
   DBTools::install::setStepHook({});
-  plat::setFullDiskFolderForTest("");
+  full.reset();
   ASSERT_EQ(errors_.count(), 1);
   ASSERT_EQ(box_->shown().size(), 1u);
   const std::string& text = box_->shown()[0].text;

@@ -299,16 +299,12 @@ TEST_F(OtherFiles, FailedCopyKeepsTheInstalledFile) {
 // A full disk names itself in each item's reason; what was installed stays
 // and nothing new appears.
 TEST_F(OtherFiles, FullDiskNamesItsCauseAndKeepsTheInstalledFiles) {
-  struct FullDisk {
-    explicit FullDisk(const std::string& folder) { plat::setFullDiskFolderForTest(folder); }
-    ~FullDisk() { plat::setFullDiskFolderForTest(""); }
-  };
   kitFile("a.txt", "new");
   kitFile("b.ini", "[Info]\r\nProductID=P1\r\n");
   placeInstalled("a.txt", "old", kKitTime - 100);
   auto inst = makeInstaller(1);
   {
-    FullDisk full(target_);
+    vt_test::ScopedFullDisk full(target_);
     inst->installFiles();
   }
   ASSERT_EQ(errors_.count(), 2);

@@ -10,7 +10,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <ctime>
+
 #include "platform/paths.h"
+#include "platform/readonly.h"
 
 namespace vt_test {
 
@@ -23,6 +26,25 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+ScopedReadOnly::ScopedReadOnly(const std::vector<std::string>& folders) {
+  for (const std::string& f : folders) plat::addReadOnlyFolderForTest(f);
+}
+ScopedReadOnly::~ScopedReadOnly() { plat::setReadOnlyFolderForTest(""); }
+
+ScopedFullDisk::ScopedFullDisk(const std::string& folder) { plat::setFullDiskFolderForTest(folder); }
+ScopedFullDisk::~ScopedFullDisk() { plat::setFullDiskFolderForTest(""); }
+
+int envSetting(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;
+}
+
+double monotonicSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::string TempDir::file(const std::string& name) const { return plat::path::join(path_, name); }

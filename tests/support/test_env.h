@@ -2,6 +2,7 @@
 // Helpers shared by the test programs.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vt_test {
 
@@ -32,6 +33,28 @@ class ScopedEnv {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+// The platform's read-only and full-disk test seams on for the folders
+// given, for the life of the object; off again however the test leaves.
+class ScopedReadOnly {
+ public:
+  explicit ScopedReadOnly(const std::vector<std::string>& folders);
+  ~ScopedReadOnly();
+  ScopedReadOnly(const ScopedReadOnly&) = delete;
+  ScopedReadOnly& operator=(const ScopedReadOnly&) = delete;
+};
+class ScopedFullDisk {
+ public:
+  explicit ScopedFullDisk(const std::string& folder);
+  ~ScopedFullDisk();
+  ScopedFullDisk(const ScopedFullDisk&) = delete;
+  ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+};
+
+// A positive whole number from the environment, or the fallback.
+int envSetting(const char* name, int fallback);
+// The monotonic clock in seconds.
+double monotonicSeconds();
 
 // Writes/reads raw bytes of a file named in CP932.
 void writeFile(const std::string& path, const std::string& bytes);
