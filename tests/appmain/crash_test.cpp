@@ -159,15 +159,9 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
       // a kill has less left to do.
       const double window = duration / (k + 1);
       const auto delay = static_cast<useconds_t>(std::uniform_real_distribution<double>(0.0, window)(random) * 1e6);
-      const pid_t pid = world.start();
-      ASSERT_GT(pid, 0);
-      ::usleep(delay);
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ++killedInFlight;
-      }
+      const int killed = world.runKilledAfter(delay);
+      ASSERT_GE(killed, 0);
+      killedInFlight += killed;
       std::error_code ec;
       for (fs::recursive_directory_iterator it(trial, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().filename().string().rfind(".vtinst-", 0) == 0) ++workLeft;

@@ -220,15 +220,9 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
     const double began = vt_test::monotonicSeconds();
     if (kill) {
       const auto delay = static_cast<useconds_t>(std::uniform_real_distribution<double>(0.0, window)(random) * 1e6);
-      const pid_t pid = world.start();
-      ASSERT_GT(pid, 0);
-      ::usleep(delay);
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ended = false;
-      }
+      const int killed = world.runKilledAfter(delay);
+      ASSERT_GE(killed, 0);
+      ended = killed == 0;
       text += ended ? "; ended before its kill" : "; killed after " + std::to_string(delay / 1000) + " ms";
     } else {
       const pid_t a = world.start();

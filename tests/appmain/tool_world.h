@@ -70,6 +70,19 @@ class ToolWorld {
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
+  // Starts the tool and kills it (SIGKILL) after the delay unless it has
+  // ended by then: 1 when the kill landed, 0 when the run ended first, -1
+  // when it could not start.
+  int runKilledAfter(useconds_t delay) const {
+    const pid_t pid = start();
+    if (pid < 0) return -1;
+    ::usleep(delay);
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) != 0) return 0;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return 1;
+  }
   // Runs the tool to its end (at most ten minutes); its exit status
   // (-1 when it did not end by itself), stderr in `err`.
   int run(std::string& err) const {
