@@ -200,6 +200,16 @@ CScriptObject* CScriptDoObject::run(CScriptState& state) {
   }
 }
 
+// The result of what a side returned: an object of this tree reads it in
+// the record the side ran in; any other (a stored value's outcome) is a
+// result already or reads its own.
+static CScriptObject* keptResult(const CScriptObject& guard, CScriptObject& kept, CScriptState& state) {
+  if (kept.hasPlainText()) return &kept;
+  const CScriptObject* at = &kept;
+  while (at && at != &guard) at = at->getParent();
+  return at ? kept.resultIn(state) : kept.getResult();
+}
+
 CScriptObject* CScriptCatchObject::run(CScriptState& state) {
   CScriptDepthGuard guard(getLine(), "CScriptCatchObject::exec()");
   CScriptObject* kept = nullptr;
@@ -214,7 +224,7 @@ CScriptObject* CScriptCatchObject::run(CScriptState& state) {
   } catch (const ScriptDatabaseRecordNotFound&) {
     kept = getRight() ? getRight()->run(state) : nullptr;
   }
-  if (CScriptObject* value = kept ? kept->resultIn(state) : nullptr) keepCopy(resultSlot(state), *value);
+  if (CScriptObject* value = kept ? keptResult(*this, *kept, state) : nullptr) keepCopy(resultSlot(state), *value);
   return heldIn(state);
 }
 

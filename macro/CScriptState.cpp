@@ -67,6 +67,66 @@ void CScriptRecordPool::retireRunning(std::unique_ptr<CScriptState> state) {
   retiredStates().push_back(std::move(state));
 }
 
+namespace {
+std::unordered_map<const CScriptObject*, std::shared_ptr<CScriptTreeFrames::Entry>>& treeFrames() {
+  static std::unordered_map<const CScriptObject*, std::shared_ptr<CScriptTreeFrames::Entry>> frames;
+  return frames;
+}
+}  // namespace
+
+CScriptTreeFrames::Entry* CScriptTreeFrames::lookUp(const CScriptObject* root) {
+  auto& frames = treeFrames();
+  auto found = frames.find(root);
+  if (found == frames.end()) return nullptr;
+  cachedRoot_ = root;
+  cached_ = found->second.get();
+  return cached_;
+}
+
+std::shared_ptr<CScriptTreeFrames::Entry> CScriptTreeFrames::share(const CScriptObject* root) {
+  auto& frames = treeFrames();
+  auto found = frames.find(root);
+  return found == frames.end() ? nullptr : found->second;
+}
+
+CScriptTreeFrames::Entry& CScriptTreeFrames::make(const CScriptObject* root, std::uint32_t slots) {
+  auto entry = std::make_shared<Entry>();
+  entry->slots = slots;
+  cachedRoot_ = root;
+  cached_ = entry.get();
+  treeFrames()[root] = std::move(entry);
+  return *cached_;
+}
+
+void CScriptTreeFrames::drop(const CScriptObject* root) {
+  auto& frames = treeFrames();
+  auto found = frames.find(root);
+  if (found == frames.end()) return;
+  std::shared_ptr<Entry> entry = std::move(found->second);
+  frames.erase(found);
+  if (cachedRoot_ == root) {
+    cachedRoot_ = nullptr;
+    cached_ = nullptr;
+  }
+  entry->gone = true;
+  releaseState(std::move(entry->resting));
+}
+
+CScriptTreeFrames::Run::Run(const CScriptObject* root) : entry_(share(root)) {
+  frame_ = entry_->resting ? std::move(entry_->resting) : std::make_unique<CScriptState>(entry_->slots);
+  ++frame_->running;
+}
+
+CScriptTreeFrames::Run::~Run() {
+  --frame_->running;
+  // The run's outcome may live in the frame: one that cannot rest stays
+  // until the outermost run ends.
+  if (entry_->gone)
+    CScriptRecordPool::retireRunning(std::move(frame_));
+  else
+    entry_->resting = std::move(frame_);
+}
+
 void CScriptState::makeNewBelow(CScriptSlot& slot) {
   if (slot.inner) slot.inner->makeNew();
   if (slot.extra) slot.extra->makeNew();

@@ -191,6 +191,52 @@ class CScriptRunning {
   CScriptState& state_;
 };
 
+// The frames of the trees outside every kept parse (stored values, trees
+// built by hand), kept on the run side by the tree's root. Each run of such
+// a tree runs in a frame of its own: the resting one, which the last run
+// to end left (the tree's results, for getResult and the next run), or a
+// new one while another run of the tree holds that; when a run ends its
+// frame rests in turn. No two runs in progress share a frame.
+class CScriptTreeFrames {
+ public:
+  struct Entry {
+    std::unique_ptr<CScriptState> resting;
+    std::uint32_t slots = 0;
+    // The tree changed or went while a run had a frame of it: that frame
+    // does not rest.
+    bool gone = false;
+  };
+  // The tree's entry, none before its first use.
+  static Entry* peek(const CScriptObject* root) {
+    if (root == cachedRoot_) return cached_;
+    return lookUp(root);
+  }
+  static std::shared_ptr<Entry> share(const CScriptObject* root);
+  static Entry& make(const CScriptObject* root, std::uint32_t slots);
+  // The tree changed or goes: its frames go (one running goes when its run
+  // ends).
+  static void drop(const CScriptObject* root);
+
+  // One run of a tree: its frame, taken for as long as the run lasts.
+  class Run {
+   public:
+    explicit Run(const CScriptObject* root);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+    CScriptState& frame() { return *frame_; }
+
+   private:
+    std::shared_ptr<Entry> entry_;
+    std::unique_ptr<CScriptState> frame_;
+  };
+
+ private:
+  static Entry* lookUp(const CScriptObject* root);
+  static inline const CScriptObject* cachedRoot_ = nullptr;
+  static inline Entry* cached_ = nullptr;
+};
+
 // Lets go of a record (a slot's, a tree's own): one being run stays alive
 // until the outermost macro run ends; one that ran once goes back to the
 // record pool.
@@ -214,6 +260,7 @@ class CScriptRecordPool {
 
  private:
   friend void releaseState(std::unique_ptr<CScriptState> state);
+  friend class CScriptTreeFrames;
   static void retireRunning(std::unique_ptr<CScriptState> state);
 };
 
