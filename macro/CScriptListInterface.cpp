@@ -18,13 +18,11 @@ void CScriptListInterface::assign(CScriptObject& other) {
   if (&other == this) return;
   CScriptObject::assign(other);
   if (auto* list = dynamic_cast<CScriptListInterface*>(&other)) setValueText(list->valueText());
-  parse_.reset();
 }
 
 void CScriptListInterface::setValue(const std::string& text) {
   treeChanged();
   setValueText(text);
-  parse_.reset();
 }
 
 void CScriptListInterface::prepare() {
@@ -34,8 +32,11 @@ void CScriptListInterface::prepare() {
 }
 
 CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlot& slot) {
-  // A record made new, of the parse this run keeps: no hold taken.
-  if (const CScriptParse* noted = parse_.peek(); noted && slot.inner && slot.inner->parse() == noted) {
+  // A record made new serves again with its parse while the registry is the
+  // one that parse was made under (the group's text never changes under
+  // its record: a change drops the record).
+  if (const CScriptParse* noted = slot.inner ? slot.inner->parse() : nullptr;
+      noted && noted->generation() == CScriptPrototype::generation()) {
     noted->replay();
     slot.inner->replayDone();
     slot.inner->localNames = localScopeNames();

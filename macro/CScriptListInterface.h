@@ -29,7 +29,7 @@ class CScriptListInterface : public CScriptObject {
  public:
   CScriptListInterface() = default;
   // A copy is a tree of its own: its text is parsed when it runs.
-  CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other), parse_(other.parse_) {}
+  CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other) {}
 
   // Takes the source's raw value text, not its bracketed form.
   void assign(CScriptObject& other) override;
@@ -40,7 +40,7 @@ class CScriptListInterface : public CScriptObject {
   using CScriptObject::setValue;
 
   // The parse of the group's text under the registry in force.
-  CScriptParseRef parseOfText() const { return parse_.of(valueText(), getLine()); }
+  CScriptParseRef parseOfText() const { return CScriptParse::of(valueText(), getLine()); }
 
   // The inner record of the group's elements in the copy's record: made on
   // the first call (a text that does not parse raises its syntax error
@@ -104,7 +104,6 @@ class CScriptListInterface : public CScriptObject {
   CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
 
  private:
-  CScriptParse::Memo parse_;
   // The text parsed with the kept parse the group is written in (none for
   // any other group).
   std::unique_ptr<const CScriptParse> along_;

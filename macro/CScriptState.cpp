@@ -59,9 +59,30 @@ std::vector<std::unique_ptr<CScriptState>>& retiredStates() {
   return states;
 }
 int openRuns = 0;
-// The serial the last outermost run had.
-std::uint64_t lastRun = 0;
 }  // namespace
+
+namespace {
+std::unordered_map<const CScriptParse*, std::vector<std::unique_ptr<CScriptState>>>& poolSpares() {
+  static std::unordered_map<const CScriptParse*, std::vector<std::unique_ptr<CScriptState>>> spares;
+  return spares;
+}
+}  // namespace
+
+CScriptRecordPool::Spares* CScriptRecordPool::findSpares(const CScriptParse* parse) {
+  if (openRuns == 0) return nullptr;
+  lastParse_ = parse;
+  last_ = &poolSpares()[parse];
+  return last_;
+}
+
+void CScriptRecordPool::clear() {
+  lastParse_ = nullptr;
+  last_ = nullptr;
+  // Dropping a spare gives nothing back (no run is open): taken out first
+  // all the same.
+  auto spares = std::move(poolSpares());
+  poolSpares().clear();
+}
 
 void CScriptRecordPool::retireRunning(std::unique_ptr<CScriptState> state) {
   retiredStates().push_back(std::move(state));
@@ -190,12 +211,12 @@ void CScriptParse::recordNamed(std::uint8_t scope, const stx::ansistring_symbol&
 }
 
 void CScriptParse::openRun() {
-  if (openRuns++ == 0) runSerial_ = ++lastRun;
+  ++openRuns;
 }
 
 void CScriptParse::closeRun() {
   if (--openRuns > 0) return;
-  runSerial_ = 0;
+  CScriptRecordPool::clear();
   KeptParses& k = kept();
   k.parses.clear();
   // Dropping a record may let go of further ones: take the list out first.
@@ -221,19 +242,6 @@ CScriptParseRef CScriptParse::of(const std::string& text, std::int32_t line) {
   // The parse may have changed the registry? It cannot: parsing only reads
   // it. Kept under the generation it was made with.
   k.parses.emplace(std::move(key), parse);
-  return parse;
-}
-
-CScriptParseRef CScriptParse::Memo::find(const std::string& text, std::int32_t line) const {
-  // The run keeps its parses of one registry until it ends or the registry
-  // changes: till then the one noted is alive (of's test).
-  const std::uint64_t generation = CScriptPrototype::generation();
-  CScriptParseRef parse = CScriptParse::of(text, line);
-  if (openRuns > 0) {
-    parse_ = parse.get();
-    run_ = runSerial_;
-    generation_ = generation;
-  }
   return parse;
 }
 
@@ -324,8 +332,6 @@ std::uint32_t CScriptParse::finishTree(CScriptObject& tree, std::uint32_t next, 
   if (tree.getLeft() || tree.getRight()) CScriptNumericPlan::planTree(tree);
   return next;
 }
-
-void CScriptParseRef::destroy(const CScriptParse* parse) { delete parse; }
 
 void CScriptParse::replayNames(bool aroundMade) const {
   // The local names first, into the one map they all go to.

@@ -42,34 +42,9 @@ namespace Script {
 class CScriptParse;
 
 // A hold on a parse: the parse lives while anything holds it (a record over
-// it, the run's kept parses). Counted without atomics: the engine runs on
-// one thread.
-class CScriptParseRef {
- public:
-  CScriptParseRef() = default;
-  explicit CScriptParseRef(const CScriptParse* parse) : parse_(parse) { hold(); }
-  CScriptParseRef(const CScriptParseRef& other) : parse_(other.parse_) { hold(); }
-  CScriptParseRef(CScriptParseRef&& other) noexcept : parse_(other.parse_) { other.parse_ = nullptr; }
-  CScriptParseRef& operator=(CScriptParseRef other) noexcept {
-    std::swap(parse_, other.parse_);
-    return *this;
-  }
-  ~CScriptParseRef() { release(); }
-  const CScriptParse* get() const { return parse_; }
-  const CScriptParse* operator->() const { return parse_; }
-  const CScriptParse& operator*() const { return *parse_; }
-  explicit operator bool() const { return parse_ != nullptr; }
-  void reset() {
-    release();
-    parse_ = nullptr;
-  }
-
- private:
-  [[gnu::always_inline]] inline void hold() const;
-  [[gnu::always_inline]] inline void release() const;
-  [[gnu::noinline]] static void destroy(const CScriptParse* parse);
-  const CScriptParse* parse_ = nullptr;
-};
+// it, the run's kept parses). The count lives beside the parse, not in it,
+// and is kept without atomics: the engine runs on one thread.
+using CScriptParseRef = std::__shared_ptr<const CScriptParse, __gnu_cxx::_S_single>;
 
 // What a class keeps in a slot besides its held result and inner record.
 class CScriptSlotExtra {
@@ -247,7 +222,9 @@ inline void releaseState(std::unique_ptr<CScriptState> state);
 // (with the records of the groups and call sites inside it, which stay
 // with it) is made as new and kept, a few per body, for the next such call
 // to take instead of making one anew: in a recursion every call would make
-// and drop a set of them. kEnabled = false switches it off.
+// and drop a set of them. The spares belong to the run, not to the parse:
+// they go when the outermost run ends (none are kept outside a run).
+// kEnabled = false switches it off.
 class CScriptRecordPool {
  public:
   static constexpr bool kEnabled = true;
@@ -257,8 +234,17 @@ class CScriptRecordPool {
   // A record that ran once and is not running: made new and kept, or
   // dropped when the parse has spares enough.
   static inline void give(std::unique_ptr<CScriptState> record);
+  // The outermost run ends: every spare goes.
+  static void clear();
 
  private:
+  using Spares = std::vector<std::unique_ptr<CScriptState>>;
+  // The spares of a parse, made when first asked for while a run is open
+  // (none outside a run).
+  static Spares* sparesOf(const CScriptParse* parse) { return parse == lastParse_ ? last_ : findSpares(parse); }
+  static Spares* findSpares(const CScriptParse* parse);
+  static inline const CScriptParse* lastParse_ = nullptr;
+  static inline Spares* last_ = nullptr;
   friend void releaseState(std::unique_ptr<CScriptState> state);
   friend class CScriptTreeFrames;
   static void retireRunning(std::unique_ptr<CScriptState> state);
@@ -277,29 +263,6 @@ class CScriptParse {
   // The text's parse under the registry in force: the one kept by the run
   // in progress, or parsed now (and kept when a run is open).
   static CScriptParseRef of(const std::string& text, std::int32_t line);
-  // The parse of one text that an object of code finds again for itself
-  // (its group's text, a definition's body) during the run that kept it.
-  // It holds nothing (a parse may hold the very object: a body calling its
-  // own function): the run's kept parses hold it until the run ends.
-  class Memo {
-   public:
-    CScriptParseRef of(const std::string& text, std::int32_t line) const {
-      if (const CScriptParse* noted = peek()) return CScriptParseRef(noted);
-      return find(text, line);
-    }
-    // The parse noted, while the run that keeps it lasts; else none.
-    const CScriptParse* peek() const {
-      return parse_ && run_ == runSerial_ && generation_ == CScriptPrototype::generation() ? parse_ : nullptr;
-    }
-    void reset() { parse_ = nullptr; }
-
-   private:
-    CScriptParseRef find(const std::string& text, std::int32_t line) const;
-    mutable const CScriptParse* parse_ = nullptr;
-    mutable std::uint64_t run_ = 0;
-    mutable std::uint64_t generation_ = 0;
-  };
-
   std::size_t size() const { return elements_.size(); }
   CScriptObject* element(std::size_t index) const { return elements_[index].get(); }
   std::uint32_t slotCount() const { return slotCount_; }
@@ -332,9 +295,6 @@ class CScriptParse {
   // Runs open the kept parses and close them; the last close drops them.
   static void openRun();
   static void closeRun();
-  // Counts the outermost runs (0 while none is open), so that what one run
-  // kept is told apart from what an earlier one did.
-  static inline std::uint64_t runSerial_ = 0;
 
  private:
   CScriptParse() = default;
@@ -355,12 +315,6 @@ class CScriptParse {
   std::vector<std::unique_ptr<CScriptObject>> elements_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
   std::uint32_t slotCount_ = 0;
-  // The record pool's spare records of this parse.
-  friend class CScriptRecordPool;
-  mutable std::vector<std::unique_ptr<CScriptState>> spares_;
-  // The holds on it (CScriptParseRef).
-  friend class CScriptParseRef;
-  mutable std::uint32_t holds_ = 0;
   // The local names first (localNamed_ of them), then the others. A
   // group's parse made with the one around it puts first the aroundNamed_
   // local names that one names too.
@@ -370,33 +324,24 @@ class CScriptParse {
   std::shared_ptr<const Failure> failure_;
 };
 
-inline void CScriptParseRef::hold() const {
-  if (parse_) ++parse_->holds_;
-}
-inline void CScriptParseRef::release() const {
-  if (parse_ && --parse_->holds_ == 0) destroy(parse_);
-}
-
 inline std::unique_ptr<CScriptState> CScriptRecordPool::take(CScriptParseRef parse) {
-  if (kEnabled && !parse->spares_.empty()) {
-    std::unique_ptr<CScriptState> record = std::move(parse->spares_.back());
-    parse->spares_.pop_back();
-    record->parse_ = std::move(parse);
-    return record;
-  }
+  if (kEnabled)
+    if (Spares* spares = sparesOf(parse.get()); spares && !spares->empty()) {
+      std::unique_ptr<CScriptState> record = std::move(spares->back());
+      spares->pop_back();
+      return record;
+    }
   return std::make_unique<CScriptState>(std::move(parse), true);
 }
 
 inline void CScriptRecordPool::give(std::unique_ptr<CScriptState> record) {
   const CScriptParse* parse = record->parse();
   // Only whole records of a parse serve again (not one element's).
-  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount() ||
-      parse->spares_.size() >= kSparesPerParse)
-    return;
+  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount()) return;
+  Spares* spares = sparesOf(parse);
+  if (!spares || spares->size() >= kSparesPerParse) return;
   record->makeNew();
-  // A spare keeps no hold on its parse (the parse holds it).
-  CScriptParseRef keep = std::move(record->parse_);
-  parse->spares_.push_back(std::move(record));
+  spares->push_back(std::move(record));
 }
 
 inline void releaseState(std::unique_ptr<CScriptState> state) {

@@ -76,6 +76,11 @@ namespace {
 // its body's record, each taken on the site's first call after it was made
 // new; and the argument values of the call in progress.
 struct UserCall : CScriptSlotExtra {
+  // The parses of the parameter list and the body under the registry they
+  // were made under, kept over makeNew (the site's definition never
+  // changes): found again without looking the texts up.
+  CScriptParseRef parametersCode;
+  CScriptParseRef bodyCode;
   CScriptParseRef parameters;
   std::unique_ptr<CScriptState> body;
   // The argument values of the call in progress: mostly a few, in place.
@@ -93,12 +98,11 @@ struct UserCall : CScriptSlotExtra {
   }
 };
 
-// The parse of a definition's text with the names it makes made (a text
-// that does not parse raises its error, and is tried again next time).
-CScriptParseRef namedParse(const CScriptParse::Memo& memo, const std::string& text, std::int32_t line) {
-  CScriptParseRef parse = memo.of(text, line);
-  parse->replay();
-  return parse;
+// The parse of a definition's text under the registry in force, kept by
+// the site.
+const CScriptParseRef& codeOf(CScriptParseRef& kept, const std::string& text, std::int32_t line) {
+  if (!kept || kept->generation() != CScriptPrototype::generation()) kept = CScriptParse::of(text, line);
+  return kept;
 }
 
 // Naming the parameters in the call's new scope and then writing each its
@@ -132,7 +136,7 @@ CScriptParseRef namedParse(const CScriptParse::Memo& memo, const std::string& te
 void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site, CScriptObject* last, std::size_t n) {
   bool filled = false;
   if (!site.parameters) {
-    CScriptParseRef parse = f.parametersParse.of(f.parameters, f.parametersLine);
+    CScriptParseRef parse = codeOf(site.parametersCode, f.parameters, f.parametersLine);
     filled = fillParameters(*parse, localVariables()->current(), site, last, n);
     if (!filled) parse->replay();
     site.parameters = std::move(parse);
@@ -164,7 +168,10 @@ void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site,
 // small for deep recursions.
 [[gnu::noinline]] CScriptState* bodyRecord(const CScriptUserFunction& f, UserCall& site, bool once,
                                            std::unique_ptr<CScriptState>& taken) {
-  CScriptParseRef parse = namedParse(f.bodyParse, f.body, f.bodyLine);
+  // The names the body makes made (a body that does not parse raises its
+  // error, and is tried again next time).
+  CScriptParseRef parse = codeOf(site.bodyCode, f.body, f.bodyLine);
+  parse->replay();
   CScriptState* body;
   if (once) {
     taken = CScriptRecordPool::take(std::move(parse));

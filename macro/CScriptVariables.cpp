@@ -1,6 +1,7 @@
 #include "macro/CScriptVariables.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "foundation/CException.h"
 #include "foundation/CScriptException.h"
@@ -387,11 +388,13 @@ void CScriptVariableObject::setName(const std::string& name) {
     declareScriptVariable(scope_, symbol_);
 }
 
-CScriptObject* CScriptVariableObject::ownNull() {
-  if (!none_) none_ = std::make_unique<CScriptNullObject>();
-  // Given the variable's line (the same every time for a parsed one).
-  if (none_->getLine() != getLine()) none_->setLine(getLine());
-  return none_.get();
+CScriptObject* CScriptVariableObject::ownNull() const {
+  static std::unordered_map<std::int32_t, std::unique_ptr<CScriptObject>> nulls;
+  std::unique_ptr<CScriptObject>& none = nulls[getLine()];
+  if (!none) none = std::make_unique<CScriptNullObject>();
+  // Given the line again, should a reader have changed it.
+  if (none->getLine() != getLine()) none->setLine(getLine());
+  return none.get();
 }
 
 CScriptObject* CScriptVariableObject::resultIn(CScriptState&) { return value(); }

@@ -299,7 +299,9 @@ class CScriptVariableObject : public CScriptObject {
   void setPrototypeName(const char* key, ScriptScope scope);
 
  private:
-  CScriptObject* ownNull();
+  // What a name the scope does not hold reads as: a NULL of the
+  // variable's line, kept by the run side (the code keeps none).
+  CScriptObject* ownNull() const;
   // The value stored under the name, or none.
   [[gnu::always_inline]] CScriptObject* stored() const {
     if (scope_ != scopeJob) {
@@ -310,8 +312,6 @@ class CScriptVariableObject : public CScriptObject {
   }
   ScriptScope scope_ = scopeLocal;
   stx::ansistring_symbol symbol_;
-  // What a name the scope does not hold reads as.
-  std::unique_ptr<CScriptObject> none_;
 };
 
 class CScriptGlobalVariableObject : public CScriptVariableObject {
