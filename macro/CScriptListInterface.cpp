@@ -39,7 +39,6 @@ CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlo
       noted && noted->generation() == CScriptPrototype::generation()) {
     noted->replay();
     slot.inner->replayDone();
-    slot.inner->localNames = localScopeNames();
     return *slot.inner;
   }
   CScriptParseRef parse = parseOfText();
@@ -49,23 +48,7 @@ CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlo
   if (!slot.inner || slot.inner->parse() != parse.get())
     slot.inner = std::make_unique<CScriptState>(std::move(parse), state.onceFor(*this));
   slot.inner->replayDone();
-  slot.inner->localNames = localScopeNames();
   return *slot.inner;
-}
-
-void CScriptListInterface::parsedAlong(std::unique_ptr<const CScriptParse> parse) {
-  checkChangeable();
-  along_ = std::move(parse);
-}
-
-bool CScriptListInterface::nameAlong(CScriptState& state, CScriptSlot& slot) {
-  if (along_->generation() != CScriptPrototype::generation()) return false;
-  // The local variables the parse around names were created when the
-  // record was made, and still exist while the local scope is the one
-  // they were created in.
-  along_->replay(state.localNames != 0 && state.localNames == localScopeNames());
-  slot.named = true;
-  return true;
 }
 
 CScriptParseRef CScriptListInterface::copyParse() {

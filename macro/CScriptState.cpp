@@ -155,11 +155,6 @@ void CScriptState::makeNewBelow(CScriptSlot& slot) {
 
 // ---- parses
 
-namespace {
-// How deep groups written in groups are parsed with the text around them;
-// deeper ones are parsed when they run.
-constexpr int kGroupsParsedAlong = 8;
-}  // namespace
 
 struct CScriptParse::Failure {
   const std::type_info* type;
@@ -249,12 +244,12 @@ CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t lin
   auto* made = new CScriptParse();
   CScriptParseRef held(made);
   made->parseText(text, line);
-  // A text that does not parse runs nothing: its groups wait for a run of
-  // their own to be parsed.
-  const CScriptParse* around = made->failure_ ? nullptr : made;
   for (const std::unique_ptr<CScriptObject>& element : made->elements_) {
     const std::uint32_t first = made->slotCount_;
-    made->slotCount_ = finishTree(*element, first, false, around, kGroupsParsedAlong);
+    made->slotCount_ = element->numberSlots(first);
+    element->freeze();
+    // Plans are for operators: a lone leaf has none.
+    if (element->getLeft() || element->getRight()) CScriptNumericPlan::planTree(*element);
     made->ranges_.emplace_back(first, made->slotCount_ - first);
   }
   return held;
@@ -291,51 +286,9 @@ void CScriptParse::parseText(const std::string& text, std::int32_t line) {
       named_.begin());
 }
 
-std::uint32_t CScriptParse::finishTree(CScriptObject& tree, std::uint32_t next, bool inLoop, const CScriptParse* around,
-                                       int depth) {
-  next = tree.numberSlots(next, inLoop);
-  if (around && depth > 0) {
-    std::vector<CScriptObject*> pending{&tree};
-    while (!pending.empty()) {
-      CScriptObject* node = pending.back();
-      pending.pop_back();
-      if (node->getRight()) pending.push_back(node->getRight());
-      if (node->getLeft()) pending.push_back(node->getLeft());
-      // A block, a parenthesis or a function's arguments; not a list,
-      // whose elements are not run.
-      if (!node->isList() || node->getKind() == kindList) continue;
-      auto& group = static_cast<CScriptListInterface&>(*node);
-      std::unique_ptr<CScriptParse> inner(new CScriptParse());
-      try {
-        inner->parseText(group.groupText(), group.getLine());
-      } catch (...) {
-        continue;  // parsed when it runs, as any group
-      }
-      if (inner->failure_) continue;
-      // The local names the parse around names too go first.
-      const auto aroundLocals = around->named_.begin() + static_cast<std::ptrdiff_t>(around->localNamed_);
-      inner->aroundNamed_ = static_cast<std::size_t>(
-          std::stable_partition(inner->named_.begin(),
-                                inner->named_.begin() + static_cast<std::ptrdiff_t>(inner->localNamed_),
-                                [&](const Named& named) {
-                                  return std::any_of(around->named_.begin(), aroundLocals,
-                                                     [&](const Named& a) { return a.name == named.name; });
-                                }) -
-          inner->named_.begin());
-      for (const std::unique_ptr<CScriptObject>& element : inner->elements_)
-        next = finishTree(*element, next, group.repeats(), around, depth - 1);
-      group.parsedAlong(std::move(inner));
-    }
-  }
-  tree.freeze();
-  // Plans are for operators: a lone leaf has none.
-  if (tree.getLeft() || tree.getRight()) CScriptNumericPlan::planTree(tree);
-  return next;
-}
-
-void CScriptParse::replayNames(bool aroundMade) const {
+void CScriptParse::replayNames() const {
   // The local names first, into the one map they all go to.
-  std::size_t i = aroundMade ? aroundNamed_ : 0;
+  std::size_t i = 0;
   if (localNamed_ > 0)
     if (CScriptVariableManager* locals = detail::scopeManagers[scopeLocal]) {
       CScriptVariableMap& map = locals->current();

@@ -17,10 +17,7 @@
 //  - inner: the record of a group's own text (a block, a list, a
 //    function's arguments), made when the group first runs. Making it is
 //    what the group's first parse did: the variables the text names are
-//    created then, in the scopes current at that moment. A group written
-//    in a kept parse mostly has its text parsed with it instead: its
-//    elements take slots of the parse and run in its record, and its
-//    first run only creates the variables (`named`).
+//    created then, in the scopes current at that moment.
 //  - extra: what a class keeps besides (a user-function call's parameters,
 //    body and argument values; a rounding function's rule).
 // A record lives as long as the copy it stands for: a runner's sentence for
@@ -64,9 +61,6 @@ struct CScriptSlot {
   // as a copy never run holds it (CScriptObject::heldIn), while the object
   // stays for the next result to be written into.
   bool fresh = false;
-  // A group whose text was parsed with the parse around it: run since the
-  // slot was made new, its variables created (CScriptListInterface).
-  bool named = false;
   // The held result, to be written (what it held may be reused).
   std::unique_ptr<CScriptObject>& written() {
     fresh = false;
@@ -101,11 +95,6 @@ class CScriptState {
   // Runs in progress on this record: a record being run is kept alive
   // until the outermost macro run ends when its owner lets it go.
   int running = 0;
-  // The local scope's names as the record's own parse left them when the
-  // record was made (made new), 0 when unknown: while the local scope is
-  // still that one (CScriptVariableMap::names), every local variable the
-  // parse names exists there.
-  std::uint64_t localNames = 0;
   // Whether the record runs at most once: a runner's sentence, and a
   // record made by an object of such a record that cannot run again in it
   // (one outside every loop). Nothing can read such a record after its
@@ -124,7 +113,6 @@ class CScriptState {
   void makeNew() {
     ++age_;
     replayDue_ = true;
-    localNames = 0;
   }
   bool replayDue() const { return replayDue_; }
   void replayDone() { replayDue_ = false; }
@@ -138,7 +126,6 @@ class CScriptState {
   [[gnu::noinline]] void makeNew(CScriptSlot& slot) {
     slot.age = age_;
     slot.fresh = true;
-    slot.named = false;
     if (slot.inner || slot.extra) makeNewBelow(slot);
   }
   std::uint32_t age_ = 0;
@@ -278,11 +265,9 @@ class CScriptParse {
 
   // What parsing the text did besides making the trees: each variable it
   // named created in its scope's current map when that map has none of the
-  // name; then, for a text that does not parse, its error. For the parse of
-  // a group made with the parse around it, `aroundMade`: the local
-  // variables that one names are known to exist (they are not looked for).
-  void replay(bool aroundMade = false) const {
-    if (aroundMade ? aroundNamed_ < named_.size() : !named_.empty() || failure_) replayNames(aroundMade);
+  // name; then, for a text that does not parse, its error.
+  void replay() const {
+    if (!named_.empty() || failure_) replayNames();
   }
   // Whether replay declares any variable (its error aside).
   bool namesVariables() const { return !named_.empty(); }
@@ -302,12 +287,7 @@ class CScriptParse {
   // The elements and the names of the text (the failure of one that does
   // not parse).
   void parseText(const std::string& text, std::int32_t line);
-  // Numbers the slots of an element's tree from `next` on; the groups
-  // written in it, to `depth` levels, get their texts parsed with it
-  // (`around`: the kept parse). Freezes the tree. Returns the next number.
-  static std::uint32_t finishTree(CScriptObject& tree, std::uint32_t next, bool inLoop, const CScriptParse* around,
-                                  int depth);
-  void replayNames(bool aroundMade) const;
+  void replayNames() const;
   struct Failure;
   std::string text_;
   std::int32_t line_ = 0;
@@ -315,12 +295,9 @@ class CScriptParse {
   std::vector<std::unique_ptr<CScriptObject>> elements_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
   std::uint32_t slotCount_ = 0;
-  // The local names first (localNamed_ of them), then the others. A
-  // group's parse made with the one around it puts first the aroundNamed_
-  // local names that one names too.
+  // The local names first (localNamed_ of them), then the others.
   std::vector<Named> named_;
   std::size_t localNamed_ = 0;
-  std::size_t aroundNamed_ = 0;
   std::shared_ptr<const Failure> failure_;
 };
 
