@@ -22,8 +22,13 @@
 //    body and argument values; a rounding function's rule).
 // A record lives as long as the copy it stands for: a runner's sentence for
 // one run, a loop's body across its rounds, a call site's body across its
-// calls (a recursion has one per level), a stored value while it is stored.
-// Nothing in a record is code and nothing in the code is a record's.
+// calls (a recursion has one per level). A stored value's runs each take a
+// frame of their own (CScriptTreeFrames); the last to end rests for the
+// next. No two runs in progress share a record, so one run never writes or
+// frees what another reads. Nothing in a record is code and nothing in the
+// code is a record's: the code holds no record, memo, count or spare (the
+// records find their parses, the pool and the counts live on the run side),
+// and no run writes a parse's objects.
 #include <cstdint>
 #include <memory>
 #include <string>
