@@ -57,6 +57,7 @@ std::unique_ptr<CScriptObject> CScript::exec(const std::string& macroText) {
       flag = previous;
       if (--runDepth == 0) releaseRetiredScriptValues();
       CScriptParse::closeRun();
+      if (!CScriptParse::runOpen()) CScriptRecordPool::runClosed();
     }
   } running(running_);
 

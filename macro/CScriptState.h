@@ -1,14 +1,8 @@
 #pragma once
-// What a running macro keeps apart from its code.
-//
-// A bracket text (a group's elements, a function's arguments, a user
-// function's parameters and body) is parsed once per text, first line and
-// keyword-registry generation while a macro run is open: the parse
-// (CScriptParse) is code that never changes and that every copy of the
-// text shares, at every call site and every recursion level.
-//
-// Everything that varies lives in a state record (CScriptState), one per
-// copy being run, reached by the slot numbers its parse gave the objects:
+// The frames: what a running macro keeps apart from its code (the code is
+// CScriptParse.h; code never points here). Everything that varies lives in
+// a state record (CScriptState), one per copy being run, reached by the
+// slot numbers its parse gave the objects:
 //  - held: the held result of an operator, function or bracket group, the
 //    outcome getResult gives. An "if" that takes no branch, a "select"
 //    that finds nothing, a "catch" whose side gives nothing and a user
@@ -37,16 +31,9 @@
 
 #include "foundation/stx_symbol.h"
 #include "macro/CScriptObject.h"
-#include "macro/CScriptPrototype.h"
+#include "macro/CScriptParse.h"
 
 namespace Script {
-
-class CScriptParse;
-
-// A hold on a parse: the parse lives while anything holds it (a record over
-// it, the run's kept parses). The count lives beside the parse, not in it,
-// and is kept without atomics: the engine runs on one thread.
-using CScriptParseRef = std::__shared_ptr<const CScriptParse, __gnu_cxx::_S_single>;
 
 // What a class keeps in a slot besides its held result and inner record.
 class CScriptSlotExtra {
@@ -146,18 +133,6 @@ class CScriptState {
   std::uint32_t count_ = 0;
 };
 
-// Marks a record as running for a scope (see CScriptState::running).
-class CScriptRunning {
- public:
-  explicit CScriptRunning(CScriptState& state) : state_(state) { ++state_.running; }
-  ~CScriptRunning() { --state_.running; }
-  CScriptRunning(const CScriptRunning&) = delete;
-  CScriptRunning& operator=(const CScriptRunning&) = delete;
-
- private:
-  CScriptState& state_;
-};
-
 // The frames of the trees outside every kept parse (stored values, trees
 // built by hand), kept on the run side by the tree's root. Each run of such
 // a tree runs in a frame of its own: the resting one, which the last run
@@ -226,8 +201,9 @@ class CScriptRecordPool {
   // A record that ran once and is not running: made new and kept, or
   // dropped when the parse has spares enough.
   static inline void give(std::unique_ptr<CScriptState> record);
-  // The outermost run ends: every spare goes.
-  static void clear();
+  // The outermost run has ended (CScriptParse::closeRun): every spare and
+  // every record retired while it ran go.
+  static void runClosed();
 
  private:
   using Spares = std::vector<std::unique_ptr<CScriptState>>;
@@ -240,70 +216,6 @@ class CScriptRecordPool {
   friend void releaseState(std::unique_ptr<CScriptState> state);
   friend class CScriptTreeFrames;
   static void retireRunning(std::unique_ptr<CScriptState> state);
-};
-
-// The parse of one bracket text: one tree per sentence, their slots
-// numbered one after another, and the variables the text names.
-class CScriptParse {
- public:
-  // A variable the parse named, by the scope its name chooses.
-  struct Named {
-    std::uint8_t scope;
-    stx::ansistring_symbol name;
-  };
-
-  // The text's parse under the registry in force: the one kept by the run
-  // in progress, or parsed now (and kept when a run is open).
-  static CScriptParseRef of(const std::string& text, std::int32_t line);
-  std::size_t size() const { return elements_.size(); }
-  CScriptObject* element(std::size_t index) const { return elements_[index].get(); }
-  std::uint32_t slotCount() const { return slotCount_; }
-  // The first slot number of an element and the count of its slots.
-  std::pair<std::uint32_t, std::uint32_t> elementSlots(std::size_t index) const { return ranges_[index]; }
-  const std::string& text() const { return text_; }
-  std::uint64_t generation() const { return generation_; }
-  // The variables the text names, the local ones first (localNamed of
-  // them); whether the text parsed.
-  const std::vector<Named>& named() const { return named_; }
-  std::size_t localNamed() const { return localNamed_; }
-  bool parsed() const { return !failure_; }
-
-  // What parsing the text did besides making the trees: each variable it
-  // named created in its scope's current map when that map has none of the
-  // name; then, for a text that does not parse, its error.
-  void replay() const {
-    if (!named_.empty() || failure_) replayNames();
-  }
-  // Whether replay declares any variable (its error aside).
-  bool namesVariables() const { return !named_.empty(); }
-
-  // Objects a parse names while a parse is recorded: the variables say so
-  // here instead of creating themselves (replay creates them).
-  static bool recording();
-  static void recordNamed(std::uint8_t scope, const stx::ansistring_symbol& name);
-
-  // Runs open the kept parses and close them; the last close drops them.
-  static void openRun();
-  static void closeRun();
-
- private:
-  CScriptParse() = default;
-  static CScriptParseRef parseNow(const std::string& text, std::int32_t line);
-  // The elements and the names of the text (the failure of one that does
-  // not parse).
-  void parseText(const std::string& text, std::int32_t line);
-  void replayNames() const;
-  struct Failure;
-  std::string text_;
-  std::int32_t line_ = 0;
-  std::uint64_t generation_ = 0;
-  std::vector<std::unique_ptr<CScriptObject>> elements_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
-  std::uint32_t slotCount_ = 0;
-  // The local names first (localNamed_ of them), then the others.
-  std::vector<Named> named_;
-  std::size_t localNamed_ = 0;
-  std::shared_ptr<const Failure> failure_;
 };
 
 inline std::unique_ptr<CScriptState> CScriptRecordPool::take(CScriptParseRef parse) {
