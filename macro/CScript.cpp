@@ -9,6 +9,7 @@
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
 #include "macro/CScriptState.h"
+#include "macro/ScriptNumericPlan.h"
 
 using namespace Script;
 
@@ -19,7 +20,10 @@ int runDepth = 0;
 }  // namespace
 
 CScript::CScript()
-    : sentence_(std::make_unique<CScriptSentenceNode>()), lexer_(std::make_unique<CScriptLex>()) {}
+    : sentence_(std::make_unique<CScriptSentenceNode>()), lexer_(std::make_unique<CScriptLex>()) {
+  // The runner brings the speed layer; the code never calls it.
+  CScriptNumericPlan::install();
+}
 
 CScript::~CScript() = default;
 

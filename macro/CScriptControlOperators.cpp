@@ -88,8 +88,6 @@ CScriptObject* CScriptOrObject::run(CScriptState& state) { return logic(state, f
 
 CScriptObject* CScriptAtObject::run(CScriptState& state) {
   static const char* const kNoValue = "演算に必要な値がありませんでした";
-  if (plan_)
-    if (CScriptObject* result = plan_->run(state)) return result;
   CScriptDepthGuard guard(getLine(), "CScriptAtObject::exec()");
   // The index runs first.
   CScriptObject* left = getLeft();
@@ -180,19 +178,18 @@ CScriptObject* CScriptDoObject::run(CScriptState& state) {
   // their outcome per round: nothing else reads it.
   auto* test = left && left->getKind() == kindParenthesis ? static_cast<CScriptParenthesisObject*>(left) : nullptr;
   auto* body = right && right->getKind() == kindClosure ? static_cast<CScriptClosureObject*>(right) : nullptr;
-  // Both groups as written run their planned elements by their plans.
-  const bool planned = test && body && CScriptNumericPlan::roomForLoop();
-  CScriptNumericPlan::Loop loop;
+  // Both groups as written may have their rounds run by a layer above.
+  const auto rounds = test && body && CScriptLoopRounds::make ? CScriptLoopRounds::make() : nullptr;
   for (;;) {
-    CScriptObject* condition = planned ? CScriptNumericPlan::runCondition(loop, *test, state)
-                               : test  ? test->runForValue(state)
-                               : left  ? runForResult(*left, state)
-                                       : nullptr;
+    CScriptObject* condition = rounds ? rounds->condition(*test, state)
+                               : test ? test->runForValue(state)
+                               : left ? runForResult(*left, state)
+                                      : nullptr;
     if (kindOf(condition) == kindParenthesis) condition = condition->getResult();
     if (kindOf(condition) != kindBool) raise(state, kNotNumber);
     if (!condition->getBool()) return heldIn(state);
-    if (planned)
-      CScriptNumericPlan::runBody(loop, *body, state);
+    if (rounds)
+      rounds->body(*body, state);
     else if (body)
       body->runIgnoringOutcome(state);
     else if (right)

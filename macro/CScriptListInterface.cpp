@@ -61,7 +61,7 @@ void CScriptListInterface::runCopy(const char* location) {
   CScriptState elements(copyParse(), true);
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
   const CScriptParse& parse = *elements.parse();
-  for (std::size_t i = 0; i < parse.size(); ++i) parse.element(i)->run(elements);
+  for (std::size_t i = 0; i < parse.size(); ++i) parse.runElement(i, elements);
 }
 
 std::string CScriptListInterface::elementFormulas(CScriptState& state) {
@@ -93,9 +93,9 @@ CScriptObject* CScriptListInterface::runElements(CScriptState& state, const char
   const std::size_t count = parse.size();
   CScriptObject* last = nullptr;
   if (count > 0) {
-    for (std::size_t i = 0; i + 1 < count; ++i) parse.element(i)->run(elements);
+    for (std::size_t i = 0; i + 1 < count; ++i) parse.runElement(i, elements);
     CScriptObject* element = parse.element(count - 1);
-    CScriptObject* result = element->run(elements);
+    CScriptObject* result = parse.runElement(count - 1, elements);
     if (outcome == Outcome::ignored) return nullptr;
     last = element->runGivesResult() ? result : element->resultIn(elements);
   }

@@ -182,6 +182,18 @@ class CScriptParenthesisObject : public CScriptListInterface {
   }
 };
 
+// A loop's rounds as a layer above the code runs them (the numeric plans,
+// ScriptNumericPlan.h): the condition group's outcome and the body group's
+// run, each as the group's own run would do it.
+class CScriptLoopRounds {
+ public:
+  virtual ~CScriptLoopRounds() = default;
+  virtual CScriptObject* condition(CScriptParenthesisObject& test, CScriptState& state) = 0;
+  virtual void body(CScriptClosureObject& body, CScriptState& state) = 0;
+  // The rounds of one run of a loop; none where the layer does not run it.
+  static inline std::unique_ptr<CScriptLoopRounds> (*make)() = nullptr;
+};
+
 class CScriptFunctionObject;
 
 // One run of a function: the function, its slot in the copy's record, and
@@ -283,7 +295,7 @@ inline const CScriptElements& CScriptCall::elements() {
 inline CScriptObject* CScriptCall::run(std::size_t index) {
   const CScriptElements& args = elements();
   CScriptObject* argument = args.element(index);
-  argument->run(args.record);
+  args.code.runElement(index, args.record);
   return argument->resultIn(args.record);
 }
 

@@ -8,7 +8,6 @@
 #include "macro/CScriptLex.h"
 #include "macro/CScriptParser.h"
 #include "macro/CScriptVariables.h"
-#include "macro/ScriptNumericPlan.h"
 
 namespace Script {
 
@@ -104,10 +103,9 @@ CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t lin
     const std::uint32_t first = made->slotCount_;
     made->slotCount_ = element->numberSlots(first);
     element->freeze();
-    // Plans are for operators: a lone leaf has none.
-    if (element->getLeft() || element->getRight()) CScriptNumericPlan::planTree(*element);
     made->ranges_.emplace_back(first, made->slotCount_ - first);
   }
+  if (attacher) attacher(*made, made->attached_);
   return held;
 }
 

@@ -26,6 +26,15 @@ class CScriptParse;
 // and is kept without atomics: the engine runs on one thread.
 using CScriptParseRef = std::__shared_ptr<const CScriptParse, __gnu_cxx::_S_single>;
 
+// What a layer above the code may attach to a parse's element as the parse
+// is made (the numeric plans, ScriptNumericPlan.h): a faster run that gives
+// the element's outcome, or none when the element must run itself.
+class CScriptAttachedRun {
+ public:
+  virtual ~CScriptAttachedRun() = default;
+  virtual CScriptObject* run(CScriptState& state) const = 0;
+};
+
 // The parse of one bracket text: one tree per sentence, their slots
 // numbered one after another, and the variables the text names.
 class CScriptParse {
@@ -41,6 +50,18 @@ class CScriptParse {
   static CScriptParseRef of(const std::string& text, std::int32_t line);
   std::size_t size() const { return elements_.size(); }
   CScriptObject* element(std::size_t index) const { return elements_[index].get(); }
+  // Runs an element, by the run attached to it when that gives an outcome.
+  CScriptObject* runElement(std::size_t index, CScriptState& state) const {
+    if (const CScriptAttachedRun* fast = attached(index))
+      if (CScriptObject* outcome = fast->run(state)) return outcome;
+    return elements_[index]->run(state);
+  }
+  const CScriptAttachedRun* attached(std::size_t index) const {
+    return index < attached_.size() ? attached_[index].get() : nullptr;
+  }
+  // The layer that attaches runs to each parse as it is made (none: none).
+  using Attacher = void (*)(const CScriptParse& parse, std::vector<std::unique_ptr<const CScriptAttachedRun>>& runs);
+  static inline Attacher attacher = nullptr;
   std::uint32_t slotCount() const { return slotCount_; }
   // The first slot number of an element and the count of its slots.
   std::pair<std::uint32_t, std::uint32_t> elementSlots(std::size_t index) const { return ranges_[index]; }
@@ -90,6 +111,7 @@ class CScriptParse {
   std::vector<Named> named_;
   std::size_t localNamed_ = 0;
   std::shared_ptr<const Failure> failure_;
+  std::vector<std::unique_ptr<const CScriptAttachedRun>> attached_;
 };
 
 }  // namespace Script

@@ -236,7 +236,7 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   {
     CScriptDepthGuard group(f.bodyLine, "CScriptClosureObject::exec()", CScriptDepthGuard::Level::group);
     const CScriptParse& code = *body->parse();
-    for (std::size_t i = 0; i < code.size(); ++i) code.element(i)->run(*body);
+    for (std::size_t i = 0; i < code.size(); ++i) code.runElement(i, *body);
   }
   // Unset, the result variable leaves the result of the previous call.
   if (CScriptObject* value = locals->current().find(f.resultSymbol)) c.keepResult(value);

@@ -3,9 +3,12 @@
 // plans (the other is CScriptRecordPool in CScriptState.h). kEnabled =
 // false switches it off and every node runs as the tree.
 //
-// When a parse is kept, these get a plan: a statement "variable =
-// expression", and each largest tree of "+", "-", "*", "/" under at most
-// one comparison; the expression's leaves are number literals, variables
+// The layer sits above the code and the core never includes it: install
+// (the runner calls it) attaches a plan to each element of every parse made
+// from then on (CScriptParse::attacher) that is a statement "variable =
+// expression" or a tree of "+", "-", "*", "/" under at most one comparison,
+// and runs the loops whose groups are written as they are
+// (CScriptLoopRounds); the expression's leaves are number literals, variables
 // and reads "listVariable @ index" (index a literal or a variable). A plan
 // lists the leaves and the operators in the order the tree runs them; its
 // node runs it first (outside a loop's groups only a tree of two operators
@@ -28,7 +31,9 @@
 #include <memory>
 #include <vector>
 
+#include "macro/CScriptListInterface.h"
 #include "macro/CScriptObject.h"
+#include "macro/CScriptParse.h"
 #include "macro/CScriptVariables.h"
 
 namespace Script {
@@ -40,18 +45,20 @@ class CScriptClosureObject;
 class CScriptListInterface;
 class CScriptParse;
 
-class CScriptNumericPlan {
+class CScriptNumericPlan final : public CScriptAttachedRun {
  public:
   static constexpr bool kEnabled = true;
   // Tests run macros with the layer off too (read at every plan run).
   static void switchOffForTest(bool off) { switchedOff_ = off; }
+  // Attaches the layer to the parses made from now on and to the loops.
+  static void install();
 
-  // Gives plans to the statements and largest trees of a kept parse's tree.
-  static void planTree(CScriptObject& root);
+  // The plan of an element's tree, none for a tree that has none.
+  static std::unique_ptr<const CScriptNumericPlan> planOf(CScriptObject& root);
 
-  // The node's result, or none when the tree must run (always for a
+  // The element's result, or none when the tree must run (always for a
   // statement or a single operator).
-  CScriptObject* run(CScriptState& state) const;
+  CScriptObject* run(CScriptState& state) const override;
 
   // What a loop's plans looked up, for one run of the loop.
   class Loop;
@@ -127,11 +134,15 @@ class CScriptNumericPlan {
   CScriptObject* firstLiteral_ = nullptr;
 };
 
-class CScriptNumericPlan::Loop {
+class CScriptNumericPlan::Loop final : public CScriptLoopRounds {
  public:
   Loop() = default;
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
+  CScriptObject* condition(CScriptParenthesisObject& test, CScriptState& state) override {
+    return runCondition(*this, test, state);
+  }
+  void body(CScriptClosureObject& body, CScriptState& state) override { runBody(*this, body, state); }
 
  private:
   friend class CScriptNumericPlan;
