@@ -105,45 +105,17 @@ const CScriptParseRef& codeOf(CScriptParseRef& kept, const std::string& text, st
   return kept;
 }
 
-// Naming the parameters in the call's new scope and then writing each its
-// plain argument value, at once: when every parameter is a bare local
-// variable, named once, and every value is plain, the names go into the
-// empty map with their values and nothing is looked for. False (nothing
-// done) otherwise.
-// Out of line: the call's frame stays small for deep recursions.
-[[gnu::noinline]] bool fillParameters(const CScriptParse& parameters, CScriptVariableMap& scope, UserCall& site,
-                                      CScriptObject* last, std::size_t n) {
-  const std::vector<CScriptParse::Named>& named = parameters.named();
-  if (!parameters.parsed() || parameters.size() != n || named.size() != n || parameters.localNamed() != n ||
-      scope.size() != 0)
-    return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const CScriptObject* parameter = parameters.element(i);
-    if (parameter->getKind() != kindVariable || parameter->getLeft() || parameter->getRight()) return false;
-    const auto* variable = static_cast<const CScriptVariableObject*>(parameter);
-    if (variable->scopeTag() != scopeLocal || variable->symbol() != named[i].name || named[i].name.empty())
-      return false;
-    const CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
-    if (!value || !value->hasPlainText()) return false;
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    scope.addPlain(named[i].name, last && i + 1 == n ? *last : *site.argument(i));
-  return true;
-}
-
 // The parameters named in the call's scope and given the argument values
 // (`last`: the plain last one as it is).
 void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site, CScriptObject* last, std::size_t n) {
-  bool filled = false;
   if (!site.parameters) {
     CScriptParseRef parse = codeOf(site.parametersCode, f.parameters, f.parametersLine);
-    filled = fillParameters(*parse, localVariables()->current(), site, last, n);
-    if (!filled) parse->replay();
+    parse->replay();
     site.parameters = std::move(parse);
   }
   const CScriptParse& parameters = *site.parameters;
   if (parameters.size() != n) c.raise(kArgumentCount, "CScriptFunctionUserFuncObject::exec()");
-  for (std::size_t i = 0; !filled && last && i + 1 < n; ++i) {
+  for (std::size_t i = 0; last && i + 1 < n; ++i) {
     CScriptObject* parameter = parameters.element(i);
     if (parameter->getKind() == kindVariable &&
         static_cast<CScriptVariableObject*>(parameter)->scopeTag() != scopeLocal) {
@@ -151,7 +123,7 @@ void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site,
       last = nullptr;
     }
   }
-  for (std::size_t i = 0; !filled && i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
     CScriptObject* parameter = parameters.element(i);
     if (parameter->getKind() != kindVariable) continue;

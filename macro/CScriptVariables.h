@@ -85,17 +85,6 @@ class CScriptVariableMap final : public CScriptVariableScope {
   void declare(const stx::ansistring_symbol& name) override {
     if (!entry(name) && !name.empty()) add(name);
   }
-  // A name the map does not hold stored with a copy of a plain value, as
-  // setPlainAt would (made in the entry's reserve when of its class).
-  void addPlain(const stx::ansistring_symbol& name, CScriptObject& value) {
-    Entry& e = add(name);
-    if (e.reserve && copiesInPlace(*e.reserve, value)) {
-      e.value = std::move(e.reserve);
-      e.value->takeValueOf(value);
-    } else {
-      e.value = value.clone();
-    }
-  }
   void clearAll();
   std::size_t size() const { return used_; }
   // Where the value of a name is kept; none when the map has no such name.
