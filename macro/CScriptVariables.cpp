@@ -5,7 +5,6 @@
 
 #include "foundation/CException.h"
 #include "foundation/CScriptException.h"
-#include "macro/CScript.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptState.h"
 #include "macro/ScriptValues.h"
@@ -285,39 +284,6 @@ ScriptScope scopeTagForName(const std::string& name) {
 }  // namespace
 
 CScriptVariableScope* scopeForName(const std::string& name) { return variableScope(scopeTagForName(name)); }
-
-namespace {
-
-// A copy of the value a run's outcome stands for. An assignment's outcome
-// is its variable, which reads a scope (the locals go with the next run):
-// the value stored under its name is taken instead, through any chain of
-// variables stored in variables. The chain ends: the runner's copy of the
-// outcome has read its text through it (a ring stops that copy at the
-// depth guard).
-std::unique_ptr<CScriptObject> valueOf(CScriptObject& outcome) {
-  CScriptObject* value = &outcome;
-  while (value && value->getKind() == kindVariable) value = value->getResult();
-  return value ? value->clone() : std::make_unique<CScriptNullObject>();
-}
-
-}  // namespace
-
-void setGlobalVariableFromScript(const std::string& name, const std::string& macroText) {
-  CScriptVariableManager* globals = globalVariables();
-  if (!globals) return;
-  std::unique_ptr<CScriptObject> value;
-  try {
-    CScript runner;
-    if (std::unique_ptr<CScriptObject> outcome = runner.exec(macroText)) value = valueOf(*outcome);
-  } catch (CException& e) {
-    e.show();
-    value.reset();
-  }
-  if (value)
-    globals->setOwned(name, std::move(value));
-  else
-    globals->setText(name, macroText);
-}
 
 void setGlobalVariableText(const std::string& name, const std::string& text) {
   if (CScriptVariableManager* globals = globalVariables()) globals->setText(name, text);
