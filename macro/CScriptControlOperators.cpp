@@ -198,10 +198,8 @@ CScriptObject* CScriptDoObject::run(CScriptState& state) {
 }
 
 // The result of what a side returned: an object of this tree reads it in
-// the record the side ran in; any other (a stored value's outcome) is a
-// result already or reads its own.
+// the side's record; any other (a stored value's outcome) reads its own.
 static CScriptObject* keptResult(const CScriptObject& guard, CScriptObject& kept, CScriptState& state) {
-  if (kept.hasPlainText()) return &kept;
   const CScriptObject* at = &kept;
   while (at && at != &guard) at = at->getParent();
   return at ? kept.resultIn(state) : kept.getResult();

@@ -37,17 +37,25 @@ CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlo
   // its record: a change drops the record).
   if (const CScriptParse* noted = slot.inner ? slot.inner->parse() : nullptr;
       noted && noted->generation() == CScriptPrototype::generation()) {
-    noted->replay();
+    const std::uint64_t names = localScopeNames();
+    noted->replay(slot.inner->known != slot.inner->sharedParse() && state.localNames != 0 &&
+                  state.localNames == names);
     slot.inner->replayDone();
+    slot.inner->localNames = names;
     return *slot.inner;
   }
   CScriptParseRef parse = parseOfText();
   // A text that does not parse keeps no record: the next run tries again.
   parse->replay();
   // A record made new serves again unless the registry has changed since.
-  if (!slot.inner || slot.inner->parse() != parse.get())
+  if (!slot.inner || slot.inner->parse() != parse.get()) {
+    const CScriptParseRef& around = state.known ? state.known : state.sharedParse();
+    CScriptParseRef known = around && parse->localsAmong(*around) ? around : parse;
     slot.inner = std::make_unique<CScriptState>(std::move(parse), state.onceFor(*this));
+    slot.inner->known = std::move(known);
+  }
   slot.inner->replayDone();
+  slot.inner->localNames = localScopeNames();
   return *slot.inner;
 }
 

@@ -140,9 +140,16 @@ void CScriptParse::parseText(const std::string& text, std::int32_t line) {
       named_.begin());
 }
 
-void CScriptParse::replayNames() const {
+bool CScriptParse::localsAmong(const CScriptParse& around) const {
+  const auto aroundEnd = around.named_.begin() + static_cast<std::ptrdiff_t>(around.localNamed_);
+  return std::all_of(named_.begin(), named_.begin() + static_cast<std::ptrdiff_t>(localNamed_), [&](const Named& n) {
+    return std::any_of(around.named_.begin(), aroundEnd, [&](const Named& a) { return a.name == n.name; });
+  });
+}
+
+void CScriptParse::replayNames(bool localsKnown) const {
   // The local names first, into the one map they all go to.
-  std::size_t i = 0;
+  std::size_t i = localsKnown ? localNamed_ : 0;
   if (localNamed_ > 0)
     if (CScriptVariableManager* locals = detail::scopeManagers[scopeLocal]) {
       CScriptVariableMap& map = locals->current();

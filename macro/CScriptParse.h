@@ -75,10 +75,13 @@ class CScriptParse {
 
   // What parsing the text did besides making the trees: each variable it
   // named created in its scope's current map when that map has none of the
-  // name; then, for a text that does not parse, its error.
-  void replay() const {
-    if (!named_.empty() || failure_) replayNames();
+  // name; then, for a text that does not parse, its error. `localsKnown`:
+  // the local ones are known to exist (they are not looked for).
+  void replay(bool localsKnown = false) const {
+    if ((localsKnown ? localNamed_ : 0) < named_.size() || failure_) replayNames(localsKnown);
   }
+  // Whether every local name of this text is a local name of `around`.
+  bool localsAmong(const CScriptParse& around) const;
   // Whether replay declares any variable (its error aside).
   bool namesVariables() const { return !named_.empty(); }
 
@@ -99,7 +102,7 @@ class CScriptParse {
   // The elements and the names of the text (the failure of one that does
   // not parse).
   void parseText(const std::string& text, std::int32_t line);
-  void replayNames() const;
+  void replayNames(bool localsKnown) const;
   struct Failure;
   std::string text_;
   std::int32_t line_ = 0;

@@ -88,19 +88,12 @@ std::unordered_map<const CScriptObject*, std::shared_ptr<CScriptTreeFrames::Entr
 }
 }  // namespace
 
-CScriptTreeFrames::Entry* CScriptTreeFrames::lookUp(const CScriptObject* root) {
-  auto& frames = treeFrames();
-  auto found = frames.find(root);
-  if (found == frames.end()) return nullptr;
+std::shared_ptr<CScriptTreeFrames::Entry> CScriptTreeFrames::find(const CScriptObject* root) {
+  auto found = treeFrames().find(root);
+  if (found == treeFrames().end()) return nullptr;
   cachedRoot_ = root;
   cached_ = found->second.get();
-  return cached_;
-}
-
-std::shared_ptr<CScriptTreeFrames::Entry> CScriptTreeFrames::share(const CScriptObject* root) {
-  auto& frames = treeFrames();
-  auto found = frames.find(root);
-  return found == frames.end() ? nullptr : found->second;
+  return found->second;
 }
 
 CScriptTreeFrames::Entry& CScriptTreeFrames::make(const CScriptObject* root, std::uint32_t slots) {
@@ -113,20 +106,15 @@ CScriptTreeFrames::Entry& CScriptTreeFrames::make(const CScriptObject* root, std
 }
 
 void CScriptTreeFrames::drop(const CScriptObject* root) {
-  auto& frames = treeFrames();
-  auto found = frames.find(root);
-  if (found == frames.end()) return;
-  std::shared_ptr<Entry> entry = std::move(found->second);
-  frames.erase(found);
-  if (cachedRoot_ == root) {
-    cachedRoot_ = nullptr;
-    cached_ = nullptr;
-  }
+  std::shared_ptr<Entry> entry = find(root);
+  if (!entry) return;
+  treeFrames().erase(root);
+  cachedRoot_ = nullptr;
   entry->gone = true;
   releaseState(std::move(entry->resting));
 }
 
-CScriptTreeFrames::Run::Run(const CScriptObject* root) : entry_(share(root)) {
+CScriptTreeFrames::Run::Run(const CScriptObject* root) : entry_(find(root)) {
   frame_ = entry_->resting ? std::move(entry_->resting) : std::make_unique<CScriptState>(entry_->slots);
   ++frame_->running;
 }

@@ -87,6 +87,12 @@ class CScriptState {
   // Runs in progress on this record: a record being run is kept alive
   // until the outermost macro run ends when its owner lets it go.
   int running = 0;
+  // The local scope's names (CScriptVariableMap::names) when the local
+  // names known in the record's text last existed, 0 when unknown; and the
+  // parse naming them (its own, or for a group's record whose local names
+  // are all among those known around it, that one's).
+  std::uint64_t localNames = 0;
+  CScriptParseRef known;
   // Whether the record runs at most once: a runner's sentence, and a
   // record made by an object of such a record that cannot run again in it
   // (one outside every loop). Nothing can read such a record after its
@@ -105,6 +111,7 @@ class CScriptState {
   void makeNew() {
     ++age_;
     replayDue_ = true;
+    localNames = 0;
   }
   bool replayDue() const { return replayDue_; }
   void replayDone() { replayDue_ = false; }
@@ -144,19 +151,13 @@ class CScriptTreeFrames {
   struct Entry {
     std::unique_ptr<CScriptState> resting;
     std::uint32_t slots = 0;
-    // The tree changed or went while a run had a frame of it: that frame
-    // does not rest.
-    bool gone = false;
+    bool gone = false;  // the tree changed or went while a run had a frame
   };
-  // The tree's entry, none before its first use.
-  static Entry* peek(const CScriptObject* root) {
-    if (root == cachedRoot_) return cached_;
-    return lookUp(root);
-  }
-  static std::shared_ptr<Entry> share(const CScriptObject* root);
+  // The tree's entry, none before its first use (made by make).
+  static Entry* peek(const CScriptObject* root) { return root == cachedRoot_ ? cached_ : find(root).get(); }
+  static std::shared_ptr<Entry> find(const CScriptObject* root);
   static Entry& make(const CScriptObject* root, std::uint32_t slots);
-  // The tree changed or goes: its frames go (one running goes when its run
-  // ends).
+  // The tree changed or goes: its frames go (a running one when its run ends).
   static void drop(const CScriptObject* root);
 
   // One run of a tree: its frame, taken for as long as the run lasts.
@@ -164,8 +165,6 @@ class CScriptTreeFrames {
    public:
     explicit Run(const CScriptObject* root);
     ~Run();
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
     CScriptState& frame() { return *frame_; }
 
    private:
@@ -174,7 +173,6 @@ class CScriptTreeFrames {
   };
 
  private:
-  static Entry* lookUp(const CScriptObject* root);
   static inline const CScriptObject* cachedRoot_ = nullptr;
   static inline Entry* cached_ = nullptr;
 };

@@ -152,6 +152,7 @@ void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site,
     site.body = std::make_unique<CScriptState>(std::move(parse));
     body = site.body.get();
   }
+  body->localNames = localScopeNames();
   return body;
 }
 

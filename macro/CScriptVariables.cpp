@@ -152,6 +152,7 @@ void CScriptVariableMap::clearAll() {
       retire(e, std::move(e.value));
   }
   used_ = 0;
+  names_ = ++namesMade_;
   if (!index_.empty()) index_.clear();
 }
 

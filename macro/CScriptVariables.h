@@ -87,6 +87,9 @@ class CScriptVariableMap final : public CScriptVariableScope {
   }
   void clearAll();
   std::size_t size() const { return used_; }
+  // Which names the map holds: the same number while the map only gains
+  // names, a number no map had before once it is cleared.
+  std::uint64_t names() const { return names_; }
   // Where the value of a name is kept; none when the map has no such name.
   // Valid while detail::mapLayoutChanges stays.
   std::unique_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) {
@@ -141,6 +144,8 @@ class CScriptVariableMap final : public CScriptVariableScope {
   // Entries [0, used_) hold names; those past keep only their reserves.
   std::vector<Entry> entries_;
   std::size_t used_ = 0;
+  std::uint64_t names_ = ++namesMade_;
+  static inline std::uint64_t namesMade_ = 0;
   std::unordered_map<const void*, std::size_t> index_;
 };
 
@@ -357,6 +362,13 @@ inline void declareScriptVariable(std::uint8_t scope, const stx::ansistring_symb
   } else if (scope == scopeJob && detail::jobManager) {
     detail::jobManager->declare(name);
   }
+}
+
+// The names of the current local scope (CScriptVariableMap::names); 0
+// while the managers do not exist.
+inline std::uint64_t localScopeNames() {
+  CScriptVariableManager* locals = detail::scopeManagers[scopeLocal];
+  return locals ? locals->current().names() : 0;
 }
 
 // Stored values being run and values let go of while they ran: a value
