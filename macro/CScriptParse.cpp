@@ -105,6 +105,11 @@ CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t lin
     element->freeze();
     made->ranges_.emplace_back(first, made->slotCount_ - first);
   }
+  made->bareLocals_ = !made->failure_ && made->localNamed_ == made->named_.size() &&
+                      made->named_.size() == made->elements_.size() &&
+                      std::all_of(made->elements_.begin(), made->elements_.end(), [](const auto& e) {
+                        return e->getKind() == kindVariable && !e->getLeft() && !e->getRight();
+                      });
   if (attacher) attacher(*made, made->attached_);
   return held;
 }

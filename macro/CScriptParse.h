@@ -1,12 +1,10 @@
 #pragma once
 // The code: a bracket text (a group's elements, a function's arguments, a
 // user function's parameters and body) parsed once per text, first line
-// and keyword-registry generation while a macro run is open. A parse owns
-// its trees, frozen when it is made: every copy of the text shares them, at
-// every call site and every recursion level, and no run writes them. It
-// holds nothing of a run (no record, memo, spare or count): records point
-// at it through their holds (CScriptParseRef), never the other way round.
-// Only the optional numeric plans (ScriptNumericPlan.h) are made beside it.
+// and keyword-registry generation while a run is open. A parse owns its
+// trees, frozen when made and shared by every copy, call site and recursion
+// level; no run writes them. It holds nothing of a run: records point at it
+// through their holds (CScriptParseRef), never the other way round.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,6 +78,9 @@ class CScriptParse {
   void replay(bool localsKnown = false) const {
     if ((localsKnown ? localNamed_ : 0) < named_.size() || failure_) replayNames(localsKnown);
   }
+  // Whether the text is bare local variables, each named once (a parameter
+  // list whose names the writes of its values make).
+  bool bareLocals() const { return bareLocals_; }
   // Whether every local name of this text is a local name of `around`.
   bool localsAmong(const CScriptParse& around) const;
   // Whether replay declares any variable (its error aside).
@@ -113,6 +114,7 @@ class CScriptParse {
   // The local names first (localNamed_ of them), then the others.
   std::vector<Named> named_;
   std::size_t localNamed_ = 0;
+  bool bareLocals_ = false;
   std::shared_ptr<const Failure> failure_;
   std::vector<std::unique_ptr<const CScriptAttachedRun>> attached_;
 };

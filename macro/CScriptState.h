@@ -141,11 +141,9 @@ class CScriptState {
 };
 
 // The frames of the trees outside every kept parse (stored values, trees
-// built by hand), kept on the run side by the tree's root. Each run of such
-// a tree runs in a frame of its own: the resting one, which the last run
-// to end left (the tree's results, for getResult and the next run), or a
-// new one while another run of the tree holds that; when a run ends its
-// frame rests in turn. No two runs in progress share a frame.
+// built by hand), by the tree's root. Each run takes a frame of its own:
+// the resting one (the last run's results, for getResult and the next
+// run), or a new one while another run holds that; ending, it rests.
 class CScriptTreeFrames {
  public:
   struct Entry {

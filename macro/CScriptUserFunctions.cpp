@@ -110,7 +110,7 @@ const CScriptParseRef& codeOf(CScriptParseRef& kept, const std::string& text, st
 void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site, CScriptObject* last, std::size_t n) {
   if (!site.parameters) {
     CScriptParseRef parse = codeOf(site.parametersCode, f.parameters, f.parametersLine);
-    parse->replay();
+    parse->replay(parse->bareLocals() && parse->size() == n);
     site.parameters = std::move(parse);
   }
   const CScriptParse& parameters = *site.parameters;

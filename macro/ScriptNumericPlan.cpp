@@ -352,21 +352,21 @@ CScriptObject* CScriptNumericPlan::Loop::runOther(const Entry& entry, CScriptSta
   return result;
 }
 
-CScriptObject* CScriptNumericPlan::runCondition(Loop& loop, CScriptParenthesisObject& test, CScriptState& state) {
-  CScriptState& elements = loop.elements(0, test, state);
+CScriptObject* CScriptNumericPlan::Loop::condition(CScriptParenthesisObject& test, CScriptState& state) {
+  CScriptState& record = elements(0, test, state);
   GroupGuard guard{test.getLine(), "CScriptParenthesisObject::exec()", {}};
-  const std::vector<Loop::Entry>& entries = loop.entries_[0];
+  const std::vector<Entry>& entries = entries_[0];
   if (entries.empty()) return nullptr;
-  for (std::size_t i = 0; i + 1 < entries.size(); ++i) loop.run(entries[i], elements, guard);
-  const Loop::Entry& last = entries.back();
-  CScriptObject* result = loop.run(last, elements, guard);
-  return last.element->runGivesResult() ? result : last.element->resultIn(elements);
+  for (std::size_t i = 0; i + 1 < entries.size(); ++i) run(entries[i], record, guard);
+  const Entry& last = entries.back();
+  CScriptObject* result = run(last, record, guard);
+  return last.element->runGivesResult() ? result : last.element->resultIn(record);
 }
 
-void CScriptNumericPlan::runBody(Loop& loop, CScriptClosureObject& body, CScriptState& state) {
-  CScriptState& elements = loop.elements(1, body, state);
+void CScriptNumericPlan::Loop::body(CScriptClosureObject& body, CScriptState& state) {
+  CScriptState& record = elements(1, body, state);
   GroupGuard guard{body.getLine(), "CScriptClosureObject::exec()", {}};
-  for (const Loop::Entry& entry : loop.entries_[1]) loop.run(entry, elements, guard);
+  for (const Entry& entry : entries_[1]) run(entry, record, guard);
 }
 
 }  // namespace Script

@@ -23,7 +23,7 @@
 // A plan first looks up where its variables' values are stored and its
 // operators' held results. A "do" whose condition is a (...) group and
 // whose body is a [...] block runs both groups' elements as their own runs
-// do, each planned one by its plan (runCondition, runBody); its Loop keeps
+// do, each planned one by its plan (Loop); its Loop keeps
 // what the plans looked up from round to round while nothing but plans
 // storing in place has run (nothing of it moves meanwhile), and looks up
 // afresh after anything else.
@@ -65,10 +65,6 @@ class CScriptNumericPlan final : public CScriptAttachedRun {
   // Whether a loop here may run its groups below (checked once per loop:
   // its rounds run at the same depth).
   static bool roomForLoop() { return on() && CScriptDepthGuard::roomFor(2); }
-  // A loop's condition group run for its value, and its body for nothing
-  // but effects, as their own runs would.
-  static CScriptObject* runCondition(Loop& loop, CScriptParenthesisObject& test, CScriptState& state);
-  static void runBody(Loop& loop, CScriptClosureObject& body, CScriptState& state);
 
  private:
   static bool on() { return kEnabled && !switchedOff_; }
@@ -139,10 +135,8 @@ class CScriptNumericPlan::Loop final : public CScriptLoopRounds {
   Loop() = default;
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
-  CScriptObject* condition(CScriptParenthesisObject& test, CScriptState& state) override {
-    return runCondition(*this, test, state);
-  }
-  void body(CScriptClosureObject& body, CScriptState& state) override { runBody(*this, body, state); }
+  CScriptObject* condition(CScriptParenthesisObject& test, CScriptState& state) override;
+  void body(CScriptClosureObject& body, CScriptState& state) override;
 
  private:
   friend class CScriptNumericPlan;
