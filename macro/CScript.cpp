@@ -9,6 +9,7 @@
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptVariables.h"
 #include "macro/CScriptState.h"
+#include "macro/ScriptNumericPlan.h"
 
 using namespace Script;
 
@@ -19,7 +20,10 @@ int runDepth = 0;
 }  // namespace
 
 CScript::CScript()
-    : sentence_(std::make_unique<CScriptSentenceNode>()), lexer_(std::make_unique<CScriptLex>()) {}
+    : sentence_(std::make_unique<CScriptSentenceNode>()), lexer_(std::make_unique<CScriptLex>()) {
+  // The runner brings the speed layer; the code never calls it.
+  CScriptNumericPlan::install();
+}
 
 CScript::~CScript() = default;
 
@@ -57,6 +61,7 @@ std::unique_ptr<CScriptObject> CScript::exec(const std::string& macroText) {
       flag = previous;
       if (--runDepth == 0) releaseRetiredScriptValues();
       CScriptParse::closeRun();
+      if (!CScriptParse::runOpen()) CScriptRecordPool::runClosed();
     }
   } running(running_);
 
@@ -149,3 +154,40 @@ void resetScriptEngineForTest() {
   messageEnabled = true;
   CScriptObject::resetCounters();
 }
+
+namespace Script {
+
+namespace {
+
+// A copy of the value a run's outcome stands for. An assignment's outcome
+// is its variable, which reads a scope (the locals go with the next run):
+// the value stored under its name is taken instead, through any chain of
+// variables stored in variables. The chain ends: the runner's copy of the
+// outcome has read its text through it (a ring stops that copy at the
+// depth guard).
+std::unique_ptr<CScriptObject> valueOf(CScriptObject& outcome) {
+  CScriptObject* value = &outcome;
+  while (value && value->getKind() == kindVariable) value = value->getResult();
+  return value ? value->clone() : std::make_unique<CScriptNullObject>();
+}
+
+}  // namespace
+
+void setGlobalVariableFromScript(const std::string& name, const std::string& macroText) {
+  CScriptVariableManager* globals = globalVariables();
+  if (!globals) return;
+  std::unique_ptr<CScriptObject> value;
+  try {
+    CScript runner;
+    if (std::unique_ptr<CScriptObject> outcome = runner.exec(macroText)) value = valueOf(*outcome);
+  } catch (CException& e) {
+    e.show();
+    value.reset();
+  }
+  if (value)
+    globals->setOwned(name, std::move(value));
+  else
+    globals->setText(name, macroText);
+}
+
+}  // namespace Script

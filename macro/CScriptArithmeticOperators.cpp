@@ -25,8 +25,6 @@ void CScriptBinaryOperator::raise(CScriptState& state, const std::string& head) 
 void CScriptBinaryOperator::raiseNotNumber(CScriptState& state) { raise(state, kNotNumber); }
 
 CScriptObject* CScriptBinaryOperator::compare(CScriptState& state, ops::Comparison how) {
-  if (plan_)
-    if (CScriptObject* result = plan_->run(state)) return result;
   Operands v = evaluateOperands(state);
   const bool ordering = how != ops::Comparison::Equal && how != ops::Comparison::NotEqual;
   // "$DebugLevel" is read at every evaluation of an ordering.
@@ -71,8 +69,6 @@ VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterObject, ">", kindGreater, kindBool)
 VT_SCRIPT_OPERATOR_BASICS(CScriptGreaterOrEqualObject, ">=", kindGreaterOrEqual, kindBool)
 
 CScriptObject* CScriptMinusObject::run(CScriptState& state) {
-  if (plan_)
-    if (CScriptObject* result = plan_->run(state)) return result;
   Operands v = numericOperands(state);
   CScriptObject& result = resultObject(state);
   setNumberOf(result, v.left->numberValue() - v.right->numberValue());
@@ -80,8 +76,6 @@ CScriptObject* CScriptMinusObject::run(CScriptState& state) {
 }
 
 CScriptObject* CScriptMultiplyObject::run(CScriptState& state) {
-  if (plan_)
-    if (CScriptObject* result = plan_->run(state)) return result;
   Operands v = numericOperands(state);
   CScriptObject& result = resultObject(state);
   setNumberOf(result, v.left->numberValue() * v.right->numberValue());
@@ -89,8 +83,6 @@ CScriptObject* CScriptMultiplyObject::run(CScriptState& state) {
 }
 
 CScriptObject* CScriptDivideObject::run(CScriptState& state) {
-  if (plan_)
-    if (CScriptObject* result = plan_->run(state)) return result;
   Operands v = numericOperands(state);
   CScriptObject& result = resultObject(state);
   setNumberOf(result, ops::divide(v.left->numberValue(), v.right->numberValue()));

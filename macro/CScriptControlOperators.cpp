@@ -88,8 +88,6 @@ CScriptObject* CScriptOrObject::run(CScriptState& state) { return logic(state, f
 
 CScriptObject* CScriptAtObject::run(CScriptState& state) {
   static const char* const kNoValue = "演算に必要な値がありませんでした";
-  if (plan_)
-    if (CScriptObject* result = plan_->run(state)) return result;
   CScriptDepthGuard guard(getLine(), "CScriptAtObject::exec()");
   // The index runs first.
   CScriptObject* left = getLeft();
@@ -180,24 +178,31 @@ CScriptObject* CScriptDoObject::run(CScriptState& state) {
   // their outcome per round: nothing else reads it.
   auto* test = left && left->getKind() == kindParenthesis ? static_cast<CScriptParenthesisObject*>(left) : nullptr;
   auto* body = right && right->getKind() == kindClosure ? static_cast<CScriptClosureObject*>(right) : nullptr;
-  // Both groups as written run their planned elements by their plans.
-  const bool planned = test && body && CScriptNumericPlan::roomForLoop();
-  CScriptNumericPlan::Loop loop;
+  // Both groups as written may have their rounds run by a layer above.
+  const auto rounds = test && body && CScriptLoopRounds::make ? CScriptLoopRounds::make() : nullptr;
   for (;;) {
-    CScriptObject* condition = planned ? CScriptNumericPlan::runCondition(loop, *test, state)
-                               : test  ? test->runForValue(state)
-                               : left  ? runForResult(*left, state)
-                                       : nullptr;
+    CScriptObject* condition = rounds ? rounds->condition(*test, state)
+                               : test ? test->runForValue(state)
+                               : left ? runForResult(*left, state)
+                                      : nullptr;
     if (kindOf(condition) == kindParenthesis) condition = condition->getResult();
     if (kindOf(condition) != kindBool) raise(state, kNotNumber);
     if (!condition->getBool()) return heldIn(state);
-    if (planned)
-      CScriptNumericPlan::runBody(loop, *body, state);
+    if (rounds)
+      rounds->body(*body, state);
     else if (body)
       body->runIgnoringOutcome(state);
     else if (right)
       right->run(state);
   }
+}
+
+// The result of what a side returned: an object of this tree reads it in
+// the side's record; any other (a stored value's outcome) reads its own.
+static CScriptObject* keptResult(const CScriptObject& guard, CScriptObject& kept, CScriptState& state) {
+  const CScriptObject* at = &kept;
+  while (at && at != &guard) at = at->getParent();
+  return at ? kept.resultIn(state) : kept.getResult();
 }
 
 CScriptObject* CScriptCatchObject::run(CScriptState& state) {
@@ -214,7 +219,7 @@ CScriptObject* CScriptCatchObject::run(CScriptState& state) {
   } catch (const ScriptDatabaseRecordNotFound&) {
     kept = getRight() ? getRight()->run(state) : nullptr;
   }
-  if (CScriptObject* value = kept ? kept->resultIn(state) : nullptr) keepCopy(resultSlot(state), *value);
+  if (CScriptObject* value = kept ? keptResult(*this, *kept, state) : nullptr) keepCopy(resultSlot(state), *value);
   return heldIn(state);
 }
 

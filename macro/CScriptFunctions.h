@@ -106,9 +106,6 @@ struct CScriptUserFunction {
   std::int32_t parametersLine = 0;
   std::string body;
   std::int32_t bodyLine = 0;
-  // Their parses under the registry in force.
-  CScriptParse::Memo parametersParse;
-  CScriptParse::Memo bodyParse;
 };
 
 // A function defined by "procedure": registered under its name, called

@@ -18,13 +18,11 @@ void CScriptListInterface::assign(CScriptObject& other) {
   if (&other == this) return;
   CScriptObject::assign(other);
   if (auto* list = dynamic_cast<CScriptListInterface*>(&other)) setValueText(list->valueText());
-  parse_.reset();
 }
 
 void CScriptListInterface::setValue(const std::string& text) {
   treeChanged();
   setValueText(text);
-  parse_.reset();
 }
 
 void CScriptListInterface::prepare() {
@@ -34,37 +32,31 @@ void CScriptListInterface::prepare() {
 }
 
 CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlot& slot) {
-  // A record made new, of the parse this run keeps: no hold taken.
-  if (const CScriptParse* noted = parse_.peek(); noted && slot.inner && slot.inner->parse() == noted) {
-    noted->replay();
+  // A record made new serves again with its parse while the registry is the
+  // one that parse was made under (the group's text never changes under
+  // its record: a change drops the record).
+  if (const CScriptParse* noted = slot.inner ? slot.inner->parse() : nullptr;
+      noted && noted->generation() == CScriptPrototype::generation()) {
+    const std::uint64_t names = localScopeNames();
+    noted->replay(slot.inner->known != slot.inner->sharedParse() && state.localNames != 0 &&
+                  state.localNames == names);
     slot.inner->replayDone();
-    slot.inner->localNames = localScopeNames();
+    slot.inner->localNames = names;
     return *slot.inner;
   }
   CScriptParseRef parse = parseOfText();
   // A text that does not parse keeps no record: the next run tries again.
   parse->replay();
   // A record made new serves again unless the registry has changed since.
-  if (!slot.inner || slot.inner->parse() != parse.get())
+  if (!slot.inner || slot.inner->parse() != parse.get()) {
+    const CScriptParseRef& around = state.known ? state.known : state.sharedParse();
+    CScriptParseRef known = around && parse->localsAmong(*around) ? around : parse;
     slot.inner = std::make_unique<CScriptState>(std::move(parse), state.onceFor(*this));
+    slot.inner->known = std::move(known);
+  }
   slot.inner->replayDone();
   slot.inner->localNames = localScopeNames();
   return *slot.inner;
-}
-
-void CScriptListInterface::parsedAlong(std::unique_ptr<const CScriptParse> parse) {
-  checkChangeable();
-  along_ = std::move(parse);
-}
-
-bool CScriptListInterface::nameAlong(CScriptState& state, CScriptSlot& slot) {
-  if (along_->generation() != CScriptPrototype::generation()) return false;
-  // The local variables the parse around names were created when the
-  // record was made, and still exist while the local scope is the one
-  // they were created in.
-  along_->replay(state.localNames != 0 && state.localNames == localScopeNames());
-  slot.named = true;
-  return true;
 }
 
 CScriptParseRef CScriptListInterface::copyParse() {
@@ -77,7 +69,7 @@ void CScriptListInterface::runCopy(const char* location) {
   CScriptState elements(copyParse(), true);
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
   const CScriptParse& parse = *elements.parse();
-  for (std::size_t i = 0; i < parse.size(); ++i) parse.element(i)->run(elements);
+  for (std::size_t i = 0; i < parse.size(); ++i) parse.runElement(i, elements);
 }
 
 std::string CScriptListInterface::elementFormulas(CScriptState& state) {
@@ -109,9 +101,9 @@ CScriptObject* CScriptListInterface::runElements(CScriptState& state, const char
   const std::size_t count = parse.size();
   CScriptObject* last = nullptr;
   if (count > 0) {
-    for (std::size_t i = 0; i + 1 < count; ++i) parse.element(i)->run(elements);
+    for (std::size_t i = 0; i + 1 < count; ++i) parse.runElement(i, elements);
     CScriptObject* element = parse.element(count - 1);
-    CScriptObject* result = element->run(elements);
+    CScriptObject* result = parse.runElement(count - 1, elements);
     if (outcome == Outcome::ignored) return nullptr;
     last = element->runGivesResult() ? result : element->resultIn(elements);
   }

@@ -3,10 +3,7 @@
 // between their brackets and run it as elements, one per sentence. The
 // text's parse is shared (CScriptParse); a copy of the group keeps in its
 // record the inner record of its elements, made on its first run (which
-// also creates the variables the text names, as parsing it did). A group
-// written in a kept parse mostly has its text parsed with that parse: its
-// elements run in the record around it, and its first run only creates
-// the variables.
+// also creates the variables the text names, as parsing it did).
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,7 +26,7 @@ class CScriptListInterface : public CScriptObject {
  public:
   CScriptListInterface() = default;
   // A copy is a tree of its own: its text is parsed when it runs.
-  CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other), parse_(other.parse_) {}
+  CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other) {}
 
   // Takes the source's raw value text, not its bracketed form.
   void assign(CScriptObject& other) override;
@@ -40,7 +37,7 @@ class CScriptListInterface : public CScriptObject {
   using CScriptObject::setValue;
 
   // The parse of the group's text under the registry in force.
-  CScriptParseRef parseOfText() const { return parse_.of(valueText(), getLine()); }
+  CScriptParseRef parseOfText() const { return CScriptParse::of(valueText(), getLine()); }
 
   // The inner record of the group's elements in the copy's record: made on
   // the first call (a text that does not parse raises its syntax error
@@ -50,21 +47,12 @@ class CScriptListInterface : public CScriptObject {
     CScriptState* inner = slot.inner.get();
     return inner && !inner->replayDue() ? *inner : makeElements(state, slot);
   }
-  // The elements of a block, a parenthesis or a function's arguments to
-  // run in the copy's record: those parsed with the parse around the group
-  // when the registry is still the one they were parsed under at the
-  // group's first run since its slot was made new (that run creates the
-  // variables they name), else the inner record's.
+  // The elements of a block, a parenthesis or a function's arguments, and
+  // the record they run in.
   CScriptElements groupIn(CScriptState& state) {
-    CScriptSlot& slot = state.slot(this->slot());
-    if (slot.named || (along_ && nameAlong(state, slot))) return {state, *along_};
-    CScriptState* inner = slot.inner.get();
-    CScriptState& elements = inner && !inner->replayDue() ? *inner : makeElements(state, slot);
+    CScriptState& elements = elementsIn(state);
     return {elements, *elements.parse()};
   }
-  // Gives the group the parse of its text made with the parse it is
-  // written in (CScriptParse, before the tree is frozen).
-  void parsedAlong(std::unique_ptr<const CScriptParse> parse);
   // The elements' parse and its parts (after elementsIn).
   static std::size_t countIn(CScriptState& elements) { return elements.parse()->size(); }
   static CScriptObject* elementIn(CScriptState& elements, std::size_t index) {
@@ -90,9 +78,6 @@ class CScriptListInterface : public CScriptObject {
   CScriptState& makeElements(CScriptState& state, CScriptSlot& slot);
   // The element formulas joined by ":" (makes the elements when needed).
   std::string elementFormulas(CScriptState& state);
-  // groupIn's first run of a group parsed along: the variables it names
-  // created; false (nothing done) when the registry has changed since.
-  bool nameAlong(CScriptState& state, CScriptSlot& slot);
   // What a caller asks of runElements: kept, a copy of the last element's
   // outcome as the held result, returned; ignored, nothing kept (a loop's
   // body, a user function's body), the last outcome returned as it is.
@@ -102,12 +87,6 @@ class CScriptListInterface : public CScriptObject {
   enum class Outcome : std::uint8_t { kept, ignored, used };
   // Runs every element in order under a group level of the depth guard.
   CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
-
- private:
-  CScriptParse::Memo parse_;
-  // The text parsed with the kept parse the group is written in (none for
-  // any other group).
-  std::unique_ptr<const CScriptParse> along_;
 };
 
 // {...}: a list; running it makes its elements and evaluates none.
@@ -201,6 +180,18 @@ class CScriptParenthesisObject : public CScriptListInterface {
   CScriptObject* runForValue(CScriptState& state) {
     return runElements(state, "CScriptParenthesisObject::exec()", Outcome::used);
   }
+};
+
+// A loop's rounds as a layer above the code runs them (the numeric plans,
+// ScriptNumericPlan.h): the condition group's outcome and the body group's
+// run, each as the group's own run would do it.
+class CScriptLoopRounds {
+ public:
+  virtual ~CScriptLoopRounds() = default;
+  virtual CScriptObject* condition(CScriptParenthesisObject& test, CScriptState& state) = 0;
+  virtual void body(CScriptClosureObject& body, CScriptState& state) = 0;
+  // The rounds of one run of a loop; none where the layer does not run it.
+  static inline std::unique_ptr<CScriptLoopRounds> (*make)() = nullptr;
 };
 
 class CScriptFunctionObject;
@@ -304,7 +295,7 @@ inline const CScriptElements& CScriptCall::elements() {
 inline CScriptObject* CScriptCall::run(std::size_t index) {
   const CScriptElements& args = elements();
   CScriptObject* argument = args.element(index);
-  argument->run(args.record);
+  args.code.runElement(index, args.record);
   return argument->resultIn(args.record);
 }
 

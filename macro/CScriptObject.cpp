@@ -40,7 +40,7 @@ CScriptObject::CScriptObject(const CScriptObject& other)
 
 CScriptObject::~CScriptObject() {
   --liveCount_;
-  if (own_) releaseState(std::move(own_));
+  if (framed_) CScriptTreeFrames::drop(this);
   // Operator chains can be thousands of nodes deep: take the subtree apart
   // iteratively instead of recursing through the destructors.
   if (!left_ && !right_) return;
@@ -65,25 +65,37 @@ CScriptObject* CScriptObject::root() {
   return at;
 }
 
+// The frames of the tree `top` roots, numbered when first asked for; none
+// for a tree that keeps nothing.
+static CScriptTreeFrames::Entry* framesOf(CScriptObject* top) {
+  CScriptTreeFrames::Entry* entry = CScriptTreeFrames::peek(top);
+  return entry ? entry : &CScriptTreeFrames::make(top, top->numberSlots(0));
+}
+
 CScriptState& CScriptObject::ownState() {
   // A kept parse's objects run in their copy's record; read outside a run
   // they have only what needs none.
   if (frozen_) return CScriptState::empty();
   CScriptObject* top = root();
-  if (!top->own_) {
-    // A lone object that keeps nothing needs no numbering.
-    if (!top->left_ && !top->right_ && !top->usesSlot()) return CScriptState::empty();
-    const std::uint32_t count = top->numberSlots(0);
-    if (count == 0) return CScriptState::empty();
-    top->own_ = std::make_unique<CScriptState>(count);
-  }
-  return *top->own_;
+  // A lone object that keeps nothing needs no numbering.
+  if (!top->left_ && !top->right_ && !top->usesSlot()) return CScriptState::empty();
+  top->framed_ = true;
+  CScriptTreeFrames::Entry* entry = framesOf(top);
+  if (entry->slots == 0) return CScriptState::empty();
+  if (!entry->resting) entry->resting = std::make_unique<CScriptState>(entry->slots);
+  return *entry->resting;
+}
+
+CScriptState* CScriptObject::ownRecord() const {
+  const CScriptTreeFrames::Entry* entry = framed_ ? CScriptTreeFrames::peek(this) : nullptr;
+  return entry ? entry->resting.get() : nullptr;
 }
 
 void CScriptObject::treeChanged() {
   checkChangeable();
   CScriptObject* top = root();
-  if (top->own_) releaseState(std::move(top->own_));
+  if (top->framed_) CScriptTreeFrames::drop(top);
+  top->framed_ = false;
 }
 
 std::uint32_t CScriptObject::numberSlots(std::uint32_t next, bool inLoop) {
@@ -147,7 +159,8 @@ void CScriptObject::installChild(std::unique_ptr<CScriptObject>& slot, std::uniq
   }
   if (child) {
     child->parent_ = this;
-    if (child->own_) releaseState(std::move(child->own_));
+    if (child->framed_) CScriptTreeFrames::drop(child.get());
+    child->framed_ = false;
   }
   slot = std::move(child);
 }
@@ -204,9 +217,9 @@ void CScriptObject::clear() {
   checkChangeable();
   // The object's held result stays; what its text made (a group's
   // elements) goes with the text. Its operands' slots go unused.
-  CScriptObject* top = root();
-  if (top->own_ && slot_ != kNoSlot) {
-    CScriptSlot& kept = top->own_->slot(slot_);
+  CScriptState* own = root()->ownRecord();
+  if (own && slot_ != kNoSlot) {
+    CScriptSlot& kept = own->slot(slot_);
     releaseState(std::move(kept.inner));
     kept.extra.reset();
   }
@@ -342,10 +355,19 @@ void CScriptObject::makeFreshHeld(CScriptSlot& slot) const {
 CScriptObject* CScriptObject::run(CScriptState& state) { return resultIn(state); }
 
 CScriptObject* CScriptObject::exec() {
-  // The record stays while the tree runs, whatever the run does to it.
-  CScriptState& state = ownState();
-  CScriptRunning running(state);
-  return run(state);
+  CScriptState& rest = ownState();
+  if (&rest == &CScriptState::empty()) return run(rest);
+  // This run's own frame, whatever another run of the tree (one it
+  // reaches, or one that reaches it) does meanwhile.
+  CScriptObject* top = root();
+  CScriptTreeFrames::Run frame(top);
+  CScriptState& state = frame.frame();
+  CScriptObject* outcome = run(state);
+  // An object of the tree that stands for its result (what "=" yields) is
+  // read in this frame: no one else can.
+  if (outcome && outcome != this && outcome->slot_ != kNoSlot && !outcome->frozen_ && outcome->root() == top)
+    outcome = outcome->resultIn(state);
+  return outcome;
 }
 CScriptObject* CScriptObject::resultIn(CScriptState&) { return nullptr; }
 void CScriptObject::writeIn(CScriptState&, CScriptObject*) {}

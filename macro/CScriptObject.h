@@ -10,11 +10,13 @@
 // object reads through its slot number; run, resultIn, writeIn, storeIn and
 // formulaIn take the record of the copy being run.
 //
-// A tree outside any kept parse (a value stored in a variable, a sentence
-// of the runner, a tree built by hand) is its own copy: it keeps a record
-// of its own for the whole tree, made when it first runs. exec, getResult,
-// write, store and getFormula use that record; the tree may be changed
-// (assign, setOperands, setValue ...), which starts its record afresh.
+// A tree outside any kept parse (a value stored in a variable, a tree built
+// by hand) is its own copy: each run of it (exec) runs in a frame of its
+// own, which rests with the run side (CScriptTreeFrames, CScriptState.h)
+// when the run ends, for getResult, write, store, getFormula and the next
+// run to use. A run of the tree reached from inside another run of it
+// takes a new frame: no two runs share one. The tree may be changed
+// (assign, setOperands, setValue ...), which drops its resting frame.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -244,9 +246,9 @@ class CScriptObject {
   void freeze();
   bool isFrozen() const { return frozen_; }
   std::uint32_t slot() const { return slot_; }
-  // The record of the tree this object roots, once made (none for code of
-  // a kept parse and for a tree not yet run).
-  CScriptState* ownRecord() const { return own_.get(); }
+  // The resting frame of the tree this object roots, once made (none for
+  // code of a kept parse and for a tree not yet run).
+  CScriptState* ownRecord() const;
 
  protected:
   void setValueType(ValueType type) { valueType_ = type; }
@@ -262,8 +264,8 @@ class CScriptObject {
   virtual std::unique_ptr<CScriptObject> freshResult() const;
   // The slot's held result made what a copy never run holds.
   void makeFreshHeld(CScriptSlot& slot) const;
-  // The record of the tree this object belongs to (a kept parse's objects
-  // have none: running them takes the record of the copy).
+  // The resting frame of the tree this object belongs to (a kept parse's
+  // objects have none: running them takes the record of the copy).
   CScriptState& ownState();
   // Something that decides how the tree runs changed: its record starts
   // afresh.
@@ -307,6 +309,9 @@ class CScriptObject {
   bool frozen_ = false;
   bool repeats_ = false;
   bool runGivesResult_ = false;
+  // A root whose frames the run side keeps (CScriptTreeFrames): it lets
+  // them go when it changes or goes.
+  bool framed_ = false;
   stx::ansistring_symbol note_;
   std::uint8_t kind_ = kindNull;
   std::uint8_t category_ = categoryNull;
@@ -314,8 +319,6 @@ class CScriptObject {
   std::unique_ptr<CScriptObject> left_;
   std::unique_ptr<CScriptObject> right_;
   CScriptObject* parent_ = nullptr;
-  // A root outside a kept parse: the record of its tree.
-  std::unique_ptr<CScriptState> own_;
 
   static inline std::int32_t liveCount_ = 0;
   static inline std::int32_t createdCount_ = 0;

@@ -45,8 +45,6 @@ std::unique_ptr<CScriptObject> CScriptAssignObject::clone() const {
 }
 
 CScriptObject* CScriptAssignObject::run(CScriptState& state) {
-  if (plan_)
-    if (CScriptObject* done = plan_->run(state)) return done;
   CScriptDepthGuard guard(getLine(), "CScriptAssignObject::exec()");
   CScriptObject* left = getLeft();
   const std::uint8_t target = kindOf(left);
@@ -97,8 +95,6 @@ CScriptPlusObject::CScriptPlusObject() : CScriptOperatorObject("+", kindPlus, ki
 std::unique_ptr<CScriptObject> CScriptPlusObject::clone() const { return std::make_unique<CScriptPlusObject>(*this); }
 
 CScriptObject* CScriptPlusObject::run(CScriptState& state) {
-  if (plan_)
-    if (CScriptObject* result = plan_->run(state)) return result;
   Operands values = evaluateOperands(state);
   auto addable = [](std::uint8_t kind) { return kind == kindNumber || kind == kindString || kind == kindBool; };
   if (!addable(kindOf(values.left)) || !addable(kindOf(values.right)))

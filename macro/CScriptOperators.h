@@ -9,7 +9,6 @@
 #include "macro/CScriptObject.h"
 #include "macro/CScriptState.h"
 #include "macro/CScriptVariables.h"
-#include "macro/ScriptNumericPlan.h"
 #include "macro/ScriptValues.h"
 
 namespace Script {
@@ -19,7 +18,6 @@ class CScriptOperatorObject : public CScriptObject {
   // An operator of the given symbol and kind, whose result object is of
   // the given kind (NUMBER, BOOL or NULL).
   CScriptOperatorObject(const char* symbol, std::uint8_t kind, std::uint8_t resultKind = kindNull);
-  // A copy is a tree of its own: it takes no plan (ScriptNumericPlan.h).
   CScriptOperatorObject(const CScriptOperatorObject& other)
       : CScriptObject(other), className_(other.className_), resultKind_(other.resultKind_) {}
   // A registered operator whose evaluation is not built in: raises a
@@ -42,8 +40,6 @@ class CScriptOperatorObject : public CScriptObject {
     keepCopy(held, value);
     return *held;
   }
-  void setPlan(std::unique_ptr<const CScriptNumericPlan> plan) { plan_ = std::move(plan); }
-  const CScriptNumericPlan* plan() const { return plan_.get(); }
 
  protected:
   std::unique_ptr<CScriptObject> freshResult() const override;
@@ -86,9 +82,6 @@ class CScriptOperatorObject : public CScriptObject {
   const char* className_ = "CScriptOperatorObject";
   std::uint8_t resultKind_;
 
- protected:
-  // The plan of the statement or tree this operator tops, if any.
-  std::unique_ptr<const CScriptNumericPlan> plan_;
 };
 
 // "=": stores the right side's value in the variable (or writable data

@@ -1,18 +1,7 @@
 #include "macro/CScriptState.h"
 
-#include <algorithm>
 #include <stdexcept>
-#include <typeinfo>
 #include <unordered_map>
-
-#include "foundation/CScriptException.h"
-#include "macro/CScriptLex.h"
-#include "macro/CScriptListInterface.h"
-#include "macro/CScriptParser.h"
-#include "macro/CScriptPrototype.h"
-#include "macro/CScriptVariables.h"
-#include "macro/ScriptNumericPlan.h"
-#include "macro/ScriptValues.h"
 
 namespace Script {
 
@@ -58,225 +47,91 @@ std::vector<std::unique_ptr<CScriptState>>& retiredStates() {
   static std::vector<std::unique_ptr<CScriptState>> states;
   return states;
 }
-int openRuns = 0;
-// The serial the last outermost run had.
-std::uint64_t lastRun = 0;
 }  // namespace
-
-void CScriptRecordPool::retireRunning(std::unique_ptr<CScriptState> state) {
-  retiredStates().push_back(std::move(state));
-}
-
-void CScriptState::makeNewBelow(CScriptSlot& slot) {
-  if (slot.inner) slot.inner->makeNew();
-  if (slot.extra) slot.extra->makeNew();
-}
-
-// ---- parses
 
 namespace {
-// How deep groups written in groups are parsed with the text around them;
-// deeper ones are parsed when they run.
-constexpr int kGroupsParsedAlong = 8;
+std::unordered_map<const CScriptParse*, std::vector<std::unique_ptr<CScriptState>>>& poolSpares() {
+  static std::unordered_map<const CScriptParse*, std::vector<std::unique_ptr<CScriptState>>> spares;
+  return spares;
+}
 }  // namespace
 
-struct CScriptParse::Failure {
-  const std::type_info* type;
-  std::string message;
-  std::int32_t line;
-  std::string location;
-  [[noreturn]] void raise() const {
-    if (*type == typeid(ScriptBadTerminalException)) throw ScriptBadTerminalException(message, line, location);
-    throw ScriptSyntaxErrorException(message, line, location);
-  }
-};
-
-namespace {
-
-struct ParseKey {
-  std::string text;
-  std::int32_t line;
-  bool operator==(const ParseKey& other) const { return line == other.line && text == other.text; }
-};
-struct ParseKeyHash {
-  std::size_t operator()(const ParseKey& key) const {
-    return std::hash<std::string>()(key.text) ^ (static_cast<std::size_t>(key.line) * 0x9E3779B97F4A7C15ULL);
-  }
-};
-
-// The parses kept while a run is open, for the registry generation they
-// were made under (a new generation starts them afresh).
-struct KeptParses {
-  std::uint64_t generation = 0;
-  std::unordered_map<ParseKey, CScriptParseRef, ParseKeyHash> parses;
-};
-KeptParses& kept() {
-  static KeptParses k;
-  return k;
+CScriptRecordPool::Spares* CScriptRecordPool::findSpares(const CScriptParse* parse) {
+  if (!CScriptParse::runOpen()) return nullptr;
+  lastParse_ = parse;
+  last_ = &poolSpares()[parse];
+  return last_;
 }
 
-// The names a parse in progress records (none: no parse is recorded).
-std::vector<CScriptParse::Named>* recorder = nullptr;
-
-}  // namespace
-
-bool CScriptParse::recording() { return recorder != nullptr; }
-
-void CScriptParse::recordNamed(std::uint8_t scope, const stx::ansistring_symbol& name) {
-  // A name declared again changes nothing: noted once.
-  for (const Named& named : *recorder)
-    if (named.scope == scope && named.name == name) return;
-  recorder->push_back({scope, name});
-}
-
-void CScriptParse::openRun() {
-  if (openRuns++ == 0) runSerial_ = ++lastRun;
-}
-
-void CScriptParse::closeRun() {
-  if (--openRuns > 0) return;
-  runSerial_ = 0;
-  KeptParses& k = kept();
-  k.parses.clear();
+void CScriptRecordPool::runClosed() {
   // Dropping a record may let go of further ones: take the list out first.
   while (!retiredStates().empty()) {
     std::vector<std::unique_ptr<CScriptState>> states;
     states.swap(retiredStates());
   }
+  lastParse_ = nullptr;
+  last_ = nullptr;
+  // Dropping a spare gives nothing back (no run is open): taken out first
+  // all the same.
+  auto spares = std::move(poolSpares());
+  poolSpares().clear();
 }
 
-CScriptParseRef CScriptParse::of(const std::string& text, std::int32_t line) {
-  CScriptPrototype::getInstance();
-  const std::uint64_t generation = CScriptPrototype::generation();
-  if (openRuns == 0) return parseNow(text, line);
-  KeptParses& k = kept();
-  if (k.generation != generation) {
-    k.parses.clear();
-    k.generation = generation;
-  }
-  ParseKey key{text, line};
-  auto it = k.parses.find(key);
-  if (it != k.parses.end()) return it->second;
-  CScriptParseRef parse = parseNow(text, line);
-  // The parse may have changed the registry? It cannot: parsing only reads
-  // it. Kept under the generation it was made with.
-  k.parses.emplace(std::move(key), parse);
-  return parse;
+void CScriptRecordPool::retireRunning(std::unique_ptr<CScriptState> state) {
+  retiredStates().push_back(std::move(state));
 }
 
-CScriptParseRef CScriptParse::Memo::find(const std::string& text, std::int32_t line) const {
-  // The run keeps its parses of one registry until it ends or the registry
-  // changes: till then the one noted is alive (of's test).
-  const std::uint64_t generation = CScriptPrototype::generation();
-  CScriptParseRef parse = CScriptParse::of(text, line);
-  if (openRuns > 0) {
-    parse_ = parse.get();
-    run_ = runSerial_;
-    generation_ = generation;
-  }
-  return parse;
+namespace {
+std::unordered_map<const CScriptObject*, std::shared_ptr<CScriptTreeFrames::Entry>>& treeFrames() {
+  static std::unordered_map<const CScriptObject*, std::shared_ptr<CScriptTreeFrames::Entry>> frames;
+  return frames;
+}
+}  // namespace
+
+std::shared_ptr<CScriptTreeFrames::Entry> CScriptTreeFrames::find(const CScriptObject* root) {
+  auto found = treeFrames().find(root);
+  if (found == treeFrames().end()) return nullptr;
+  cachedRoot_ = root;
+  cached_ = found->second.get();
+  return found->second;
 }
 
-CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t line) {
-  auto* made = new CScriptParse();
-  CScriptParseRef held(made);
-  made->parseText(text, line);
-  // A text that does not parse runs nothing: its groups wait for a run of
-  // their own to be parsed.
-  const CScriptParse* around = made->failure_ ? nullptr : made;
-  for (const std::unique_ptr<CScriptObject>& element : made->elements_) {
-    const std::uint32_t first = made->slotCount_;
-    made->slotCount_ = finishTree(*element, first, false, around, kGroupsParsedAlong);
-    made->ranges_.emplace_back(first, made->slotCount_ - first);
-  }
-  return held;
+CScriptTreeFrames::Entry& CScriptTreeFrames::make(const CScriptObject* root, std::uint32_t slots) {
+  auto entry = std::make_shared<Entry>();
+  entry->slots = slots;
+  cachedRoot_ = root;
+  cached_ = entry.get();
+  treeFrames()[root] = std::move(entry);
+  return *cached_;
 }
 
-void CScriptParse::parseText(const std::string& text, std::int32_t line) {
-  text_ = text;
-  line_ = line;
-  generation_ = CScriptPrototype::generation();
-  struct Recording {
-    std::vector<Named>* outer;
-    explicit Recording(std::vector<Named>& names) : outer(recorder) { recorder = &names; }
-    ~Recording() { recorder = outer; }
-  } recording(named_);
-  CScriptLex lexer;
-  CScriptSentenceNode sentence;
-  try {
-    lexer.setSource(text + ":", line);
-    while (lexer.hasMoreTokens()) {
-      std::unique_ptr<CScriptObject> element = sentence.parse(lexer);
-      if (!element)
-        throw ScriptSyntaxErrorException("以下の箇所に文法ミスがあります", lexer.getLine(),
-                                         "CScriptListInterface::createList()");
-      elements_.push_back(std::move(element));
-    }
-  } catch (const ScriptSyntaxErrorException& e) {
-    failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
-  } catch (const ScriptBadTerminalException& e) {
-    failure_ = std::make_shared<Failure>(Failure{&typeid(e), e.getMessage(), e.getLine(), e.getLocation()});
-  }
-  // Which map a name goes to is all that its place in the list decides.
-  localNamed_ = static_cast<std::size_t>(
-      std::stable_partition(named_.begin(), named_.end(), [](const Named& named) { return named.scope == scopeLocal; }) -
-      named_.begin());
+void CScriptTreeFrames::drop(const CScriptObject* root) {
+  std::shared_ptr<Entry> entry = find(root);
+  if (!entry) return;
+  treeFrames().erase(root);
+  cachedRoot_ = nullptr;
+  entry->gone = true;
+  releaseState(std::move(entry->resting));
 }
 
-std::uint32_t CScriptParse::finishTree(CScriptObject& tree, std::uint32_t next, bool inLoop, const CScriptParse* around,
-                                       int depth) {
-  next = tree.numberSlots(next, inLoop);
-  if (around && depth > 0) {
-    std::vector<CScriptObject*> pending{&tree};
-    while (!pending.empty()) {
-      CScriptObject* node = pending.back();
-      pending.pop_back();
-      if (node->getRight()) pending.push_back(node->getRight());
-      if (node->getLeft()) pending.push_back(node->getLeft());
-      // A block, a parenthesis or a function's arguments; not a list,
-      // whose elements are not run.
-      if (!node->isList() || node->getKind() == kindList) continue;
-      auto& group = static_cast<CScriptListInterface&>(*node);
-      std::unique_ptr<CScriptParse> inner(new CScriptParse());
-      try {
-        inner->parseText(group.groupText(), group.getLine());
-      } catch (...) {
-        continue;  // parsed when it runs, as any group
-      }
-      if (inner->failure_) continue;
-      // The local names the parse around names too go first.
-      const auto aroundLocals = around->named_.begin() + static_cast<std::ptrdiff_t>(around->localNamed_);
-      inner->aroundNamed_ = static_cast<std::size_t>(
-          std::stable_partition(inner->named_.begin(),
-                                inner->named_.begin() + static_cast<std::ptrdiff_t>(inner->localNamed_),
-                                [&](const Named& named) {
-                                  return std::any_of(around->named_.begin(), aroundLocals,
-                                                     [&](const Named& a) { return a.name == named.name; });
-                                }) -
-          inner->named_.begin());
-      for (const std::unique_ptr<CScriptObject>& element : inner->elements_)
-        next = finishTree(*element, next, group.repeats(), around, depth - 1);
-      group.parsedAlong(std::move(inner));
-    }
-  }
-  tree.freeze();
-  // Plans are for operators: a lone leaf has none.
-  if (tree.getLeft() || tree.getRight()) CScriptNumericPlan::planTree(tree);
-  return next;
+CScriptTreeFrames::Run::Run(const CScriptObject* root) : entry_(find(root)) {
+  frame_ = entry_->resting ? std::move(entry_->resting) : std::make_unique<CScriptState>(entry_->slots);
+  ++frame_->running;
 }
 
-void CScriptParseRef::destroy(const CScriptParse* parse) { delete parse; }
+CScriptTreeFrames::Run::~Run() {
+  --frame_->running;
+  // The run's outcome may live in the frame: one that cannot rest stays
+  // until the outermost run ends.
+  if (entry_->gone)
+    CScriptRecordPool::retireRunning(std::move(frame_));
+  else
+    entry_->resting = std::move(frame_);
+}
 
-void CScriptParse::replayNames(bool aroundMade) const {
-  // The local names first, into the one map they all go to.
-  std::size_t i = aroundMade ? aroundNamed_ : 0;
-  if (localNamed_ > 0)
-    if (CScriptVariableManager* locals = detail::scopeManagers[scopeLocal]) {
-      CScriptVariableMap& map = locals->current();
-      for (; i < localNamed_; ++i) map.declare(named_[i].name);
-    }
-  for (; i < named_.size(); ++i) declareScriptVariable(named_[i].scope, named_[i].name);
-  if (failure_) failure_->raise();
+void CScriptState::makeNewBelow(CScriptSlot& slot) {
+  if (slot.inner) slot.inner->makeNew();
+  if (slot.extra) slot.extra->makeNew();
 }
 
 }  // namespace Script

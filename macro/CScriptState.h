@@ -1,14 +1,8 @@
 #pragma once
-// What a running macro keeps apart from its code.
-//
-// A bracket text (a group's elements, a function's arguments, a user
-// function's parameters and body) is parsed once per text, first line and
-// keyword-registry generation while a macro run is open: the parse
-// (CScriptParse) is code that never changes and that every copy of the
-// text shares, at every call site and every recursion level.
-//
-// Everything that varies lives in a state record (CScriptState), one per
-// copy being run, reached by the slot numbers its parse gave the objects:
+// The frames: what a running macro keeps apart from its code (the code is
+// CScriptParse.h; code never points here). Everything that varies lives in
+// a state record (CScriptState), one per copy being run, reached by the
+// slot numbers its parse gave the objects:
 //  - held: the held result of an operator, function or bracket group, the
 //    outcome getResult gives. An "if" that takes no branch, a "select"
 //    that finds nothing, a "catch" whose side gives nothing and a user
@@ -17,16 +11,18 @@
 //  - inner: the record of a group's own text (a block, a list, a
 //    function's arguments), made when the group first runs. Making it is
 //    what the group's first parse did: the variables the text names are
-//    created then, in the scopes current at that moment. A group written
-//    in a kept parse mostly has its text parsed with it instead: its
-//    elements take slots of the parse and run in its record, and its
-//    first run only creates the variables (`named`).
+//    created then, in the scopes current at that moment.
 //  - extra: what a class keeps besides (a user-function call's parameters,
 //    body and argument values; a rounding function's rule).
 // A record lives as long as the copy it stands for: a runner's sentence for
 // one run, a loop's body across its rounds, a call site's body across its
-// calls (a recursion has one per level), a stored value while it is stored.
-// Nothing in a record is code and nothing in the code is a record's.
+// calls (a recursion has one per level). A stored value's runs each take a
+// frame of their own (CScriptTreeFrames); the last to end rests for the
+// next. No two runs in progress share a record, so one run never writes or
+// frees what another reads. Nothing in a record is code and nothing in the
+// code is a record's: the code holds no record, memo, count or spare (the
+// records find their parses, the pool and the counts live on the run side),
+// and no run writes a parse's objects.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,41 +31,9 @@
 
 #include "foundation/stx_symbol.h"
 #include "macro/CScriptObject.h"
-#include "macro/CScriptPrototype.h"
+#include "macro/CScriptParse.h"
 
 namespace Script {
-
-class CScriptParse;
-
-// A hold on a parse: the parse lives while anything holds it (a record over
-// it, the run's kept parses). Counted without atomics: the engine runs on
-// one thread.
-class CScriptParseRef {
- public:
-  CScriptParseRef() = default;
-  explicit CScriptParseRef(const CScriptParse* parse) : parse_(parse) { hold(); }
-  CScriptParseRef(const CScriptParseRef& other) : parse_(other.parse_) { hold(); }
-  CScriptParseRef(CScriptParseRef&& other) noexcept : parse_(other.parse_) { other.parse_ = nullptr; }
-  CScriptParseRef& operator=(CScriptParseRef other) noexcept {
-    std::swap(parse_, other.parse_);
-    return *this;
-  }
-  ~CScriptParseRef() { release(); }
-  const CScriptParse* get() const { return parse_; }
-  const CScriptParse* operator->() const { return parse_; }
-  const CScriptParse& operator*() const { return *parse_; }
-  explicit operator bool() const { return parse_ != nullptr; }
-  void reset() {
-    release();
-    parse_ = nullptr;
-  }
-
- private:
-  [[gnu::always_inline]] inline void hold() const;
-  [[gnu::always_inline]] inline void release() const;
-  [[gnu::noinline]] static void destroy(const CScriptParse* parse);
-  const CScriptParse* parse_ = nullptr;
-};
 
 // What a class keeps in a slot besides its held result and inner record.
 class CScriptSlotExtra {
@@ -89,9 +53,6 @@ struct CScriptSlot {
   // as a copy never run holds it (CScriptObject::heldIn), while the object
   // stays for the next result to be written into.
   bool fresh = false;
-  // A group whose text was parsed with the parse around it: run since the
-  // slot was made new, its variables created (CScriptListInterface).
-  bool named = false;
   // The held result, to be written (what it held may be reused).
   std::unique_ptr<CScriptObject>& written() {
     fresh = false;
@@ -126,11 +87,12 @@ class CScriptState {
   // Runs in progress on this record: a record being run is kept alive
   // until the outermost macro run ends when its owner lets it go.
   int running = 0;
-  // The local scope's names as the record's own parse left them when the
-  // record was made (made new), 0 when unknown: while the local scope is
-  // still that one (CScriptVariableMap::names), every local variable the
-  // parse names exists there.
+  // The local scope's names (CScriptVariableMap::names) when the local
+  // names known in the record's text last existed, 0 when unknown; and the
+  // parse naming them (its own, or for a group's record whose local names
+  // are all among those known around it, that one's).
   std::uint64_t localNames = 0;
+  CScriptParseRef known;
   // Whether the record runs at most once: a runner's sentence, and a
   // record made by an object of such a record that cannot run again in it
   // (one outside every loop). Nothing can read such a record after its
@@ -163,7 +125,6 @@ class CScriptState {
   [[gnu::noinline]] void makeNew(CScriptSlot& slot) {
     slot.age = age_;
     slot.fresh = true;
-    slot.named = false;
     if (slot.inner || slot.extra) makeNewBelow(slot);
   }
   std::uint32_t age_ = 0;
@@ -179,16 +140,39 @@ class CScriptState {
   std::uint32_t count_ = 0;
 };
 
-// Marks a record as running for a scope (see CScriptState::running).
-class CScriptRunning {
+// The frames of the trees outside every kept parse (stored values, trees
+// built by hand), by the tree's root. Each run takes a frame of its own:
+// the resting one (the last run's results, for getResult and the next
+// run), or a new one while another run holds that; ending, it rests.
+class CScriptTreeFrames {
  public:
-  explicit CScriptRunning(CScriptState& state) : state_(state) { ++state_.running; }
-  ~CScriptRunning() { --state_.running; }
-  CScriptRunning(const CScriptRunning&) = delete;
-  CScriptRunning& operator=(const CScriptRunning&) = delete;
+  struct Entry {
+    std::unique_ptr<CScriptState> resting;
+    std::uint32_t slots = 0;
+    bool gone = false;  // the tree changed or went while a run had a frame
+  };
+  // The tree's entry, none before its first use (made by make).
+  static Entry* peek(const CScriptObject* root) { return root == cachedRoot_ ? cached_ : find(root).get(); }
+  static std::shared_ptr<Entry> find(const CScriptObject* root);
+  static Entry& make(const CScriptObject* root, std::uint32_t slots);
+  // The tree changed or goes: its frames go (a running one when its run ends).
+  static void drop(const CScriptObject* root);
+
+  // One run of a tree: its frame, taken for as long as the run lasts.
+  class Run {
+   public:
+    explicit Run(const CScriptObject* root);
+    ~Run();
+    CScriptState& frame() { return *frame_; }
+
+   private:
+    std::shared_ptr<Entry> entry_;
+    std::unique_ptr<CScriptState> frame_;
+  };
 
  private:
-  CScriptState& state_;
+  static inline const CScriptObject* cachedRoot_ = nullptr;
+  static inline Entry* cached_ = nullptr;
 };
 
 // Lets go of a record (a slot's, a tree's own): one being run stays alive
@@ -201,7 +185,9 @@ inline void releaseState(std::unique_ptr<CScriptState> state);
 // (with the records of the groups and call sites inside it, which stay
 // with it) is made as new and kept, a few per body, for the next such call
 // to take instead of making one anew: in a recursion every call would make
-// and drop a set of them. kEnabled = false switches it off.
+// and drop a set of them. The spares belong to the run, not to the parse:
+// they go when the outermost run ends (none are kept outside a run).
+// kEnabled = false switches it off.
 class CScriptRecordPool {
  public:
   static constexpr bool kEnabled = true;
@@ -211,145 +197,41 @@ class CScriptRecordPool {
   // A record that ran once and is not running: made new and kept, or
   // dropped when the parse has spares enough.
   static inline void give(std::unique_ptr<CScriptState> record);
+  // The outermost run has ended (CScriptParse::closeRun): every spare and
+  // every record retired while it ran go.
+  static void runClosed();
 
  private:
+  using Spares = std::vector<std::unique_ptr<CScriptState>>;
+  // The spares of a parse, made when first asked for while a run is open
+  // (none outside a run).
+  static Spares* sparesOf(const CScriptParse* parse) { return parse == lastParse_ ? last_ : findSpares(parse); }
+  static Spares* findSpares(const CScriptParse* parse);
+  static inline const CScriptParse* lastParse_ = nullptr;
+  static inline Spares* last_ = nullptr;
   friend void releaseState(std::unique_ptr<CScriptState> state);
+  friend class CScriptTreeFrames;
   static void retireRunning(std::unique_ptr<CScriptState> state);
 };
 
-// The parse of one bracket text: one tree per sentence, their slots
-// numbered one after another, and the variables the text names.
-class CScriptParse {
- public:
-  // A variable the parse named, by the scope its name chooses.
-  struct Named {
-    std::uint8_t scope;
-    stx::ansistring_symbol name;
-  };
-
-  // The text's parse under the registry in force: the one kept by the run
-  // in progress, or parsed now (and kept when a run is open).
-  static CScriptParseRef of(const std::string& text, std::int32_t line);
-  // The parse of one text that an object of code finds again for itself
-  // (its group's text, a definition's body) during the run that kept it.
-  // It holds nothing (a parse may hold the very object: a body calling its
-  // own function): the run's kept parses hold it until the run ends.
-  class Memo {
-   public:
-    CScriptParseRef of(const std::string& text, std::int32_t line) const {
-      if (const CScriptParse* noted = peek()) return CScriptParseRef(noted);
-      return find(text, line);
-    }
-    // The parse noted, while the run that keeps it lasts; else none.
-    const CScriptParse* peek() const {
-      return parse_ && run_ == runSerial_ && generation_ == CScriptPrototype::generation() ? parse_ : nullptr;
-    }
-    void reset() { parse_ = nullptr; }
-
-   private:
-    CScriptParseRef find(const std::string& text, std::int32_t line) const;
-    mutable const CScriptParse* parse_ = nullptr;
-    mutable std::uint64_t run_ = 0;
-    mutable std::uint64_t generation_ = 0;
-  };
-
-  std::size_t size() const { return elements_.size(); }
-  CScriptObject* element(std::size_t index) const { return elements_[index].get(); }
-  std::uint32_t slotCount() const { return slotCount_; }
-  // The first slot number of an element and the count of its slots.
-  std::pair<std::uint32_t, std::uint32_t> elementSlots(std::size_t index) const { return ranges_[index]; }
-  const std::string& text() const { return text_; }
-  std::uint64_t generation() const { return generation_; }
-  // The variables the text names, the local ones first (localNamed of
-  // them); whether the text parsed.
-  const std::vector<Named>& named() const { return named_; }
-  std::size_t localNamed() const { return localNamed_; }
-  bool parsed() const { return !failure_; }
-
-  // What parsing the text did besides making the trees: each variable it
-  // named created in its scope's current map when that map has none of the
-  // name; then, for a text that does not parse, its error. For the parse of
-  // a group made with the parse around it, `aroundMade`: the local
-  // variables that one names are known to exist (they are not looked for).
-  void replay(bool aroundMade = false) const {
-    if (aroundMade ? aroundNamed_ < named_.size() : !named_.empty() || failure_) replayNames(aroundMade);
-  }
-  // Whether replay declares any variable (its error aside).
-  bool namesVariables() const { return !named_.empty(); }
-
-  // Objects a parse names while a parse is recorded: the variables say so
-  // here instead of creating themselves (replay creates them).
-  static bool recording();
-  static void recordNamed(std::uint8_t scope, const stx::ansistring_symbol& name);
-
-  // Runs open the kept parses and close them; the last close drops them.
-  static void openRun();
-  static void closeRun();
-  // Counts the outermost runs (0 while none is open), so that what one run
-  // kept is told apart from what an earlier one did.
-  static inline std::uint64_t runSerial_ = 0;
-
- private:
-  CScriptParse() = default;
-  static CScriptParseRef parseNow(const std::string& text, std::int32_t line);
-  // The elements and the names of the text (the failure of one that does
-  // not parse).
-  void parseText(const std::string& text, std::int32_t line);
-  // Numbers the slots of an element's tree from `next` on; the groups
-  // written in it, to `depth` levels, get their texts parsed with it
-  // (`around`: the kept parse). Freezes the tree. Returns the next number.
-  static std::uint32_t finishTree(CScriptObject& tree, std::uint32_t next, bool inLoop, const CScriptParse* around,
-                                  int depth);
-  void replayNames(bool aroundMade) const;
-  struct Failure;
-  std::string text_;
-  std::int32_t line_ = 0;
-  std::uint64_t generation_ = 0;
-  std::vector<std::unique_ptr<CScriptObject>> elements_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges_;
-  std::uint32_t slotCount_ = 0;
-  // The record pool's spare records of this parse.
-  friend class CScriptRecordPool;
-  mutable std::vector<std::unique_ptr<CScriptState>> spares_;
-  // The holds on it (CScriptParseRef).
-  friend class CScriptParseRef;
-  mutable std::uint32_t holds_ = 0;
-  // The local names first (localNamed_ of them), then the others. A
-  // group's parse made with the one around it puts first the aroundNamed_
-  // local names that one names too.
-  std::vector<Named> named_;
-  std::size_t localNamed_ = 0;
-  std::size_t aroundNamed_ = 0;
-  std::shared_ptr<const Failure> failure_;
-};
-
-inline void CScriptParseRef::hold() const {
-  if (parse_) ++parse_->holds_;
-}
-inline void CScriptParseRef::release() const {
-  if (parse_ && --parse_->holds_ == 0) destroy(parse_);
-}
-
 inline std::unique_ptr<CScriptState> CScriptRecordPool::take(CScriptParseRef parse) {
-  if (kEnabled && !parse->spares_.empty()) {
-    std::unique_ptr<CScriptState> record = std::move(parse->spares_.back());
-    parse->spares_.pop_back();
-    record->parse_ = std::move(parse);
-    return record;
-  }
+  if (kEnabled)
+    if (Spares* spares = sparesOf(parse.get()); spares && !spares->empty()) {
+      std::unique_ptr<CScriptState> record = std::move(spares->back());
+      spares->pop_back();
+      return record;
+    }
   return std::make_unique<CScriptState>(std::move(parse), true);
 }
 
 inline void CScriptRecordPool::give(std::unique_ptr<CScriptState> record) {
   const CScriptParse* parse = record->parse();
   // Only whole records of a parse serve again (not one element's).
-  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount() ||
-      parse->spares_.size() >= kSparesPerParse)
-    return;
+  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount()) return;
+  Spares* spares = sparesOf(parse);
+  if (!spares || spares->size() >= kSparesPerParse) return;
   record->makeNew();
-  // A spare keeps no hold on its parse (the parse holds it).
-  CScriptParseRef keep = std::move(record->parse_);
-  parse->spares_.push_back(std::move(record));
+  spares->push_back(std::move(record));
 }
 
 inline void releaseState(std::unique_ptr<CScriptState> state) {

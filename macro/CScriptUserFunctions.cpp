@@ -76,6 +76,11 @@ namespace {
 // its body's record, each taken on the site's first call after it was made
 // new; and the argument values of the call in progress.
 struct UserCall : CScriptSlotExtra {
+  // The parses of the parameter list and the body under the registry they
+  // were made under, kept over makeNew (the site's definition never
+  // changes): found again without looking the texts up.
+  CScriptParseRef parametersCode;
+  CScriptParseRef bodyCode;
   CScriptParseRef parameters;
   std::unique_ptr<CScriptState> body;
   // The argument values of the call in progress: mostly a few, in place.
@@ -93,53 +98,24 @@ struct UserCall : CScriptSlotExtra {
   }
 };
 
-// The parse of a definition's text with the names it makes made (a text
-// that does not parse raises its error, and is tried again next time).
-CScriptParseRef namedParse(const CScriptParse::Memo& memo, const std::string& text, std::int32_t line) {
-  CScriptParseRef parse = memo.of(text, line);
-  parse->replay();
-  return parse;
-}
-
-// Naming the parameters in the call's new scope and then writing each its
-// plain argument value, at once: when every parameter is a bare local
-// variable, named once, and every value is plain, the names go into the
-// empty map with their values and nothing is looked for. False (nothing
-// done) otherwise.
-// Out of line: the call's frame stays small for deep recursions.
-[[gnu::noinline]] bool fillParameters(const CScriptParse& parameters, CScriptVariableMap& scope, UserCall& site,
-                                      CScriptObject* last, std::size_t n) {
-  const std::vector<CScriptParse::Named>& named = parameters.named();
-  if (!parameters.parsed() || parameters.size() != n || named.size() != n || parameters.localNamed() != n ||
-      scope.size() != 0)
-    return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const CScriptObject* parameter = parameters.element(i);
-    if (parameter->getKind() != kindVariable || parameter->getLeft() || parameter->getRight()) return false;
-    const auto* variable = static_cast<const CScriptVariableObject*>(parameter);
-    if (variable->scopeTag() != scopeLocal || variable->symbol() != named[i].name || named[i].name.empty())
-      return false;
-    const CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
-    if (!value || !value->hasPlainText()) return false;
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    scope.addPlain(named[i].name, last && i + 1 == n ? *last : *site.argument(i));
-  return true;
+// The parse of a definition's text under the registry in force, kept by
+// the site.
+const CScriptParseRef& codeOf(CScriptParseRef& kept, const std::string& text, std::int32_t line) {
+  if (!kept || kept->generation() != CScriptPrototype::generation()) kept = CScriptParse::of(text, line);
+  return kept;
 }
 
 // The parameters named in the call's scope and given the argument values
 // (`last`: the plain last one as it is).
 void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site, CScriptObject* last, std::size_t n) {
-  bool filled = false;
   if (!site.parameters) {
-    CScriptParseRef parse = f.parametersParse.of(f.parameters, f.parametersLine);
-    filled = fillParameters(*parse, localVariables()->current(), site, last, n);
-    if (!filled) parse->replay();
+    CScriptParseRef parse = codeOf(site.parametersCode, f.parameters, f.parametersLine);
+    parse->replay(parse->bareLocals() && parse->size() == n);
     site.parameters = std::move(parse);
   }
   const CScriptParse& parameters = *site.parameters;
   if (parameters.size() != n) c.raise(kArgumentCount, "CScriptFunctionUserFuncObject::exec()");
-  for (std::size_t i = 0; !filled && last && i + 1 < n; ++i) {
+  for (std::size_t i = 0; last && i + 1 < n; ++i) {
     CScriptObject* parameter = parameters.element(i);
     if (parameter->getKind() == kindVariable &&
         static_cast<CScriptVariableObject*>(parameter)->scopeTag() != scopeLocal) {
@@ -147,7 +123,7 @@ void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site,
       last = nullptr;
     }
   }
-  for (std::size_t i = 0; !filled && i < n; ++i) {
+  for (std::size_t i = 0; i < n; ++i) {
     CScriptObject* value = last && i + 1 == n ? last : site.argument(i).get();
     CScriptObject* parameter = parameters.element(i);
     if (parameter->getKind() != kindVariable) continue;
@@ -164,7 +140,10 @@ void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site,
 // small for deep recursions.
 [[gnu::noinline]] CScriptState* bodyRecord(const CScriptUserFunction& f, UserCall& site, bool once,
                                            std::unique_ptr<CScriptState>& taken) {
-  CScriptParseRef parse = namedParse(f.bodyParse, f.body, f.bodyLine);
+  // The names the body makes made (a body that does not parse raises its
+  // error, and is tried again next time).
+  CScriptParseRef parse = codeOf(site.bodyCode, f.body, f.bodyLine);
+  parse->replay();
   CScriptState* body;
   if (once) {
     taken = CScriptRecordPool::take(std::move(parse));
@@ -230,7 +209,7 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   {
     CScriptDepthGuard group(f.bodyLine, "CScriptClosureObject::exec()", CScriptDepthGuard::Level::group);
     const CScriptParse& code = *body->parse();
-    for (std::size_t i = 0; i < code.size(); ++i) code.element(i)->run(*body);
+    for (std::size_t i = 0; i < code.size(); ++i) code.runElement(i, *body);
   }
   // Unset, the result variable leaves the result of the previous call.
   if (CScriptObject* value = locals->current().find(f.resultSymbol)) c.keepResult(value);

@@ -1,10 +1,10 @@
 #include "macro/CScriptVariables.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "foundation/CException.h"
 #include "foundation/CScriptException.h"
-#include "macro/CScript.h"
 #include "macro/CScriptPrototype.h"
 #include "macro/CScriptState.h"
 #include "macro/ScriptValues.h"
@@ -286,39 +286,6 @@ ScriptScope scopeTagForName(const std::string& name) {
 
 CScriptVariableScope* scopeForName(const std::string& name) { return variableScope(scopeTagForName(name)); }
 
-namespace {
-
-// A copy of the value a run's outcome stands for. An assignment's outcome
-// is its variable, which reads a scope (the locals go with the next run):
-// the value stored under its name is taken instead, through any chain of
-// variables stored in variables. The chain ends: the runner's copy of the
-// outcome has read its text through it (a ring stops that copy at the
-// depth guard).
-std::unique_ptr<CScriptObject> valueOf(CScriptObject& outcome) {
-  CScriptObject* value = &outcome;
-  while (value && value->getKind() == kindVariable) value = value->getResult();
-  return value ? value->clone() : std::make_unique<CScriptNullObject>();
-}
-
-}  // namespace
-
-void setGlobalVariableFromScript(const std::string& name, const std::string& macroText) {
-  CScriptVariableManager* globals = globalVariables();
-  if (!globals) return;
-  std::unique_ptr<CScriptObject> value;
-  try {
-    CScript runner;
-    if (std::unique_ptr<CScriptObject> outcome = runner.exec(macroText)) value = valueOf(*outcome);
-  } catch (CException& e) {
-    e.show();
-    value.reset();
-  }
-  if (value)
-    globals->setOwned(name, std::move(value));
-  else
-    globals->setText(name, macroText);
-}
-
 void setGlobalVariableText(const std::string& name, const std::string& text) {
   if (CScriptVariableManager* globals = globalVariables()) globals->setText(name, text);
 }
@@ -387,11 +354,13 @@ void CScriptVariableObject::setName(const std::string& name) {
     declareScriptVariable(scope_, symbol_);
 }
 
-CScriptObject* CScriptVariableObject::ownNull() {
-  if (!none_) none_ = std::make_unique<CScriptNullObject>();
-  // Given the variable's line (the same every time for a parsed one).
-  if (none_->getLine() != getLine()) none_->setLine(getLine());
-  return none_.get();
+CScriptObject* CScriptVariableObject::ownNull() const {
+  static std::unordered_map<std::int32_t, std::unique_ptr<CScriptObject>> nulls;
+  std::unique_ptr<CScriptObject>& none = nulls[getLine()];
+  if (!none) none = std::make_unique<CScriptNullObject>();
+  // Given the line again, should a reader have changed it.
+  if (none->getLine() != getLine()) none->setLine(getLine());
+  return none.get();
 }
 
 CScriptObject* CScriptVariableObject::resultIn(CScriptState&) { return value(); }

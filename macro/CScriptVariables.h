@@ -85,28 +85,17 @@ class CScriptVariableMap final : public CScriptVariableScope {
   void declare(const stx::ansistring_symbol& name) override {
     if (!entry(name) && !name.empty()) add(name);
   }
-  // A name the map does not hold stored with a copy of a plain value, as
-  // setPlainAt would (made in the entry's reserve when of its class).
-  void addPlain(const stx::ansistring_symbol& name, CScriptObject& value) {
-    Entry& e = add(name);
-    if (e.reserve && copiesInPlace(*e.reserve, value)) {
-      e.value = std::move(e.reserve);
-      e.value->takeValueOf(value);
-    } else {
-      e.value = value.clone();
-    }
-  }
   void clearAll();
   std::size_t size() const { return used_; }
+  // Which names the map holds: the same number while the map only gains
+  // names, a number no map had before once it is cleared.
+  std::uint64_t names() const { return names_; }
   // Where the value of a name is kept; none when the map has no such name.
   // Valid while detail::mapLayoutChanges stays.
   std::unique_ptr<CScriptObject>* slot(const stx::ansistring_symbol& name) {
     Entry* e = entry(name);
     return e ? &e->value : nullptr;
   }
-  // Which names the map holds: the same number while the map only gains
-  // names, a number no map had before once it is cleared.
-  std::uint64_t names() const { return names_; }
   // Objects kept as reserves (diagnostics).
   std::size_t reserves() const;
 
@@ -299,7 +288,9 @@ class CScriptVariableObject : public CScriptObject {
   void setPrototypeName(const char* key, ScriptScope scope);
 
  private:
-  CScriptObject* ownNull();
+  // What a name the scope does not hold reads as: a NULL of the
+  // variable's line, kept by the run side (the code keeps none).
+  CScriptObject* ownNull() const;
   // The value stored under the name, or none.
   [[gnu::always_inline]] CScriptObject* stored() const {
     if (scope_ != scopeJob) {
@@ -310,8 +301,6 @@ class CScriptVariableObject : public CScriptObject {
   }
   ScriptScope scope_ = scopeLocal;
   stx::ansistring_symbol symbol_;
-  // What a name the scope does not hold reads as.
-  std::unique_ptr<CScriptObject> none_;
 };
 
 class CScriptGlobalVariableObject : public CScriptVariableObject {

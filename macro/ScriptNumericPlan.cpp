@@ -122,39 +122,39 @@ struct CScriptNumericPlan::Builder {
   }
 };
 
-void CScriptNumericPlan::planTree(CScriptObject& root) {
-  // Top-down: a tree that gets a plan takes in everything below it.
-  std::vector<CScriptObject*> pending{&root};
-  while (!pending.empty()) {
-    CScriptObject* node = pending.back();
-    pending.pop_back();
-    if (node->getCategory() == categoryOperator && node->getLeft() && node->getRight()) {
-      CScriptObject& left = *node->getLeft();
-      CScriptObject& right = *node->getRight();
-      const bool statement = node->getKind() == kindAssign && isVariable(left);
-      CScriptObject* top = statement ? &right : node;
-      std::size_t leaves = 0;
-      if (statement && isLeaf(right)) {
-        leaves = 1;
-      } else if (isOperator(*top, isComparison)) {
-        const std::size_t l = arithmeticLeaves(*top->getLeft(), kLeaves);
-        const std::size_t r = l ? arithmeticLeaves(*top->getRight(), kLeaves) : 0;
-        leaves = r ? l + r : 0;
-      } else if (isOperator(*top, isArithmetic) || isListRead(*top)) {
-        leaves = arithmeticLeaves(*top, kLeaves);
-      }
-      if (leaves > 0 && leaves <= kLeaves) {
-        auto plan = std::unique_ptr<CScriptNumericPlan>(new CScriptNumericPlan());
-        plan->ordering_ = isOrdering(top->getKind());
-        Builder{*plan}.build(*top);
-        if (statement) plan->target_ = static_cast<CScriptVariableObject*>(&left);
-        static_cast<CScriptOperatorObject*>(node)->setPlan(std::move(plan));
-        continue;
-      }
-    }
-    if (node->getRight()) pending.push_back(node->getRight());
-    if (node->getLeft()) pending.push_back(node->getLeft());
+std::unique_ptr<const CScriptNumericPlan> CScriptNumericPlan::planOf(CScriptObject& node) {
+  // Plans are for operators: a lone leaf has none.
+  if (node.getCategory() != categoryOperator || !node.getLeft() || !node.getRight()) return nullptr;
+  CScriptObject& left = *node.getLeft();
+  CScriptObject& right = *node.getRight();
+  const bool statement = node.getKind() == kindAssign && isVariable(left);
+  CScriptObject* top = statement ? &right : &node;
+  std::size_t leaves = 0;
+  if (statement && isLeaf(right)) {
+    leaves = 1;
+  } else if (isOperator(*top, isComparison)) {
+    const std::size_t l = arithmeticLeaves(*top->getLeft(), kLeaves);
+    const std::size_t r = l ? arithmeticLeaves(*top->getRight(), kLeaves) : 0;
+    leaves = r ? l + r : 0;
+  } else if (isOperator(*top, isArithmetic) || isListRead(*top)) {
+    leaves = arithmeticLeaves(*top, kLeaves);
   }
+  if (leaves == 0 || leaves > kLeaves) return nullptr;
+  auto plan = std::unique_ptr<CScriptNumericPlan>(new CScriptNumericPlan());
+  plan->ordering_ = isOrdering(top->getKind());
+  Builder{*plan}.build(*top);
+  if (statement) plan->target_ = static_cast<CScriptVariableObject*>(&left);
+  return plan;
+}
+
+void CScriptNumericPlan::install() {
+  CScriptParse::attacher = [](const CScriptParse& parse, std::vector<std::unique_ptr<const CScriptAttachedRun>>& runs) {
+    runs.resize(parse.size());
+    for (std::size_t i = 0; i < parse.size(); ++i) runs[i] = planOf(*parse.element(i));
+  };
+  CScriptLoopRounds::make = []() -> std::unique_ptr<CScriptLoopRounds> {
+    return roomForLoop() ? std::make_unique<Loop>() : nullptr;
+  };
 }
 
 bool CScriptNumericPlan::lookUp(Cell* frame, CScriptState& state) const {
@@ -302,8 +302,7 @@ CScriptState& CScriptNumericPlan::Loop::layOut(int group, CScriptListInterface& 
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < parse.size(); ++i) {
     CScriptObject* element = parse.element(i);
-    const CScriptNumericPlan* plan =
-        element->getCategory() == categoryOperator ? static_cast<const CScriptOperatorObject*>(element)->plan() : nullptr;
+    const auto* plan = static_cast<const CScriptNumericPlan*>(parse.attached(i));
     entries.push_back({element, plan, nullptr});
     offsets.push_back(cells.size());
     if (plan) cells.resize(cells.size() + plan->frameSize());
@@ -353,21 +352,21 @@ CScriptObject* CScriptNumericPlan::Loop::runOther(const Entry& entry, CScriptSta
   return result;
 }
 
-CScriptObject* CScriptNumericPlan::runCondition(Loop& loop, CScriptParenthesisObject& test, CScriptState& state) {
-  CScriptState& elements = loop.elements(0, test, state);
+CScriptObject* CScriptNumericPlan::Loop::condition(CScriptParenthesisObject& test, CScriptState& state) {
+  CScriptState& record = elements(0, test, state);
   GroupGuard guard{test.getLine(), "CScriptParenthesisObject::exec()", {}};
-  const std::vector<Loop::Entry>& entries = loop.entries_[0];
+  const std::vector<Entry>& entries = entries_[0];
   if (entries.empty()) return nullptr;
-  for (std::size_t i = 0; i + 1 < entries.size(); ++i) loop.run(entries[i], elements, guard);
-  const Loop::Entry& last = entries.back();
-  CScriptObject* result = loop.run(last, elements, guard);
-  return last.element->runGivesResult() ? result : last.element->resultIn(elements);
+  for (std::size_t i = 0; i + 1 < entries.size(); ++i) run(entries[i], record, guard);
+  const Entry& last = entries.back();
+  CScriptObject* result = run(last, record, guard);
+  return last.element->runGivesResult() ? result : last.element->resultIn(record);
 }
 
-void CScriptNumericPlan::runBody(Loop& loop, CScriptClosureObject& body, CScriptState& state) {
-  CScriptState& elements = loop.elements(1, body, state);
+void CScriptNumericPlan::Loop::body(CScriptClosureObject& body, CScriptState& state) {
+  CScriptState& record = elements(1, body, state);
   GroupGuard guard{body.getLine(), "CScriptClosureObject::exec()", {}};
-  for (const Loop::Entry& entry : loop.entries_[1]) loop.run(entry, elements, guard);
+  for (const Entry& entry : entries_[1]) run(entry, record, guard);
 }
 
 }  // namespace Script

@@ -3,9 +3,12 @@
 // plans (the other is CScriptRecordPool in CScriptState.h). kEnabled =
 // false switches it off and every node runs as the tree.
 //
-// When a parse is kept, these get a plan: a statement "variable =
-// expression", and each largest tree of "+", "-", "*", "/" under at most
-// one comparison; the expression's leaves are number literals, variables
+// The layer sits above the code and the core never includes it: install
+// (the runner calls it) attaches a plan to each element of every parse made
+// from then on (CScriptParse::attacher) that is a statement "variable =
+// expression" or a tree of "+", "-", "*", "/" under at most one comparison,
+// and runs the loops whose groups are written as they are
+// (CScriptLoopRounds); the expression's leaves are number literals, variables
 // and reads "listVariable @ index" (index a literal or a variable). A plan
 // lists the leaves and the operators in the order the tree runs them; its
 // node runs it first (outside a loop's groups only a tree of two operators
@@ -20,7 +23,7 @@
 // A plan first looks up where its variables' values are stored and its
 // operators' held results. A "do" whose condition is a (...) group and
 // whose body is a [...] block runs both groups' elements as their own runs
-// do, each planned one by its plan (runCondition, runBody); its Loop keeps
+// do, each planned one by its plan (Loop); its Loop keeps
 // what the plans looked up from round to round while nothing but plans
 // storing in place has run (nothing of it moves meanwhile), and looks up
 // afresh after anything else.
@@ -28,7 +31,9 @@
 #include <memory>
 #include <vector>
 
+#include "macro/CScriptListInterface.h"
 #include "macro/CScriptObject.h"
+#include "macro/CScriptParse.h"
 #include "macro/CScriptVariables.h"
 
 namespace Script {
@@ -40,28 +45,26 @@ class CScriptClosureObject;
 class CScriptListInterface;
 class CScriptParse;
 
-class CScriptNumericPlan {
+class CScriptNumericPlan final : public CScriptAttachedRun {
  public:
   static constexpr bool kEnabled = true;
   // Tests run macros with the layer off too (read at every plan run).
   static void switchOffForTest(bool off) { switchedOff_ = off; }
+  // Attaches the layer to the parses made from now on and to the loops.
+  static void install();
 
-  // Gives plans to the statements and largest trees of a kept parse's tree.
-  static void planTree(CScriptObject& root);
+  // The plan of an element's tree, none for a tree that has none.
+  static std::unique_ptr<const CScriptNumericPlan> planOf(CScriptObject& root);
 
-  // The node's result, or none when the tree must run (always for a
+  // The element's result, or none when the tree must run (always for a
   // statement or a single operator).
-  CScriptObject* run(CScriptState& state) const;
+  CScriptObject* run(CScriptState& state) const override;
 
   // What a loop's plans looked up, for one run of the loop.
   class Loop;
   // Whether a loop here may run its groups below (checked once per loop:
   // its rounds run at the same depth).
   static bool roomForLoop() { return on() && CScriptDepthGuard::roomFor(2); }
-  // A loop's condition group run for its value, and its body for nothing
-  // but effects, as their own runs would.
-  static CScriptObject* runCondition(Loop& loop, CScriptParenthesisObject& test, CScriptState& state);
-  static void runBody(Loop& loop, CScriptClosureObject& body, CScriptState& state);
 
  private:
   static bool on() { return kEnabled && !switchedOff_; }
@@ -127,11 +130,13 @@ class CScriptNumericPlan {
   CScriptObject* firstLiteral_ = nullptr;
 };
 
-class CScriptNumericPlan::Loop {
+class CScriptNumericPlan::Loop final : public CScriptLoopRounds {
  public:
   Loop() = default;
   Loop(const Loop&) = delete;
   Loop& operator=(const Loop&) = delete;
+  CScriptObject* condition(CScriptParenthesisObject& test, CScriptState& state) override;
+  void body(CScriptClosureObject& body, CScriptState& state) override;
 
  private:
   friend class CScriptNumericPlan;

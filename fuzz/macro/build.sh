@@ -18,4 +18,7 @@ mkdir -p "$out/seeds"
 n=0
 grep -ho '{"[^}]*", ' tests/macro_ops/*_test.cpp | sed -e 's/^{"//' -e 's/", $//' -e 's/\\"/"/g' -e 's/\\\\/\\/g' |
   while IFS= read -r line; do printf '%s' "$line" >"$out/seeds/seed$((n++))"; done
+# Runs of a stored block or a call reached again while they run.
+r=0
+while IFS= read -r line; do printf '%s' "$line" >"$out/seeds/reentrant$((r++))"; done <fuzz/macro/reentrant_seeds.txt
 echo "harness: $out/fuzz_macro; seeds: $(ls "$out/seeds" | wc -l)"

@@ -16,6 +16,8 @@ the engine has no iteration limit of its own:
   user functions whose bodies are plain; a user function's body calls at
   most one other user function, once and outside loops; only the recursion
   shapes below call themselves more than once, on a parameter cut to six;
+- the re-entrant shapes run a stored block again from inside its own run
+  while a counter of their own (kN) stays below a limit of at most four;
 - closures and stored expressions (the "stored" variables c, d, #c, &&c, $r) run
   again whenever they are read; their bodies read at most one stored
   variable, outside loops, so a chain of them is a line that either ends or
@@ -575,6 +577,60 @@ class Gen:
         return (f'k = 0 : ({self.pick(["k < 3", "k < 2"])}) do [k = k + 1 : procedure["pd":"r":{{a}}:[r = a * k]] : '
                 f'acc = merge[acc : pd[k] : ","]] : acc = merge[acc : pd[2]]')
 
+    def reentrant(self):
+        """A stored block or a call site run again while it runs: a block
+        that runs itself through "if", "select", a call argument, "catch"
+        or a loop condition; a user function called inside its own argument
+        list; a call site reached again through a block; "regist" of an
+        assignment or a call read under "catch"; a block that redefines the
+        procedure running it. Each run notes what it saw in acc."""
+        self.loop_no += 1
+        k = f"k{self.loop_no}"
+        lim = self.r.randrange(1, 5)
+        v = self.pick(["c", "d", "#c", "&&c"])
+        p = self.pexpr(2, True)
+        again = f"({v} : {k})"
+        sel = self.pick(['{"s" : 5 : 6}', '{"abc" : "z"}', "{1 : 2.5 : 3}", '{true : "t"}'])
+        left = self.pick([f"({k} select {sel})", f"({k} * 2)", f'merge[{k} : "."]', p])
+        ident = 'procedure["id":"r":{a : b}:[r = merge[a : "-" : b]]] : '
+        shape = self.r.randrange(11)
+        if shape == 0:
+            body = f"{left} + if[{k} < {lim} : {again} : 0]"
+        elif shape == 1:
+            other = self.pick(['0', '"n"', p])
+            body = f"{left} + ((if[{k} < {lim} : 1 : 2]) select {{{again} : {other}}})"
+        elif shape == 2:
+            body = f"id[{left} : if[{k} < {lim} : {again} : 0]]"
+        elif shape == 3:
+            handler = self.pick([k, p, '"e"'])
+            body = f"{left} + ((if[{k} < {lim} : {again} : 1 / 0]) catch ({handler}))"
+        elif shape == 4:
+            return (f"{k} = 0 : {v} <- [{k} = {k} + 1 : j{k} = 0 : "
+                    f"(j{k} < 1 and if[{k} < {lim} : ({v} : true) : true]) do [j{k} = j{k} + 1 : "
+                    f"acc = merge[acc : {left} : \",\"]]] : {v} : acc = merge[acc : \"/\" : {k}]")
+        elif shape == 5:
+            return (ident + f"acc = id[{p} : id[{self.pexpr(2, True)} : id[1 : 2]]] : "
+                    f"acc = merge[acc : \"/\" : id[id[3 : 4] : {p}]]")
+        elif shape == 6:
+            return (f'{k} = 0 : regist["$r" : {self.pick(["max[1 : 2]", "x", "id[1 : 2]", "min[" + p + " : 1]"])} = {p}] : '
+                    f'{ident if self.chance(0.5) else ""}acc = merge[($r catch 0) : "/" : '
+                    f'(1 + 1) + (2 * 3) + ($r catch {self.pick(["0", k, chr(34) + "e" + chr(34)])})] catch ("s")')
+        elif shape == 7:
+            return (f'regist["$r" : {self.pick(["id[" + p + " : 2]", "max[" + p + " : 2]", "merge[" + p + " : 1]"])}] : '
+                    + ident + f'acc = merge[($r catch "e") : "/" : ($r + 1) catch "f" : "/" : $r]')
+        elif shape == 8:
+            return (f'{k} = 0 : procedure["g":"r":{{a}}:[{v} : r = merge[a : "/" : {k}]]] : '
+                    f'{v} <- [procedure["g":"r":{{a}}:[r = a * 7]] : {k} = {k} + 1] : '
+                    f'acc = merge[g[2] : "," : g[3] : "," : {k}]')
+        elif shape == 9:
+            return (f'{k} = 0 : procedure["g":"r":{{a}}:[{k} = {k} + 1 : '
+                    f'r = if[{k} < {lim} : merge[a : "," : g[a + 1]] : a] : '
+                    f'procedure["g":"r":{{a}}:[r = a * 10]]]] : acc = merge[g[1] : "/" : g[1] : "/" : {k}]')
+        else:
+            body = f"{left} + if[{k} < {lim} : ({v} : id[{k} : {again}]) : 0]"
+        return (f"{ident}{k} = 0 : {v} <- [{k} = {k} + 1 : acc = merge[acc : {body} : \",\"]] : "
+                f"{v} : acc = merge[acc : \"/\" : {k}]")
+
     def syntax(self, text):
         """A fault put into a text, mostly inside a bracket group so that it
         comes up only when the group runs."""
@@ -599,6 +655,8 @@ class Gen:
             stmts = [self.deep() if self.chance(0.7) else f"acc = (({self.deep()}) catch (\"caught\"))"]
         elif k < 20:
             stmts = [self.hostile()]
+        elif k < 28:
+            stmts = [self.reentrant()]
         else:
             stmts = [self.top_stmt() for _ in range(self.r.randrange(1, 5))]
         start = ["acc = \"\""]
