@@ -290,15 +290,21 @@ Stage stageOf(const std::string& work, const Written& written) {
   return Stage::Open;
 }
 
+// Moves the item `item` of `from` aside into the work folder's parked
+// items, under `name`.
+bool parkItem(const std::string& work, const std::string& from, const std::string& item, const std::string& name) {
+  const std::string parked = plat::path::join(work, kParked);
+  if (!plat::path::directoryExists(parked) && !plat::path::forceDirectories(parked)) return false;
+  if (!renameItem(plat::path::join(from, item), plat::path::join(parked, name))) return false;
+  syncItem(from);
+  syncItem(parked);
+  return true;
+}
+
 // The replaced item an exchange left in the work folder (in new or dir),
 // parked under its name.
 bool parkSwapped(const std::string& work, const char* item, const std::string& name) {
-  const std::string parked = plat::path::join(work, kParked);
-  if (!plat::path::directoryExists(parked) && !plat::path::forceDirectories(parked)) return false;
-  if (!renameItem(plat::path::join(work, item), plat::path::join(parked, name))) return false;
-  syncItem(work);
-  syncItem(parked);
-  return true;
+  return parkItem(work, work, item, name);
 }
 
 // Takes a placed sub-folder back into dir, the installed one it replaced
@@ -315,10 +321,7 @@ bool unplaceDir(const std::string& work, const std::string& folder, const Writte
     const int err = exchangeItems(dir, placed);
     if (err == 0 || !cannotExchange(err)) return err == 0;
     // No exchange here (any more): the installed one parked, restored below.
-    if (!plat::path::directoryExists(plat::path::join(work, kParked)) &&
-        !plat::path::forceDirectories(plat::path::join(work, kParked)))
-      return false;
-    if (!renameItem(dir, parked)) return false;
+    if (!parkSwapped(work, kDir, name)) return false;
   }
   if (present(parked) && !written.dirIdentity.empty() && renameItem(parked, dir)) {
     syncItem(work);
@@ -623,14 +626,7 @@ void WorkFolder::writePlan(const Plan& plan) {
   }
 }
 
-bool WorkFolder::park(const std::string& name) {
-  const std::string parked = plat::path::join(path_, kParked);
-  if (!plat::path::directoryExists(parked) && !plat::path::forceDirectories(parked)) return false;
-  if (!renameItem(plat::path::join(folder_, name), plat::path::join(parked, name))) return false;
-  syncItem(folder_);
-  syncItem(parked);
-  return true;
-}
+bool WorkFolder::park(const std::string& name) { return parkItem(path_, folder_, name, name); }
 
 bool WorkFolder::placeDir() {
   if (!renameItem(newDir(), plat::path::join(folder_, plan_.placedDir))) return false;
