@@ -177,6 +177,18 @@ class Recovery : public testing::Test {
     }
   }
 
+  // A run without stops ends as the uninterrupted reference run did: no
+  // errors, the same installation, and nothing replaced lost (each went to
+  // the recycle bin once).
+  void expectNextRunEndsAsUninterrupted(const std::string& trial) {
+    Install install(shared_->data, shared_->kit);
+    ASSERT_FALSE(install.run(trial));
+    EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
+    const auto got = kitfixture::describeInstallation(trial);
+    EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
+    EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+  }
+
   // A run stopped at the `hit`-th time it reaches `step`; `damage` runs
   // first (a copy cut off half way).
   bool runStoppedAt(const std::string& installation, const std::string& step, int hit,
@@ -243,13 +255,7 @@ TEST_P(KillPoints, NextRunEndsAsAnUninterruptedRun) {
     if (stop.cutCopy) damage = [&] { cutSubFolderCopies(fp::join(trial, "Forms")); };
     ASSERT_TRUE(runStoppedAt(trial, stop.step, stop.hit, damage)) << "the step was never reached";
   }
-  Install install(shared_->data, shared_->kit);
-  ASSERT_FALSE(install.run(trial));
-  EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
-  const auto got = kitfixture::describeInstallation(trial);
-  EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
-  // Nothing replaced is lost: each went to the recycle bin once.
-  EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+  expectNextRunEndsAsUninterrupted(trial);
 }
 
 // In a run that installs everything, database steps count A (1), B (2),
@@ -323,12 +329,7 @@ TEST_F(Recovery, ExchangeTakenBackHalfWayIsFinishedByTheNextRun) {
     const std::string placed = std::string(refused) == "A.NSD" ? "Database/KisoTanka/A.NSD" : "Forms/g.ini";
     EXPECT_TRUE(fp::fileExists(fp::join(trial, placed))) << "the final name stood empty";
 
-    Install install(shared_->data, shared_->kit);
-    ASSERT_FALSE(install.run(trial));
-    EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
-    const auto got = kitfixture::describeInstallation(trial);
-    EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
-    EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+    expectNextRunEndsAsUninterrupted(trial);
   }
 }
 
@@ -341,12 +342,7 @@ TEST_F(Recovery, ExchangedSubFolderIsRolledBackWithoutTheExchange) {
   makeInstallation(trial);
   ASSERT_TRUE(runStoppedAt(trial, "file.dir-placed", 2)) << "the step was never reached";
   install::setSwapRefusedForTest(true);
-  Install install(shared_->data, shared_->kit);
-  ASSERT_FALSE(install.run(trial));
-  EXPECT_EQ(install.errors().count(), 0) << (install.reasons().count() ? install.reasons().at(0) : "");
-  const auto got = kitfixture::describeInstallation(trial);
-  EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
-  EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+  expectNextRunEndsAsUninterrupted(trial);
 }
 
 // At every step of a same-name replacement the final name holds the old
@@ -500,12 +496,7 @@ TEST_P(RefusingBin, TheItemEndsNewOrOldNeverNeither) {
         << refused.reasons().at(0);
   }
 
-  Install next(shared_->data, shared_->kit);
-  ASSERT_FALSE(next.run(trial));
-  EXPECT_EQ(next.errors().count(), 0) << (next.reasons().count() ? next.reasons().at(0) : "");
-  const auto got = kitfixture::describeInstallation(trial);
-  EXPECT_EQ(got, shared_->reference) << "got:\n" << utf8(got) << "expected:\n" << utf8(shared_->reference);
-  EXPECT_EQ(installertest::trashedNames(), shared_->trashed);
+  expectNextRunEndsAsUninterrupted(trial);
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, RefusingBin,
