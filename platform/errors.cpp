@@ -93,6 +93,11 @@ std::string utf8ToCp932Lossy(std::string_view utf8) {
   return out;
 }
 
+std::string reasonAfterPath(const std::string& failure, const std::string& path) {
+  const std::string named = path + ": ";
+  return failure.rfind(named, 0) == 0 ? failure.substr(named.size()) : failure;
+}
+
 std::string systemErrorText(int err) {
   char buf[512];
   // GNU strerror_r: the text may be a static one instead of buf.

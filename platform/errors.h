@@ -39,6 +39,9 @@ std::string exceptionClassName(const std::exception& e);
 // The system's text for an errno value as the user's locale words it
 // (strerror under the locale the program set at its start), in CP932.
 std::string systemErrorText(int err);
+// The reason in a file failure's text, which is the path, ": " and the
+// system's text; the text unchanged when it does not begin with the path.
+std::string reasonAfterPath(const std::string& failure, const std::string& path);
 // UTF-8 text in CP932, character by character: each character CP932 cannot
 // hold, and each byte of a broken sequence, becomes one '?'.
 std::string utf8ToCp932Lossy(std::string_view utf8);

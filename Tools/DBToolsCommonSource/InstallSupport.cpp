@@ -619,10 +619,8 @@ void WorkFolder::writePlan(const Plan& plan) {
   } catch (const plat::EInOutError& e) {
     // Its text is the work folder, which no user has seen, and the
     // system's reason, which is kept.
-    const std::string text = e.what();
-    const std::string named = planPath + ": ";
-    const std::string reason = text.rfind(named, 0) == 0 ? "\r\n" + text.substr(named.size()) : std::string();
-    throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_ + reason);
+    throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_ + "\r\n" +
+                            plat::reasonAfterPath(e.what(), planPath));
   }
 }
 

@@ -489,9 +489,7 @@ bool CMainController::writeErrorList(const std::string& target, const std::strin
   std::string line = "自動モードのインストールに失敗しましたが、エラーリスト " + errors.path() + " を書き込めません（" +
                      errors.failure() + "）。";
   if (!kitLog.empty()) {
-    std::string why = kitLogFailure;
-    if (why.rfind(kitLog + ": ", 0) == 0) why.erase(0, kitLog.size() + 2);
-    line += "更新キットの適用記録 " + kitLog + " も保存できません（" + why + "）。";
+    line += "更新キットの適用記録 " + kitLog + " も保存できません（" + plat::reasonAfterPath(kitLogFailure, kitLog) + "）。";
   }
   for (const char* lineBreak : {"\r\n", "\r", "\n"}) line = cp::replaceAll(line, lineBreak, " ");
   std::fprintf(stderr, "Brellmark: %s\n", cp::toUtf8Lossy(line).c_str());

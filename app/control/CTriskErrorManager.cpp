@@ -95,8 +95,7 @@ bool CTriskErrorManager::write() {
     return true;
   } catch (const std::exception& e) {
     // The file layer's texts begin with the path, which the caller names.
-    failure_ = plat::exceptionMessage(e);
-    if (failure_.rfind(path_ + ": ", 0) == 0) failure_.erase(0, path_.size() + 2);
+    failure_ = plat::reasonAfterPath(plat::exceptionMessage(e), path_);
   } catch (...) {
     failure_ = "unknown failure";
   }
