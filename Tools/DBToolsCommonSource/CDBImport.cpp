@@ -239,9 +239,10 @@ bool CDBImport::findInstalledByProductID(CAbstractDBModuleManager& manager, cons
 // The work an earlier run left in the kind folder (killed, or a failure
 // after a commit): each database whose commit was done gets its
 // "Installed.Log" record from the plan, the rest is rolled back.
+// One that cannot be settled is a failed item of the run.
 void CDBImport::recoverKindFolder(const std::string& folder) {
   std::optional<CDBInstallLog> log;
-  install::WorkFolder::recoverFolder(folder, [&](const install::WorkFolder::Plan& plan) {
+  const auto left = install::WorkFolder::recoverFolder(folder, [&](const install::WorkFolder::Plan& plan) {
     if (plan.record.empty()) return;
     if (!log) {
       log.emplace(folder);
@@ -251,6 +252,14 @@ void CDBImport::recoverKindFolder(const std::string& folder) {
     log->sort();
     log->save();
   });
+  for (const install::WorkFolder::Unsettled& u : left) {
+    if (errorList_) errorList_->add(kErrorMark + u.item);
+    if (autoMode_) {
+      if (reasonList_) reasonList_->add(kDatabaseTrouble + u.text());
+    } else {
+      plat::showMessage("", u.text(), plat::MsgIcon::Error);
+    }
+  }
 }
 
 void CDBImport::reportFailure(const std::string& text, bool& reasonGiven) {

@@ -117,8 +117,16 @@ void CTextFileInstaller::recoverDestinations() {
     if (relative.rfind(kInstalledMark, 0) == 0) relative.erase(0, std::string(kInstalledMark).size());
     if (install::isSafeRelativePath(relative)) folders.insert(fp::parent(fp::join(target_, resourceDir_, relative)));
   }
-  for (const std::string& folder : folders)
-    if (fp::directoryExists(folder)) install::WorkFolder::recoverFolder(folder, nullptr);
+  // A folder of another kind below (a database's, whose record only its
+  // own recovery redoes) is left to it; one of ours that cannot be settled
+  // is a failed item.
+  for (const std::string& folder : folders) {
+    if (!fp::directoryExists(folder)) continue;
+    for (const install::WorkFolder::Unsettled& u : install::WorkFolder::recoverFolder(folder, nullptr)) {
+      if (errorList_) errorList_->add(kErrorMark + u.item);
+      if (reasonList_) reasonList_->add(kInstallFailed + u.text());
+    }
+  }
 }
 
 CTextFileInstaller::Outcome CTextFileInstaller::installOne(const std::string& relative) {

@@ -50,5 +50,11 @@ bool interrupted();
 // Test-only: the file system refuses to exchange two names (as some do), so
 // a replacement of the same name takes the order without the exchange.
 void setSwapRefusedForTest(bool refused);
+// Test-only: the pid new work folders are named with (0: this process's),
+// as a run of another process would name them.
+void setWorkPidForTest(long long pid);
+// Test-only: every device number read is shifted, as when the file system
+// is mounted again under another number between runs.
+void setDeviceShiftForTest(unsigned long long shift);
 
 }  // namespace DBTools::install

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "Tools/DBToolsCommonSource/InstallSteps.h"
@@ -156,6 +157,14 @@ bool& swapRefused() {
   static bool refused = false;
   return refused;
 }
+long long& workPidSeen() {
+  static long long pid = 0;
+  return pid;
+}
+unsigned long long& deviceShift() {
+  static unsigned long long shift = 0;
+  return shift;
+}
 
 std::optional<fs::path> osPathOf(const std::string& path) {
   try {
@@ -165,36 +174,33 @@ std::optional<fs::path> osPathOf(const std::string& path) {
   }
 }
 
-// The owner's process id of a work name ".vtinst-<pid>-<n>[-<anything>]",
-// and whether the name is exactly a work folder's (no third part); 0 when
-// the name is none of ours.
-long long workOwner(const std::string& name, bool& workFolder) {
+// Whether a work name is exactly a work folder's ".vtinst-<pid>-<n>" (no
+// third part); false for the other work names (a folder being made, the
+// temporary copies of older versions). The pid only keeps names apart: it
+// says nothing of whether the folder's owner lives.
+bool isWorkFolderName(const std::string& name) {
   const std::string prefix = kInstallWorkPrefix;
-  workFolder = false;
-  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
   const std::string rest = name.substr(prefix.size());
   const std::size_t dash = rest.find('-');
-  if (dash == 0 || dash == std::string::npos || dash > 10 ||
-      rest.find_first_not_of("0123456789") != dash)
-    return 0;
-  const std::size_t end = rest.find_first_not_of("0123456789", dash + 1);
-  if (end == dash + 1) return 0;
-  workFolder = end == std::string::npos;
-  return std::atoll(rest.c_str());
+  if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) return false;
+  return dash + 1 < rest.size() && rest.find_first_not_of("0123456789", dash + 1) == std::string::npos;
+}
+
+// The file system's facts about an item. The test's device shift stands for
+// the same file system mounted again under another number: nothing read
+// from here may depend on the device.
+bool statItem(const fs::path& os, struct stat& st) {
+  if (::lstat(os.c_str(), &st) != 0) return false;
+  st.st_dev += deviceShift();
+  return true;
 }
 
 // Seconds since the item last changed; 0 when unknown.
 long long ageOf(const fs::path& os) {
   struct stat st;
-  if (::lstat(os.c_str(), &st) != 0) return 0;
+  if (!statItem(os, st)) return 0;
   return static_cast<long long>(std::time(nullptr)) - static_cast<long long>(st.st_mtime);
-}
-
-// Nobody works in it any more: its owner is this process (whose own work
-// folders are all closed by now) or gone; a free lock on a folder that has
-// not changed for a minute means the same (its number reused since).
-bool abandoned(long long owner, const fs::path& os) {
-  return owner == static_cast<long long>(::getpid()) || !plat::processAlive(owner) || ageOf(os) > 60;
 }
 
 // Forces a file's data, or a folder's entries (the renames in it), to disk;
@@ -230,13 +236,87 @@ std::vector<std::string> parkedNames(const std::string& work) {
   return names;
 }
 
-// A file's identity (device and inode), which a rename keeps; empty when it
-// cannot be read.
-std::string identityOf(const std::string& path) {
+// What tells an item from every other across runs: its inode, and for a
+// file its size and last-write time, which a rename keeps. Never the
+// device, which a file system mounted again may change.
+struct Identity {
+  bool known = false;
+  unsigned long long inode = 0;
+  bool stamped = false;  // a file: size and written count too
+  long long size = 0;
+  long long written = 0;  // nanoseconds since the epoch
+};
+
+Identity identityOf(const std::string& path) {
+  Identity id;
   const auto os = osPathOf(path);
   struct stat st;
-  if (!os || ::lstat(os->c_str(), &st) != 0) return {};
-  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  if (!os || !statItem(*os, st)) return id;
+  id.known = true;
+  id.inode = st.st_ino;
+  if (S_ISREG(st.st_mode)) {
+    id.stamped = true;
+    id.size = static_cast<long long>(st.st_size);
+    id.written = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+  }
+  return id;
+}
+
+std::string identityText(const Identity& id) {
+  std::string text = std::to_string(id.inode);
+  if (id.stamped) text += ":" + std::to_string(id.size) + ":" + std::to_string(id.written);
+  return text;
+}
+
+// "inode" or "inode:size:written"; older versions wrote "device:inode",
+// of which only the inode is read.
+Identity parseIdentity(const std::string& text, bool older) {
+  Identity id;
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t colon = text.find(':', start);
+    parts.push_back(text.substr(start, colon == std::string::npos ? colon : colon - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  for (const std::string& p : parts)
+    if (p.empty() || p.find_first_not_of("0123456789") != std::string::npos) return id;
+  if (older) {
+    if (parts.size() != 2) return id;
+    id.inode = std::strtoull(parts[1].c_str(), nullptr, 10);
+  } else {
+    if (parts.size() != 1 && parts.size() != 3) return id;
+    id.inode = std::strtoull(parts[0].c_str(), nullptr, 10);
+    if (parts.size() == 3) {
+      id.stamped = true;
+      id.size = std::atoll(parts[1].c_str());
+      id.written = std::atoll(parts[2].c_str());
+    }
+  }
+  id.known = true;
+  return id;
+}
+
+// Which of the two an item in the work folder is: the one this folder made
+// or the installed one an exchange put there. Inode, size and last write
+// together; where inode numbers do not outlive a mount (vfat, exFAT), size
+// and last write alone when they tell the two apart; otherwise nobody can
+// tell, and the folder is left as it is.
+enum class Holds { Made, Replaced, Unknown };
+Holds whichIs(const Identity& now, const Identity& made, const Identity& replaced) {
+  if (!now.known) return Holds::Unknown;
+  const auto stampOf = [&](const Identity& was) {
+    return was.known && was.stamped && now.stamped && now.size == was.size && now.written == was.written;
+  };
+  const auto same = [&](const Identity& was) {
+    return was.known && now.inode == was.inode && now.stamped == was.stamped && (!was.stamped || stampOf(was));
+  };
+  const bool m = same(made);
+  const bool r = same(replaced);
+  if (m != r) return m ? Holds::Made : Holds::Replaced;
+  if (!m && stampOf(made) != stampOf(replaced)) return stampOf(made) ? Holds::Made : Holds::Replaced;
+  return Holds::Unknown;
 }
 
 // Exchanges two items in one step; 0, or the system's reason. EINVAL (or
@@ -252,11 +332,17 @@ int exchangeItems(const std::string& a, const std::string& b) {
 }
 bool cannotExchange(int err) { return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP; }
 
-// The plan as written, with the identity of the new file it was written for.
+// The plan as written, with the identities of what the folder made and of
+// the installed items an exchange may bring into it.
 struct Written {
   WorkFolder::Plan plan;
-  std::string identity;     // of new
-  std::string dirIdentity;  // of dir, when the plan places one
+  bool older = false;   // a plan of an older version: inodes alone, no replaced ones
+  Identity made;        // new
+  Identity madeDir;     // dir, when the plan places one
+  Identity replaced;    // the installed file of the final name, when there was one
+  Identity replacedDir; // the installed sub-folder, when there was one
+  std::string replaces; // the installed file parked for the item, by name
+  long long order = 0;  // commit order among the folder's work folders; 0: none
 };
 
 bool readPlan(const std::string& work, Written& written) {
@@ -269,10 +355,30 @@ bool readPlan(const std::string& work, Written& written) {
     if (v[0] == "final") plan.finalName = v[1];
     if (v[0] == "dir") plan.placedDir = v[1];
     if (v[0] == "record") plan.record = v[1];
-    if (v[0] == "new") written.identity = v[1];
-    if (v[0] == "newdir") written.dirIdentity = v[1];
+    if (v[0] == "replaces") written.replaces = v[1];
+    if (v[0] == "made") written.made = parseIdentity(v[1], false);
+    if (v[0] == "madedir") written.madeDir = parseIdentity(v[1], false);
+    if (v[0] == "replaced") written.replaced = parseIdentity(v[1], false);
+    if (v[0] == "replaceddir") written.replacedDir = parseIdentity(v[1], false);
+    if (v[0] == "order" && !v[1].empty() && v[1].find_first_not_of("0123456789") == std::string::npos)
+      written.order = std::atoll(v[1].c_str());
+    if (v[0] == "new") {
+      written.older = true;
+      written.made = parseIdentity(v[1], true);
+    }
+    if (v[0] == "newdir") written.madeDir = parseIdentity(v[1], true);
   }
   return !plan.finalName.empty();
+}
+
+// What an item of the work folder (new or dir) holds now. An older plan
+// knows its own item's inode alone: anything else is the replaced one.
+Holds holdsOf(const std::string& item, const Identity& made, const Identity& replaced, bool older) {
+  const Identity now = identityOf(item);
+  if (older) return !made.known || (now.known && now.inode == made.inode) ? Holds::Made : Holds::Replaced;
+  // With nothing installed to exchange with, it holds what was made.
+  if (!replaced.known) return Holds::Made;
+  return whichIs(now, made, replaced);
 }
 
 // How far a planned work folder got, read from the work folder alone (never
@@ -281,13 +387,17 @@ enum class Stage {
   Open,       // new still holds the item made: not committed
   Swapped,    // committed by an exchange: new holds the replaced file
   Committed,  // committed: new is gone
+  Unknown,    // new holds neither: left alone
 };
 Stage stageOf(const std::string& work, const Written& written) {
   const std::string file = plat::path::join(work, kNew);
   if (!present(file)) return Stage::Committed;
-  // A plan of an older version names no identity; it never swapped.
-  if (!written.identity.empty() && identityOf(file) != written.identity) return Stage::Swapped;
-  return Stage::Open;
+  switch (holdsOf(file, written.made, written.replaced, written.older)) {
+    case Holds::Made: return Stage::Open;
+    case Holds::Replaced: return Stage::Swapped;
+    case Holds::Unknown: break;
+  }
+  return Stage::Unknown;
 }
 
 // Moves the item `item` of `from` aside into the work folder's parked
@@ -309,21 +419,30 @@ bool parkSwapped(const std::string& work, const char* item, const std::string& n
 
 // Takes a placed sub-folder back into dir, the installed one it replaced
 // (parked, or exchanged into dir) back under its name: with an exchange,
-// the name never stands empty. False when something stays out of place.
+// the name never stands empty. Only the copy this folder made is ever
+// taken: a sub-folder that is neither it nor the one it replaced is left
+// where it is. False when something stays out of place.
 bool unplaceDir(const std::string& work, const std::string& folder, const Written& written) {
   const std::string& name = written.plan.placedDir;
   const std::string dir = plat::path::join(work, kDir);
   const std::string placed = plat::path::join(folder, name);
   const std::string parked = plat::path::join(work, kParked, name);
+  const auto holds = [&](const std::string& item) {
+    return holdsOf(item, written.madeDir, written.replacedDir, written.older);
+  };
   if (present(dir)) {
     // Not placed, or exchanged with the installed one and not yet parked.
-    if (written.dirIdentity.empty() || identityOf(dir) == written.dirIdentity) return true;
+    const Holds inDir = written.madeDir.known ? holds(dir) : Holds::Made;
+    if (inDir == Holds::Made) return true;
+    if (inDir == Holds::Unknown || holds(placed) != Holds::Made) return false;
     const int err = exchangeItems(dir, placed);
     if (err == 0 || !cannotExchange(err)) return err == 0;
     // No exchange here (any more): the installed one parked, restored below.
     if (!parkSwapped(work, kDir, name)) return false;
   }
-  if (present(parked) && !written.dirIdentity.empty() && renameItem(parked, dir)) {
+  if (!written.madeDir.known) return renameItem(placed, dir);
+  if (holds(placed) != Holds::Made) return false;
+  if (present(parked) && renameItem(parked, dir)) {
     syncItem(work);
     if (exchangeItems(dir, placed) == 0) return true;
     // No exchange here: the installed one back to where it was parked.
@@ -368,12 +487,22 @@ bool removeWork(const std::string& work) {
   return (!present(plan) || removeTree(plan)) && removeTree(work);
 }
 
+// Why a work folder stays.
+enum class Stays {
+  No,
+  NotOurs,      // committed with a record its caller cannot redo: for another
+  Unknown,      // new or dir holds neither what was made nor what was replaced
+  NotRestored,  // a rollback cannot put an item back (nor into the bin)
+  NotTrashed,   // the bin refuses a replaced item
+  NotRecorded,  // the record cannot be redone
+};
+
 // Rolls a work folder back, or finishes it when its commit was done, and
-// removes it; false when it has to stay (an item in it that cannot go).
+// removes it; says why it has to stay (an item in it that cannot go).
 // Only a recovery reaches its steps: a rollback on the way out of a failed
 // place runs in a destructor, where no stop could pass on.
-bool settle(const std::string& work, const std::string& folder,
-            const std::function<void(const WorkFolder::Plan&)>& committed, bool recovering) {
+Stays settle(const std::string& work, const std::string& folder,
+             const std::function<void(const WorkFolder::Plan&)>& committed, bool recovering) {
   const auto reach = [recovering](const char* step) {
     if (recovering) reachStep(step);
   };
@@ -381,31 +510,60 @@ bool settle(const std::string& work, const std::string& folder,
   const bool planned = readPlan(work, written);
   const WorkFolder::Plan& plan = written.plan;
   const Stage stage = planned ? stageOf(work, written) : Stage::Open;
+  if (stage == Stage::Unknown) return Stays::Unknown;
   if (stage != Stage::Open) {
-    // Committed: its parked items only ever go to the bin.
-    if (stage == Stage::Swapped && !parkSwapped(work, kNew, plan.finalName)) return false;
+    // Committed: its parked items only ever go to the bin. Whoever cannot
+    // redo its record leaves it whole for one who can.
+    if (!committed && !plan.record.empty() && !recordLogged(work)) return Stays::NotOurs;
+    if (stage == Stage::Swapped && !parkSwapped(work, kNew, plan.finalName)) return Stays::NotTrashed;
     if (committed && !recordLogged(work)) {
       committed(plan);
       // Unmarked, the next run would redo it again: the folder stays.
-      if (!markLogged(work)) return false;
+      if (!markLogged(work)) return Stays::NotRecorded;
     }
     reach("recover.logged");
     for (const std::string& name : parkedNames(work))
-      if (!trashParked(work, folder, name)) return false;
+      if (!trashParked(work, folder, name)) return Stays::NotTrashed;
   } else {
     // A sub-folder placed before the commit goes back into the work folder
     // (and with it), the installed one it replaced returns to its name; the
     // other parked items return below.
-    if (planned && !plan.placedDir.empty() && !unplaceDir(work, folder, written)) return false;
-    if (!restoreParked(work, folder)) return false;
+    if (planned && !plan.placedDir.empty() && !unplaceDir(work, folder, written)) return Stays::NotRestored;
+    if (!restoreParked(work, folder)) return Stays::NotRestored;
     reach("recover.restored");
   }
-  return removeWork(work);
+  return removeWork(work) ? Stays::No : Stays::NotRestored;
 }
+
+// The work folders of a folder (exactly ".vtinst-<pid>-<n>"), by name.
+std::vector<std::string> workFoldersIn(const std::string& folder) {
+  std::vector<std::string> names;
+  const auto os = osPathOf(folder);
+  if (!os) return names;
+  std::error_code ec;
+  for (fs::directory_iterator it(*os, ec), end; !ec && it != end; it.increment(ec)) {
+    try {
+      std::string name = plat::path::fromOsPath(it->path().filename());
+      if (isWorkFolderName(name) && it->is_directory(ec)) names.push_back(std::move(name));
+    } catch (const plat::EPlatformError&) {
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+long long clockOrder() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+// The pid a work folder is named with (a test may choose it).
+long long namingPid() { return workPidSeen() > 0 ? workPidSeen() : static_cast<long long>(::getpid()); }
 
 std::string counterName() {
   static unsigned counter = 0;
-  return std::string(kInstallWorkPrefix) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  return std::string(kInstallWorkPrefix) + std::to_string(namingPid()) + "-" + std::to_string(++counter);
 }
 
 // The test hook and whether it has stopped the run.
@@ -438,6 +596,8 @@ void reachStep(const char* step) {
 bool interrupted() { return steps().interrupted; }
 
 void setSwapRefusedForTest(bool refused) { swapRefused() = refused; }
+void setWorkPidForTest(long long pid) { workPidSeen() = pid; }
+void setDeviceShiftForTest(unsigned long long shift) { deviceShift() = shift; }
 
 bool removeTree(const std::string& path) {
   try {
@@ -475,27 +635,43 @@ std::vector<DirEntry> listFolder(const std::string& folder) {
 
 // ---- WorkFolder ----
 
+// The folder is made under a name no recovery takes for a work folder,
+// locked, and only then given its name: a work folder whose lock is free
+// has no owner.
 WorkFolder::WorkFolder(const std::string& folder) : folder_(folder) {
   int err = 0;
   for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
     const std::string candidate = plat::path::join(folder, counterName());
-    const auto os = osPathOf(candidate);
+    const std::string making = candidate + "-mk";
+    const auto os = osPathOf(making);
     if (!os) {
       err = EINVAL;
       break;
     }
     err = plat::refusedChange(*os);
-    if (err == 0 && ::mkdir(os->c_str(), 0700) == 0) {
+    if (err == 0 && ::mkdir(os->c_str(), 0700) != 0) err = errno;
+    if (err == EEXIST) continue;
+    if (err != 0) break;
+    plat::FolderLock lock(making);
+    if (!lock.owned()) {
+      err = EACCES;
+      removeTree(making);
+      break;
+    }
+    errno = 0;
+    if (renameItem(making, candidate)) {
       path_ = candidate;
+      lock_ = std::move(lock);
+      syncItem(folder);
     } else {
-      if (err == 0) err = errno;
+      err = errno ? errno : EEXIST;
+      removeTree(making);
       if (err != EEXIST) break;
     }
   }
   if (path_.empty())
     throw plat::EInOutError("インストール先フォルダに書き込めません。\r\nフォルダ：" + folder + "\r\n" +
                             plat::systemErrorText(err));
-  lock_ = plat::FolderLock(path_);
 }
 
 WorkFolder::~WorkFolder() {
@@ -516,7 +692,7 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
   };
   const auto failed = [](Placed placed, std::string refused = {}) { return Result{placed, std::move(refused)}; };
   syncItem(newFile());
-  writePlan(p.plan);
+  writePlan(p);
   reach(p.planned);
   if (!p.plan.placedDir.empty()) {
     // An installed sub-folder is exchanged with the new one as the file is
@@ -598,21 +774,70 @@ void WorkFolder::record(const Placing& p) {
   markLogged(path_);  // unmarked, a recovery redoes the same record
 }
 
-void WorkFolder::writePlan(const Plan& plan) {
+void WorkFolder::writePlan(const Placing& placing) {
+  const Plan& plan = placing.plan;
   plan_ = plan;
-  // The new file's identity tells a later recovery whether new still
-  // holds it (not committed) or, after an exchange, the replaced file.
-  const std::string identity = identityOf(newFile());
-  if (identity.empty()) throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
+  const auto unwritable = [this] {
+    return plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
+  };
+  // The identities of new and dir tell a later recovery whether they
+  // still hold what was made (not committed) or, after an exchange, the
+  // installed items, whose identities are kept as well.
+  const Identity made = identityOf(newFile());
+  if (!made.known) throw unwritable();
   std::vector<std::string> lines{plat::commaTextJoin({"final", plan.finalName}),
-                                 plat::commaTextJoin({"new", identity})};
-  if (!plan.placedDir.empty()) {
-    const std::string dirIdentity = identityOf(newDir());
-    if (dirIdentity.empty()) throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_);
-    lines.push_back(plat::commaTextJoin({"newdir", dirIdentity}));
+                                 plat::commaTextJoin({"made", identityText(made)})};
+  if (!placing.replacedFile.empty() && placing.replacedFile == plan.finalName) {
+    const Identity replaced = identityOf(plat::path::join(folder_, plan.finalName));
+    if (replaced.known) lines.push_back(plat::commaTextJoin({"replaced", identityText(replaced)}));
   }
-  if (!plan.placedDir.empty()) lines.push_back(plat::commaTextJoin({"dir", plan.placedDir}));
+  if (!plan.placedDir.empty()) {
+    const Identity madeDir = identityOf(newDir());
+    if (!madeDir.known) throw unwritable();
+    lines.push_back(plat::commaTextJoin({"madedir", identityText(madeDir)}));
+    if (placing.replacesDir) {
+      const Identity replacedDir = identityOf(plat::path::join(folder_, plan.placedDir));
+      if (replacedDir.known) lines.push_back(plat::commaTextJoin({"replaceddir", identityText(replacedDir)}));
+    }
+    lines.push_back(plat::commaTextJoin({"dir", plan.placedDir}));
+  }
+  if (!placing.replacedFile.empty()) lines.push_back(plat::commaTextJoin({"replaces", placing.replacedFile}));
   if (!plan.record.empty()) lines.push_back(plat::commaTextJoin({"record", plan.record}));
+
+  // The other work folders here: none this run could not settle may name
+  // the item (its later recovery would undo this install, or put its stale
+  // record back over this one's); the commit order follows theirs.
+  const auto names = [](const Written& w) {
+    std::set<std::string> n{w.plan.finalName};
+    if (!w.plan.placedDir.empty()) n.insert(w.plan.placedDir);
+    if (!w.replaces.empty()) n.insert(w.replaces);
+    return n;
+  };
+  Written mine;
+  mine.plan = plan;
+  mine.replaces = placing.replacedFile;
+  const std::set<std::string> ours = names(mine);
+  long long order = clockOrder();
+  for (const std::string& name : workFoldersIn(folder_)) {
+    const std::string other = plat::path::join(folder_, name);
+    if (other == path_) continue;
+    Written w;
+    try {
+      if (!readPlan(other, w)) continue;
+    } catch (const plat::EPlatformError&) {
+      continue;
+    }
+    order = std::max(order, w.order + 1);
+    bool shared = false;
+    for (const std::string& n : names(w)) shared = shared || ours.count(n) > 0;
+    if (!shared) continue;
+    const Stage stage = stageOf(other, w);
+    const bool unsettled = stage == Stage::Open || stage == Stage::Unknown || (!w.plan.record.empty() && !recordLogged(other));
+    if (unsettled)
+      throw plat::EInOutError("前回中断したインストールが残っているため、インストールできません。\r\nファイル名：" +
+                              plat::path::join(folder_, plan.finalName) + "\r\n作業フォルダ：" + other);
+  }
+  lines.push_back(plat::commaTextJoin({"order", std::to_string(order)}));
   const std::string planPath = plat::path::join(path_, kPlan);
   try {
     plat::saveLinesToFile(planPath, lines);
@@ -662,53 +887,108 @@ void WorkFolder::close() {
   lock_.release();
 }
 
-void WorkFolder::recoverFolder(const std::string& folder, const std::function<void(const Plan&)>& committed) {
+std::vector<WorkFolder::Unsettled> WorkFolder::recoverFolder(const std::string& folder,
+                                                             const std::function<void(const Plan&)>& committed) {
+  std::vector<Unsettled> left;
   const auto os = osPathOf(folder);
-  if (!os) return;
-  std::vector<std::string> names;
+  if (!os) return left;
+  std::vector<std::string> others;
   std::error_code ec;
   for (fs::directory_iterator it(*os, ec), end; !ec && it != end; it.increment(ec)) {
     try {
       std::string name = plat::path::fromOsPath(it->path().filename());
-      if (isProgramWorkName(name)) names.push_back(std::move(name));
+      if (isProgramWorkName(name) && !isWorkFolderName(name)) others.push_back(std::move(name));
     } catch (const plat::EPlatformError&) {
     }
   }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
-    const std::string path = plat::path::join(folder, name);
-    const auto itemOs = osPathOf(path);
+  for (const std::string& name : others) {
+    // A copy's temporary (".vtcopy-..."), a work folder being made
+    // ("...-mk"), or a temporary copy of an older version (which holds
+    // nothing that is not in the kit or in place): each is locked while its
+    // maker works on it. A free one is left over; the first two only once
+    // they have not changed for a minute, which covers a maker between
+    // creating and locking it.
+    const auto itemOs = osPathOf(plat::path::join(folder, name));
     if (!itemOs) continue;
-    bool workFolder = false;
-    const long long owner = workOwner(name, workFolder);
-    if (owner == 0) {
-      // A copy's temporary (".vtcopy-..."): its copier locks it while it
-      // writes.
-      const int fd = ::open(itemOs->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-      if (fd < 0) continue;
-      struct stat st;
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ageOf(*itemOs) > 60)
-        ::unlink(itemOs->c_str());
-      ::close(fd);
-      continue;
-    }
-    if (!workFolder || !plat::path::directoryExists(path)) {
-      // The temporary copies of older versions (".vtinst-<pid>-<n>-<name>")
-      // hold nothing that is not in the kit or in place.
-      if (abandoned(owner, *itemOs)) removeTree(path);
-      continue;
-    }
-    plat::FolderLock lock(path);
-    if (!lock.owned() || !abandoned(owner, *itemOs)) continue;
+    const bool ours = name.rfind(kInstallWorkPrefix, 0) == 0;
+    const bool waits = !ours || name.ends_with("-mk");
+    const int fd = ::open(itemOs->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && (!waits || ageOf(*itemOs) > 60) &&
+        (S_ISREG(st.st_mode) || (ours && S_ISDIR(st.st_mode))))
+      removeTree(plat::path::join(folder, name));
+    ::close(fd);
+  }
+
+  // Work folders in the order their commits came (recorded in each plan),
+  // never by name: the pid in a name only keeps names apart, and pids wrap.
+  struct Found {
+    long long order = 0;
+    std::string name;
+  };
+  std::vector<Found> found;
+  for (const std::string& name : workFoldersIn(folder)) {
+    Written w;
     try {
-      settle(path, folder, committed, true);
+      readPlan(plat::path::join(folder, name), w);
+    } catch (const plat::EPlatformError&) {
+    }
+    found.push_back({w.order, name});
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
+  for (const Found& f : found) {
+    const std::string path = plat::path::join(folder, f.name);
+    // Its owner lives while it holds the lock, and the kernel drops the
+    // lock at the owner's death; a folder of this process that it still
+    // holds is locked the same way.
+    plat::FolderLock lock(path);
+    if (!lock.owned()) continue;
+    Written w;
+    try {
+      readPlan(path, w);
+    } catch (const plat::EPlatformError&) {
+    }
+    const std::string item = plat::path::join(folder, w.plan.finalName.empty() ? f.name : w.plan.finalName);
+    Stays stays = Stays::NotRecorded;
+    try {
+      stays = settle(path, folder, committed, true);
     } catch (const plat::EPlatformError&) {
       // Its record cannot be redone now (a log that cannot be written): it
       // stays for a later run, and the others are dealt with.
-      continue;
     }
-    reachStep("recover.settled");
+    switch (stays) {
+      case Stays::No:
+        reachStep("recover.settled");
+        break;
+      case Stays::NotOurs:
+        break;
+      case Stays::Unknown:
+        left.push_back({item, path, Unsettled::Why::Unknown});
+        break;
+      case Stays::NotRestored:
+        left.push_back({item, path, Unsettled::Why::NotRestored});
+        break;
+      case Stays::NotTrashed:
+        left.push_back({item, path, Unsettled::Why::NotTrashed});
+        break;
+      case Stays::NotRecorded:
+        left.push_back({item, path, Unsettled::Why::NotRecorded});
+        break;
+    }
   }
+  return left;
+}
+
+std::string WorkFolder::Unsettled::text() const {
+  std::string why;
+  switch (reason) {
+    case Why::Unknown: why = "作業フォルダの内容を確認できません。"; break;
+    case Why::NotRestored: why = "元のファイルを戻せません。"; break;
+    case Why::NotTrashed: why = "置き換えたファイルを「ごみ箱」へ移動できません。"; break;
+    case Why::NotRecorded: why = "インストールの記録を保存できません。"; break;
+  }
+  return "前回中断したインストールを完了できません。" + why + "\r\nファイル名：" + item + "\r\n作業フォルダ：" + work;
 }
 
 }  // namespace DBTools::install

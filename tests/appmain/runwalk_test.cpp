@@ -126,6 +126,25 @@ class ProgramWalk : public ::testing::Test {
       if (it->path().filename().string().rfind(".vtinst-", 0) == 0) return true;
     return false;
   }
+  // A killed run's work folders renamed as a run of that pid would have
+  // named them: a pid alive now (reused), or one past a digit boundary.
+  void renameWorkPids(const std::string& pid) const {
+    std::vector<fs::path> works;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.rfind(".vtinst-", 0) != 0) continue;
+      it.disable_recursion_pending();
+      const std::size_t dash = name.find('-', 8);
+      if (dash != std::string::npos && name.find('-', dash + 1) == std::string::npos && it->is_directory(ec))
+        works.push_back(it->path());
+    }
+    for (const fs::path& w : works) {
+      const std::string name = w.filename().string();
+      const fs::path to = w.parent_path() / (".vtinst-" + pid + name.substr(name.find('-', 8)));
+      if (!fs::exists(to, ec)) fs::rename(w, to, ec);
+    }
+  }
   std::vector<std::string> kitLog() const {
     const std::string path = target + "/Brellmark.Log";
     return fs::exists(path) ? plat::loadLinesFromFile(path) : std::vector<std::string>{};
@@ -224,6 +243,12 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
       ASSERT_GE(killed, 0);
       ended = killed == 0;
       text += ended ? "; ended before its kill" : "; killed after " + std::to_string(delay / 1000) + " ms";
+      if (!ended) {
+        static const char* const kPids[] = {"1", "9", "99999", "100000"};
+        const std::string pid = kPids[pick(4)];
+        renameWorkPids(pid);
+        text += ", its work as pid " + pid;
+      }
     } else {
       const pid_t a = world.start();
       const pid_t b = twice ? world.start() : -1;
@@ -310,6 +335,12 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
     if (ended && !binRefuses) {
       EXPECT_TRUE(recorded) << vt_test::readFile(world.errorList());
       EXPECT_FALSE(workLeft());
+    }
+    // Work left after a run that ended (a recovery that could not finish)
+    // is a failure the notice program learns of.
+    if (ended && workLeft()) {
+      EXPECT_FALSE(recorded);
+      EXPECT_TRUE(fs::exists(world.errorList()));
     }
     if (testing::Test::HasFailure()) {
       std::printf("VT_PROGRAM_WALK_SEED=%u failed after run %d:\n", seed, r);

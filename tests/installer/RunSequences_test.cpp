@@ -52,6 +52,8 @@ struct Switches {
   ~Switches() {
     install::setStepHook(nullptr);
     install::setSwapRefusedForTest(false);
+    install::setWorkPidForTest(0);
+    install::setDeviceShiftForTest(0);
     plat::trash::setRefusalForTest({});
     plat::setReadOnlyFolderForTest("");
   }
@@ -62,6 +64,9 @@ struct Switches {
 struct ToolRun {
   bool stopped = false;
   bool prepared = false;
+  // A second other-file group whose folder is "Database", where the kind
+  // folders and their work folders lie.
+  bool databaseGroup = false;
   CTextList errors, reasons, skips;
 
   void go(const std::string& data, const kitfixture::Kit& kit, const std::string& installation) {
@@ -87,6 +92,17 @@ struct ToolRun {
     setPendingChecked(files, true);
     forms.setMode(CTextFileInstaller::kReplaceIfNewer);
     forms.setTarget(installation);
+    CCheckList dbFiles;
+    CTextFileInstaller dbGroup("DB", "データベース");
+    dbGroup.setKitFolder(kit.otherDataFolder());
+    dbGroup.setResourceDir("Database");
+    dbGroup.setListBox(&dbFiles);
+    dbGroup.useErrorList(&errors);
+    dbGroup.useReasonList(&reasons);
+    dbGroup.useSkipList(&skips);
+    dbGroup.fillFileList();
+    dbGroup.setMode(CTextFileInstaller::kReplace);
+    dbGroup.setTarget(installation);
     try {
       prepared = importer.prepareTarget(installation);
       if (prepared) {
@@ -95,6 +111,7 @@ struct ToolRun {
           if (hasPendingChecked(*list)) importer.installKind(*list, kind.name);
         }
         forms.installFiles();
+        if (databaseGroup) dbGroup.installFiles();
       }
     } catch (const install::Interrupted&) {
       stopped = true;
@@ -186,7 +203,11 @@ class ThreeRuns : public testing::TestWithParam<bool> {
     plat::trash::setRefusalForTest({});
     ASSERT_TRUE(two.prepared);
     ASSERT_FALSE(two.stopped);
-    EXPECT_EQ(two.errors.count(), 0) << two.firstReason();
+    // The recovery that could not finish is the run's one failure.
+    EXPECT_EQ(two.errors.count(), 1) << two.firstReason();
+    ASSERT_EQ(two.reasons.count(), 1);
+    EXPECT_NE(two.reasons.at(0).find("前回中断したインストールを完了できません"), std::string::npos)
+        << two.firstReason();
     EXPECT_EQ(workFolders(folder_), left) << "the bin refused what it holds";
 
     ToolRun three;
@@ -264,7 +285,11 @@ TEST_P(ThreeRuns, UnrecordableCommitStaysAndTheOtherKindsInstall) {
   two.go(data_, kit, target_.folder());
   plat::setReadOnlyFolderForTest("");
   ASSERT_TRUE(two.prepared) << (box_->shown().empty() ? "" : utf8(box_->shown()[0].text));
-  EXPECT_EQ(two.errors.count(), 0) << two.firstReason();
+  // The recovery that could not finish is the run's one failure.
+  EXPECT_EQ(two.errors.count(), 1) << two.firstReason();
+  ASSERT_EQ(two.reasons.count(), 1);
+  EXPECT_NE(two.reasons.at(0).find("前回中断したインストールを完了できません"), std::string::npos)
+      << two.firstReason();
   EXPECT_TRUE(fp::fileExists(fp::join(target_.kindFolder("Syokeihi"), "S.NSK")));
   EXPECT_EQ(workFolders(folder_), left);
 
@@ -364,6 +389,11 @@ struct RunPlan {
   std::string binRefused;   // a file name
   std::string readOnly;     // the folder read-only for the run, below the installation
   bool noExchange = false;
+  // The file system under another device number than in earlier runs.
+  unsigned long long deviceShift = 0;
+  // The pid the run's work folders are named with; 0: this process's.
+  long long pid = 0;
+  bool databaseGroup = false;
 
   std::string text() const {
     std::string t = "kit {";
@@ -376,6 +406,9 @@ struct RunPlan {
     if (bin == 2) t += "; the bin refuses all";
     if (!readOnly.empty()) t += "; read-only " + utf8(readOnly);
     if (noExchange) t += "; no exchange";
+    if (deviceShift) t += "; device +" + std::to_string(deviceShift);
+    if (pid) t += "; pid " + std::to_string(pid);
+    if (databaseGroup) t += "; a group over Database";
     return t;
   }
 };
@@ -407,6 +440,7 @@ class Walker {
       const RunPlan plan = makePlan();
       const Snapshot before = snapshot();
       ToolRun run;
+      run.databaseGroup = plan.databaseGroup;
       {
         Switches switches;
         const std::string kit = dir_.file("kit" + std::to_string(r));
@@ -504,11 +538,19 @@ class Walker {
     else if (ro < 0.16)
       plan.readOnly = std::string("Database/") + kWalkKinds[pick(2)].name;
     plan.noExchange = chance(0.2);
+    if (chance(0.3)) plan.deviceShift = 1 + static_cast<unsigned long long>(pick(1000));
+    // A live process's (1), the same as another run's, either side of a
+    // digit boundary, where pids wrap.
+    static constexpr long long kPids[] = {0, 1, 9, 10, 9999, 10000, 32767, 99999, 100000};
+    plan.pid = kPids[pick(static_cast<int>(std::size(kPids)))];
+    plan.databaseGroup = chance(0.3);
     return plan;
   }
 
   void arm(const RunPlan& plan) {
     install::setSwapRefusedForTest(plan.noExchange);
+    install::setDeviceShiftForTest(plan.deviceShift);
+    install::setWorkPidForTest(plan.pid);
     if (plan.bin == 2) plat::trash::setRefusalForTest([](std::string_view) { return true; });
     if (plan.bin == 1)
       plat::trash::setRefusalForTest(
@@ -633,6 +675,11 @@ class Walker {
     }
     if (ended && plan.readOnly != ".") {
       EXPECT_EQ(vt_test::readFile(fp::join(installation_, "Forms/gparts/v.txt")), std::to_string(forms));
+    }
+    // A run that ends with work left (a recovery that could not finish
+    // among it) reports a failure.
+    if (ended && !workFolders(installation_).empty()) {
+      EXPECT_GT(run.errors.count(), 0) << "work left: " << utf8(workFolders(installation_)[0]);
     }
     // A run with nothing in its way installs the kit and leaves no work.
     if (!clean) return;

@@ -63,17 +63,30 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 // Every item (a database, an other file with its sub-folder) is prepared in
 // a work folder of its own inside the folder it goes to, named
 // ".vtinst-<pid>-<n>": hidden, no extension, so no file list or kit scan
-// ever takes it for data. Its owner holds a lock on it while it lives.
+// ever takes it for data. The pid only keeps names apart. The folder is
+// made as ".vtinst-<pid>-<n>-mk", locked (an flock on the folder), and only
+// then renamed to its name; its owner holds that lock while it lives, and
+// the kernel drops it at the owner's death, so a work folder whose lock is
+// free has no owner.
 //   new     the item's new file, complete before anything else happens
 //   dir     the new copy of the sub-folder the item brings
 //   plan    what the commit puts in place (final name, placed sub-folder,
-//           the caller's record) and the identities (device, inode) of new
-//           and dir, written before the folder changes
+//           the installed file it parks, the caller's record), the
+//           identities of new and dir and of the installed file and
+//           sub-folder an exchange may bring into the work folder, and the
+//           commit order; written before the folder changes
 //   old/    installed items moved aside ("parked") under their own names
 //   logged  the caller's record has been saved
+// An identity is what a file system mounted again keeps: the inode, and
+// for a file its size and last-write time; never the device number.
+// The commit order is the clock at the plan, raised above every other
+// work folder's of the folder: within a folder it is the order of the
+// commits, whatever the pids.
 // The order of one item; every instant between two steps is recoverable:
 //   1. new (and dir) made complete: copy, stamp or rewrite (the caller);
-//   2. plan written;
+//   2. plan written; refused (nothing changed) while another work folder
+//      of the folder that names the item is not settled (not committed, or
+//      committed with its record not redone);
 //   3. dir put under its final name: exchanged with an installed
 //      sub-folder of that name in one step (the old one, now in dir, then
 //      parked), or renamed there when there is none;
@@ -103,40 +116,46 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //
 // A work folder is known as committed by itself alone, never by the final
 // name (which later runs may have replaced or removed since): planned, and
-// new gone (renamed) or holding a file that is not the one the plan names
-// (exchanged). A committed work folder's parked items only ever go to the
-// recycle bin.
+// new gone (renamed) or holding the installed file the plan names
+// (exchanged). New (or dir) holding neither what was made nor what was
+// replaced (inode numbers that a mount did not keep, and a size and time
+// that do not tell the two apart) leaves the folder as it is, reported. A
+// committed work folder's parked items only ever go to the recycle bin.
 //
-// Recovery (recoverFolder) of a work folder whose owner is gone (its lock
-// is free and its process ended, or it is this process's own):
+// Recovery (recoverFolder) of a work folder whose lock is free, in commit
+// order:
 //   - committed: a replaced file still in new is parked; the caller gets
 //     the plan to redo what follows the commit (the install log) unless
 //     the record is marked saved, and the mark is set after it; the parked
-//     items go to the recycle bin;
+//     items go to the recycle bin. A caller that cannot redo records (no
+//     `committed`) leaves a committed folder whose record is not marked as
+//     it is, for the one that can;
 //   - otherwise rolled back: a placed sub-folder is taken back (exchanged
 //     with the installed one it replaced where it can be; renamed back, the
 //     installed one parked and returned, where not), each
 //     parked item returns under its name (to the recycle bin if that name
-//     has been taken since: nothing is ever deleted);
-//   then the work folder goes. A parked item that cannot be put anywhere
-//   keeps its work folder for the next run.
+//     has been taken since: nothing is ever deleted); a sub-folder at the
+//     placed name that is not the copy made is never taken;
+//   then the work folder goes. A work folder that cannot be settled stays
+//   for the next run, and recoverFolder returns it so that the caller
+//   reports it as a failed item.
 // Recovery may itself be cut off at any instant and run again, so each of
 // its steps, and the caller's redo of the record, must be idempotent: a
 // record is put (replacing one of its name), never appended. The redo
 // runs at most once after it succeeded: a work folder can outlive runs (a
 // bin that refuses), and a later run may install that Name again, whose
 // newer record a second redo would replace. Until the mark is set no
-// later install of that Name is recorded: recovery runs before every
+// later install of that Name goes on (step 2): recovery runs before every
 // install into the folder, and a redo that fails (a log that cannot be
 // written) leaves the installs' own records unwritten as well.
 //
 // What it covers: the process killed at any instant, and any single step
-// refused (a full disk, a read-only folder, a bin that refuses). What it
-// does not: power loss. The new file is synced before its plan, and the
-// folders are synced after each rename, but the files of a copied
-// sub-folder and the database engine's own writes are not forced to disk,
-// so after a power cut the filesystem may hold a state no instant of the
-// run had.
+// refused (a full disk, a read-only folder, a bin that refuses), and the
+// file system mounted again between runs. What it does not: power loss.
+// The new file is synced before its plan, and the folders are synced
+// after each rename, but the files of a copied sub-folder and the
+// database engine's own writes are not forced to disk, so after a power
+// cut the filesystem may hold a state no instant of the run had.
 class WorkFolder {
  public:
   struct Plan {
@@ -195,17 +214,35 @@ class WorkFolder {
   std::string newDir() const;
 
   // Steps 2 to 5 in order, once new (and dir) are complete. The plan that
-  // cannot be written raises plat::EInOutError, nothing changed.
+  // cannot be written, or another work folder of the item not settled,
+  // raises plat::EInOutError, nothing changed.
   Result place(const Placing& placing);
+
+  // A work folder a recovery could not settle: it stays for a later run.
+  struct Unsettled {
+    enum class Why {
+      Unknown,      // it holds what is neither made nor replaced
+      NotRestored,  // a replaced item cannot be put back
+      NotTrashed,   // the bin refuses a replaced item
+      NotRecorded,  // the caller's record cannot be redone
+    };
+    std::string item;  // the item's place in the folder
+    std::string work;  // the work folder
+    Why reason = Why::Unknown;
+    std::string text() const;  // a failure's text naming both
+  };
 
   // Deals with the abandoned work folders in `folder` (and the work files
   // older versions left there); `committed` gets the plan of each one found
   // committed before its parked items go, and may raise a platform error:
-  // that work folder then stays, and the others are dealt with.
-  static void recoverFolder(const std::string& folder, const std::function<void(const Plan&)>& committed);
+  // that work folder then stays, and the others are dealt with. Returns
+  // those that stay (but never a committed one left for a caller that can
+  // redo its record).
+  static std::vector<Unsettled> recoverFolder(const std::string& folder,
+                                              const std::function<void(const Plan&)>& committed);
 
  private:
-  void writePlan(const Plan& plan);
+  void writePlan(const Placing& placing);
   bool park(const std::string& name);
   bool placeDir();
   bool commit();

@@ -1,0 +1,419 @@
+// What a recovery may believe about a killed run's work folder: only what
+// the folder itself recorded. Not the device number (the file system
+// mounted again under another), not the pid in its name (reused, or wrapped
+// past a digit), not who else searches the folder.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+#include "Src/DBModuleV2/CDBInstallLog.h"
+#include "Tools/DBToolsCommonSource/CDBImport.h"
+#include "Tools/DBToolsCommonSource/CTextFileInstaller.h"
+#include "Tools/DBToolsCommonSource/InstallSteps.h"
+#include "platform/cp932.h"
+#include "platform/folderlock.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/stringlist.h"
+#include "platform/trash.h"
+#include "tests/installer/installer_env.h"
+#include "tests/support/db_env.h"
+#include "tests/support/kit_fixture.h"
+#include "tests/support/test_env.h"
+
+using namespace DBTools;
+namespace fs = std::filesystem;
+namespace fp = plat::path;
+
+namespace {
+
+constexpr long long kKitTime = 1'700'000'000;
+
+std::string utf8(const std::string& cp932) { return plat::cp932::toUtf8Lossy(cp932); }
+
+struct Switches {
+  ~Switches() {
+    install::setStepHook(nullptr);
+    install::setSwapRefusedForTest(false);
+    install::setDeviceShiftForTest(0);
+    plat::trash::setRefusalForTest({});
+  }
+};
+
+void stopAt(const std::string& at) {
+  install::setStepHook([at](const char* step) {
+    if (at == step) throw install::Interrupted{};
+  });
+}
+
+// One automatic-mode run of the core: databases replaced when newer, the
+// "Forms" group by date.
+struct ToolRun {
+  bool stopped = false;
+  CTextList errors, reasons, skips;
+
+  void go(const std::string& data, const kitfixture::Kit& kit, const std::string& installation) {
+    installertest::resetProcessWide();
+    CDBImport importer(data);
+    CCheckList lists[6];
+    installertest::attachLists(importer, lists, errors, reasons, skips);
+    importer.setAutoMode(true);
+    importer.checkDirs(kit.databaseFolder());
+    importer.fillKindLists();
+    importer.setAllChecked(true);
+    importer.setImportMode(CDBImport::kReplaceIfNewer);
+    CCheckList files;
+    CTextFileInstaller forms("Forms", "様式");
+    forms.setKitFolder(kit.otherDataFolder());
+    forms.setResourceDir("Forms");
+    forms.setCopySubDirKey("Info,SubDir");
+    forms.setListBox(&files);
+    forms.useErrorList(&errors);
+    forms.useReasonList(&reasons);
+    forms.useSkipList(&skips);
+    forms.fillFileList();
+    setPendingChecked(files, true);
+    forms.setMode(CTextFileInstaller::kReplaceIfNewer);
+    forms.setTarget(installation);
+    try {
+      if (importer.prepareTarget(installation)) {
+        for (const auto& kind : CDBImport::kKinds) {
+          ICheckList* list = importer.getKindList(kind.name);
+          if (hasPendingChecked(*list)) importer.installKind(*list, kind.name);
+        }
+        forms.installFiles();
+      }
+    } catch (const install::Interrupted&) {
+      stopped = true;
+    }
+    installertest::resetProcessWide();
+  }
+  std::string allReasons() const {
+    std::string t;
+    for (int i = 0; i < reasons.count(); ++i) t += utf8(reasons.at(i)) + "\n";
+    return t;
+  }
+};
+
+kitfixture::Database db(const std::string& id, const std::string& name, const std::string& build) {
+  kitfixture::Database d;
+  d.kind = "KisoTanka";
+  d.productID = id;
+  d.name = name;
+  d.buildDate = build;
+  d.fileName = id + ".NSD";
+  return d;
+}
+
+std::vector<std::string> workFolders(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(fp::toOsPath(folder), ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind(".vtinst-", 0) == 0) {
+      found.push_back(fp::fromOsPath(it->path()));
+      it.disable_recursion_pending();
+    }
+  return found;
+}
+
+std::string loggedBuild(const std::string& folder, const std::string& name) {
+  const std::string path = fp::join(folder, "Installed.Log");
+  std::string build;
+  if (fp::fileExists(path))
+    for (const std::string& line : plat::loadLinesFromFile(path)) {
+      const auto r = VantrelDBModuleV2::CDBInstallLog::convToStruct(line);
+      if (r.name == name) build += (build.empty() ? "" : ",") + r.buildDate;
+    }
+  return build;
+}
+
+std::string buildOf(const std::string& file) { return dbtest::scalar(file, "SELECT BuildDate FROM SysInformation"); }
+
+std::string shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    if (::pclose(p) != 0) return {};
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// An ext4 image on a loop device, mounted again through another loop
+// device: the same files under another device number. Needs root.
+class LoopMount {
+ public:
+  explicit LoopMount(const std::string& dir) : image_(dir + "/fs.img"), mount_(dir + "/mnt") {
+    if (::geteuid() != 0) return;
+    fs::create_directories(mount_);
+    if (shell("truncate -s 96M " + image_ + " && mkfs.ext4 -q -F " + image_ + " && echo ok") != "ok") return;
+    device_ = shell("losetup -f --show " + image_);
+    if (device_.empty()) return;
+    mounted_ = shell("mount " + device_ + " " + mount_ + " && echo ok") == "ok";
+  }
+  ~LoopMount() {
+    if (mounted_) shell("umount " + mount_);
+    if (!device_.empty()) shell("losetup -d " + device_);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& folder() const { return mount_; }
+  // False when the device number stayed (or the mount failed).
+  bool mountAgain() {
+    const dev_t before = deviceOf();
+    if (shell("umount " + mount_ + " && echo ok") != "ok") return mounted_ = false;
+    const std::string other = shell("losetup -f --show " + image_);
+    shell("losetup -d " + device_);
+    device_ = other;
+    mounted_ = !other.empty() && shell("mount " + other + " " + mount_ + " && echo ok") == "ok";
+    return mounted_ && deviceOf() != before;
+  }
+
+ private:
+  dev_t deviceOf() const {
+    struct stat st {};
+    ::stat(mount_.c_str(), &st);
+    return st.st_dev;
+  }
+  std::string image_, mount_, device_;
+  bool mounted_ = false;
+};
+
+// ---- the file system mounted again between a kill and the next run ----
+
+struct RemountCase {
+  const char* what;
+  const char* stop;
+  bool exchange;
+  bool forms;  // the kit brings the Forms pair (else a newer database A)
+};
+
+// Each run stopped before its commit (the installed item parked, or a new
+// sub-folder exchanged with the installed one) must come back as it was,
+// however the file system's device number changed meanwhile: nothing of
+// the kit stays, nothing installed is binned or removed.
+class Remount : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { installertest::emptyTrash(); }
+  void TearDown() override { installertest::emptyTrash(); }
+  Switches switches_;
+  vt_test::TempDir dir_;
+  plat::ScopedRecordingMessageBox box_;
+};
+
+TEST_P(Remount, UnfinishedInstallIsRolledBackWhole) {
+  const bool loop = GetParam();
+  std::optional<LoopMount> mount;
+  if (loop) {
+    mount.emplace(dir_.file("loop"));
+    if (!mount->mounted()) GTEST_SKIP() << "no loop-mounted file system here (needs root)";
+  }
+  static constexpr RemountCase kCases[] = {
+      {"database, before its exchange", "db.planned", true, false},
+      {"database, installed one parked, no exchange", "db.parked", false, false},
+      {"sub-folder exchanged, file not yet", "file.dir-placed", true, true},
+      {"sub-folder exchanged and parked", "file.dir-parked", true, true},
+      {"sub-folder placed, installed one parked, no exchange", "file.dir-placed", false, true},
+  };
+  int n = 0;
+  for (const RemountCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    installertest::emptyTrash();
+    const std::string root = loop ? mount->folder() + "/case" + std::to_string(n) : dir_.file("case" + std::to_string(n));
+    const std::string data = dir_.file("Tool" + std::to_string(n));
+    ++n;
+    kitfixture::writeToolData(data);
+    kitfixture::Installation target(root + "/Vantrel");
+    target.addDatabase(db("P-A", "A", "2026/01/01"));
+    const std::string forms = fp::join(target.folder(), "Forms");
+    fs::create_directories(fp::toOsPath(fp::join(forms, "gparts")));
+    vt_test::writeFile(fp::join(forms, "g.ini"), "[Info]\r\nSubDir=gparts\r\nv=1\r\n");
+    vt_test::writeFile(fp::join(forms, "gparts/v.txt"), "1");
+    vt_test::setFileTime(fp::join(forms, "g.ini"), kKitTime);
+    kitfixture::Kit none(dir_.file("none" + std::to_string(n)));
+    ToolRun zero;
+    zero.go(data, none, target.folder());
+    ASSERT_EQ(zero.errors.count(), 0) << zero.allReasons();
+    const std::vector<std::string> before = kitfixture::describeInstallation(target.folder());
+
+    kitfixture::Kit kit(dir_.file("kit" + std::to_string(n)));
+    if (c.forms) {
+      vt_test::setFileTime(kit.addOtherFile("Forms", "g.ini", "[Info]\r\nSubDir=gparts\r\nv=2\r\n"), kKitTime + 100);
+      kit.addOtherFile("Forms", "gparts/v.txt", "2");
+    } else {
+      kit.addDatabase(db("P-A", "A", "2026/05/01"));
+    }
+    install::setSwapRefusedForTest(!c.exchange);
+    stopAt(c.stop);
+    ToolRun one;
+    one.go(data, kit, target.folder());
+    install::setStepHook(nullptr);
+    install::setSwapRefusedForTest(false);
+    ASSERT_TRUE(one.stopped);
+
+    if (loop)
+      ASSERT_TRUE(mount->mountAgain()) << "the device number stayed";
+    else
+      install::setDeviceShiftForTest(7);
+    ToolRun two;
+    two.go(data, none, target.folder());
+    install::setDeviceShiftForTest(0);
+    EXPECT_EQ(two.errors.count(), 0) << two.allReasons();
+    EXPECT_EQ(kitfixture::describeInstallation(target.folder()), before);
+    EXPECT_EQ(installertest::trashedNames(), std::vector<std::string>{});
+    EXPECT_EQ(workFolders(target.folder()), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Remount, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "LoopDevice" : "DeviceSeam");
+});
+
+// ---- pids, commit order, other searchers ----
+
+class RecoveryFacts : public testing::Test {
+ protected:
+  void SetUp() override {
+    installertest::emptyTrash();
+    kitfixture::writeToolData(data_);
+    target_.addDatabase(db("P-A", "A", "2026/01/01"));
+  }
+  void TearDown() override { installertest::emptyTrash(); }
+
+  kitfixture::Kit kitWith(const std::string& build) {
+    kitfixture::Kit kit(dir_.file("kit" + std::to_string(++kits_)));
+    if (!build.empty()) kit.addDatabase(db("P-A", "A", build));
+    return kit;
+  }
+  // A run of a kit with A of that build stopped right after its commit:
+  // its record not yet saved. Its work folder.
+  std::string committedUnlogged(const std::string& build) {
+    stopAt("db.renamed");
+    ToolRun run;
+    run.go(data_, kitWith(build), target_.folder());
+    install::setStepHook(nullptr);
+    EXPECT_TRUE(run.stopped);
+    const std::vector<std::string> left = workFolders(folder_);
+    EXPECT_EQ(left.size(), 1u);
+    return left.empty() ? std::string() : left[0];
+  }
+  std::string rename(const std::string& work, const std::string& name) {
+    const std::string to = fp::join(folder_, name);
+    fs::rename(fp::toOsPath(work), fp::toOsPath(to));
+    return to;
+  }
+
+  Switches switches_;
+  vt_test::TempDir dir_;
+  std::string data_ = dir_.file("Tool/Data");
+  kitfixture::Installation target_{dir_.file("Vantrel")};
+  std::string folder_ = target_.kindFolder("KisoTanka");
+  std::string fileA_ = fp::join(folder_, "A.NSD");
+  int kits_ = 0;
+  plat::ScopedRecordingMessageBox box_;
+};
+
+// Two committed work folders whose records were never saved: the one
+// committed last decides the record, whatever pids their names carry (a
+// later run's pid past a digit sorts first as text).
+TEST_F(RecoveryFacts, UnfinishedRecordsAreRedoneInCommitOrder) {
+  const std::string first = committedUnlogged("2026/05/01");
+  const std::string aside = dir_.file("aside");
+  fs::rename(fp::toOsPath(first), fp::toOsPath(aside));
+  const std::string second = committedUnlogged("2026/09/01");
+  fs::rename(fp::toOsPath(aside), fp::toOsPath(fp::join(folder_, ".vtinst-9001-1")));
+  rename(second, ".vtinst-10001-1");
+
+  ToolRun three;
+  three.go(data_, kitWith(""), target_.folder());
+  EXPECT_EQ(three.errors.count(), 0) << three.allReasons();
+  EXPECT_EQ(buildOf(fileA_), "2026/09/01");
+  EXPECT_EQ(loggedBuild(folder_, "A"), "2026/09/01");
+  EXPECT_EQ(workFolders(folder_), std::vector<std::string>{});
+}
+
+// A dead run's work folder named with a pid that now belongs to a live
+// process (1 always lives) is settled all the same: its record comes
+// before the newer install, never back over it later.
+TEST_F(RecoveryFacts, ReusedPidDoesNotHideADeadRunsFolder) {
+  const std::string work = rename(committedUnlogged("2026/05/01"), ".vtinst-1-1");
+  ToolRun two;
+  two.go(data_, kitWith("2026/09/01"), target_.folder());
+  EXPECT_EQ(two.errors.count(), 0) << two.allReasons();
+  EXPECT_EQ(workFolders(folder_), std::vector<std::string>{});
+
+  // As an hour later, should the folder have stayed.
+  if (fs::exists(fp::toOsPath(work))) {
+    const struct timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, fp::toOsPath(work).c_str(), old, 0);
+  }
+  ToolRun three;
+  three.go(data_, kitWith(""), target_.folder());
+  EXPECT_EQ(buildOf(fileA_), "2026/09/01");
+  EXPECT_EQ(loggedBuild(folder_, "A"), "2026/09/01");
+}
+
+// A work folder of A that this run could not settle (its owner still
+// holds it) keeps A from being installed over it; once free, its record
+// comes first and the newer install follows.
+TEST_F(RecoveryFacts, NoInstallOverAFolderOfTheNameLeftUnsettled) {
+  const std::string work = committedUnlogged("2026/05/01");
+  {
+    plat::FolderLock owner(work);
+    ASSERT_TRUE(owner.owned());
+    ToolRun two;
+    two.go(data_, kitWith("2026/09/01"), target_.folder());
+    EXPECT_EQ(two.errors.count(), 1);
+    ASSERT_EQ(two.reasons.count(), 1);
+    EXPECT_NE(two.reasons.at(0).find("前回中断したインストールが残っているため"), std::string::npos)
+        << two.allReasons();
+    EXPECT_EQ(buildOf(fileA_), "2026/05/01");
+    EXPECT_EQ(workFolders(folder_), std::vector<std::string>{work});
+  }
+  ToolRun three;
+  three.go(data_, kitWith("2026/09/01"), target_.folder());
+  EXPECT_EQ(three.errors.count(), 0) << three.allReasons();
+  EXPECT_EQ(buildOf(fileA_), "2026/09/01");
+  EXPECT_EQ(loggedBuild(folder_, "A"), "2026/09/01");
+  EXPECT_EQ(workFolders(folder_), std::vector<std::string>{});
+}
+
+// An other-file group whose folder holds the database kinds finds a
+// database's committed work folder in its search: it cannot redo its
+// record, so it leaves the folder whole for the databases' own recovery.
+TEST_F(RecoveryFacts, OtherFileGroupLeavesADatabasesFolderToItsRecord) {
+  committedUnlogged("2026/05/01");
+  kitfixture::Kit kit = kitWith("");
+  kit.addOtherFile("Database", "readme.txt", "r");
+  CCheckList files;
+  CTextList errors, reasons, skips;
+  CTextFileInstaller group("DB", "データベース");
+  group.setKitFolder(kit.otherDataFolder());
+  group.setResourceDir("Database");
+  group.setListBox(&files);
+  group.useErrorList(&errors);
+  group.useReasonList(&reasons);
+  group.useSkipList(&skips);
+  group.fillFileList();
+  setPendingChecked(files, true);
+  group.setMode(CTextFileInstaller::kReplace);
+  group.setTarget(target_.folder());
+  group.installFiles();
+  EXPECT_EQ(errors.count(), 0);
+  EXPECT_TRUE(fp::fileExists(fp::join(target_.folder(), "Database/readme.txt")));
+
+  ToolRun three;
+  three.go(data_, kitWith(""), target_.folder());
+  EXPECT_EQ(three.errors.count(), 0) << three.allReasons();
+  EXPECT_EQ(buildOf(fileA_), "2026/05/01");
+  EXPECT_EQ(loggedBuild(folder_, "A"), "2026/05/01");
+  EXPECT_EQ(workFolders(folder_), std::vector<std::string>{});
+}
+
+}  // namespace
