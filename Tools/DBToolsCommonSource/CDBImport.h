@@ -15,8 +15,9 @@
 // prepareTarget recovers every kind folder before its scan: work folders
 // of killed runs are rolled back (a parked database returns under its
 // name) or, when their commit was done, finished (the log record from the
-// plan, the parked database to the recycle bin). A later change of this
-// road (fewer rescans, one attachment) keeps that order and those rules.
+// plan, the parked database to the recycle bin); one that cannot be
+// settled is reported as a failed item. A later change of this road (fewer
+// rescans, one attachment) keeps that order and those rules.
 #include <array>
 #include <memory>
 #include <string>

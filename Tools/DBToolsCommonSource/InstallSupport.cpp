@@ -905,13 +905,15 @@ std::vector<WorkFolder::Unsettled> WorkFolder::recoverFolder(const std::string& 
     // A copy's temporary (".vtcopy-..."), a work folder being made
     // ("...-mk"), or a temporary copy of an older version (which holds
     // nothing that is not in the kit or in place): each is locked while its
-    // maker works on it. A free one is left over; the first two only once
-    // they have not changed for a minute, which covers a maker between
-    // creating and locking it.
+    // maker works on it, and a free one is left over. A copy's only once it
+    // has not changed for a minute (its copier may not have locked it yet);
+    // a maker of a work folder that finds it gone before its lock fails
+    // with nothing changed, and only another run into the same folder at
+    // the same instant could take it.
     const auto itemOs = osPathOf(plat::path::join(folder, name));
     if (!itemOs) continue;
     const bool ours = name.rfind(kInstallWorkPrefix, 0) == 0;
-    const bool waits = !ours || name.ends_with("-mk");
+    const bool waits = !ours;
     const int fd = ::open(itemOs->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat st;

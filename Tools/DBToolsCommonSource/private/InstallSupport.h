@@ -67,7 +67,7 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 // made as ".vtinst-<pid>-<n>-mk", locked (an flock on the folder), and only
 // then renamed to its name; its owner holds that lock while it lives, and
 // the kernel drops it at the owner's death, so a work folder whose lock is
-// free has no owner.
+// free has no owner (and a free "-mk" folder is a maker's that died).
 //   new     the item's new file, complete before anything else happens
 //   dir     the new copy of the sub-folder the item brings
 //   plan    what the commit puts in place (final name, placed sub-folder,
