@@ -384,6 +384,31 @@ TEST_F(RecoveryFacts, NoInstallOverAFolderOfTheNameLeftUnsettled) {
   EXPECT_EQ(workFolders(folder_), std::vector<std::string>{});
 }
 
+// A work folder whose new file is neither the copy it made nor the file it
+// replaced (something else put there since) is never settled by guess:
+// nothing of it goes to the bin or is removed, and the run reports it.
+TEST_F(RecoveryFacts, FolderHoldingNeitherItemIsLeftAndReported) {
+  stopAt("db.planned");
+  ToolRun one;
+  one.go(data_, kitWith("2026/05/01"), target_.folder());
+  install::setStepHook(nullptr);
+  ASSERT_TRUE(one.stopped);
+  const std::vector<std::string> left = workFolders(folder_);
+  ASSERT_EQ(left.size(), 1u);
+  const fs::path inNew = fp::toOsPath(fp::join(left[0], "new"));
+  fs::copy_file(inNew, inNew.string() + ".other");
+  fs::rename(inNew.string() + ".other", inNew);
+
+  ToolRun two;
+  two.go(data_, kitWith(""), target_.folder());
+  ASSERT_EQ(two.reasons.count(), 1);
+  EXPECT_NE(two.reasons.at(0).find("作業フォルダの内容を確認できません"), std::string::npos) << two.allReasons();
+  EXPECT_EQ(workFolders(folder_), left);
+  EXPECT_TRUE(fs::exists(inNew));
+  EXPECT_EQ(installertest::trashedNames(), std::vector<std::string>{});
+  EXPECT_EQ(buildOf(fileA_), "2026/01/01");
+}
+
 // An other-file group whose folder holds the database kinds finds a
 // database's committed work folder in its search: it cannot redo its
 // record, so it leaves the folder whole for the databases' own recovery.
