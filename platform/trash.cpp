@@ -142,7 +142,15 @@ bool usableBin(Bin& bin, const fs::path& root) {
   return fs::is_directory(fs::symlink_status(bin.files, ec)) && fs::is_directory(fs::symlink_status(bin.info, ec));
 }
 
-bool homeBin(Bin& bin) { return usableBin(bin, fs::path(g_get_user_data_dir()) / "Trash"); }
+std::string& homeTrashOverride() {
+  static std::string folder;
+  return folder;
+}
+
+bool homeBin(Bin& bin) {
+  const std::string& chosen = homeTrashOverride();
+  return usableBin(bin, chosen.empty() ? fs::path(g_get_user_data_dir()) / "Trash" : fs::path(chosen));
+}
 
 // A record is whole when it reads as one: its header and a place.
 bool wholeRecord(const std::string& text) {
@@ -497,7 +505,7 @@ bool moveToTrash(std::string_view path, std::string* error) {
     return false;
   }
   if (refused(path, os, error)) return false;
-  if (gioTrash(os, error)) return true;
+  if (homeTrashOverride().empty() && gioTrash(os, error)) return true;
   if (!present(os)) return false;
   return moveRecorded(os, os, error);
 }
@@ -519,6 +527,8 @@ bool moveToTrash(std::string_view path, std::string_view recordedPath, std::stri
 void setRefusalForTest(std::function<bool(std::string_view path)> refuses) { refusal() = std::move(refuses); }
 
 void setStepHookForTest(std::function<void(const char* step)> hook) { stepHook() = std::move(hook); }
+
+void setHomeTrashForTest(const std::string& folder) { homeTrashOverride() = folder; }
 
 bool setUserFoldersForTest(const std::string& home, const std::string& dataHome) {
   setenv("HOME", home.c_str(), 1);

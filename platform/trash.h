@@ -33,6 +33,10 @@ bool moveToTrash(std::string_view path, std::string_view recordedPath, std::stri
 // has already settled on other folders.
 bool setUserFoldersForTest(const std::string& home, const std::string& dataHome);
 
+// Test-only: `folder` (holding "files" and "info") is the home trash, on
+// whatever filesystem it lies, for every move; an empty folder ends it.
+void setHomeTrashForTest(const std::string& folder);
+
 // Test-only: a recycle bin that refuses every item (CP932 path) the
 // predicate names, leaving it in place; an empty predicate ends it.
 void setRefusalForTest(std::function<bool(std::string_view path)> refuses);
