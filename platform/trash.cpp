@@ -300,9 +300,11 @@ bool settleIncoming(const Bin& bin, const fs::path& original) {
     }
     if (!from.empty() && from.back() == '\n') from.pop_back();
     const bool named = readSmall(work / "name", name) && !name.empty() && name.find('/') == std::string::npos;
-    if (present(work / "item")) {
+    if (present(work / "item") || (named && !present(bin.files / name))) {
+      // The copy never reached its place, or was taken back: its record
+      // goes with it.
       if (named && !present(bin.files / name)) ::unlink((bin.info / (name + ".trashinfo")).c_str());
-    } else if (named && present(bin.files / name) && fs::path(from) == original && present(original)) {
+    } else if (named && fs::path(from) == original && present(original)) {
       // An original changed since is another item, moved as one.
       if (heldBy(original, bin.files / name)) {
         if (!removeTree(original)) continue;
