@@ -1,6 +1,8 @@
 // The tool's entry: start-up with the Qt window.
 #include <QApplication>
+#include <QtGlobal>
 #include <clocale>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +19,15 @@ namespace {
 bool envSet(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
+}
+
+// The offscreen platform has no window manager to tell a window's size
+// hints, and says so each time a window is shown: nothing for whoever reads
+// the tool's output. Every other message goes on as before.
+QtMessageHandler qtMessages = nullptr;
+void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text == QLatin1String("This plugin does not support propagateSizeHints()")) return;
+  if (qtMessages) qtMessages(type, context, text);
 }
 }  // namespace
 
@@ -35,6 +46,8 @@ int main(int argc, char** argv) {
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::strcmp(platform, "offscreen") == 0) qtMessages = qInstallMessageHandler(quietOffscreen);
   QApplication app(argc, argv);
   installQtTranslation();
 

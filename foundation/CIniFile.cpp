@@ -115,8 +115,9 @@ std::string CIniFile::toText() const {
 }
 
 // Through the platform's save: a temporary beside the file takes its place
-// in one rename, so a kill or a full disk never leaves half a file.
-void CIniFile::save() const { plat::saveTextToFile(path_, toText()); }
+// in one rename, so a kill or a full disk never leaves half a file. Where no
+// temporary can be made, the file is written over rather than left old.
+void CIniFile::save() const { plat::saveTextToFile(path_, toText(), plat::SaveFallback::writeOver); }
 
 std::string CIniFile::readString(std::string_view section, std::string_view key) const {
   const Section* s = findSection(section);

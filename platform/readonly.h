@@ -4,8 +4,9 @@
 // inside the chosen folders (created, written, renamed, removed) fails with
 // EROFS. The program's file layer asks before each change it makes.
 // A full disk the same way: inside the chosen folder, entries are still
-// created, renamed and removed, but every byte written into a file fails
-// with ENOSPC; the file layer asks before it writes data.
+// created, renamed and removed, but every byte that grows a file fails
+// with ENOSPC (bytes written over a file's own ones take no room); the file
+// layer asks before it writes data.
 #include <filesystem>
 #include <string>
 

@@ -254,7 +254,62 @@ void saveLinesToFile(std::string_view path, const std::vector<std::string>& line
   saveTextToFile(path, linesToText(lines));
 }
 
-void saveTextToFile(std::string_view path, std::string_view bytes) {
+namespace {
+
+// The file a save changes: the target of a symbolic link (of a chain of
+// them), so that the link stays and its target sees the text.
+std::filesystem::path linkTarget(std::filesystem::path os, std::string_view path) {
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (::lstat(os.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return os;
+    if (hops == 40) ioFail(path, ELOOP);
+    std::error_code ec;
+    const std::filesystem::path to = std::filesystem::read_symlink(os, ec);
+    if (ec) ioFail(path, ec.value());
+    os = to.is_absolute() ? to : os.parent_path() / to;
+  }
+}
+
+// Where no temporary can stand beside the file (its folder is not ours to
+// change, the disk has no room for a second copy, its owner cannot be
+// given to a new file), the file is written over. Growing it first claims
+// the room, so that a full disk leaves the old text whole; only a kill in
+// the middle of the write can leave it mixed.
+void writeInPlace(const std::filesystem::path& os, std::string_view path, std::string_view bytes, off_t oldSize) {
+  const int fd = ::open(os.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) ioFail(path, errno);
+  auto fail = [&](int err) {
+    ::close(fd);
+    ioFail(path, err);
+  };
+  const off_t size = static_cast<off_t>(bytes.size());
+  if (size > oldSize) {
+    if (const int full = refusedWrite(os)) fail(full);
+    const int err = ::posix_fallocate(fd, 0, size);
+    if (err != 0 && err != EOPNOTSUPP && err != EINVAL) {
+      if (::ftruncate(fd, oldSize) != 0) {
+        // the text is still the old one; its length only may have grown
+      }
+      fail(err);
+    }
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  if (size < oldSize && ::ftruncate(fd, size) != 0) fail(errno);
+  if (::fsync(fd) != 0) fail(errno);
+  ::close(fd);
+}
+
+}  // namespace
+
+void saveTextToFile(std::string_view path, std::string_view bytes, SaveFallback fallback) {
   std::filesystem::path os;
   try {
     os = path::toOsPath(path);
@@ -263,7 +318,14 @@ void saveTextToFile(std::string_view path, std::string_view bytes) {
   }
 
   if (const int refused = refusedChange(os)) ioFail(path, refused);
+  os = linkTarget(os, path);
+  if (const int refused = refusedChange(os)) ioFail(path, refused);
   removeLeftoverTemporaries(os);
+
+  struct stat st;
+  const bool existed = ::stat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool mayWriteOver = existed && fallback == SaveFallback::writeOver;
+  auto overwrite = [&] { writeInPlace(os, path, bytes, st.st_size); };
 
   // The temporary file lies beside the target so that the rename stays
   // within one filesystem.
@@ -276,36 +338,51 @@ void saveTextToFile(std::string_view path, std::string_view bytes) {
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) ioFail(path, errno);
+  if (fd < 0) {
+    const int err = errno;
+    if (mayWriteOver && (err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT)) return overwrite();
+    ioFail(path, err);
+  }
 
-  auto fail = [&](int err) {
+  auto drop = [&] {
     ::unlink(tmp.c_str());
-    if (fd >= 0) ::close(fd);
+    ::close(fd);
+  };
+  auto fail = [&](int err) {
+    drop();
+    // A full disk may still take the text over the old one's room.
+    if (mayWriteOver && (err == ENOSPC || err == EDQUOT)) return overwrite();
     ioFail(path, err);
   };
   // Held until the file has taken the target's place: tells other saves
   // that this temporary is alive.
-  if (::flock(fd, LOCK_EX) != 0) fail(errno);
+  if (::flock(fd, LOCK_EX) != 0) return fail(errno);
 
-  struct stat st;
-  if (::stat(os.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, st.st_mode & 07777) != 0)
-    fail(errno);
+  if (existed) {
+    if (::fchmod(fd, st.st_mode & 07777) != 0) return fail(errno);
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0 &&
+        mayWriteOver) {
+      // Another's file keeps its owner only when written over.
+      drop();
+      return overwrite();
+    }
+  }
 
   if (!bytes.empty())
-    if (const int full = refusedWrite(tmp)) fail(full);
+    if (const int full = refusedWrite(tmp)) return fail(full);
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
     ssize_t w = ::write(fd, p, left);
     if (w < 0) {
       if (errno == EINTR) continue;
-      fail(errno);
+      return fail(errno);
     }
     p += w;
     left -= static_cast<std::size_t>(w);
   }
-  if (::fsync(fd) != 0) fail(errno);
-  if (::rename(tmp.c_str(), os.c_str()) != 0) fail(errno);
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::rename(tmp.c_str(), os.c_str()) != 0) return fail(errno);
   ::close(fd);  // written and synced: nothing left to report
 }
 

@@ -63,9 +63,18 @@ std::string loadTextFromFile(std::string_view path);
 // then takes the file's place in one rename: a failed write leaves the old
 // file whole. An existing file's permission bits are kept. Temporaries of
 // this file left by saves that were killed before their rename are removed
-// on the way. Raises plat::EInOutError on failure.
+// on the way. A symbolic link stays: its target is replaced. An existing
+// file keeps its permission bits and, where the process may give them, its
+// owner and group. Raises plat::EInOutError on failure.
 void saveLinesToFile(std::string_view path, const std::vector<std::string>& lines);
+// What a save may do when no temporary can replace the file: fail (the old
+// file whole), or write over an existing file (its folder not writable, no
+// room on the disk for a second copy, an owner a new file cannot be given).
+// Written over, the file grows first, so a full disk leaves the old text
+// whole; only a kill during the write is no longer survived. For settings
+// and lists a user must see rather than lose.
+enum class SaveFallback { none, writeOver };
 // The same for bytes written as they are.
-void saveTextToFile(std::string_view path, std::string_view bytes);
+void saveTextToFile(std::string_view path, std::string_view bytes, SaveFallback fallback = SaveFallback::none);
 
 }  // namespace plat

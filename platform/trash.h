@@ -2,9 +2,13 @@
 // The user's recycle bin: the freedesktop.org trash, reached through GIO so
 // that the trash info files stay what file managers expect. Where the item's
 // own filesystem has no usable trash (a tmpfs, a mount whose top folder takes
-// no .Trash-$uid), it goes to the home trash instead: copied, recorded, and
-// only then deleted. A move either puts the item into the trash or leaves it
-// where it was; nothing is ever deleted for good here.
+// no .Trash-$uid), it goes to the home trash instead: copied under a hidden
+// name in the trash folder, recorded, renamed into place, and only then
+// deleted. A move either puts the item into the trash or leaves it where it
+// was; nothing is ever deleted for good here. A move killed at any instant
+// leaves nothing listed that is not whole and nothing twice: the next move
+// finishes or takes back what it left (a record with no file, a copy not
+// yet in place, an original whose copy is in place).
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,9 +22,9 @@ namespace plat::trash {
 bool moveToTrash(std::string_view path, std::string* error = nullptr);
 // The same for an item that was moved aside from `recordedPath` (an
 // installed file parked in a work folder): the trash records that place,
-// so that restoring puts it back there. Where the item's filesystem is the
-// home trash's, it is renamed into the home trash with that record;
-// elsewhere it goes as moveToTrash takes it (recorded where it lies).
+// so that restoring puts it back there, whichever trash takes it: the home
+// trash by a rename, the trash at the top of the item's own mount, or the
+// home trash by a copy.
 bool moveToTrash(std::string_view path, std::string_view recordedPath, std::string* error = nullptr);
 
 // Test-only: makes GIO take `home` as the home folder and `dataHome` as the
@@ -29,8 +33,20 @@ bool moveToTrash(std::string_view path, std::string_view recordedPath, std::stri
 // has already settled on other folders.
 bool setUserFoldersForTest(const std::string& home, const std::string& dataHome);
 
+// Test-only: `folder` (holding "files" and "info") is the home trash, on
+// whatever filesystem it lies, for every move; an empty folder ends it.
+void setHomeTrashForTest(const std::string& folder);
+
 // Test-only: a recycle bin that refuses every item (CP932 path) the
 // predicate names, leaving it in place; an empty predicate ends it.
 void setRefusalForTest(std::function<bool(std::string_view path)> refuses);
+
+// Test-only: called at each step of a move ("bin.claimed": the record made,
+// the file not yet in place; "bin.copying", "bin.copied": the copy begun or
+// done under its hidden name; "bin.placed": the copy in place, the original
+// not yet deleted; "bin.removing": after each entry deleted of an original
+// folder). A hook that throws stops the move there as a kill would: nothing
+// is taken back. An empty hook ends it.
+void setStepHookForTest(std::function<void(const char* step)> hook);
 
 }  // namespace plat::trash

@@ -68,20 +68,12 @@ std::string CTriskErrorManager::escapeSection(const std::string& text) {
 bool CTriskErrorManager::write() {
   failure_.clear();
   if (section_.empty() || kitName_.empty() || !errors_ || !reasons_) {
-    failure_ = "no kit name or list";
+    failure_ = "キット名またはエラーの一覧がありません";
     return false;
   }
   try {
-    if (!fp::fileExists(path_)) {
-      const auto os = fp::toOsPath(path_);
-      int err = plat::refusedChange(os);
-      const int fd = err ? -1 : ::open(os.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-      if (fd < 0) {
-        failure_ = plat::systemErrorText(err ? err : errno);
-        return false;
-      }
-      ::close(fd);
-    }
+    // No empty list is made first: a save that fails leaves no list rather
+    // than an empty one.
     CIniFile ini(path_);
     ini.load();
     ini.eraseSectionValues(section_);
@@ -97,7 +89,7 @@ bool CTriskErrorManager::write() {
     // The file layer's texts begin with the path, which the caller names.
     failure_ = plat::reasonAfterPath(plat::exceptionMessage(e), path_);
   } catch (...) {
-    failure_ = "unknown failure";
+    failure_ = "不明なエラー";
   }
   return false;
 }

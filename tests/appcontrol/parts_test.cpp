@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -290,6 +291,73 @@ TEST(TriskErrorList, WritesTheKitSectionAfresh) {
   // A name that begins with a blank gives no section: nothing is written.
   m.setSection(" Kit");
   EXPECT_FALSE(m.write());
+}
+
+// The list reaches the user where its folder takes no temporary (written
+// over), through a link (its target), and on a full disk never as an
+// empty list: the old one stays, or none is made, and the write fails.
+TEST(TriskErrorList, IsWrittenWhereItCanBeAndNeverLeftEmpty) {
+  struct Case {
+    const char* name;
+    bool linked, lockedFolder, fullDisk, existing;
+    bool written;
+  } cases[] = {
+      {"link", true, false, false, true, true},
+      {"folder not writable", false, true, false, true, true},
+      {"full disk, no list", false, false, true, false, false},
+      {"full disk, old list", false, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vt_test::TempDir root;
+    fs::create_directories(root.file("inst/Vantrel"));
+    fs::create_directories(root.file("inst/dravolin"));
+    fs::create_directories(root.file("elsewhere"));
+    const std::string file = root.file("inst/dravolin/TriskErrorList.ini");
+    const std::string real = c.linked ? root.file("elsewhere/list.ini") : file;
+    const std::string old = "[Other]\r\nKitName=x\r\n";
+    if (c.existing) vt_test::writeFile(real, old);
+    if (c.linked) fs::create_symlink(real, file);
+    DBTools::CTextList errors, reasons;
+    errors.add("a.NSD");
+    reasons.add("失敗");
+    CTriskErrorManager m(root.file("inst/Vantrel/"));
+    m.setSection("Kit");
+    m.setKitName(root.file("tools/DataUpdate"));
+    m.setErrorList(&errors);
+    m.setReasonList(&reasons);
+    bool wrote = false;
+    if (c.lockedFolder) {
+      ASSERT_EQ(::chmod(root.path().c_str(), 0755), 0);
+      ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+      ASSERT_EQ(::chmod(root.file("inst/dravolin").c_str(), 0555), 0);
+      const int result = vt_test::asUnprivileged([&] { return m.write() ? 0 : 1; });
+      ::chmod(root.file("inst/dravolin").c_str(), 0755);
+      if (result == vt_test::kNoUnprivileged) continue;
+      wrote = result == 0;
+    } else {
+      std::unique_ptr<vt_test::ScopedFullDisk> full;
+      if (c.fullDisk) full = std::make_unique<vt_test::ScopedFullDisk>(root.path());
+      wrote = m.write();
+    }
+    EXPECT_EQ(wrote, c.written) << m.failure();
+    if (c.linked) {
+      EXPECT_TRUE(fs::is_symlink(file));
+    }
+    if (!c.written) {
+      EXPECT_FALSE(m.failure().empty());
+      EXPECT_EQ(fs::exists(real), c.existing);
+      if (c.existing) {
+        EXPECT_EQ(vt_test::readFile(real), old);
+      }
+      continue;
+    }
+    CIniFile ini(real);
+    ini.load();
+    EXPECT_EQ(ini.readString("Other", "KitName"), "x");
+    EXPECT_EQ(ini.readString("Kit", "FileName1"), "a.NSD");
+    EXPECT_EQ(ini.readString("Kit", "Message1"), "失敗");
+  }
 }
 
 TEST(Startup, ProcessCheckIsACaseInsensitiveSubstringTest) {

@@ -59,7 +59,8 @@ class AutoMode : public ::testing::Test {
   int runTool(std::string& err) { return world.run(err); }
 
   // The notice program's start: it holds its mutex and has named the target.
-  void expectInstalledWithoutABox();
+  // Its stderr.
+  std::string expectInstalledWithoutABox();
 
 };
 
@@ -72,9 +73,15 @@ struct NoDisplay {
 
 TEST_F(AutoMode, InstallsTheKitWithoutABoxAndEnds) { expectInstalledWithoutABox(); }
 
+// Drawn offscreen, the run's output holds only the tool's own lines.
 TEST_F(AutoMode, WithoutADisplayTheNoticeProgramsStartInstalls) {
   NoDisplay none;
-  expectInstalledWithoutABox();
+  const std::string err = expectInstalledWithoutABox();
+  for (std::size_t at = 0; at < err.size();) {
+    const std::size_t end = std::min(err.find('\n', at), err.size());
+    EXPECT_EQ(err.compare(at, 11, "Brellmark: "), 0) << err;
+    at = end + 1;
+  }
 }
 
 // Without a display anything but the automatic mode with its target ends at
@@ -105,16 +112,17 @@ TEST_F(AutoMode, WithoutADisplayEveryOtherStartEndsAtOnce) {
   }
 }
 
-void AutoMode::expectInstalledWithoutABox() {
+std::string AutoMode::expectInstalledWithoutABox() {
   plat::NamedMutex notice("MorvelinAutoNotice");
-  ASSERT_TRUE(notice.owned());
+  EXPECT_TRUE(notice.owned());
   std::string err;
-  ASSERT_EQ(runTool(err), 1) << err;
+  EXPECT_EQ(runTool(err), 1) << err;
   EXPECT_EQ(err.find("\n["), std::string::npos) << err;  // no suppressed box
   EXPECT_NE(err.rfind("[", 0), 0u) << err;
 
   const auto kitLog = plat::loadLinesFromFile(target + "/Brellmark.Log");
-  ASSERT_EQ(kitLog.size(), 1u);
+  EXPECT_EQ(kitLog.size(), 1u);
+  if (kitLog.size() != 1) return err;
   EXPECT_EQ(kitLog[0].rfind("試験キット 2026年04月版(01)", 0) == 0 || kitLog[0].rfind("\"試験キット", 0) == 0, true)
       << plat::cp932::toUtf8Lossy(kitLog[0]);
   std::string installed;
@@ -126,6 +134,7 @@ void AutoMode::expectInstalledWithoutABox() {
   CIniFile errors(world.errorList());
   errors.load();
   EXPECT_TRUE(errors.sectionNames().empty());
+  return err;
 }
 
 // A failure that neither the kit log nor the error list can tell (both

@@ -149,6 +149,39 @@ class ProgramWalk : public ::testing::Test {
     const std::string path = target + "/Brellmark.Log";
     return fs::exists(path) ? plat::loadLinesFromFile(path) : std::vector<std::string>{};
   }
+  // The bin as a user finds it: every entry whole with a whole record that
+  // names its place in the installation (never a work folder), nothing in
+  // it twice (by its bytes); with `settled`, no record without its entry.
+  void checkBin(bool settled) const {
+    const fs::path bin = trash();
+    std::map<std::string, std::string> seenBytes;
+    std::error_code ec;
+    for (fs::directory_iterator it(bin / "files", ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const fs::path record = bin / "info" / (name + ".trashinfo");
+      const std::string text =
+          fs::exists(record) ? vt_test::readFile(plat::path::fromOsPath(record)) : std::string();
+      const std::size_t at = text.find("\nPath=");
+      EXPECT_TRUE(text.rfind("[Trash Info]\n", 0) == 0 && at != std::string::npos &&
+                  text.find("\nDeletionDate=") != std::string::npos)
+          << "the bin's " << name << " has no whole record: " << text;
+      if (at == std::string::npos) continue;
+      const std::string where = text.substr(at + 6, text.find('\n', at + 1) - at - 6);
+      EXPECT_EQ(where.rfind(plat::path::toOsPath(target).string() + "/", 0), 0u) << name << " recorded at " << where;
+      EXPECT_EQ(where.find("/.vtinst-"), std::string::npos) << name << " recorded at " << where;
+      if (!it->is_regular_file()) continue;
+      const std::string bytes = vt_test::readFile(plat::path::fromOsPath(it->path()));
+      const auto [other, fresh] = seenBytes.emplace(bytes, name);
+      EXPECT_TRUE(fresh) << "in the bin twice: " << name << " and " << other->second;
+    }
+    if (!settled) return;
+    for (fs::directory_iterator it(bin / "info", ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const std::string entry = name.substr(0, name.size() - std::min(name.size(), std::string(".trashinfo").size()));
+      EXPECT_TRUE(fs::exists(fs::symlink_status(bin / "files" / entry))) << "record without its entry: " << name;
+    }
+  }
+
   // Waits for a started run; false when it did not end within ten minutes.
   static bool wait(pid_t pid) {
     int status = 0;
@@ -294,6 +327,7 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
     inodesUnder(target, present);
     inodesUnder(trash(), present);
     for (const ino_t i : seen) EXPECT_TRUE(present.count(i)) << "an installed item (inode " << i << ") is gone";
+    checkBin(ended && !binRefuses);
     std::vector<std::string> inPlace;
     for (const std::string& f : files()) inPlace.push_back(folder() + "/" + f);
     inPlace.push_back(target + "/Forms/g.ini");

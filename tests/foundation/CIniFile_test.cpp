@@ -118,20 +118,38 @@ TEST(CIniFile, FileRoundTripMissingFileAndUnreadablePath) {
 
 // A save that cannot be written whole (here a full disk) leaves the file as
 // it was and no temporary beside it.
-TEST(CIniFile, FailedSaveKeepsTheOldFile) {
-  vt_test::TempDir dir;
-  CIniFile f(dir.file("Brellmark.ini"));
-  f.writeString("Search", "Folder", "old");
-  f.save();
-  const std::string before = vt_test::readFile(f.path());
+// A full disk takes no temporary: a text that fits in the old one's room
+// is written over it; a longer one fails and leaves the old file whole.
+TEST(CIniFile, SaveOnAFullDiskWritesOverOrKeepsTheOldFile) {
+  const struct {
+    const char* value;
+    bool fits;
+  } cases[] = {{"new", true}, {"ne", true}, {"a longer value", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    vt_test::TempDir dir;
+    CIniFile f(dir.file("Brellmark.ini"));
+    f.writeString("Search", "Folder", "old");
+    f.save();
+    const std::string before = vt_test::readFile(f.path());
 
-  f.writeString("Search", "Folder", "new");
-  {
-    vt_test::ScopedFullDisk full(dir.path());
-    EXPECT_THROW(f.save(), plat::EInOutError);
+    f.writeString("Search", "Folder", c.value);
+    {
+      vt_test::ScopedFullDisk full(dir.path());
+      if (c.fits) {
+        EXPECT_NO_THROW(f.save());
+      } else {
+        EXPECT_THROW(f.save(), plat::EInOutError);
+      }
+    }
+    CIniFile read(f.path());
+    read.load();
+    EXPECT_EQ(read.readString("Search", "Folder"), c.fits ? c.value : "old");
+    if (!c.fits) {
+      EXPECT_EQ(vt_test::readFile(f.path()), before);
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);
   }
-  EXPECT_EQ(vt_test::readFile(f.path()), before);
-  std::size_t entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-  EXPECT_EQ(entries, 1u);
 }

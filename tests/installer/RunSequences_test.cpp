@@ -55,6 +55,7 @@ struct Switches {
     install::setWorkPidForTest(0);
     install::setDeviceShiftForTest(0);
     plat::trash::setRefusalForTest({});
+    plat::trash::setStepHookForTest({});
     plat::setReadOnlyFolderForTest("");
   }
 };
@@ -378,6 +379,25 @@ std::vector<std::string> stepNames() {
           "file.trashed",    "recover.logged", "recover.restored", "recover.settled"};
 }
 
+// A record's place with its "%XX" escapes undone.
+std::string unescaped(const std::string& escaped) {
+  std::string out;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '%' && i + 2 < escaped.size()) {
+      out += static_cast<char>(std::stoi(escaped.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += escaped[i];
+    }
+  }
+  return out;
+}
+
+// The recycle bin's own steps, where a run is stopped as well.
+std::vector<std::string> binStepNames() {
+  return {"bin.claimed", "bin.copying", "bin.copied", "bin.placed", "bin.removing"};
+}
+
 // What one run meets.
 struct RunPlan {
   std::vector<std::pair<int, kitfixture::Database>> databases;  // kind index, database
@@ -419,7 +439,23 @@ struct Described {
 
 class Walker {
  public:
-  Walker(unsigned seed, int runs) : seed_(seed), runs_(runs), random_(seed) {}
+  // Every other seed keeps its recycle bin on another filesystem (a tmpfs):
+  // what it takes is copied there.
+  Walker(unsigned seed, int runs) : seed_(seed), runs_(runs), random_(seed) {
+    char tmpl[] = "/dev/shm/vt-walk-bin-XXXXXX";
+    if (seed % 2 == 0 && fs::is_directory("/dev/shm") && ::mkdtemp(tmpl)) {
+      elsewhere_ = tmpl;
+      plat::trash::setHomeTrashForTest(elsewhere_ + "/Trash");
+    }
+  }
+  ~Walker() {
+    if (elsewhere_.empty()) return;
+    plat::trash::setHomeTrashForTest("");
+    std::error_code ec;
+    fs::remove_all(elsewhere_, ec);
+  }
+  Walker(const Walker&) = delete;
+  Walker& operator=(const Walker&) = delete;
 
   // The whole walk; false at the first run after which an invariant fails
   // (its failures recorded, the seed and the runs so far printed).
@@ -436,6 +472,7 @@ class Walker {
     writeForms(fp::join(installation_, "Forms"), 0);
     remember(true);
     const bool trace = std::getenv("VT_RUN_WALK_TRACE") != nullptr;
+    if (!elsewhere_.empty()) trace_.push_back("the bin on another filesystem: " + elsewhere_);
     for (int r = 0; r < runs_; ++r) {
       const RunPlan plan = makePlan();
       const Snapshot before = snapshot();
@@ -521,6 +558,10 @@ class Walker {
       const std::vector<std::string> steps = stepNames();
       plan.stopStep = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
       plan.stopHit = 1 + pick(2);
+    } else if (stop < 0.62) {
+      const std::vector<std::string> steps = binStepNames();
+      plan.stopStep = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+      plan.stopHit = 1 + pick(2);
     }
     const double bin = std::uniform_real_distribution<double>(0.0, 1.0)(random_);
     if (bin < 0.12) {
@@ -557,6 +598,9 @@ class Walker {
           [name = plan.binRefused](std::string_view path) { return fp::fileName(std::string(path)) == name; });
     if (!plan.readOnly.empty())
       plat::setReadOnlyFolderForTest(plan.readOnly == "." ? installation_ : fp::join(installation_, plan.readOnly));
+    if (plan.stopAfter || !plan.stopStep.empty()) {
+      plat::trash::setStepHookForTest([](const char* step) { install::reachStep(step); });
+    }
     if (plan.stopAfter || !plan.stopStep.empty())
       install::setStepHook([plan, all = 0, hits = 0](const char* step) mutable {
         if (plan.stopAfter && ++all == plan.stopAfter) throw install::Interrupted{};
@@ -616,12 +660,82 @@ class Walker {
   // (one placed before a commit that never came is rolled back).
   void remember(bool ended) {
     for (const WalkKind& kind : kWalkKinds)
-      for (const std::string& f : filesOf(kind)) seen_[inodeOf(fp::join(kindFolder(kind), f))] = f;
-    if (const ino_t ini = inodeOf(fp::join(installation_, "Forms/g.ini")))
+      for (const std::string& f : filesOf(kind)) {
+        const std::string path = fp::join(kindFolder(kind), f);
+        seen_[inodeOf(path)] = f;
+        contentOf_[inodeOf(path)] = contentKey(path);
+      }
+    if (const ino_t ini = inodeOf(fp::join(installation_, "Forms/g.ini"))) {
       seen_[ini] = "g.ini v=" + std::to_string(formsDay());
+      contentOf_[ini] = contentKey(fp::join(installation_, "Forms/g.ini"));
+    }
     if (ended)
-      if (const ino_t dir = inodeOf(fp::join(installation_, "Forms/gparts")))
+      if (const ino_t dir = inodeOf(fp::join(installation_, "Forms/gparts"))) {
         seen_[dir] = "gparts v=" + vt_test::readFile(fp::join(installation_, "Forms/gparts/v.txt"));
+        contentOf_[dir] = contentKey(fp::join(installation_, "Forms/gparts"));
+      }
+  }
+
+  std::string binFolder() const {
+    return elsewhere_.empty() ? fs::path(installertest::trashFiles()).parent_path().string() : elsewhere_ + "/Trash";
+  }
+
+  // What an item holds, wherever it lies (a copy in the bin included): a
+  // database by its identity rows, the Forms pair by its version.
+  std::string contentKey(const std::string& path) {
+    std::error_code ec;
+    const fs::path os = fp::toOsPath(path);
+    if (fs::is_directory(fs::symlink_status(os, ec)))
+      return fs::exists(os / "v.txt") ? "gparts v=" + vt_test::readFile(fp::join(path, "v.txt")) : "folder";
+    const std::string text = vt_test::readFile(path);
+    if (text.rfind("[Info]", 0) == 0) return "g.ini " + text.substr(std::min(text.find("v="), text.size()));
+    // Read from a scratch copy: the engine's attach would change the file,
+    // and a copy in the bin must stay as the bin took it.
+    struct stat st {};
+    ::stat(os.c_str(), &st);
+    const std::string key = std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+                            std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    auto known = scratchKeys_.find(key);
+    if (known != scratchKeys_.end()) return known->second;
+    const std::string scratch = dir_.file("scratch-" + std::to_string(scratchKeys_.size()) + ".db");
+    fs::copy_file(os, fp::toOsPath(scratch), fs::copy_options::overwrite_existing, ec);
+    const Described& d = describe(scratch);
+    fs::remove(fp::toOsPath(scratch), ec);
+    return scratchKeys_[key] = "db " + d.productID + " " + d.name + "@" + d.build;
+  }
+
+  // The bin as a user finds it: every entry whole with a whole record that
+  // names its place in the installation (never a work folder), nothing in
+  // it twice; after a run with nothing in its way, no record without its
+  // entry and no copy left half way. Returns the entries' content keys.
+  std::multiset<std::string> checkBin(bool clean) {
+    const fs::path bin = binFolder();
+    std::multiset<std::string> keys;
+    std::error_code ec;
+    for (fs::directory_iterator it(bin / "files", ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const fs::path record = bin / "info" / (name + ".trashinfo");
+      const std::string text = fs::exists(record) ? vt_test::readFile(fp::fromOsPath(record)) : std::string();
+      const std::size_t at = text.find("\nPath=");
+      EXPECT_TRUE(text.rfind("[Trash Info]\n", 0) == 0 && at != std::string::npos &&
+                  text.find("\nDeletionDate=") != std::string::npos)
+          << "the bin's " << name << " has no whole record: " << text;
+      if (at == std::string::npos) continue;
+      const std::string where = unescaped(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
+      EXPECT_EQ(where.rfind(fp::toOsPath(installation_).string() + "/", 0), 0u) << name << " recorded at " << where;
+      EXPECT_EQ(where.find("/.vtinst-"), std::string::npos) << name << " recorded at " << where;
+      keys.insert(contentKey(fp::fromOsPath(it->path())));
+    }
+    for (const std::string& k : keys) EXPECT_EQ(keys.count(k), 1u) << "in the bin twice: " << utf8(k);
+    if (!clean) return keys;
+    for (fs::directory_iterator it(bin / "info", ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const std::string entry = name.substr(0, name.size() - std::min(name.size(), std::string(".trashinfo").size()));
+      EXPECT_TRUE(fs::exists(fs::symlink_status(bin / "files" / entry))) << "record without its entry: " << name;
+    }
+    for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec))
+      EXPECT_NE(it->path().filename().string()[0], '.') << it->path().filename() << " left in the bin";
+    return keys;
   }
 
   void check(const RunPlan& plan, const ToolRun& run, const Snapshot& before) {
@@ -661,10 +775,14 @@ class Walker {
     }
     // Nothing that was ever in place is lost: it is in the installation
     // (in place or in a work folder) or in the bin.
+    // A bin on another filesystem holds copies: found by what they hold.
     std::set<ino_t> now;
     inodesUnder(installation_, now);
-    inodesUnder(fs::path(installertest::trashFiles()).string(), now);
-    for (const auto& [i, what] : seen_) EXPECT_TRUE(now.count(i)) << utf8(what) << " (inode " << i << ") is gone";
+    inodesUnder(binFolder() + "/files", now);
+    const std::multiset<std::string> binned = checkBin(ended && plan.bin == 0 && plan.readOnly.empty());
+    for (const auto& [i, what] : seen_)
+      EXPECT_TRUE(now.count(i) || (!elsewhere_.empty() && binned.count(contentOf_[i])))
+          << utf8(what) << " (inode " << i << ") is gone";
     // The Forms pair: never older, and after a run that ended (and could
     // write there), its file and sub-folder of one version.
     const int forms = formsDay();
@@ -713,6 +831,9 @@ class Walker {
   int day_ = 0;
   std::map<std::string, std::vector<int>> offered_;
   std::map<ino_t, std::string> seen_;  // and where it was seen
+  std::map<ino_t, std::string> contentOf_;  // and what it holds
+  std::map<std::string, std::string> scratchKeys_;  // a database file's identity by its state
+  std::string elsewhere_;                   // the folder of a bin on another filesystem
   std::map<std::string, Described> described_;
   std::vector<std::string> trace_;
 };

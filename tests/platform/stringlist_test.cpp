@@ -256,3 +256,72 @@ TEST(LinesFile, KilledSavesKeepTheFileWholeAndLeaveNoLitterForLong) {
   plat::saveLinesToFile(path, a);
   EXPECT_EQ(entries(dir.path()), std::set<std::string>{"Brellmark.Log"});
 }
+
+// A save changes the file a link names, keeps the link, and keeps the
+// file's owner, group and mode.
+TEST(LinesFile, SaveGoesThroughLinksAndKeepsTheOwner) {
+  namespace fs = std::filesystem;
+  vt_test::TempDir dir;
+  fs::create_directories(dir.file("real"));
+  vt_test::writeFile(dir.file("real/list.ini"), "old");
+  fs::create_symlink("real/list.ini", dir.file("hop"));
+  fs::create_symlink("hop", dir.file("list.ini"));
+  fs::create_symlink("real/made.ini", dir.file("dangling.ini"));
+  plat::saveTextToFile(dir.file("list.ini"), "new");
+  plat::saveTextToFile(dir.file("dangling.ini"), "made");
+  EXPECT_TRUE(fs::is_symlink(dir.file("list.ini")));
+  EXPECT_TRUE(fs::is_symlink(dir.file("hop")));
+  EXPECT_TRUE(fs::is_symlink(dir.file("dangling.ini")));
+  EXPECT_EQ(vt_test::readFile(dir.file("real/list.ini")), "new");
+  EXPECT_EQ(vt_test::readFile(dir.file("real/made.ini")), "made");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("real")), {}), 2);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+  const std::string theirs = dir.file("real/theirs.ini");
+  vt_test::writeFile(theirs, "old");
+  ASSERT_EQ(::chown(theirs.c_str(), 4321, 4322), 0);
+  ASSERT_EQ(::chmod(theirs.c_str(), 0604), 0);
+  for (auto fallback : {plat::SaveFallback::none, plat::SaveFallback::writeOver}) {
+    plat::saveTextToFile(theirs, "new text", fallback);
+    struct stat st;
+    ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_EQ(vt_test::readFile(theirs), "new text");
+  }
+}
+
+// Where no temporary can stand beside the file (its folder not writable,
+// the file writable), a save that may write over does so; one that may not
+// fails with the file untouched.
+TEST(LinesFile, SaveWritesOverWhereTheFolderTakesNoTemporary) {
+  namespace fs = std::filesystem;
+  vt_test::TempDir dir;
+  const std::string folder = dir.file("locked");
+  const std::string file = folder + "/list.ini";
+  fs::create_directories(folder);
+  vt_test::writeFile(file, "the old text, longer than the new");
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const int result = vt_test::asUnprivileged([&] {
+    try {
+      plat::saveTextToFile(file, "refused");
+      return 1;
+    } catch (const plat::EInOutError&) {
+    }
+    if (vt_test::readFile(file) != "the old text, longer than the new") return 2;
+    try {
+      plat::saveTextToFile(file, "new text", plat::SaveFallback::writeOver);
+      plat::saveTextToFile(file, "the newest text, longer than the old", plat::SaveFallback::writeOver);
+    } catch (const plat::EInOutError&) {
+      return 3;
+    }
+    return vt_test::readFile(file) == "the newest text, longer than the old" ? 0 : 4;
+  });
+  ::chmod(folder.c_str(), 0755);
+  if (result == vt_test::kNoUnprivileged) GTEST_SKIP() << "cannot run without privileges";
+  EXPECT_EQ(result, 0) << "1: saved without a temporary; 2: changed; 3: not written over; 4: wrong text";
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+}

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 
 #include "platform/cp932.h"
 #include "platform/paths.h"
@@ -181,6 +182,180 @@ TEST_F(Trash, OrphanRecordOfTheSamePlaceIsReplacedNotSkipped) {
   ASSERT_TRUE(plat::trash::moveToTrash(second, dir_.file("b.NSD"), &err)) << err;
   EXPECT_EQ(vt_test::readFile((files() / "b.NSD.2").string()), "b");
   EXPECT_EQ(count(info()), 3);
+}
+
+// A folder on another filesystem than the home trash (a tmpfs): its items
+// reach the trash only by a copy.
+class ShmDir {
+ public:
+  ShmDir() {
+    char tmpl[] = "/dev/shm/vt-trash-XXXXXX";
+    if (fs::is_directory("/dev/shm") && ::mkdtemp(tmpl)) path_ = tmpl;
+  }
+  ~ShmDir() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct Stop {};
+
+// What the trash lists, as a user and a file manager find it: every entry
+// of "files" with its record's place; `problems` names what is not whole
+// (an entry without a whole record, a record without its entry, a hidden
+// work item left over).
+struct Listing {
+  std::map<std::string, std::string> places;  // entry name -> Path value
+  std::vector<std::string> problems;
+};
+
+Listing listing(const fs::path& trash) {
+  Listing out;
+  std::error_code ec;
+  for (fs::directory_iterator it(trash / "files", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const fs::path record = trash / "info" / (name + ".trashinfo");
+    const std::string text = fs::exists(record) ? vt_test::readFile(plat::path::fromOsPath(record)) : std::string();
+    const std::size_t p = text.find("\nPath=");
+    if (text.rfind("[Trash Info]\n", 0) != 0 || p == std::string::npos ||
+        text.find("\nDeletionDate=") == std::string::npos) {
+      out.problems.push_back(name + " has no whole record");
+      continue;
+    }
+    out.places[name] = text.substr(p + 6, text.find('\n', p + 1) - p - 6);
+  }
+  for (fs::directory_iterator it(trash / "info", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const std::string suffix = ".trashinfo";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 ||
+        !fs::exists(fs::symlink_status(trash / "files" / name.substr(0, name.size() - suffix.size()))))
+      out.problems.push_back("info/" + name + " without its entry");
+  }
+  for (fs::directory_iterator it(trash, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string()[0] == '.') out.problems.push_back(it->path().filename().string() + " left");
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string out;
+  for (const auto& s : v) out += s + "; ";
+  return out;
+}
+
+// A move into the home trash by copy (the item on another filesystem),
+// killed at each of its steps; the next move of the same parked item ends
+// with it in the trash once, whole, recorded at its place in the
+// installation, and nothing else listed. What the killed move left is
+// never listed half: an entry is whole with its record, or not there.
+TEST_F(Trash, CopyIntoTheHomeTrashKilledAtAnyStepIsFinishedOnce) {
+  struct Case {
+    const char* step;
+    int nth;  // stop at the nth time the step is reached
+    bool folder;
+  };
+  const Case cases[] = {
+      {"bin.copying", 1, false}, {"bin.copied", 1, false}, {"bin.claimed", 1, false}, {"bin.placed", 1, false},
+      {"bin.copied", 1, true},   {"bin.placed", 1, true},  {"bin.removing", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + (c.folder ? " (folder)" : " (file)"));
+    fs::remove_all(data_ + "/Trash");
+    ShmDir shm;
+    if (shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
+    const std::string install = shm.path() + "/Database";
+    const std::string parked = install + "/.vtinst-7-1/old/基礎.NSD";
+    const std::string place = install + "/基礎.NSD";
+    fs::create_directories(plat::path::toOsPath(parked).parent_path());
+    if (c.folder) {
+      fs::create_directories(plat::path::toOsPath(parked + "/in"));
+      vt_test::writeFile(parked + "/a", "first");
+      vt_test::writeFile(parked + "/in/b", "second");
+    } else {
+      vt_test::writeFile(parked, "the replaced build");
+    }
+
+    int reached = 0;
+    plat::trash::setStepHookForTest([&](const char* step) {
+      if (std::string(step) == c.step && ++reached == c.nth) throw Stop{};
+    });
+    EXPECT_THROW(plat::trash::moveToTrash(parked, place), Stop);
+    plat::trash::setStepHookForTest({});
+    const fs::path trash = fs::path(data_) / "Trash";
+    const Listing killed = listing(trash);
+    for (const auto& [name, where] : killed.places) {
+      EXPECT_EQ(where, plat::cp932::toUtf8(install) + "/%E5%9F%BA%E7%A4%8E.NSD");
+      if (!c.folder) {
+        EXPECT_EQ(vt_test::readFile(plat::path::fromOsPath(trash / "files" / name)), "the replaced build");
+      }
+    }
+
+    std::string err;
+    ASSERT_TRUE(plat::trash::moveToTrash(parked, place, &err)) << err;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(plat::path::toOsPath(parked))));
+    const Listing after = listing(trash);
+    EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+    ASSERT_EQ(after.places.size(), 1u);
+    const std::string name = plat::cp932::toUtf8("基礎.NSD");
+    EXPECT_EQ(after.places.begin()->first, name) << "the item keeps its name";
+    EXPECT_EQ(after.places.begin()->second, plat::cp932::toUtf8(install) + "/%E5%9F%BA%E7%A4%8E.NSD");
+    if (c.folder) {
+      EXPECT_EQ(vt_test::readFile(plat::path::fromOsPath(trash / "files" / name / "a")), "first");
+      EXPECT_EQ(vt_test::readFile(plat::path::fromOsPath(trash / "files" / name / "in" / "b")), "second");
+    } else {
+      EXPECT_EQ(vt_test::readFile(plat::path::fromOsPath(trash / "files" / name)), "the replaced build");
+    }
+  }
+}
+
+// The same by a rename (the item on the home trash's filesystem): a record
+// claimed by a move killed before its rename, and an empty record a kill
+// left between creating and writing one, are both gone after the next
+// move, which keeps the item's name.
+TEST_F(Trash, RecordsOfKilledMovesAreRemovedByTheNextMove) {
+  const std::string parked = dir_.file(".vtinst-7-1/old/a.NSD");
+  fs::create_directories(plat::path::toOsPath(dir_.file(".vtinst-7-1/old")));
+  vt_test::writeFile(parked, "replaced");
+  plat::trash::setStepHookForTest([](const char* step) {
+    if (std::string(step) == "bin.claimed") throw Stop{};
+  });
+  EXPECT_THROW(plat::trash::moveToTrash(parked, dir_.file("a.NSD")), Stop);
+  plat::trash::setStepHookForTest({});
+  EXPECT_EQ(count(files()), 0);
+  vt_test::writeFile((info() / "a.NSD.2.trashinfo").string(), "");
+  vt_test::writeFile((info() / "a.NSD.3.trashinfo").string(), "[Trash Info]\nPa");
+
+  std::string err;
+  ASSERT_TRUE(plat::trash::moveToTrash(parked, dir_.file("a.NSD"), &err)) << err;
+  const Listing after = listing(fs::path(data_) / "Trash");
+  EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+  ASSERT_EQ(after.places.size(), 1u);
+  EXPECT_EQ(after.places.begin()->first, "a.NSD");
+  EXPECT_EQ(after.places.begin()->second, dir_.path() + "/a.NSD");
+}
+
+// A move killed after its copy is in place, whose original then changed,
+// is not finished by deleting the changed original: both are kept.
+TEST_F(Trash, ChangedOriginalOfAKilledCopyIsKept) {
+  ShmDir shm;
+  if (shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
+  const std::string parked = shm.path() + "/.vtinst-7-1/old/a.NSD";
+  fs::create_directories(plat::path::toOsPath(parked).parent_path());
+  vt_test::writeFile(parked, "first");
+  plat::trash::setStepHookForTest([](const char* step) {
+    if (std::string(step) == "bin.placed") throw Stop{};
+  });
+  EXPECT_THROW(plat::trash::moveToTrash(parked, shm.path() + "/a.NSD"), Stop);
+  plat::trash::setStepHookForTest({});
+  vt_test::writeFile(parked, "other");
+  std::string err;
+  ASSERT_TRUE(plat::trash::moveToTrash(parked, shm.path() + "/a.NSD", &err)) << err;
+  EXPECT_EQ(vt_test::readFile((files() / "a.NSD").string()), "first");
+  EXPECT_EQ(vt_test::readFile((files() / "a.NSD.2").string()), "other");
+  EXPECT_TRUE(listing(fs::path(data_) / "Trash").problems.empty());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +38,19 @@ ScopedReadOnly::~ScopedReadOnly() { plat::setReadOnlyFolderForTest(""); }
 
 ScopedFullDisk::ScopedFullDisk(const std::string& folder) { plat::setFullDiskFolderForTest(folder); }
 ScopedFullDisk::~ScopedFullDisk() { plat::setFullDiskFolderForTest(""); }
+
+int asUnprivileged(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return kNoUnprivileged;
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(kNoUnprivileged);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
 
 int envSetting(const char* name, int fallback) {
   const char* v = std::getenv(name);

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the test programs.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,12 @@ class ScopedFullDisk {
   ScopedFullDisk(const ScopedFullDisk&) = delete;
   ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
 };
+
+// Runs `body` in a child process without the privileges that pass over
+// permission bits (as root: as the user "nobody"); returns its result, or
+// kNoUnprivileged when the child could not drop them.
+constexpr int kNoUnprivileged = 77;
+int asUnprivileged(const std::function<int()>& body);
 
 // A positive whole number from the environment, or the fallback.
 int envSetting(const char* name, int fallback);
