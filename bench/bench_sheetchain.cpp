@@ -88,7 +88,7 @@ void BM_Chain(benchmark::State& state, Step step) {
 
 void shapes(benchmark::internal::Benchmark* b) {
   for (int lines : {0, 1})
-    for (int depth : {1000, 10000}) b->Args({lines, depth});
+    for (int depth : {1000, 10000, 30000}) b->Args({lines, depth});
   b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 

@@ -1,5 +1,6 @@
 #include "dataitems/CTankahyouData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <unordered_set>
@@ -35,12 +36,20 @@ const char kCalculationLoop[] = "単価表の明細が循環しているため�
 const char kCopyLoop[] = "単価表の明細が循環しているため、単価表を複写できません。";
 const char kTooDeep[] = "シートの階層が深すぎるため、処理できません。";
 
-// Stack a nested calculation leaves below itself: what the macro language
-// keeps for itself, and room for the macros of the level and the way out.
-constexpr std::ptrdiff_t kCalculationStackReserve = Script::CScriptDepthGuard::stackReserve + 512 * 1024;
-
-// Unit-price calculations under way on this thread.
+// Unit-price calculations under way on this thread, and the frame of the
+// outermost one.
 thread_local unsigned calculationDepth = 0;
+thread_local const char* outermostFrame = nullptr;
+
+// Whether a calculation nested at this frame would leave its macros less
+// stack than the macro language keeps for itself, with room for the
+// macros of the level: some levels' worth (a level takes what the levels
+// above took on average), at least 64 KB.
+bool stackTooShortFor(const char* frame) {
+  const std::ptrdiff_t perLevel = (outermostFrame - frame) / static_cast<std::ptrdiff_t>(calculationDepth);
+  const std::ptrdiff_t room = std::max<std::ptrdiff_t>(64 * 1024, 16 * perLevel);
+  return plat::stackLeft(frame) < Script::CScriptDepthGuard::stackReserve + room;
+}
 
 // The sheet as a loop's message names it.
 std::string loopText(const char* what, const CDataItem& sheet) {
@@ -371,9 +380,10 @@ std::string CTankahyouData::evaluateText(const std::string& context) {
   // A level too deep raises before its macros could meet the macro
   // language's own guard: at every row of every level on the way out, each
   // a report of its own.
-  if (calculationDepth >= kMaxCalculationDepth ||
-      (calculationDepth > 0 && plat::stackLeft(__builtin_frame_address(0)) < kCalculationStackReserve))
+  const char* frame = static_cast<const char*>(__builtin_frame_address(0));
+  if (calculationDepth >= kMaxCalculationDepth || (calculationDepth > 0 && stackTooShortFor(frame)))
     throw SheetTooDeepException(loopText(kTooDeep, *this), "CTankahyouData::evaluateText");
+  if (calculationDepth == 0) outermostFrame = frame;
   ++calculationDepth;
   OnScopeExit leaveLevel([] { --calculationDepth; });
   CMacroHostScope host;

@@ -239,16 +239,25 @@ TEST_F(DeepCalculation, OneLevelPastTheBoundEndsTheCalculationOnce) {
 
 // A thread whose stack runs short before the bound: one error the same way,
 // rather than the macro language's guard at every row of the deeper levels.
+// A chain that fits the thread calculates.
 TEST_F(DeepCalculation, AShortStackEndsTheCalculationOnce) {
+  constexpr std::size_t kShortStack = 1536 * 1024;
   for (Link link : {Link::Row, Link::Line}) {
-    SCOPED_TRACE(nameOf(link));
-    box_->clear();
-    Chain chain(link, CTankahyouData::kMaxCalculationDepth - 1);
-    const std::string error = calculate(chain, 1536 * 1024);
-    EXPECT_EQ(error.rfind(kTooDeep, 0), 0u) << error;
-    EXPECT_TRUE(box_->shown().empty()) << box_->shown().size() << " boxes";
-    EXPECT_EQ(getCalcLevel(), 1u);
-    EXPECT_EQ(CDataStack::getInstance()->depth(), 0u);
+    for (std::size_t depth : {std::size_t{3}, std::size_t{CTankahyouData::kMaxCalculationDepth - 1}}) {
+      SCOPED_TRACE(std::string(nameOf(link)) + ", " + plat::intToStr(static_cast<std::int64_t>(depth)));
+      box_->clear();
+      Chain chain(link, depth);
+      const std::string error = calculate(chain, kShortStack);
+      if (depth == 3) {
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(chain.top->getFieldText(fid::Total), "1");
+      } else {
+        EXPECT_EQ(error.rfind(kTooDeep, 0), 0u) << error;
+      }
+      EXPECT_TRUE(box_->shown().empty()) << box_->shown().size() << " boxes";
+      EXPECT_EQ(getCalcLevel(), 1u);
+      EXPECT_EQ(CDataStack::getInstance()->depth(), 0u);
+    }
   }
 }
 
