@@ -1,4 +1,4 @@
-// A chain of unit-price sheets 10,000 levels deep (each sheet a row of the
+// A chain of unit-price sheets 1,000 to 30,000 levels deep (each sheet a row of the
 // one above, or the item a breakdown line of it stands for): building it,
 // copying it and letting it go. Goal: copy and letting go each well under
 // a few seconds; per level they stay flat as the chain gets deeper.
