@@ -5,6 +5,7 @@
 #include "dataitems/CLineData.h"
 #include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
+#include "dataitems/ItemRelease.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/TextUtils.h"
 #include "platform/cp932.h"
@@ -37,11 +38,12 @@ CDataList::~CDataList() {
 
 void CDataList::clear() {
   // The vector is emptied before any row can die, so a dying row never
-  // sees a half-emptied list.
+  // sees a half-emptied list; rows that own rows go one after another.
   std::vector<std::shared_ptr<CDataItem>> rows;
   rows.swap(rows_);
   pos_ = 0;
   index_ = 0;
+  item_release::release(rows);
 }
 
 void CDataList::deleteAll() { clear(); }

@@ -1,5 +1,7 @@
 #include "dataitems/CDataStack.h"
 
+#include <algorithm>
+
 #include "dataitems/CDataItem.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/numtext.h"
@@ -16,13 +18,17 @@ void CDataStack::pop() {
 }
 
 std::string CDataStack::traceLine(const std::string& text, std::size_t n) {
-  return plat::intToStr(static_cast<std::int64_t>(n)) + ": " + std::string(4 * (n - 1), ' ') + text + "　";
+  const std::size_t indent = n > 0 ? std::min(n - 1, kTraceEntries) : 0;
+  return plat::intToStr(static_cast<std::int64_t>(n)) + ": " + std::string(4 * indent, ' ') + text + "　";
 }
 
 std::string CDataStack::traceText() const {
   std::string trace;
-  std::size_t n = 0;
-  for (const Entry& entry : entries_) {
+  const std::size_t left = entries_.size() > kTraceEntries ? entries_.size() - kTraceEntries : 0;
+  if (left > 0) trace = "\r\n（外側の" + plat::intToStr(static_cast<std::int64_t>(left)) + "件は省略）";
+  std::size_t n = left;
+  for (auto it = entries_.begin() + static_cast<std::ptrdiff_t>(left); it != entries_.end(); ++it) {
+    const Entry& entry = *it;
     ++n;
     const bool sameItem = entry.serial != 0 && CDataItem::liveSerial(entry.item) == entry.serial;
     if (sameItem && CDataItem::isAlive(entry.item))

@@ -21,8 +21,13 @@ class CDataStack {
   std::size_t depth() const { return entries_.size(); }
   // Per entry from the bottom, n = 1, 2, ...: "\r\n" + traceLine(Meisyou, n)
   // for a live item, traceLine("\r\n*破棄されたデータ*", n) for a destroyed one.
+  // A stack deeper than kTraceEntries shows its innermost kTraceEntries
+  // only, after a line counting the ones left out: a report stays short
+  // however deep the evaluation went.
   std::string traceText() const;
-  // n, ": ", 4 x (n - 1) blanks, the text and a full-width blank.
+  static constexpr std::size_t kTraceEntries = 32;
+  // n, ": ", 4 x (n - 1) blanks (at most 4 x kTraceEntries), the text and
+  // a full-width blank.
   static std::string traceLine(const std::string& text, std::size_t n);
 
   // Test-only: an empty stack.

@@ -7,6 +7,7 @@
 #include "dataitems/CTankahyouData.h"
 #include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
+#include "dataitems/ItemRelease.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
 #include "platform/errors.h"
@@ -153,7 +154,7 @@ CLineData::CLineData(const CLineData& other) : CDataItem(other) {
 
 CLineData::~CLineData() {
   clearAtoms();
-  reference_.reset();
+  item_release::release(std::move(reference_));
 }
 
 CLineData* CLineData::cloneImpl() const { return new CLineData(*this); }
@@ -182,7 +183,7 @@ bool CLineData::hasChildren() const { return reference_ && reference_->hasChildr
 void CLineData::clearDeep() {
   if (reference_) {
     reference_->clearDeep();
-    reference_.reset();
+    item_release::release(std::move(reference_));
   }
   clearAtoms();
 }
@@ -222,7 +223,7 @@ std::unique_ptr<CDataItem> CLineData::setReference(std::unique_ptr<CDataItem> it
 
   if (keepsItem(path) && !held) {
     if (reference_) reference_->clearDeep();
-    reference_ = std::move(item);  // frees the previous reference
+    item_release::release(std::exchange(reference_, std::move(item)));  // the previous reference
   }
   runCopy(path, [&] {
     switch (path) {

@@ -63,6 +63,12 @@ class CLineData : public CDataItem {
   CLineData* cloneImpl() const override;
 
  private:
+  // The sheet's walks copy and clear a chain of sheets and lines level by
+  // level: a line copied without its reference, which the walk then sets.
+  friend class CTankahyouData;
+  struct WithoutReference {};
+  CLineData(const CLineData& other, WithoutReference) : CDataItem(other) {}
+
   void copyFromRecord(CDataItem& item);       // data type 1
   void copyFromEntry(CDataItem& item);        // data type 5, kinds SU SZ UT ZZ
   void copyFromUnitSheet(CDataItem& item);    // data type 3

@@ -1,5 +1,6 @@
 #include "dataitems/CTankahyouData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <unordered_set>
@@ -19,9 +20,11 @@
 #include "foundation/OnScopeExit.h"
 #include "foundation/TextUtils.h"
 #include "macro/CScript.h"
+#include "macro/CScriptObject.h"
 #include "platform/cp932.h"
 #include "platform/eventloop.h"
 #include "platform/numtext.h"
+#include "platform/program.h"
 
 namespace {
 
@@ -31,6 +34,22 @@ const CTankahyouData& sheetOf(const CDataObject& src) { return dynamic_cast<cons
 
 const char kCalculationLoop[] = "単価表の明細が循環しているため、計算中の単価表を再び計算することはできません。";
 const char kCopyLoop[] = "単価表の明細が循環しているため、単価表を複写できません。";
+const char kTooDeep[] = "シートの階層が深すぎるため、処理できません。";
+
+// Unit-price calculations under way on this thread, and the frame of the
+// outermost one.
+thread_local unsigned calculationDepth = 0;
+thread_local const char* outermostFrame = nullptr;
+
+// Whether a calculation nested at this frame would leave its macros less
+// stack than the macro language keeps for itself, with room for the
+// macros of the level: some levels' worth (a level takes what the levels
+// above took on average), at least 64 KB.
+bool stackTooShortFor(const char* frame) {
+  const std::ptrdiff_t perLevel = (outermostFrame - frame) / static_cast<std::ptrdiff_t>(calculationDepth);
+  const std::ptrdiff_t room = std::max<std::ptrdiff_t>(64 * 1024, 16 * perLevel);
+  return plat::stackLeft(frame) < Script::CScriptDepthGuard::stackReserve + room;
+}
 
 // The sheet as a loop's message names it.
 std::string loopText(const char* what, const CDataItem& sheet) {
@@ -84,6 +103,70 @@ CTankahyouData::CTankahyouData(const CTankahyouData& other) : CDataItem(other), 
   setModified();
 }
 
+// ------------------------------------------------------------------- walks
+
+namespace {
+
+// The classes whose levels the walks take apart themselves; a subclass
+// may do more in its own slots and is handed its row whole.
+CTankahyouData* plainSheet(CDataItem* item) {
+  return item != nullptr && typeid(*item) == typeid(CTankahyouData) ? static_cast<CTankahyouData*>(item) : nullptr;
+}
+
+CLineData* plainLine(CDataItem* item) {
+  return item != nullptr && typeid(*item) == typeid(CLineData) ? static_cast<CLineData*>(item) : nullptr;
+}
+
+}  // namespace
+
+template <class Visit>
+void CTankahyouData::walkDown(Walk walk, Visit& visit) {
+  struct Level {
+    CTankahyouData* sheet;
+    std::size_t next;
+    std::unique_ptr<OnItemPath> step;
+  };
+  std::vector<Level> levels;
+  auto enter = [&](CTankahyouData& sheet) {
+    auto step = std::make_unique<OnItemPath>(sheet, sheet.onPath_, static_cast<unsigned>(walk));
+    if (!step->entered()) return;
+    visit.sheet(sheet);
+    levels.push_back(Level{&sheet, 0, std::move(step)});
+  };
+  auto down = [&](CDataItem& item) {
+    if (CTankahyouData* sheet = plainSheet(&item))
+      enter(*sheet);
+    else
+      visit.other(item);
+  };
+  enter(*this);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next >= level.sheet->rows_.count()) {
+      levels.pop_back();
+      continue;
+    }
+    CDataItem* row = level.sheet->rows_.at(level.next++);
+    if (row == nullptr || visit.skips(*row)) continue;
+    if (CLineData* line = plainLine(row)) {
+      visit.line(*line);
+      if (line->reference_) down(*line->reference_);
+    } else {
+      down(*row);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- lifetime
+
+CTankahyouData::CTankahyouData(const CTankahyouData& other, WithoutRows)
+    : CDataItem(other), rows_(this), decorator_(&rows_) {
+  setGUIInitData(std::make_unique<CGUIInitData>());
+  CDataItem::clearAtoms();
+  CDataItem::assignItem(other);
+  setModified();
+}
+
 CTankahyouData::~CTankahyouData() {
   // A sheet left as the macro host (prepareScriptEnvironment outside a
   // calculation) must not outlive itself there.
@@ -96,12 +179,58 @@ CTankahyouData* CTankahyouData::cloneImpl() const { return new CTankahyouData(*t
 // ----------------------------------------------------------------- copying
 
 std::vector<std::shared_ptr<CDataItem>> CTankahyouData::cloneRows() const {
-  const OnItemPath step(*this, onPath_, static_cast<unsigned>(Walk::Copy));
-  if (!step.entered()) throw RunTimeException(loopText(kCopyLoop, *this), "CTankahyouData::assignSheet");
+  // Each copied sheet is linked into its copied parent as soon as it is
+  // made, so a copy that raises half-way frees everything it made with
+  // `copies`.
   std::vector<std::shared_ptr<CDataItem>> copies;
-  for (std::size_t i = 0; i < rows_.count(); ++i) {
-    const CDataItem* row = rows_.at(i);
-    copies.push_back(row != nullptr ? std::shared_ptr<CDataItem>(row->clone()) : nullptr);
+  struct Level {
+    const CTankahyouData* source;
+    CTankahyouData* copy;  // null for this sheet: its rows go to `copies`
+    std::size_t next;
+    std::unique_ptr<OnItemPath> step;
+  };
+  std::vector<Level> levels;
+  auto enter = [&](const CTankahyouData& source, CTankahyouData* copy) {
+    auto step = std::make_unique<OnItemPath>(source, source.onPath_, static_cast<unsigned>(Walk::Copy));
+    if (!step->entered()) throw RunTimeException(loopText(kCopyLoop, source), "CTankahyouData::assignSheet");
+    levels.push_back(Level{&source, copy, 0, std::move(step)});
+  };
+  enter(*this, nullptr);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next >= level.source->rows_.count()) {
+      if (level.copy != nullptr) level.copy->rows_.first();
+      levels.pop_back();
+      continue;
+    }
+    CTankahyouData* into = level.copy;
+    CDataItem* row = level.source->rows_.at(level.next++);
+    std::shared_ptr<CDataItem> copy;
+    const CTankahyouData* below = nullptr;  // a sheet whose rows come next
+    CTankahyouData* belowCopy = nullptr;
+    if (const CTankahyouData* sheet = plainSheet(row)) {
+      auto sheetCopy = std::shared_ptr<CTankahyouData>(new CTankahyouData(*sheet, WithoutRows{}));
+      below = sheet;
+      belowCopy = sheetCopy.get();
+      copy = std::move(sheetCopy);
+    } else if (const CLineData* line = plainLine(row)) {
+      auto lineCopy = std::shared_ptr<CLineData>(new CLineData(*line, CLineData::WithoutReference{}));
+      if (const CTankahyouData* sheet = plainSheet(line->reference_.get())) {
+        lineCopy->reference_.reset(new CTankahyouData(*sheet, WithoutRows{}));
+        below = sheet;
+        belowCopy = static_cast<CTankahyouData*>(lineCopy->reference_.get());
+      } else if (line->reference_) {
+        lineCopy->reference_ = line->reference_->clone();
+      }
+      copy = std::move(lineCopy);
+    } else if (row != nullptr) {
+      copy = std::shared_ptr<CDataItem>(row->clone());
+    }
+    if (into != nullptr)
+      into->rows_.add(std::move(copy));
+    else
+      copies.push_back(std::move(copy));
+    if (below != nullptr) enter(*below, belowCopy);
   }
   return copies;
 }
@@ -153,16 +282,18 @@ void CTankahyouData::assignFrom(const CDataItem* other) {
 
 void CTankahyouData::clear() {
   // A sheet among its own rows (or below them) is cleared once.
-  const OnItemPath step(*this, onPath_, static_cast<unsigned>(Walk::Clear));
-  if (!step.entered()) return;
-  CDataItem::clear();
-  setFieldText(fid::GUIInitData, std::string());
-  setFieldText(fid::GUIBinSource, std::string());
-  setFieldText(fid::GUIScript, std::string());
-  for (std::size_t i = 0; i < rows_.count(); ++i) {
-    CDataItem* row = rows_.at(i);
-    if (row != nullptr && row->getKind() != kinds::ZZ) row->clear();
-  }
+  struct Clearing {
+    static void sheet(CTankahyouData& sheet) {
+      sheet.CDataItem::clear();
+      sheet.setFieldText(fid::GUIInitData, std::string());
+      sheet.setFieldText(fid::GUIBinSource, std::string());
+      sheet.setFieldText(fid::GUIScript, std::string());
+    }
+    static bool skips(const CDataItem& row) { return row.getKind() == kinds::ZZ; }
+    static void line(CLineData& line) { line.CDataItem::clear(); }
+    static void other(CDataItem& item) { item.clear(); }
+  } clearing;
+  walkDown(Walk::Clear, clearing);
 }
 
 void CTankahyouData::clearAtoms() { clearDeep(); }
@@ -177,11 +308,13 @@ void CTankahyouData::clearDeep() {
 }
 
 void CTankahyouData::clearStateText() {
-  const OnItemPath step(*this, onPath_, static_cast<unsigned>(Walk::StateText));
-  if (!step.entered()) return;
-  CDataItem::clearStateText();
-  for (std::size_t i = 0; i < rows_.count(); ++i)
-    if (CDataItem* row = rows_.at(i)) row->clearStateText();
+  struct Clearing {
+    static void sheet(CTankahyouData& sheet) { sheet.CDataItem::clearStateText(); }
+    static bool skips(const CDataItem&) { return false; }
+    static void line(CLineData& line) { line.CDataItem::clearStateText(); }
+    static void other(CDataItem& item) { item.clearStateText(); }
+  } clearing;
+  walkDown(Walk::StateText, clearing);
 }
 
 void CTankahyouData::sortRows() { rows_.sortByRowIndex(); }
@@ -244,6 +377,15 @@ std::string CTankahyouData::evaluateText(const std::string& context) {
   // is inside put their state back on the way out.
   const OnItemPath step(*this, onPath_, static_cast<unsigned>(Walk::Calculation));
   if (!step.entered()) throw RunTimeException(loopText(kCalculationLoop, *this), "CTankahyouData::evaluateText");
+  // A level too deep raises before its macros could meet the macro
+  // language's own guard: at every row of every level on the way out, each
+  // a report of its own.
+  const char* frame = static_cast<const char*>(__builtin_frame_address(0));
+  if (calculationDepth >= kMaxCalculationDepth || (calculationDepth > 0 && stackTooShortFor(frame)))
+    throw SheetTooDeepException(loopText(kTooDeep, *this), "CTankahyouData::evaluateText");
+  if (calculationDepth == 0) outermostFrame = frame;
+  ++calculationDepth;
+  OnScopeExit leaveLevel([] { --calculationDepth; });
   CMacroHostScope host;
   prepareScriptEnvironment();
   const std::string result = evaluateRow(context);

@@ -17,6 +17,14 @@
 // the rows visit such a sheet once; a calculation or a copy that would
 // enter a sheet it is already inside raises a RunTimeException instead, and
 // the copy changes nothing.
+//
+// Sheets below sheets (as rows, or as the items breakdown lines stand for)
+// may go any number of levels deep: copying, clearing and letting go of
+// them take the stack of one level, whatever the depth. A calculation
+// recurses: one nested more than kMaxCalculationDepth sheets deep, or
+// with too little stack left for the macros of another level, ends the
+// whole calculation with one SheetTooDeepException before that level
+// changes anything.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +37,8 @@
 class CTankahyouData : public CDataItem {
  public:
   static constexpr std::uint8_t kDataType = 3;
+  // Unit-price calculations nested inside one another on a thread.
+  static constexpr unsigned kMaxCalculationDepth = 1000;
 
   CTankahyouData();
   // The item copy, then clones of the other's rows.
@@ -80,6 +90,19 @@ class CTankahyouData : public CDataItem {
   // The walks down the rows that keep a path (OnItemPath), a bit each.
   enum class Walk : unsigned { Calculation, Copy, Clear, StateText };
 
+  // The item copy without rows (what the copy constructor makes before
+  // the rows), for the copy walk to fill.
+  struct WithoutRows {};
+  CTankahyouData(const CTankahyouData& other, WithoutRows);
+
+  // The sheet and the sheets below it, depth first with an explicit list:
+  // visit.sheet for each sheet's own part, then its rows in order, those
+  // visit.skips passes over left out; a breakdown line's own part goes to
+  // visit.line, then its item is visited as a row; rows and items of
+  // other classes go to visit.other whole. A sheet already on the walk's
+  // path is not visited again.
+  template <class Visit>
+  void walkDown(Walk walk, Visit& visit);
   void assignSheet(const CTankahyouData& other);
   // Clones of the rows, in order; raises when the sheet is already being
   // copied further up (it lies among its own rows).

@@ -70,6 +70,8 @@ double runSheetRows(CDataItem* sheet, CDataList& rows, CDataListDecorator& decor
     if (row == nullptr) continue;
     try {
       total += step(*row, rowContextText(sheet, row.get(), n));
+    } catch (const SheetTooDeepException&) {
+      throw;
     } catch (const CException& e) {
       throw RunTimeException(e.getTitle(), e.getMessage(), rowErrorText(sheet, row.get(), n, e));
     }

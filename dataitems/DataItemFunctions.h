@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/CException.h"
+
 class CDataItem;
 class CDataList;
 class CDataListDecorator;
@@ -17,6 +19,14 @@ class CScriptException;
 struct ST_FlagPair {
   std::string fieldName;  // "MarkupFlag", "ExtFlag" or empty
   std::uint32_t bit = 0;  // 0, 1, 2, 4, 8, 16 or 32
+};
+
+// A sheet calculation nested too deep, raised where the next level would
+// begin. It passes the row loops of the levels above unchanged: the caller
+// of the outermost calculation gets this one error.
+class SheetTooDeepException : public RunTimeException {
+ public:
+  using RunTimeException::RunTimeException;
 };
 
 namespace DataItemFunctions {
@@ -44,7 +54,8 @@ std::string finallyErrorText(const CDataItem* sheet, const std::string& macroTex
 // off the list) and given its context text. The step gives the row's
 // amount; the sum is the result. A row that raises one of the program's
 // exceptions ends the loop with a RunTimeException of its title and message
-// located at the sheet, the row number and the row; whatever way the loop
+// located at the sheet, the row number and the row (a SheetTooDeepException
+// passes as it is); whatever way the loop
 // ends, the level, the stack and the list's cursor are back.
 double runSheetRows(CDataItem* sheet, CDataList& rows, CDataListDecorator& decorator,
                     const std::function<double(CDataItem& row, const std::string& rowText)>& step);
