@@ -726,6 +726,34 @@ TEST_F(MacroTest, NestedRunOnTheSameRunnerLeavesTheOuterTextIntact) {
   EXPECT_EQ(scriptErrorOf([] { CScript::instance().exec("y = 1 : z = nested[1] : y + 1"); }).cls, "syntax");
 }
 
+// A message "RUN" runs a nested text that redefines f while a recursion is
+// under way (the recursion counts its depth in #d: a nested run leaves no
+// locals). The levels entered before the change run the body's first parse
+// and call the f its argument was parsed with, whether or not a level ran
+// it before the change; those entered after it run a parse made under it.
+TEST_F(MacroTest, LevelsCallTheDefinitionTheirParseWasMadeWith) {
+  struct Runner : plat::IMessageBox {
+    plat::MsgResult show(const plat::MessageRequest& request) override {
+      if (request.text == "RUN") CScript::instance().exec("procedure[\"f\":\"r\":{x}:[r = \"n\"]]");
+      return plat::MsgResult::Ok;
+    }
+  };
+  plat::setMessageBox(std::make_shared<Runner>());
+  const TextCase cases[] = {
+      {"(#d == 2) ifTrue [message[\"RUN\" : \"t\"]] : r = merge[if[true : f[0]] : if[#d < 4 : g[0] : \"\"]]",
+       "oonn"},
+      // The argument is first parsed after the change, by the deepest level.
+      {"(#d == 4) ifTrue [message[\"RUN\" : \"t\"]] : r = merge[if[#d < 4 : g[0] : \"\"] : if[true : f[0]]]",
+       "nnnn"},
+  };
+  for (const TextCase& c : cases) {
+    const std::string macro = std::string("procedure[\"f\":\"r\":{x}:[r = \"o\"]] : #d = 0 : ") +
+                              "procedure[\"g\":\"r\":{n}:[#d = #d + 1 : " + c.macro + "]] : g[0]";
+    EXPECT_EQ(CScript::instance().execToText(macro), c.text) << macro;
+  }
+  plat::resetMessageBox();
+}
+
 TEST_F(MacroTest, OutcomeOfAValueReplacedByItsOwnRunStaysValid) {
   CScript::instance().exec("#x <- [#x = 1 : 2]");
   std::unique_ptr<CScriptObject> variable = CScriptPrototype::getInstance()->create(ctWord, "#x", 1);
