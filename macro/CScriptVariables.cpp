@@ -32,12 +32,15 @@ void releaseScriptValue(std::unique_ptr<CScriptObject> value) {
   if (value && isRunning(value.get())) retiredValues().push_back(std::move(value));
 }
 
-void releaseRetiredScriptValues() {
-  // Dropping a value may retire nothing further, but take the list out
-  // first all the same.
-  while (!retiredValues().empty()) {
-    std::vector<std::unique_ptr<CScriptObject>> values;
-    values.swap(retiredValues());
+void releaseRetiredScriptValues(std::uint64_t bornAfter) {
+  // Dropping a value may retire nothing further, but take them out first
+  // all the same.
+  for (std::vector<std::unique_ptr<CScriptObject>>& values = retiredValues(); !values.empty();) {
+    std::vector<std::unique_ptr<CScriptObject>> kept, gone;
+    for (std::unique_ptr<CScriptObject>& value : values)
+      (value->born() > bornAfter && !isRunning(value.get()) ? gone : kept).push_back(std::move(value));
+    values.swap(kept);
+    if (gone.empty()) return;
   }
 }
 

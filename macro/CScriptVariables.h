@@ -372,10 +372,13 @@ inline std::uint64_t localScopeNames() {
 }
 
 // Stored values being run and values let go of while they ran: a value
-// replaced or dropped while it runs stays alive until the outermost macro
-// run ends, so the outcome it handed out stays valid for its caller.
+// replaced or dropped while it runs stays alive while an outcome it handed
+// out may still be read: until the outermost macro run ends, or for one made
+// after `bornAfter`, once it is not running (a loop round's end, where no
+// outcome of the round is read and none made before the loop can be one of
+// it).
 void releaseScriptValue(std::unique_ptr<CScriptObject> value);
-void releaseRetiredScriptValues();
+void releaseRetiredScriptValues(std::uint64_t bornAfter = 0);
 
 // The scope a variable name belongs to (by its prefix).
 CScriptVariableScope* scopeForName(const std::string& name);
