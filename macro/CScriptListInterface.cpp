@@ -34,8 +34,7 @@ void CScriptListInterface::prepare() {
 }
 
 CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlot& slot) {
-  // A record made new serves again with its parse: the group's code does
-  // not change under its record (a change of its text drops the record).
+  // A record made new serves again with its parse (its group's text does not change under it).
   if (slot.inner) {
     const std::uint64_t names = localScopeNames();
     slot.inner->parse()->replay(slot.inner->known != slot.inner->sharedParse() && state.localNames != 0 &&
@@ -56,7 +55,9 @@ CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlo
 }
 
 CScriptParseRef CScriptListInterface::copyParse() {
-  CScriptParseRef parse = CScriptParse::of(valueText(), getLine());
+  // The group's own parse is a copy's while the registry is the one it was made under.
+  const bool own = code_ && code_->generation() == CScriptPrototype::generation();
+  CScriptParseRef parse = own ? code_ : CScriptParse::of(valueText(), getLine());
   parse->replay();
   return parse;
 }

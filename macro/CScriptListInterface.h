@@ -36,15 +36,12 @@ class CScriptListInterface : public CScriptObject {
   void setValue(const std::string& text) override;
   using CScriptObject::setValue;
 
-  // The parse of the group's text: made on the group's first run, under the
-  // registry of that moment, and kept by the group until its text changes,
-  // so that every record of it (every frame, every recursion level) runs
-  // the same code. A text that does not parse is tried again each time.
+  // The parse of the group's text, made on its first run under the registry
+  // of that moment and kept until the text changes: every frame and level
+  // of the group runs the same code (a text that does not parse is retried).
   CScriptParseRef parseOfText() const {
-    if (code_) return code_;
-    CScriptParseRef parse = CScriptParse::of(valueText(), getLine());
-    if (parse->parsed()) code_ = parse;
-    return parse;
+    CScriptParseRef parse = code_ ? code_ : CScriptParse::of(valueText(), getLine());
+    return parse->parsed() ? code_ = parse : parse;
   }
 
   // The inner record of the group's elements in the copy's record: made on
@@ -94,8 +91,6 @@ class CScriptListInterface : public CScriptObject {
   enum class Outcome : std::uint8_t { kept, ignored, used };
   // Runs every element in order under a group level of the depth guard.
   CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
-
- private:
   mutable CScriptParseRef code_;
 };
 

@@ -234,8 +234,7 @@ class CScriptObject {
   static void resetCounters();
   static std::int32_t getLiveCount() { return liveCount_; }
   static std::int32_t getCreatedCount() { return createdCount_; }
-  // The order objects were made in: an object made after `bornNow()` was
-  // read has a larger `born()`.
+  // The order objects were made in (one made later has a larger born()).
   static std::uint64_t bornNow() { return bornCount_; }
   std::uint64_t born() const { return born_; }
 
