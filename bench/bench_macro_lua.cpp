@@ -1,8 +1,11 @@
 // The same programs in the macro language and in Lua 5.4: a counting loop
 // with arithmetic, a recursive user function, building a long text, walking
 // a 10- and a 100-element list with "@", summing decimal amounts, a
-// two-argument user function with a branch called in a loop, and a text
-// built with "merge" (against Lua's ".." and table.concat). Every run parses
+// two-argument user function with a branch called in a loop, a text built
+// with "merge" (against Lua's ".." and table.concat), and shapes printed
+// with the ratio aimed at: "@" at a constant and at a computed index, a
+// list of lists, and a user function recursing 200 deep over whole numbers
+// and over decimals. Every run parses
 // its text again, in both languages, and each program is checked for the
 // same result in both. After the timings the program prints how many times
 // slower the macro language is (CPU time, in rounds: minimum and median).
@@ -41,6 +44,8 @@ struct Program {
   // Above 0: Lua's number may differ from the expected text's by this much
   // (see decimalProgram).
   double luaTolerance = 0;
+  // The ratio to Lua aimed at (printed beside the figures); 0: none.
+  double goal = 0;
 };
 
 // A list whose element j is the position `step` further on (cyclic), so that
@@ -112,6 +117,37 @@ Program mergeProgram() {
   return p;
 }
 
+// Shapes read in every round of a 5000-round loop, against a 10-element
+// list: "@" at a constant and at a computed index, and a read of a list
+// read from a list of lists.
+Program listShape(const char* name, const char* list, const char* luaList, const char* read,
+                  const char* luaRead, const char* expected) {
+  const std::string loop = " : s = 0 : i = 0 : (i < 5000) do [ s = s + ";
+  return {name,
+          std::string("l = ") + list + loop + read + " : i = i + 1 ] : s",
+          {{"", "lua",
+            std::string("local l = ") + luaList + " local s, i = 0, 0 while i < 5000 do s = s + " + luaRead +
+                " i = i + 1 end return s"}},
+          expected,
+          0,
+          5};
+}
+
+// A user function recursing 200 deep, one call per level, called 25 times;
+// over whole numbers and over decimals (whose texts the macro rounds at
+// every level, hence the tolerance).
+Program recursionShape(const char* name, const char* step, const char* expected, double tolerance) {
+  return {name,
+          std::string("procedure[\"g\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = g[n - 1]") + step +
+              "]]] : s = 0 : i = 0 : (i < 25) do [ s = s + g[200] : i = i + 1 ] : s",
+          {{"", "lua",
+            std::string("local function g(n) local r = 0 if n > 0 then r = g(n - 1)") + step +
+                " end return r end local s, i = 0, 0 while i < 25 do s = s + g(200) i = i + 1 end return s"}},
+          expected,
+          tolerance,
+          10};
+}
+
 std::vector<Program> makePrograms() {
   std::vector<Program> ps;
   ps.push_back({"loop", "i = 0 : s = 0 : (i < 10000) do [ s = s + i * 2 - 1 : i = i + 1 ] : s",
@@ -140,6 +176,14 @@ std::vector<Program> makePrograms() {
                   "while i < 1000 do s = s + f(i, 500) i = i + 1 end return s"}},
                 "250000"});
   ps.push_back(mergeProgram());
+  const char* ten = "{1 : 2 : 3 : 4 : 5 : 6 : 7 : 8 : 9 : 10}";
+  const char* luaTen = "{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}";
+  ps.push_back(listShape("list_const", ten, luaTen, "(l @ 3)", "l[3]", "15000"));
+  ps.push_back(listShape("list_computed", ten, luaTen, "(l @ (i % 10 + 1))", "l[i % 10 + 1]", "27500"));
+  ps.push_back(listShape("list_nested", "{{1 : 2} : {3 : 4} : {5 : 6} : {7 : 8}}", "{{1, 2}, {3, 4}, {5, 6}, {7, 8}}",
+                         "((l @ (i % 4 + 1)) @ (i % 2 + 1))", "l[i % 4 + 1][i % 2 + 1]", "22500"));
+  ps.push_back(recursionShape("recursion_whole", " + 1", "5000", 0));
+  ps.push_back(recursionShape("recursion_decimal", " * 1.01 + 0.25", "3947.5111573225", 1e-5));
   return ps;
 }
 
@@ -263,7 +307,7 @@ int main(int argc, char** argv) {
   std::vector<benchfig::Ratio> ratios;
   for (const Program& p : programs)
     for (const Floor& f : p.floors)
-      ratios.push_back({p.name + ": macro / " + f.label, macroName(p), luaName(p, f)});
+      ratios.push_back({p.name + ": macro / " + f.label, macroName(p), luaName(p, f), p.goal});
   benchfig::runRatios(reporter, ratios, rounds);
   finalizeScriptEngine();
   benchmark::Shutdown();

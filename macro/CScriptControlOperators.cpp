@@ -3,6 +3,7 @@
 
 #include "macro/CScriptArithmeticOperators.h"
 #include "macro/CScriptListInterface.h"
+#include "macro/CScriptVariables.h"
 #include "macro/ScriptValues.h"
 #include "macro/private/ScriptOpSupport.h"
 
@@ -180,6 +181,7 @@ CScriptObject* CScriptDoObject::run(CScriptState& state) {
   auto* body = right && right->getKind() == kindClosure ? static_cast<CScriptClosureObject*>(right) : nullptr;
   // Both groups as written may have their rounds run by a layer above.
   const auto rounds = test && body && CScriptLoopRounds::make ? CScriptLoopRounds::make() : nullptr;
+  const std::uint64_t made = bornNow();
   for (;;) {
     CScriptObject* condition = rounds ? rounds->condition(*test, state)
                                : test ? test->runForValue(state)
@@ -194,6 +196,7 @@ CScriptObject* CScriptDoObject::run(CScriptState& state) {
       body->runIgnoringOutcome(state);
     else if (right)
       right->run(state);
+    releaseRetiredScriptValues(made);
   }
 }
 

@@ -26,7 +26,6 @@ std::string dateText(CScriptCall& f, std::size_t i, const char* location) {
   return v.text;
 }
 
-
 }  // namespace
 
 CScriptObject* CScriptFunctionDateDiffObject::call(CScriptCall& c) {

@@ -17,11 +17,13 @@ namespace Script {
 void CScriptListInterface::assign(CScriptObject& other) {
   if (&other == this) return;
   CScriptObject::assign(other);
+  code_.reset();
   if (auto* list = dynamic_cast<CScriptListInterface*>(&other)) setValueText(list->valueText());
 }
 
 void CScriptListInterface::setValue(const std::string& text) {
   treeChanged();
+  code_.reset();
   setValueText(text);
 }
 
@@ -32,14 +34,11 @@ void CScriptListInterface::prepare() {
 }
 
 CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlot& slot) {
-  // A record made new serves again with its parse while the registry is the
-  // one that parse was made under (the group's text never changes under
-  // its record: a change drops the record).
-  if (const CScriptParse* noted = slot.inner ? slot.inner->parse() : nullptr;
-      noted && noted->generation() == CScriptPrototype::generation()) {
+  // A record made new serves again with its parse (its group's text does not change under it).
+  if (slot.inner) {
     const std::uint64_t names = localScopeNames();
-    noted->replay(slot.inner->known != slot.inner->sharedParse() && state.localNames != 0 &&
-                  state.localNames == names);
+    slot.inner->parse()->replay(slot.inner->known != slot.inner->sharedParse() && state.localNames != 0 &&
+                                state.localNames == names);
     slot.inner->replayDone();
     slot.inner->localNames = names;
     return *slot.inner;
@@ -47,20 +46,18 @@ CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlo
   CScriptParseRef parse = parseOfText();
   // A text that does not parse keeps no record: the next run tries again.
   parse->replay();
-  // A record made new serves again unless the registry has changed since.
-  if (!slot.inner || slot.inner->parse() != parse.get()) {
-    const CScriptParseRef& around = state.known ? state.known : state.sharedParse();
-    CScriptParseRef known = around && parse->localsAmong(*around) ? around : parse;
-    slot.inner = std::make_unique<CScriptState>(std::move(parse), state.onceFor(*this));
-    slot.inner->known = std::move(known);
-  }
-  slot.inner->replayDone();
+  const CScriptParseRef& around = state.known ? state.known : state.sharedParse();
+  CScriptParseRef known = around && parse->localsAmong(*around) ? around : parse;
+  slot.inner = std::make_unique<CScriptState>(std::move(parse), state.onceFor(*this));
+  slot.inner->known = std::move(known);
   slot.inner->localNames = localScopeNames();
   return *slot.inner;
 }
 
 CScriptParseRef CScriptListInterface::copyParse() {
-  CScriptParseRef parse = parseOfText();
+  // The group's own parse is a copy's while the registry is the one it was made under.
+  const bool own = code_ && code_->generation() == CScriptPrototype::generation();
+  CScriptParseRef parse = own ? code_ : CScriptParse::of(valueText(), getLine());
   parse->replay();
   return parse;
 }

@@ -36,8 +36,13 @@ class CScriptListInterface : public CScriptObject {
   void setValue(const std::string& text) override;
   using CScriptObject::setValue;
 
-  // The parse of the group's text under the registry in force.
-  CScriptParseRef parseOfText() const { return CScriptParse::of(valueText(), getLine()); }
+  // The parse of the group's text, made on its first run under the registry
+  // of that moment and kept until the text changes: every frame and level
+  // of the group runs the same code (a text that does not parse is retried).
+  CScriptParseRef parseOfText() const {
+    CScriptParseRef parse = code_ ? code_ : CScriptParse::of(valueText(), getLine());
+    return parse->parsed() ? code_ = parse : parse;
+  }
 
   // The inner record of the group's elements in the copy's record: made on
   // the first call (a text that does not parse raises its syntax error
@@ -61,9 +66,8 @@ class CScriptListInterface : public CScriptObject {
   // The text between the brackets.
   const std::string& groupText() const { return valueText(); }
   // What a copy of the group does on its first run: the parse of its text
-  // under the registry in force (the one this group keeps when it is that
-  // one), with the variables the text names created (a text that does not
-  // parse raises its error).
+  // under the registry in force, with the variables the text names created
+  // (a text that does not parse raises its error).
   CScriptParseRef copyParse();
   // Runs a copy of the group's elements in a record of its own, for
   // nothing but their effects (a block held elsewhere, run as its copy).
@@ -87,6 +91,7 @@ class CScriptListInterface : public CScriptObject {
   enum class Outcome : std::uint8_t { kept, ignored, used };
   // Runs every element in order under a group level of the depth guard.
   CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
+  mutable CScriptParseRef code_;
 };
 
 // {...}: a list; running it makes its elements and evaluates none.

@@ -357,6 +357,9 @@ CScriptObject* CScriptObject::run(CScriptState& state) { return resultIn(state);
 CScriptObject* CScriptObject::exec() {
   CScriptState& rest = ownState();
   if (&rest == &CScriptState::empty()) return run(rest);
+  // A list whose elements are made runs nothing: it needs no frame.
+  if (kind_ == kindList && !parent_)
+    if (const CScriptState* elements = rest.slot(slot_).inner.get(); elements && !elements->replayDue()) return this;
   // This run's own frame, whatever another run of the tree (one it
   // reaches, or one that reaches it) does meanwhile.
   CScriptObject* top = root();

@@ -234,6 +234,9 @@ class CScriptObject {
   static void resetCounters();
   static std::int32_t getLiveCount() { return liveCount_; }
   static std::int32_t getCreatedCount() { return createdCount_; }
+  // The order objects were made in (one made later has a larger born()).
+  static std::uint64_t bornNow() { return bornCount_; }
+  std::uint64_t born() const { return born_; }
 
   // The tree's slots, numbered from `next` on (the kept parse numbers its
   // trees once, for good); returns the next free number. Also notes which
@@ -319,7 +322,9 @@ class CScriptObject {
   std::unique_ptr<CScriptObject> left_;
   std::unique_ptr<CScriptObject> right_;
   CScriptObject* parent_ = nullptr;
+  std::uint64_t born_ = ++bornCount_;
 
+  static inline std::uint64_t bornCount_ = 0;
   static inline std::int32_t liveCount_ = 0;
   static inline std::int32_t createdCount_ = 0;
 };

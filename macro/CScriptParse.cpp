@@ -15,7 +15,6 @@ namespace {
 int openRuns = 0;
 }  // namespace
 
-
 struct CScriptParse::Failure {
   const std::type_info* type;
   std::string message;

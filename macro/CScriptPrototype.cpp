@@ -66,7 +66,6 @@ void CScriptPrototype::reset() {
   ++generation_;
 }
 
-
 void CScriptPrototype::addExtraTable(std::span<const PrototypeEntry> table) {
   if (hasExtraTable(table)) return;
   extraTables().push_back(table);

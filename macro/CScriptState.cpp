@@ -29,7 +29,6 @@ void CScriptState::makeSlots() {
 
 CScriptState::~CScriptState() = default;
 
-
 CScriptState& CScriptState::empty() {
   static CScriptState none(0u);
   return none;

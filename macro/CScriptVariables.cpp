@@ -16,11 +16,7 @@ namespace {
 // Stored values being run now, innermost last, and those let go of while
 // they ran.
 constinit std::vector<const CScriptObject*> runningNow;
-std::vector<const CScriptObject*>& runningValues() { return runningNow; }
-std::vector<std::unique_ptr<CScriptObject>>& retiredValues() {
-  static std::vector<std::unique_ptr<CScriptObject>> values;
-  return values;
-}
+constinit std::vector<std::unique_ptr<CScriptObject>> retiredValues;
 
 bool isRunning(const CScriptObject* value) {
   return !runningNow.empty() && std::find(runningNow.begin(), runningNow.end(), value) != runningNow.end();
@@ -29,15 +25,17 @@ bool isRunning(const CScriptObject* value) {
 }  // namespace
 
 void releaseScriptValue(std::unique_ptr<CScriptObject> value) {
-  if (value && isRunning(value.get())) retiredValues().push_back(std::move(value));
+  if (value && isRunning(value.get())) retiredValues.push_back(std::move(value));
 }
 
-void releaseRetiredScriptValues() {
-  // Dropping a value may retire nothing further, but take the list out
-  // first all the same.
-  while (!retiredValues().empty()) {
-    std::vector<std::unique_ptr<CScriptObject>> values;
-    values.swap(retiredValues());
+void releaseRetiredScriptValues(std::uint64_t bornAfter) {
+  // Taken out first: dropping a value may retire others.
+  for (std::vector<std::unique_ptr<CScriptObject>>& values = retiredValues; !values.empty();) {
+    std::vector<std::unique_ptr<CScriptObject>> kept, gone;
+    for (std::unique_ptr<CScriptObject>& value : values)
+      (value->born() > bornAfter && !isRunning(value.get()) ? gone : kept).push_back(std::move(value));
+    values.swap(kept);
+    if (gone.empty()) return;
   }
 }
 
@@ -397,8 +395,8 @@ CScriptObject* CScriptVariableObject::run(CScriptState&) {
   // The outcome belongs to the stored object: replaced or dropped while it
   // runs, the object is retired instead of destroyed.
   struct Running {
-    explicit Running(const CScriptObject* v) { runningValues().push_back(v); }
-    ~Running() { runningValues().pop_back(); }
+    explicit Running(const CScriptObject* v) { runningNow.push_back(v); }
+    ~Running() { runningNow.pop_back(); }
   } running(value);
   return value->exec();
 }

@@ -264,8 +264,6 @@ class CScriptVariableObject : public CScriptObject {
       }
     writeIn(CScriptState::empty(), &value);
   }
-  // The value stored under the name, or none.
-  CScriptObject* storedValue() const { return stored(); }
   // Where the current map of the scope holds the name's value (valid until
   // that map next changes); none for a name it does not hold, and for the
   // job scope.
@@ -372,10 +370,11 @@ inline std::uint64_t localScopeNames() {
 }
 
 // Stored values being run and values let go of while they ran: a value
-// replaced or dropped while it runs stays alive until the outermost macro
-// run ends, so the outcome it handed out stays valid for its caller.
+// replaced or dropped while it runs stays alive while its outcome may be
+// read: to the end of the outermost run, or, made after `bornAfter`, until
+// it stops running (a loop's round: none made before the loop is read).
 void releaseScriptValue(std::unique_ptr<CScriptObject> value);
-void releaseRetiredScriptValues();
+void releaseRetiredScriptValues(std::uint64_t bornAfter = 0);
 
 // The scope a variable name belongs to (by its prefix).
 CScriptVariableScope* scopeForName(const std::string& name);

@@ -12,17 +12,11 @@
 // getLine(), location()). Then put makePrototype<CScriptXxxObject> into the
 // operator table row of its symbol.
 //
-// Adding a function: derive from CScriptFunctionObject (CScriptListInterface.h),
-// or from CScriptBuiltinFunction (CScriptFunctions.h), which adds argument
-// evaluation, range count checks and result makers;
-// name it in its constructor with CScriptObject::setName("keyword"), give
-// it clone() and an empty hook(), and override exec(): createArgumentList(),
-// requireArgumentCount(n, "CScriptFunctionXxxObject::exec()"), then for each
-// argument getElement(i)->exec() and getElement(i)->getResult() (borrowed:
-// take every result after the last exec, clone what you keep); make the
-// outcome with replaceResult(makeNumber(...)) or similar and return it.
-// Then put makePrototype<CScriptFunctionXxxObject> into the function table
-// row of its keyword. Evaluations that nest (user functions) hold a
-// CScriptDepthGuard for their run.
+// Adding a function: derive from CScriptBuiltinFunction (CScriptFunctions.h),
+// name it in its constructor with CScriptObject::setName("keyword"), give it
+// clone() and override call(CScriptCall&), through which it checks, runs and
+// reads its arguments and writes its result (CScriptListInterface.h); put
+// makePrototype<CScriptFunctionXxxObject> into the function table row of its
+// keyword. Nested evaluations (user functions) hold a CScriptDepthGuard.
 #include "macro/CScriptListInterface.h"
 #include "macro/CScriptPrototype.h"

@@ -726,6 +726,54 @@ TEST_F(MacroTest, NestedRunOnTheSameRunnerLeavesTheOuterTextIntact) {
   EXPECT_EQ(scriptErrorOf([] { CScript::instance().exec("y = 1 : z = nested[1] : y + 1"); }).cls, "syntax");
 }
 
+// The objects alive, for a macro to read.
+class LiveFunction : public CScriptFunctionObject {
+ public:
+  LiveFunction() { CScriptObject::setName("live"); }
+  std::unique_ptr<CScriptObject> clone() const override { return std::make_unique<LiveFunction>(*this); }
+  CScriptObject* call(CScriptCall& c) override { return c.integerResult(CScriptObject::getLiveCount()); }
+  void hook() override {}
+};
+
+// A block that stores a new value in its own variable while it runs stays
+// alive for that run and goes with the loop round that ran it: round 40
+// finds as many objects alive as round 20 did (the reading at round 10
+// makes what the readings keep).
+TEST_F(MacroTest, BlocksReplacedWhileTheyRunGoWithTheirRound) {
+  CScriptPrototype::getInstance()->registerPrototype("live", std::make_unique<LiveFunction>());
+  EXPECT_EQ(CScript::instance().execToText("a = 0 : c = 0 : i = 0 : (i < 40) do [ b <- [b <- [0] : i = i + 1] : b : "
+                                           "(i == 10 or i == 20 or i == 40) ifTrue [c = a : a = live[0]] ] : a - c"),
+            "0");
+}
+
+// A message "RUN" runs a nested text that redefines f while a recursion is
+// under way (the recursion counts its depth in #d: a nested run leaves no
+// locals). The levels entered before the change run the body's first parse
+// and call the f its argument was parsed with, whether or not a level ran
+// it before the change; those entered after it run a parse made under it.
+TEST_F(MacroTest, LevelsCallTheDefinitionTheirParseWasMadeWith) {
+  struct Runner : plat::IMessageBox {
+    plat::MsgResult show(const plat::MessageRequest& request) override {
+      if (request.text == "RUN") CScript::instance().exec("procedure[\"f\":\"r\":{x}:[r = \"n\"]]");
+      return plat::MsgResult::Ok;
+    }
+  };
+  plat::setMessageBox(std::make_shared<Runner>());
+  const TextCase cases[] = {
+      {"(#d == 2) ifTrue [message[\"RUN\" : \"t\"]] : r = merge[if[true : f[0]] : if[#d < 4 : g[0] : \"\"]]",
+       "oonn"},
+      // The argument is first parsed after the change, by the deepest level.
+      {"(#d == 4) ifTrue [message[\"RUN\" : \"t\"]] : r = merge[if[#d < 4 : g[0] : \"\"] : if[true : f[0]]]",
+       "nnnn"},
+  };
+  for (const TextCase& c : cases) {
+    const std::string macro = std::string("procedure[\"f\":\"r\":{x}:[r = \"o\"]] : #d = 0 : ") +
+                              "procedure[\"g\":\"r\":{n}:[#d = #d + 1 : " + c.macro + "]] : g[0]";
+    EXPECT_EQ(CScript::instance().execToText(macro), c.text) << macro;
+  }
+  plat::resetMessageBox();
+}
+
 TEST_F(MacroTest, OutcomeOfAValueReplacedByItsOwnRunStaysValid) {
   CScript::instance().exec("#x <- [#x = 1 : 2]");
   std::unique_ptr<CScriptObject> variable = CScriptPrototype::getInstance()->create(ctWord, "#x", 1);
