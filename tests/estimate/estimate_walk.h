@@ -1315,19 +1315,24 @@ inline std::string Walk::rawCycle() {
   const std::string chd = node->getFieldText(fid::ChdDataCode);
   std::string text = "raw link " + name(node) + " -> " + name(target) + ", then ";
   node->link(target);
+  // The sheet linked before may go while the cycle stands (a macro's
+  // refresh releases it, nothing linking it): the node then links nothing.
+  const CItemRef beforeRef(before);
   struct PutBack {
     const CItemRef& ref;
     CSekisanNodeData* node;
     CSekisanData* target;
     CLinkageListInterface* before;
+    const CItemRef& beforeRef;
     const std::string& chd;
     ~PutBack() {
       if (ref.get() == nullptr || node->getLinkedSheet() != target) return;
-      node->link(before);
+      const bool gone = before != nullptr && beforeRef.get() == nullptr;
+      node->link(gone ? nullptr : before);
       CForceEdit force;
-      node->setFieldText(fid::ChdDataCode, chd);
+      node->setFieldText(fid::ChdDataCode, gone ? std::string() : chd);
     }
-  } putBack{nodeRef, node, target, before, chd};
+  } putBack{nodeRef, node, target, before, beforeRef, chd};
   CSekisanData* from = choose_.chance(50) ? holder : target;
   text += name(from) + " ";
   static const char* const walks[] = {"containsSheet", "markTreeDirty", "recalcTree",

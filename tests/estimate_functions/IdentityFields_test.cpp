@@ -131,22 +131,24 @@ TEST_F(IdentityFields, EveryLabelOfAKeyAndEveryWritingFormIsRefused) {
   const std::vector<std::string> labels = {
       "DataCode", "datacode", "0C",  "*DataCode", "*0C",   "*datacode", "*DATACODE",
       "ChdDataCode", "*ChdDataCode", "*chddatacode", "Hash", "*Hash", "*hash", "**DataCode"};
-  // "@" stands for the label.
+  // "@" stands for the label, "#" for a number no case writes twice.
   const std::vector<std::string> forms = {
-      "cell[\"@\"] = \"X\"",      "cell[1 : \"@\"] = \"X\"",  "cell[\"T1\" : \"@\"] = \"X\"",
-      "vcell[\"@\"] = 7",         "vcell[1 : \"@\"] = 7",     "vcell[\"T1\" : \"@\"] = 7",
-      "cellm[\"@\"] = \"X\"",     "cellm[1 : \"@\"] = \"X\"", "cellm[\"T1\" : \"@\"] = \"X\"",
-      "parent[\"@\"] = \"X\"",    "edit[\"@\"] = \"X\"",      "rec_edit[\"@\"] = \"X\""};
+      "cell[\"@\"] = #",   "cell[1 : \"@\"] = #",  "cell[\"T1\" : \"@\"] = #",
+      "vcell[\"@\"] = #",  "vcell[1 : \"@\"] = #", "vcell[\"T1\" : \"@\"] = #",
+      "cellm[\"@\"] = #",  "cellm[1 : \"@\"] = #", "cellm[\"T1\" : \"@\"] = #",
+      "parent[\"@\"] = #", "edit[\"@\"] = #",      "rec_edit[\"@\"] = #"};
   struct Kept {
     CDataItem* item;
     int id;
     std::string value;
     std::string source;
   };
+  int written = 0;
   for (const std::string& form : forms) {
     for (const std::string& label : labels) {
       std::string macro = form;
       macro.replace(macro.find('@'), 1, label);
+      macro.replace(macro.find('#'), 1, plat::intToStr(++written));
       SCOPED_TRACE(macro);
       std::vector<Kept> kept;
       for (CDataItem* item : {static_cast<CDataItem*>(sheet.get()), static_cast<CDataItem*>(node.get())})
