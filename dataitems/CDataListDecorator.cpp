@@ -22,11 +22,10 @@ const CFieldLabelMap& labels() {
 int fieldIdOf(const std::string& label) { return labels().getFieldID(label); }
 
 // The item's cell of the field; null for no item, no field or no cell.
-CDataAtom* cellOf(CDataItem* item, const std::string& fieldName) {
-  if (item == nullptr) return nullptr;
-  const int id = fieldIdOf(fieldName);
-  return id == 0 ? nullptr : item->findAtom(id);
-}
+CDataAtom* cellOf(CDataItem* item, int id) { return item == nullptr || id == 0 ? nullptr : item->findAtom(id); }
+
+// The field a label's read or write reaches; the write checks ask the same.
+int reachedFieldOf(const std::string& label) { return labels().getReachedFieldID(label); }
 
 // The rounding a field's value passes through on read and on write: the
 // quantity rounding for Suuryou and TaniSuuryou, the amount rounding for
@@ -131,11 +130,29 @@ CDataItem* CDataListDecorator::rowOfDataType(const std::string& dataType) {
 
 // ------------------------------------------------------------ cell values
 
-std::string CDataListDecorator::readCellValue(CDataItem* item, const std::string& fieldName) {
-  CDataAtom* cell = cellOf(item, fieldName);
+namespace {
+
+std::string readCellOfField(CDataItem* item, int id) {
+  CDataAtom* cell = cellOf(item, id);
   if (cell == nullptr) return std::string();
   if (cell->getID() == fid::RefScript) return cell->getText();
   return roundedFor(*item, cell->getID(), cell->getValue());
+}
+
+void writeCellOfField(CDataItem* item, int id, const std::string& value) {
+  CDataAtom* cell = cellOf(item, id);
+  if (cell == nullptr) return;  // never creates a cell
+  cell->setValue(roundedFor(*item, cell->getID(), value));
+}
+
+void setCellSourceOfField(CDataItem* item, int id, const std::string& text) {
+  if (CDataAtom* cell = cellOf(item, id)) cell->setText(text);
+}
+
+}  // namespace
+
+std::string CDataListDecorator::readCellValue(CDataItem* item, const std::string& fieldName) {
+  return readCellOfField(item, fieldIdOf(fieldName));
 }
 
 std::string CDataListDecorator::getCellOf(CDataItem* item, const std::string& label) {
@@ -143,13 +160,11 @@ std::string CDataListDecorator::getCellOf(CDataItem* item, const std::string& la
   const std::string name = labels().resolve(label);
   if (name == "VR") return item->getQuantityRounding().toText();
   if (name == "MR") return item->getAmountRounding().toText();
-  return readCellValue(item, name);
+  return readCellOfField(item, reachedFieldOf(label));
 }
 
 void CDataListDecorator::writeCellValue(CDataItem* item, const std::string& fieldName, const std::string& value) {
-  CDataAtom* cell = cellOf(item, fieldName);
-  if (cell == nullptr) return;  // never creates a cell
-  cell->setValue(roundedFor(*item, cell->getID(), value));
+  writeCellOfField(item, fieldIdOf(fieldName), value);
 }
 
 void CDataListDecorator::setCellOf(CDataItem* item, const std::string& label, const std::string& value) {
@@ -164,11 +179,11 @@ void CDataListDecorator::setCellOf(CDataItem* item, const std::string& label, co
       item->setAmountRounding(rounding);
     return;
   }
-  writeCellValue(item, name, value);
+  writeCellOfField(item, reachedFieldOf(label), value);
 }
 
 void CDataListDecorator::setCellSourceOf(CDataItem* item, const std::string& fieldName, const std::string& text) {
-  if (CDataAtom* cell = cellOf(item, fieldName)) cell->setText(text);
+  setCellSourceOfField(item, fieldIdOf(fieldName), text);
 }
 
 std::string CDataListDecorator::getCell(const std::string& label) { return getCellAt(row_, label); }
@@ -193,11 +208,11 @@ void CDataListDecorator::setCellOfDataType(const std::string& dataType, const st
 std::string CDataListDecorator::readCell(const std::string& label) { return readCellAt(row_, label); }
 
 std::string CDataListDecorator::readCellAt(int i, const std::string& label) {
-  return readCellValue(itemAt(i), labels().resolve(label));
+  return readCellOfField(itemAt(i), reachedFieldOf(label));
 }
 
 std::string CDataListDecorator::readCellOfDataType(const std::string& dataType, const std::string& label) {
-  return readCellValue(rowOfDataType(dataType), labels().resolve(label));
+  return readCellOfField(rowOfDataType(dataType), reachedFieldOf(label));
 }
 
 // ------------------------------------------------------- cell expressions
@@ -207,12 +222,12 @@ void CDataListDecorator::setCellMacro(const std::string& label, const std::strin
 }
 
 void CDataListDecorator::setCellMacroAt(int i, const std::string& label, const std::string& text) {
-  setCellSourceOf(itemAt(i), labels().resolve(label), text);
+  setCellSourceOfField(itemAt(i), reachedFieldOf(label), text);
 }
 
 void CDataListDecorator::setCellMacroOfDataType(const std::string& dataType, const std::string& label,
                                                 const std::string& text) {
-  setCellSourceOf(rowOfDataType(dataType), labels().resolve(label), text);
+  setCellSourceOfField(rowOfDataType(dataType), reachedFieldOf(label), text);
 }
 
 // ------------------------------------------------------------- input form

@@ -41,3 +41,5 @@ std::string CFieldLabelMap::resolve(const std::string& text) const {
 int CFieldLabelMap::getFieldID(const std::string& text) const {
   return CFieldCaption::getInstance()->getID(resolve(text));
 }
+
+int CFieldLabelMap::getReachedFieldID(const std::string& text) const { return getFieldID(resolve(text)); }

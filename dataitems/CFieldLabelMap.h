@@ -15,6 +15,11 @@ class CFieldLabelMap {
   std::string resolve(const std::string& text) const;
   // Field id of a label or a field name (any letter case); 0 for neither.
   int getFieldID(const std::string& text) const;
+  // The field a cell read or write through the text finally reaches: the
+  // text resolved, then taken once more as a label or field name
+  // ("*DataCode" -> "0C" -> DataCode, "*0C" -> "0C" -> DataCode); 0 for
+  // none. Whatever checks a cell write asks this, as the write does.
+  int getReachedFieldID(const std::string& text) const;
 
  private:
   std::map<std::string, std::string> map_;

@@ -41,14 +41,24 @@ const char kCalculationLoop[] = "シートのリンクが循環しているた�
 
 const CNormalSekisanData& sheetOf(const CDataObject& src) { return dynamic_cast<const CNormalSekisanData&>(src); }
 
+const char kForeignLines[] = "引き継ぐ明細が別の工事の見積に属しているため、引き継げません。";
+
+enum class SheetLines { Skipped, Followed };
+
 // Whether a sheet that a line node of the lines links is the wanted sheet
-// or reaches it through line nodes (each sheet looked at once).
-bool anyLinkReaches(const CDataList& lines, const CSekisanData* wanted) {
+// or reaches it through line nodes (each sheet looked at once); followed,
+// a line that is a sheet itself counts as a sheet below too.
+bool anyLinkReaches(const CDataList& lines, const CSekisanData* wanted,
+                    SheetLines sheetLines = SheetLines::Skipped) {
   std::vector<const CSekisanData*> open;
   std::unordered_set<const CSekisanData*> seen;
   const auto below = [&](const CDataList& from) {
-    forEachLineNode(from, [&](CSekisanNodeData& node) {
-      const CSekisanData* sub = node.getSubSheet();
+    forEachLine(from, [&](CDataItem& line) {
+      const CSekisanData* sub = nullptr;
+      if (auto* node = dynamic_cast<CSekisanNodeData*>(&line))
+        sub = node->getSubSheet();
+      else if (sheetLines == SheetLines::Followed)
+        sub = dynamic_cast<const CSekisanData*>(&line);
       if (sub != nullptr && seen.insert(sub).second) open.push_back(sub);
     });
   };
@@ -60,6 +70,28 @@ bool anyLinkReaches(const CDataList& lines, const CSekisanData* wanted) {
     below(sheet->getLines());
   }
   return false;
+}
+
+// Whether the source's lines are another container's: the taker is in a
+// container's books and the source, a line, the sheet a line stands on or
+// the sheet a line node links is in another's. A line is saved and
+// discarded through the books of the sheet it stands on, so lines of two
+// books on one sheet would have one container delete what the other still
+// holds.
+bool linesOfOtherBooks(const CSekisanData& taker, const CSekisanData& source) {
+  const CSekisanDataCodeMap* own = taker.registry();
+  if (own == nullptr) return false;
+  const auto other = [own](const CDataItem* item) {
+    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
+    return sheet != nullptr && sheet->registry() != nullptr && sheet->registry() != own;
+  };
+  bool found = other(&source);
+  forEachLine(source.getLines(), [&](CDataItem& line) {
+    if (found) return;
+    const auto* node = dynamic_cast<const CSekisanNodeData*>(&line);
+    found = other(&line) || other(line.getParent()) || (node != nullptr && other(node->getSubSheet()));
+  });
+  return found;
 }
 
 // Dirtiness upwards from an item, each sheet's own step taken once per
@@ -197,8 +229,9 @@ void CNormalSekisanData::copySekisanData(const CAbstractSekisanData& source) {
   if (&sheet == this) return;
   // This sheet becomes the parent of the source's nodes: one that links
   // this sheet, or a sheet that reaches it, would close a loop.
-  if (anyLinkReaches(sheet.getLines(), this))
+  if (anyLinkReaches(sheet.getLines(), this, SheetLines::Followed))
     throw RunTimeException(CNormalSekisanNodeData::cycleMessage(), "CNormalSekisanData::copySekisanData");
+  if (linesOfOtherBooks(*this, sheet)) throw RunTimeException(kForeignLines, "CNormalSekisanData::copySekisanData");
   getLines().assignLinked(sheet.getLines());
   CDataItem::assignItem(sheet);
   clearSplits();

@@ -27,6 +27,7 @@
 #include "estimate/CLinkageInterface.h"
 
 class CNormalSekisanData;
+class CSekisanDataCodeMap;
 
 namespace estimate_walks {
 class OnPath;
@@ -85,8 +86,14 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
   virtual void setFixedGUIDatas(bool on) = 0;
   virtual void installMacroHost() = 0;
 
+  // The code registry (one container's books) that holds the sheet; null
+  // while none does. A copy starts in none.
+  const CSekisanDataCodeMap* registry() const { return registry_; }
+
  private:
   friend class estimate_walks::OnPath;
+  friend class CSekisanDataCodeMap;
+  const CSekisanDataCodeMap* registry_ = nullptr;
 
   // The decorator is declared after the list it works on: it goes first.
   CDataList lines_;
@@ -122,8 +129,10 @@ class CNormalSekisanData : public CSekisanData {
   void mergeItem(const CDataItem& other) override;
   // The source's lines (made this sheet's children), item part and splits.
   // Refused as a link that closes a loop is (RunTimeException, nothing
-  // changed) when one of those lines links this sheet or a sheet that
-  // reaches it.
+  // changed) when one of those lines links or is this sheet or a sheet that
+  // reaches it, and when this sheet is in a container's books and the
+  // source, a line, a line's sheet or the sheet a line links is in
+  // another's (a loose sheet takes any lines).
   void copySekisanData(const CAbstractSekisanData& source) override;
   std::unique_ptr<CNormalSekisanData> clone() const {
     return std::unique_ptr<CNormalSekisanData>(cloneImpl());

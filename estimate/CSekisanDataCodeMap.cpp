@@ -25,10 +25,18 @@ CSekisanData* CSekisanDataCodeMap::find(const std::string& code) {
   return currentSheet();
 }
 
+CSekisanDataCodeMap::~CSekisanDataCodeMap() {
+  for (auto& entry : sheets_)
+    if (entry.second && entry.second->registry_ == this) entry.second->registry_ = nullptr;
+}
+
 bool CSekisanDataCodeMap::add(std::shared_ptr<CSekisanData> sheet) {
-  if (!sheet) return false;
+  if (!sheet || sheet->registry_ != nullptr) return false;
   const std::string code = plat::cp932::trim(sheet->getFieldText(fid::DataCode));
-  return sheets_.emplace(code, std::move(sheet)).second;
+  CSekisanData* added = sheet.get();
+  if (!sheets_.emplace(code, std::move(sheet)).second) return false;
+  added->registry_ = this;
+  return true;
 }
 
 namespace {
@@ -74,6 +82,7 @@ bool CSekisanDataCodeMap::remove(const CSekisanData* sheet) {
   // registry consistent.
   std::shared_ptr<CSekisanData> released = std::move(it->second);
   cursor_ = sheets_.erase(it);
+  released->registry_ = nullptr;
   return true;
 }
 

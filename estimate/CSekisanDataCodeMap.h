@@ -32,8 +32,15 @@ class CSekisanDataCodeMap {
   // The sheet of the code (blanks trimmed), or null; the cursor moves to
   // the entry found (to the end when none).
   CSekisanData* find(const std::string& code);
+  CSekisanDataCodeMap() = default;
+  // The sheets it still holds are in no books from here.
+  ~CSekisanDataCodeMap();
+  CSekisanDataCodeMap(const CSekisanDataCodeMap&) = delete;
+  CSekisanDataCodeMap& operator=(const CSekisanDataCodeMap&) = delete;
+
   // Registers the sheet under its trimmed DataCode; a code already taken
-  // keeps its sheet (false). Null: false.
+  // keeps its sheet (false). A sheet is in one registry once: one already
+  // registered, here or in another, is refused (false). Null: false.
   bool add(std::shared_ptr<CSekisanData> sheet);
   // Whether the very sheet is registered (under any code).
   bool contains(const CSekisanData* sheet) const;

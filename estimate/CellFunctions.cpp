@@ -77,7 +77,7 @@ void writeCell(Script::CScriptCall& c, CDataListDecorator* host, const char* loc
   // The row the write reaches: for the current row, the decorator's row
   // number (its list's cursor may stand elsewhere).
   CDataItem* written = address.by == CellAddress::Row::Current ? decorator.itemAt(decorator.getRow()) : row;
-  if (isIdentityOfEstimateItem(written, address.label)) return;
+  if (isIdentityOfEstimateItem(written, labels().getReachedFieldID(address.label))) return;
   switch (address.by) {
     case CellAddress::Row::Current:
       if (write == CellWrite::Value)

@@ -141,10 +141,9 @@ CDataItem* rowAt(CDataListDecorator& decorator, const CellAddress& address) {
   return decorator.currentItem();
 }
 
-bool isIdentityOfEstimateItem(const CDataObject* item, const std::string& label) {
+bool isIdentityOfEstimateItem(const CDataObject* item, int id) {
   if (dynamic_cast<const CSekisanData*>(item) == nullptr && dynamic_cast<const CSekisanNodeData*>(item) == nullptr)
     return false;
-  const int id = labels().getFieldID(label);
   return id == fid::DataCode || id == fid::ChdDataCode || id == fid::Hash;
 }
 

@@ -117,8 +117,9 @@ void writeField(Script::CScriptCall& function, CDataObject* object, const Places
   if (argumentCount(function, places.write) == 1) {
     const ArgumentValue label = host.run(0);
     if (label.kind != Script::kindString) raiseRuntime(function, kNotValue, places.write);
-    if (isIdentityOfEstimateItem(&host.get(), label.text)) return;
-    if (const int id = labels().getFieldID(label.text); id != 0) host.get().setFieldText(id, value);
+    const int id = labels().getFieldID(label.text);
+    if (id == 0 || isIdentityOfEstimateItem(&host.get(), id)) return;
+    host.get().setFieldText(id, value);
     return;
   }
   const ArgumentValue gui = host.run(0);

@@ -136,10 +136,10 @@ std::string readCellText(CDataListDecorator& decorator, const CellAddress& addre
 // for a row number (callers hold a SavedPosition).
 CDataItem* rowAt(CDataListDecorator& decorator, const CellAddress& address);
 
-// Whether a macro write of the field (a label or field name) to the item
-// is refused as the write rule refuses one: the fields the container's
-// books are keyed by (DataCode, ChdDataCode, Hash) of an estimate sheet
-// or line node. The host's own writes are not asked.
-bool isIdentityOfEstimateItem(const CDataObject* item, const std::string& label);
+// Whether a macro write of the field to the item is refused as the write
+// rule refuses one: the fields the container's books are keyed by
+// (DataCode, ChdDataCode, Hash) of an estimate sheet or line node. The id
+// is the one the write itself goes to. The host's own writes are not asked.
+bool isIdentityOfEstimateItem(const CDataObject* item, int fieldId);
 
 }  // namespace EstimateDataFunctions::detail

@@ -36,6 +36,14 @@ TEST_F(FieldWriteRule, JobModeKindAndSplitTable) {
       {"X", 0, "ST", "Script", true},
       {"M", 0, "SD", "Tanka", false},
       {nullptr, 0, "SD", "NoSuchField", false},
+      // The field the write reaches: a "*" label is read once more.
+      {"M", 1, "SD", "*Tanka", false},
+      {"J", 1, "SD", "*E", false},
+      {"M", 1, "SD", "tanka", false},
+      {"N", 1, "SD", "*Tanka", true},
+      {nullptr, 0, "ST", "*Suuryou", true},
+      {nullptr, 0, "ST", "*D", true},
+      {nullptr, 0, "ST", "*Meisyou", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.jobMode ? c.jobMode : "(none)") + " " + c.kind + " " + c.field);

@@ -7,7 +7,9 @@
 // copies, deep copies, assignments, removals with and without discard,
 // row refreshes, saves, releases, tree walks, and data-function macros run
 // with the host's decorator installed directly or from inside a sheet's
-// calculation. After each step check() tests the invariants: the
+// calculation (among them writes of the books' keys and of Tanka under
+// every label form), take-overs of a second container's lines and of lines
+// that are sheets. After each step check() tests the invariants: the
 // registry's entries are live sheets, each found under its own trimmed
 // DataCode (so codes are unique); the top node and the dust box stay; the
 // links form no cycle; no two lines of a registered sheet share a Hash; a
@@ -54,6 +56,7 @@
 #include "foundation/CScriptException.h"
 #include "macro/CScript.h"
 #include "macro/CScriptDataFunctions.h"
+#include "macro/CScriptVariables.h"
 #include "platform/cp932.h"
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
@@ -326,6 +329,7 @@ class Walk {
   ~Walk() {
     looseNodes_.clear();
     looseSheets_.clear();
+    other_.reset();
   }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
@@ -398,6 +402,9 @@ class Walk {
   std::string hostSwitch();
   std::string sheetFlags();
   std::string rawCycle();
+  std::string keyWrites();
+  std::string foreignTakeOver();
+  std::string sheetLineTakeOver();
 
   // Runs the link as `how` says and checks the outcome: refused (a
   // RunTimeException, nothing changed) when it must be, made otherwise.
@@ -413,6 +420,9 @@ class Walk {
   Chooser& choose_;
   std::vector<std::shared_ptr<CNormalSekisanData>> looseSheets_;
   std::vector<std::shared_ptr<CNormalSekisanNodeData>> looseNodes_;
+  // A second construction's container (not installed), made when a step
+  // first wants one: two sheets, one linking the other.
+  std::unique_ptr<CSekisanDataComplex> other_;
   std::string failure_;
   bool stopped_ = false;
 };
@@ -518,10 +528,11 @@ inline std::string Walk::kind() {
 // A data-function macro: one to three statements, each a call, a write or
 // a sum, whose arguments may hold further calls (reconnect among them).
 inline std::string Walk::macro(int depth) {
-  static const std::vector<std::string> labels = {"\"A\"",     "\"D\"",    "\"E\"",       "\"F\"",
-                                                  "\"G\"",     "\"H\"",    "\"VR\"",      "\"MR\"",
-                                                  "\"Meisyou\"", "\"Tanka\"", "\"Kingaku\"", "\"DataCode\"",
-                                                  "\"ChdDataCode\"", "\"Hash\""};
+  static const std::vector<std::string> labels = {
+      "\"A\"",           "\"D\"",       "\"E\"",       "\"F\"",          "\"G\"",           "\"H\"",
+      "\"VR\"",          "\"MR\"",      "\"Meisyou\"", "\"Tanka\"",      "\"Kingaku\"",     "\"DataCode\"",
+      "\"ChdDataCode\"", "\"Hash\"",    "\"0C\"",      "\"*DataCode\"",  "\"*0C\"",         "\"*Tanka\"",
+      "\"*E\"",          "\"*Hash\"",   "\"*D\"",      "\"*Meisyou\"",   "\"*ChdDataCode\""};
   static const std::vector<std::string> keys = {"\"=E1\"", "\"=E2\"", "\"=E3\"", "\"=M\"", "\"=S\"",
                                                 "\"*\"",   "\"!\"",   "\"#SD\"", "\"\""};
   auto label = [&] { return choose_.chance(25) ? argument(depth + 1) : choose_.oneOf(labels); };
@@ -629,6 +640,9 @@ inline std::string Walk::step() {
       {2, &Walk::hostSwitch, "hostSwitch"},
       {1, &Walk::sheetFlags, "sheetFlags"},
       {2, &Walk::rawCycle, "rawCycle"},
+      {3, &Walk::keyWrites, "keyWrites"},
+      {2, &Walk::foreignTakeOver, "foreignTakeOver"},
+      {2, &Walk::sheetLineTakeOver, "sheetLineTakeOver"},
   };
   host_.box->clear();
   host_.log.clear();
@@ -1301,19 +1315,24 @@ inline std::string Walk::rawCycle() {
   const std::string chd = node->getFieldText(fid::ChdDataCode);
   std::string text = "raw link " + name(node) + " -> " + name(target) + ", then ";
   node->link(target);
+  // The sheet linked before may go while the cycle stands (a macro's
+  // refresh releases it, nothing linking it): the node then links nothing.
+  const CItemRef beforeRef(before);
   struct PutBack {
     const CItemRef& ref;
     CSekisanNodeData* node;
     CSekisanData* target;
     CLinkageListInterface* before;
+    const CItemRef& beforeRef;
     const std::string& chd;
     ~PutBack() {
       if (ref.get() == nullptr || node->getLinkedSheet() != target) return;
-      node->link(before);
+      const bool gone = before != nullptr && beforeRef.get() == nullptr;
+      node->link(gone ? nullptr : before);
       CForceEdit force;
-      node->setFieldText(fid::ChdDataCode, chd);
+      node->setFieldText(fid::ChdDataCode, gone ? std::string() : chd);
     }
-  } putBack{nodeRef, node, target, before, chd};
+  } putBack{nodeRef, node, target, before, beforeRef, chd};
   CSekisanData* from = choose_.chance(50) ? holder : target;
   text += name(from) + " ";
   static const char* const walks[] = {"containsSheet", "markTreeDirty", "recalcTree",
@@ -1337,6 +1356,198 @@ inline std::string Walk::rawCycle() {
 }
 
 // ---------------------------------------------------------------- the checks
+
+// Writes of the books' keys (DataCode, ChdDataCode, Hash) under every label
+// form by every writing function, and of Tanka by the cell functions in
+// job mode "M" or "J": none of them changes a key of a sheet or node, nor
+// Tanka of an "SD" row.
+inline std::string Walk::keyWrites() {
+  CSekisanData* sheet = pickAnySheet();
+  if (sheet == nullptr) return "keyWrites: no sheet";
+  const Graph g = graph();
+  static const std::vector<std::string> keys = {"DataCode",  "datacode", "0C",           "*DataCode",
+                                                "*0C",       "*datacode", "ChdDataCode", "*ChdDataCode",
+                                                "Hash",      "*Hash",     "*hash",       "**DataCode"};
+  static const std::vector<std::string> tanka = {"E", "Tanka", "tanka", "*Tanka", "*E", "*tanka"};
+  auto anyItem = [&]() -> CDataObject* {
+    switch (choose_.below(3)) {
+      case 0: return sheet;
+      case 1: return pickNode(g);
+      default: return pickAnySheet();
+    }
+  };
+  setScriptDataListDecorator(&sheet->getDecorator());
+  sheet->getDecorator().setRow(choose_.below(static_cast<int>(sheet->getLines().count()) + 1));
+  setScriptParentObject(anyItem());
+  Script::CScriptFunctionEditObject::setEditObject(anyItem());
+  Script::CScriptFunctionRecEditObject::setEditObject(anyItem());
+  const std::string mode = choose_.chance(50) ? "M" : "J";
+  std::string text;
+  const int statements = 1 + choose_.below(4);
+  for (int n = 0; n < statements; ++n) {
+    if (n > 0) text += " : ";
+    const bool price = choose_.chance(30);
+    const std::string label = "\"" + choose_.oneOf(price ? tanka : keys) + "\"";
+    const std::string row = choose_.chance(50) ? plat::intToStr(choose_.below(5))
+                                               : "\"" + std::string(choose_.chance(50) ? "SD" : "T1") + "\"";
+    const std::string value = plat::intToStr(1 + choose_.below(999));
+    switch (choose_.below(price ? 4 : 7)) {
+      case 0: text += "cell[" + label + "] = " + value; break;
+      case 1: text += "cell[" + row + " : " + label + "] = " + value; break;
+      case 2: text += "vcell[" + row + " : " + label + "] = " + value; break;
+      case 3: text += "cellm[" + row + " : " + label + "] = " + value; break;
+      case 4: text += "parent[" + label + "] = " + value; break;
+      case 5: text += "edit[" + label + "] = " + value; break;
+      default: text += "rec_edit[" + label + "] = " + value; break;
+    }
+  }
+  // What no write may change: the keys of every item, Tanka and its
+  // source of the "SD" nodes.
+  auto fingerprint = [&] {
+    std::string print;
+    auto keysOf = [&](const CDataItem* item) {
+      for (int id : {fid::DataCode, fid::ChdDataCode, fid::Hash})
+        print += item->getFieldText(id) + "/" + item->getFieldSource(id) + ";";
+    };
+    for (const CSekisanData* s : g.sheets) keysOf(s);
+    for (const CSekisanNodeData* node : g.nodes) {
+      keysOf(node);
+      if (plat::cp932::trim(node->getFieldText(fid::Attribute)) == "SD")
+        print += node->getFieldText(fid::Tanka) + "/" + node->getFieldSource(fid::Tanka) + ";";
+    }
+    return print;
+  };
+  const std::string was = Script::getTrimmedSystemVariable("$JobMode");
+  const std::string what = "keys of " + name(sheet) + " in mode " + mode + ": " + text;
+  doing(what);
+  const std::string before = fingerprint();
+  runMacro("$JobMode = \"" + mode + "\"");
+  const std::string outcome = runMacro(text);
+  runMacro("$JobMode = \"" + was + "\"");
+  if (fingerprint() != before) fail(what + ": a key or an \"SD\" row's Tanka changed");
+  return what + ": " + outcome;
+}
+
+// A registered sheet asked to take over lines of the second container's
+// books: its sheet's, a loose copy's that shares them, or a loose sheet's
+// whose node links the second container's sheet. Refused, with nothing
+// changed in either container.
+inline std::string Walk::foreignTakeOver() {
+  auto* taker = dynamic_cast<CNormalSekisanData*>(pickRegistered(false));
+  if (taker == nullptr) return "foreignTakeOver: no sheet";
+  if (!other_) {
+    other_ = estimate_test::makeHostContainer(host_.construction, host_.log, host_.modules);
+    CNormalSekisanData* above = other_->createLineData();
+    CNormalSekisanData* below = other_->createLineData();
+    if (above == nullptr || below == nullptr) return "foreignTakeOver: no sheets there";
+    std::shared_ptr<CNormalSekisanNodeData> node = other_->appendNode(above, nullptr);
+    if (node) other_->linkNode(node.get(), below);
+  }
+  CNormalSekisanData* theirs = nullptr;
+  CNormalSekisanData* theirBelow = nullptr;
+  for (other_->getCodeMap().first(); !other_->getCodeMap().isEnd(); other_->getCodeMap().next()) {
+    auto* sheet = dynamic_cast<CNormalSekisanData*>(other_->getCodeMap().currentSheet());
+    if (sheet == nullptr || CSekisanDataCodeMap::isFixedSheet(*sheet)) continue;
+    if (theirs == nullptr)
+      theirs = sheet;
+    else if (theirBelow == nullptr)
+      theirBelow = sheet;
+  }
+  if (theirs == nullptr || theirBelow == nullptr) return "foreignTakeOver: no sheets there";
+  std::shared_ptr<CNormalSekisanData> loose;
+  CNormalSekisanData* source = theirs;
+  std::string how = "their " + codeOf(theirs);
+  switch (choose_.below(3)) {
+    case 0: break;
+    case 1:
+      loose = std::make_shared<CNormalSekisanData>(*theirs);
+      source = loose.get();
+      how = "a loose copy of their " + codeOf(theirs);
+      break;
+    default: {
+      loose = std::make_shared<CNormalSekisanData>();
+      std::shared_ptr<CNormalSekisanNodeData> node = complex().createNode(nullptr, 1);
+      if (!node) return "foreignTakeOver: no node";
+      loose->getLines().add(node);
+      node->linkSheet(theirBelow);
+      source = loose.get();
+      how = "a loose sheet linking their " + codeOf(theirBelow);
+      break;
+    }
+  }
+  const std::string text = name(taker) + "->copySekisanData(" + how + ")";
+  doing(text);
+  auto state = [&] {
+    std::vector<const void*> seen;
+    for (std::size_t i = 0; i < taker->getLines().count(); ++i) seen.push_back(taker->getLines().at(i));
+    for (std::size_t i = 0; i < source->getLines().count(); ++i) {
+      seen.push_back(source->getLines().at(i));
+      seen.push_back(source->getLines().at(i)->getParent());
+    }
+    for (std::size_t i = 0; i < theirs->getLines().count(); ++i) seen.push_back(theirs->getLines().at(i)->getParent());
+    return std::make_pair(seen, plat::intToStr(static_cast<int>(other_->getCodeMap().count())) + "/" +
+                                    taker->getFieldText(fid::DataCode) + "/" + taker->getFieldText(fid::Meisyou));
+  };
+  const auto before = state();
+  try {
+    taker->copySekisanData(*source);
+  } catch (const RunTimeException& e) {
+    if (state() != before) fail(text + ": refused, but something changed");
+    return text + ": refused: " + e.getMessage();
+  }
+  fail(text + ": another container's lines were taken over");
+  stopped_ = true;
+  return text + ": made";
+}
+
+// A registered sheet asked to take over the lines of a loose sheet where
+// one line is a sheet that is, or leads back to, the taker: refused, with
+// nothing changed.
+inline std::string Walk::sheetLineTakeOver() {
+  auto* taker = dynamic_cast<CNormalSekisanData*>(pickRegistered(false));
+  if (taker == nullptr) return "sheetLineTakeOver: no sheet";
+  const std::shared_ptr<CDataItem> takerShare = taker->shared_from_this();
+  auto source = std::make_shared<CNormalSekisanData>();
+  auto middle = std::make_shared<CNormalSekisanData>();
+  std::string how;
+  switch (choose_.below(3)) {
+    case 0:
+      source->getLines().add(takerShare);
+      how = "the taker as a line";
+      break;
+    case 1:
+      middle->getLines().add(takerShare);
+      source->getLines().add(middle);
+      how = "a sheet line holding the taker";
+      break;
+    default: {
+      std::shared_ptr<CNormalSekisanNodeData> node = complex().createNode(nullptr, 1);
+      if (!node) return "sheetLineTakeOver: no node";
+      middle->getLines().add(node);
+      node->linkSheet(taker);
+      source->getLines().add(middle);
+      how = "a sheet line whose node links the taker";
+      break;
+    }
+  }
+  const std::string text = name(taker) + "->copySekisanData(loose sheet with " + how + ")";
+  doing(text);
+  std::vector<const CDataItem*> lines;
+  for (std::size_t i = 0; i < taker->getLines().count(); ++i) lines.push_back(taker->getLines().at(i));
+  const std::string identity = taker->getFieldText(fid::DataCode) + "/" + taker->getFieldText(fid::Meisyou);
+  try {
+    taker->copySekisanData(*source);
+  } catch (const RunTimeException& e) {
+    std::vector<const CDataItem*> after;
+    for (std::size_t i = 0; i < taker->getLines().count(); ++i) after.push_back(taker->getLines().at(i));
+    if (after != lines || taker->getFieldText(fid::DataCode) + "/" + taker->getFieldText(fid::Meisyou) != identity)
+      fail(text + ": refused, but the sheet changed");
+    return text + ": refused: " + e.getMessage();
+  }
+  fail(text + ": the sheet came to hold itself");
+  stopped_ = true;
+  return text + ": made";
+}
 
 inline std::string Walk::check() {
   if (!failure_.empty()) {
