@@ -248,10 +248,20 @@ CSplitData* CNormalSekisanData::fetchSplit(int index) {
 }
 
 void CNormalSekisanData::clearSplitValues(int index) {
-  const OnPath step(*this, SheetWalk::SplitValues);
-  if (!step.entered()) return;
-  CAbstractSekisanData::clearSplitValues(index);
-  forEachLineNode(getLines(), [&](CSekisanNodeData& node) { node.clearSplitValues(index); });
+  estimate_walks::checkWalkDepth(this, SheetWalk::SplitValues);
+  clearSplitValuesBelow(*this, index);
+}
+
+void clearSplitValuesBelow(CSekisanData& top, int index) {
+  estimate_walks::walkDown(
+      top, SheetWalk::SplitValues,
+      [&](CSekisanData& sheet, std::size_t) { sheet.CAbstractSekisanData::clearSplitValues(index); },
+      [&](CDataItem& line, std::size_t) -> CSekisanData* {
+        auto* node = dynamic_cast<CSekisanNodeData*>(&line);
+        if (node == nullptr) return nullptr;
+        node->CAbstractSekisanData::clearSplitValues(index);
+        return node->getSubSheet();
+      });
 }
 
 // ------------------------------------------------------------ other slots
@@ -282,10 +292,24 @@ void CNormalSekisanData::prepareScriptEnvironment() {
 }
 
 void CNormalSekisanData::clearStateText() {
-  const OnPath step(*this, SheetWalk::StateText);
-  if (!step.entered()) return;
-  CDataItem::clearStateText();
-  forEachLine(getLines(), [](CDataItem& line) { line.clearStateText(); });
+  estimate_walks::checkWalkDepth(this, SheetWalk::StateText);
+  clearStateTextBelow(*this);
+}
+
+void clearStateTextBelow(CSekisanData& top) {
+  // Sheets and their node lines are walked here; any other line clears
+  // its own way.
+  estimate_walks::walkDown(
+      top, SheetWalk::StateText, [](CSekisanData& sheet, std::size_t) { sheet.CDataItem::clearStateText(); },
+      [](CDataItem& line, std::size_t) -> CSekisanData* {
+        if (auto* node = dynamic_cast<CNormalSekisanNodeData*>(&line)) {
+          node->CDataItem::clearStateText();
+          return node->getSubSheet();
+        }
+        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
+        line.clearStateText();
+        return nullptr;
+      });
 }
 
 void CNormalSekisanData::sortRows() { getLines().sortByRowIndex(); }
