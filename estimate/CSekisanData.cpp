@@ -586,26 +586,31 @@ bool CNormalSekisanData::containsSheet(const CDataItem* sheet) const {
 namespace {
 
 // A flag bit set or cleared on a sheet and on every sheet below it, except
-// on sheets of the kinds "SU", "SZ" and "ZZ" (and below them).
-void setFlagOverTree(CNormalSekisanData& sheet, bool on, void (CDataItem::*setFlag)(bool, int),
-                     void (CSekisanData::*down)(bool), SheetWalk walk) {
+// on sheets of the kinds "SU", "SZ" and "ZZ" (and below them); by a list of
+// its own once the tree was measured, so no level of it is refused.
+bool keepsItsFlags(const CSekisanData& sheet) {
   const std::uint8_t kind = sheet.getKind();
-  if (kind == kinds::SU || kind == kinds::SZ || kind == kinds::ZZ) return;
-  const OnPath step(sheet, walk);
-  if (!step.entered()) return;
-  (sheet.*setFlag)(on, fid::FixedFlag);
-  forEachLineNode(sheet.getLines(), [&](CSekisanNodeData& node) {
-    if (CSekisanData* sub = node.getSubSheet()) (sub->*down)(on);
-  });
+  return kind == kinds::SU || kind == kinds::SZ || kind == kinds::ZZ;
+}
+
+void setFlagOverTree(CNormalSekisanData& top, bool on, void (CDataItem::*setFlag)(bool, int), SheetWalk walk) {
+  if (keepsItsFlags(top)) return;
+  estimate_walks::checkWalkDepth(&top, walk);
+  estimate_walks::walkDown(
+      top, walk, [&](CSekisanData& sheet, std::size_t) { (sheet.*setFlag)(on, fid::FixedFlag); },
+      [](CDataItem& line, std::size_t) -> CSekisanData* {
+        auto* node = dynamic_cast<CSekisanNodeData*>(&line);
+        CSekisanData* sub = node != nullptr ? node->getSubSheet() : nullptr;
+        return sub != nullptr && !keepsItsFlags(*sub) ? sub : nullptr;
+      });
 }
 
 }  // namespace
 
 void CNormalSekisanData::setEvaluationOffTree(bool on) {
-  setFlagOverTree(*this, on, &CDataItem::setEvaluationOff, &CSekisanData::setEvaluationOffTree,
-                  SheetWalk::EvaluationOffTree);
+  setFlagOverTree(*this, on, &CDataItem::setEvaluationOff, SheetWalk::EvaluationOffTree);
 }
 
 void CNormalSekisanData::setFixedTree(bool on) {
-  setFlagOverTree(*this, on, &CDataItem::setFixed, &CSekisanData::setFixedTree, SheetWalk::FixedTree);
+  setFlagOverTree(*this, on, &CDataItem::setFixed, SheetWalk::FixedTree);
 }

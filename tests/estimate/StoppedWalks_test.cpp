@@ -138,7 +138,8 @@ TEST_F(StoppedWalks, DiscardAndCopyOfADeepTreeFinishOnAShortThread) {
   }
 }
 
-// The node walks change the node and the tree below it, or nothing.
+// The node walks, and a flag set over the tree, change the whole tree on
+// every thread.
 TEST_F(StoppedWalks, ANodesWalksFinishOnAShortThread) {
   chain(kDeeperThanAShortStack);
   nodes_.back()->setStateText("busy");
@@ -150,7 +151,10 @@ TEST_F(StoppedWalks, ANodesWalksFinishOnAShortThread) {
       onTop_->setLayer(layer);
       onTop_->clearStateText();
       onTop_->clearSplitValues(1);
+      sheets_.front()->setEvaluationOffTree(true);
     });
+    EXPECT_TRUE(sheets_.back()->isEvaluationOff(0));
+    sheets_.back()->setEvaluationOff(false, fid::FixedFlag);
     EXPECT_EQ(onTop_->getFieldText(fid::Layer), std::to_string(layer + 1));
     EXPECT_EQ(nodes_.back()->getFieldText(fid::Layer), std::to_string(layer + kDeeperThanAShortStack));
     EXPECT_EQ(nodes_.back()->getStateText(), "");
