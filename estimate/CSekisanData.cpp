@@ -281,10 +281,20 @@ CSplitData* CNormalSekisanData::fetchSplit(int index) {
 }
 
 void CNormalSekisanData::clearSplitValues(int index) {
-  const OnPath step(*this, SheetWalk::SplitValues);
-  if (!step.entered()) return;
-  CAbstractSekisanData::clearSplitValues(index);
-  forEachLineNode(getLines(), [&](CSekisanNodeData& node) { node.clearSplitValues(index); });
+  estimate_walks::checkWalkDepth(this, SheetWalk::SplitValues);
+  clearSplitValuesBelow(*this, index);
+}
+
+void clearSplitValuesBelow(CSekisanData& top, int index) {
+  estimate_walks::walkDown(
+      top, SheetWalk::SplitValues,
+      [&](CSekisanData& sheet, std::size_t) { sheet.CAbstractSekisanData::clearSplitValues(index); },
+      [&](CDataItem& line, std::size_t) -> CSekisanData* {
+        auto* node = dynamic_cast<CSekisanNodeData*>(&line);
+        if (node == nullptr) return nullptr;
+        node->CAbstractSekisanData::clearSplitValues(index);
+        return node->getSubSheet();
+      });
 }
 
 // ------------------------------------------------------------ other slots
@@ -315,10 +325,24 @@ void CNormalSekisanData::prepareScriptEnvironment() {
 }
 
 void CNormalSekisanData::clearStateText() {
-  const OnPath step(*this, SheetWalk::StateText);
-  if (!step.entered()) return;
-  CDataItem::clearStateText();
-  forEachLine(getLines(), [](CDataItem& line) { line.clearStateText(); });
+  estimate_walks::checkWalkDepth(this, SheetWalk::StateText);
+  clearStateTextBelow(*this);
+}
+
+void clearStateTextBelow(CSekisanData& top) {
+  // Sheets and their node lines are walked here; any other line clears
+  // its own way.
+  estimate_walks::walkDown(
+      top, SheetWalk::StateText, [](CSekisanData& sheet, std::size_t) { sheet.CDataItem::clearStateText(); },
+      [](CDataItem& line, std::size_t) -> CSekisanData* {
+        if (auto* node = dynamic_cast<CNormalSekisanNodeData*>(&line)) {
+          node->CDataItem::clearStateText();
+          return node->getSubSheet();
+        }
+        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
+        line.clearStateText();
+        return nullptr;
+      });
 }
 
 void CNormalSekisanData::sortRows() { getLines().sortByRowIndex(); }
@@ -595,26 +619,31 @@ bool CNormalSekisanData::containsSheet(const CDataItem* sheet) const {
 namespace {
 
 // A flag bit set or cleared on a sheet and on every sheet below it, except
-// on sheets of the kinds "SU", "SZ" and "ZZ" (and below them).
-void setFlagOverTree(CNormalSekisanData& sheet, bool on, void (CDataItem::*setFlag)(bool, int),
-                     void (CSekisanData::*down)(bool), SheetWalk walk) {
+// on sheets of the kinds "SU", "SZ" and "ZZ" (and below them); by a list of
+// its own once the tree was measured, so no level of it is refused.
+bool keepsItsFlags(const CSekisanData& sheet) {
   const std::uint8_t kind = sheet.getKind();
-  if (kind == kinds::SU || kind == kinds::SZ || kind == kinds::ZZ) return;
-  const OnPath step(sheet, walk);
-  if (!step.entered()) return;
-  (sheet.*setFlag)(on, fid::FixedFlag);
-  forEachLineNode(sheet.getLines(), [&](CSekisanNodeData& node) {
-    if (CSekisanData* sub = node.getSubSheet()) (sub->*down)(on);
-  });
+  return kind == kinds::SU || kind == kinds::SZ || kind == kinds::ZZ;
+}
+
+void setFlagOverTree(CNormalSekisanData& top, bool on, void (CDataItem::*setFlag)(bool, int), SheetWalk walk) {
+  if (keepsItsFlags(top)) return;
+  estimate_walks::checkWalkDepth(&top, walk);
+  estimate_walks::walkDown(
+      top, walk, [&](CSekisanData& sheet, std::size_t) { (sheet.*setFlag)(on, fid::FixedFlag); },
+      [](CDataItem& line, std::size_t) -> CSekisanData* {
+        auto* node = dynamic_cast<CSekisanNodeData*>(&line);
+        CSekisanData* sub = node != nullptr ? node->getSubSheet() : nullptr;
+        return sub != nullptr && !keepsItsFlags(*sub) ? sub : nullptr;
+      });
 }
 
 }  // namespace
 
 void CNormalSekisanData::setEvaluationOffTree(bool on) {
-  setFlagOverTree(*this, on, &CDataItem::setEvaluationOff, &CSekisanData::setEvaluationOffTree,
-                  SheetWalk::EvaluationOffTree);
+  setFlagOverTree(*this, on, &CDataItem::setEvaluationOff, SheetWalk::EvaluationOffTree);
 }
 
 void CNormalSekisanData::setFixedTree(bool on) {
-  setFlagOverTree(*this, on, &CDataItem::setFixed, &CSekisanData::setFixedTree, SheetWalk::FixedTree);
+  setFlagOverTree(*this, on, &CDataItem::setFixed, SheetWalk::FixedTree);
 }

@@ -31,6 +31,7 @@ class CSekisanDataCodeMap;
 
 namespace estimate_walks {
 class OnPath;
+class PathMark;
 }
 
 // The recursive walks of the sheet tree. Each keeps a path of its own: the
@@ -92,6 +93,7 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
 
  private:
   friend class estimate_walks::OnPath;
+  friend class estimate_walks::PathMark;
   friend class CSekisanDataCodeMap;
   const CSekisanDataCodeMap* registry_ = nullptr;
 
@@ -222,3 +224,9 @@ class CNormalSekisanData : public CSekisanData {
 std::unique_ptr<CNormalSekisanData> makeSheet();
 // A copy of a sheet of this class sharing its lines; null otherwise.
 std::unique_ptr<CNormalSekisanData> makeSheetCopy(const CDataItem* sheet);
+
+// The walks of clearSplitValues and clearStateText from a sheet down (the
+// sheet itself included), for a sheet or a node above it that measured
+// the tree first.
+void clearSplitValuesBelow(CSekisanData& top, int index);
+void clearStateTextBelow(CSekisanData& top);

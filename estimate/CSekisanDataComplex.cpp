@@ -315,30 +315,116 @@ void CSekisanDataComplex::assignNodeHash(CSekisanNodeData& node, int position) {
 
 // ------------------------------------------------------- removing, linking
 
+// A discard goes down the tree below the node by a list of its own, not
+// the machine stack: each sheet that loses its last link has its lines
+// discarded the same way, then goes itself, then the node that linked it.
+// Nothing below refuses the walk once it has begun (the tree was measured
+// before), so no line is stepped past; an error from a module ends it
+// and reaches the caller.
+struct CSekisanDataComplex::Removal {
+  // The sheet whose node lines go, held, marked on the discard's path.
+  CSekisanData* sheet;
+  std::shared_ptr<CDataItem> keepSheet;
+  std::unique_ptr<estimate_walks::PathMark> mark;
+  std::vector<std::shared_ptr<CDataItem>> lines;
+  std::size_t next = 0;
+  // The node whose removal ends when the sheet's lines are gone (none for
+  // the sheet removeNodeLines was given), and the sheet it stands on.
+  CSekisanData* holder = nullptr;
+  std::shared_ptr<CDataItem> keepNode;
+  std::shared_ptr<CDataItem> keepHolder;
+};
+
+CSekisanData* CSekisanDataComplex::unlinkForRemoval(CSekisanNodeData* node, bool discard) {
+  CSekisanData* linked = node->getSubSheet();
+  if (linked == nullptr) return nullptr;
+  const std::shared_ptr<CDataItem> keepLinked = shareOf(linked);
+  node->unlinkChecked();
+  // The top node and the dust box are no line's sheet: whatever linked
+  // them, they stay as they are.
+  if (linked->linkingCount() >= 1 || CSekisanDataCodeMap::isFixedSheet(*linked)) return nullptr;
+  if (discard) return linked;
+  if (CSekisanData* dust = getDustBox()) {
+    const int position = static_cast<int>(dust->getLines().count()) + 1;
+    if (std::shared_ptr<CNormalSekisanNodeData> copy = createNodeFrom(dust, position, node)) {
+      copy->linkSheet(linked);
+      saveNode(copy.get());
+    }
+  }
+  return nullptr;
+}
+
+void CSekisanDataComplex::finishRemoval(CSekisanData* sheet, const std::shared_ptr<CDataItem>& node) {
+  deleteNode(dynamic_cast<CSekisanNodeData*>(node.get()));
+  if (sheet == nullptr) return;
+  CDataList& lines = sheet->getLines();
+  lines.remove(node);
+  lines.renumberRowIndex();
+}
+
+void CSekisanDataComplex::pushRemoval(std::vector<Removal>& work, CSekisanData* sheet, CSekisanData* holder,
+                                      std::shared_ptr<CDataItem> node) {
+  Removal step{sheet, shareOf(sheet), std::make_unique<estimate_walks::PathMark>(*sheet, SheetWalk::Removal), {}, 0,
+               holder, std::move(node), shareOf(holder)};
+  // A sheet whose lines are being removed further up (links that loop
+  // back) is left to that walk: it goes with nothing of its own removed.
+  if (step.mark->entered()) {
+    // The lines as they stand now, each handled once: a line added
+    // meanwhile (the dust box's copy of a line whose sheet lost its last
+    // link) is not reached.
+    const CDataList& lines = sheet->getLines();
+    for (std::size_t i = 0; i < lines.count(); ++i) step.lines.push_back(lines.sharedAt(i));
+  }
+  work.push_back(std::move(step));
+}
+
+void CSekisanDataComplex::runRemovals(std::vector<Removal>& work, bool discard) {
+  // A line whose own removal fails (a module refuses a delete) stays, and
+  // the walk goes on past it, as at every level.
+  auto stepPast = [](const auto& remove) {
+    try {
+      remove();
+    } catch (const std::exception&) {
+    } catch (const CException&) {
+    }
+  };
+  while (!work.empty()) {
+    Removal& step = work.back();
+    if (step.next < step.lines.size()) {
+      const std::shared_ptr<CDataItem> line = step.lines[step.next++];
+      auto* node = dynamic_cast<CSekisanNodeData*>(line.get());
+      if (node == nullptr || !holds(step.sheet->getLines(), node)) continue;
+      CSekisanData* sheet = step.sheet;
+      CSekisanData* linked = nullptr;
+      stepPast([&] {
+        linked = unlinkForRemoval(node, discard);
+        if (linked == nullptr) finishRemoval(sheet, line);
+      });
+      if (linked != nullptr) pushRemoval(work, linked, sheet, line);
+      continue;
+    }
+    Removal done = std::move(work.back());
+    work.pop_back();
+    done.mark.reset();
+    if (done.keepNode)
+      stepPast([&] {
+        deleteSheet(done.sheet);
+        finishRemoval(done.holder, done.keepNode);
+      });
+  }
+}
+
 bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node, bool discard) {
   if (node == nullptr) return false;
   // A discard goes down the tree of the sheet the node links.
   if (discard) estimate_walks::checkWalkDepth(node->getSubSheet(), SheetWalk::Removal);
   const std::shared_ptr<CDataItem> keepNode = shareOf(node);
   const std::shared_ptr<CDataItem> keepSheet = shareOf(sheet);
-  CSekisanData* linked = node->getSubSheet();
-  if (linked != nullptr) {
-    const std::shared_ptr<CDataItem> keepLinked = shareOf(linked);
-    node->unlinkChecked();
-    // The top node and the dust box are no line's sheet: whatever linked
-    // them, they stay as they are.
-    if (linked->linkingCount() < 1 && !CSekisanDataCodeMap::isFixedSheet(*linked)) {
-      if (discard) {
-        removeNodeLines(linked, discard);
-        deleteSheet(linked);
-      } else if (CSekisanData* dust = getDustBox()) {
-        const int position = static_cast<int>(dust->getLines().count()) + 1;
-        if (std::shared_ptr<CNormalSekisanNodeData> copy = createNodeFrom(dust, position, node)) {
-          copy->linkSheet(linked);
-          saveNode(copy.get());
-        }
-      }
-    }
+  if (CSekisanData* linked = unlinkForRemoval(node, discard)) {
+    std::vector<Removal> work;
+    pushRemoval(work, linked, nullptr, nullptr);
+    runRemovals(work, discard);
+    deleteSheet(linked);
   }
   deleteNode(node);
   if (sheet == nullptr) return true;
@@ -350,26 +436,10 @@ bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node
 
 void CSekisanDataComplex::removeNodeLines(CSekisanData* sheet, bool discard) {
   if (sheet == nullptr) return;
-  // A sheet whose lines are being removed further up (links that loop
-  // back) is left to that walk.
-  const OnPath step(*sheet, SheetWalk::Removal);
-  if (!step.entered()) return;
-  CDataList& lines = sheet->getLines();
-  // The lines as they stand now, each handled once: a line that fails to
-  // go is stepped past, and a line added meanwhile (the dust box's copy of
-  // a line whose sheet lost its last link) is not reached.
-  std::vector<std::shared_ptr<CDataItem>> snapshot;
-  for (std::size_t i = 0; i < lines.count(); ++i) snapshot.push_back(lines.sharedAt(i));
-  for (const std::shared_ptr<CDataItem>& line : snapshot) {
-    auto* node = dynamic_cast<CSekisanNodeData*>(line.get());
-    if (node == nullptr || !holds(lines, node)) continue;
-    try {
-      removeNode(sheet, node, discard);
-    } catch (const std::exception&) {
-      // That line stays; the walk goes on past it.
-    } catch (const CException&) {
-    }
-  }
+  if (discard) estimate_walks::checkWalkDepth(sheet, SheetWalk::Removal);
+  std::vector<Removal> work;
+  pushRemoval(work, sheet, nullptr, nullptr);
+  runRemovals(work, discard);
 }
 
 void CSekisanDataComplex::disposeSheet(CSekisanData* sheet, bool discard) {
@@ -438,12 +508,21 @@ void CSekisanDataComplex::deleteSheet(CSekisanData* sheet) {
 
 CNormalSekisanData* CSekisanDataComplex::copySheetTree(const CSekisanData* sheet, int options) {
   if (sheet == nullptr) return nullptr;
-  const estimate_walks::WalkDepth level(*sheet, SheetWalk::TreeCopy);
-  CNormalSekisanData* copy = copyTreeSheet(sheet, options);
-  if (copy == nullptr) return nullptr;
-  std::set<const CDataItem*> path;
-  copySheetTreeOnce(sheet, copy, options, path);
-  return copy;
+  // Measured first; then the copy goes down by a list of its own, so no
+  // level of it is refused. Whatever still stops it part-way takes every
+  // copy it made back out before the error reaches the caller.
+  estimate_walks::checkWalkDepth(sheet, SheetWalk::TreeCopy);
+  std::vector<CNormalSekisanData*> made;
+  try {
+    CNormalSekisanData* copy = copyTreeSheet(sheet, options);
+    if (copy == nullptr) return nullptr;
+    made.push_back(copy);
+    copySheetTreeBelow(sheet, copy, options, made);
+    return copy;
+  } catch (...) {
+    takeBackCopies(made);
+    throw;
+  }
 }
 
 CNormalSekisanData* CSekisanDataComplex::copyTreeSheet(const CSekisanData* sheet, int options) {
@@ -455,37 +534,68 @@ CNormalSekisanData* CSekisanDataComplex::copyTreeSheet(const CSekisanData* sheet
   return copy;
 }
 
-void CSekisanDataComplex::copySheetTreeOnce(const CSekisanData* sheet, CNormalSekisanData* copy, int options,
-                                            std::set<const CDataItem*>& path) {
+void CSekisanDataComplex::copySheetTreeBelow(const CSekisanData* top, CNormalSekisanData* topCopy, int options,
+                                             std::vector<CNormalSekisanData*>& made) {
   const bool keepCaption = (options & kKeepIndexCaption) != 0;
-  // A tree that links back into itself is copied down to the sheet that
-  // closes the loop, whose node stays unlinked.
-  path.insert(sheet);
-  forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& source) {
-    std::shared_ptr<CNormalSekisanNodeData> node = appendNode(copy, &source);
-    if (!node) return;
+  // A sheet being copied, its copy, and the next of its lines. A tree that
+  // links back into itself is copied down to the sheet that closes the
+  // loop, whose node stays unlinked.
+  struct Level {
+    const CSekisanData* sheet;
+    std::shared_ptr<CDataItem> keep;
+    CNormalSekisanData* copy;
+    std::size_t next = 0;
+  };
+  std::set<const CDataItem*> path{top};
+  std::vector<Level> levels{{top, shareOf(top), topCopy}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    const CDataList& lines = level.sheet->getLines();
+    CSekisanNodeData* source = nullptr;
+    while (level.next < lines.count() && source == nullptr)
+      source = dynamic_cast<CSekisanNodeData*>(lines.at(level.next++));
+    if (source == nullptr) {
+      path.erase(level.sheet);
+      levels.pop_back();
+      continue;
+    }
+    const std::shared_ptr<CDataItem> keepSource = shareOf(source);
+    std::shared_ptr<CNormalSekisanNodeData> node = appendNode(level.copy, source);
+    if (!node) continue;
     if (!keepCaption) node->setFieldText(fid::IndexCaption, std::string());
-    const CSekisanData* sub = source.getSubSheet();
-    // The copy below is linked while it is still empty, then filled: the
-    // link's loop test never walks a tree made here.
-    std::optional<estimate_walks::WalkDepth> down;
+    const CSekisanData* sub = source->getSubSheet();
     CNormalSekisanData* subCopy = nullptr;
     if (sub != nullptr && path.count(sub) == 0) {
-      down.emplace(*sub, SheetWalk::TreeCopy);
       subCopy = copyTreeSheet(sub, options);
+      if (subCopy != nullptr) made.push_back(subCopy);
     }
-    if (subCopy != nullptr) {
-      node->linkSheet(subCopy);
-      copySheetTreeOnce(sub, subCopy, options, path);
-    } else {
+    if (subCopy == nullptr) {
       // Left unlinked (nothing to copy, no code left, or the sheet that
       // closes a loop): no code of the original's sheet stays behind for a
       // reload to link.
       CForceEdit force;
       node->linkSheet(nullptr);
+      continue;
     }
-  });
-  path.erase(sheet);
+    // The copy below is linked while it is still empty, then filled: the
+    // link's loop test never walks a tree made here.
+    node->linkSheet(subCopy);
+    path.insert(sub);
+    levels.push_back({sub, shareOf(sub), subCopy});
+  }
+}
+
+void CSekisanDataComplex::takeBackCopies(const std::vector<CNormalSekisanData*>& made) {
+  for (auto copy = made.rbegin(); copy != made.rend(); ++copy) {
+    if (!codes_.contains(*copy)) continue;
+    const std::shared_ptr<CDataItem> keep = shareOf(*copy);
+    forEachLineNode((*copy)->getLines(), [&](CSekisanNodeData& node) {
+      node.unlinkChecked();
+      unregisterFlags(&node);
+    });
+    (*copy)->getLines().deleteAll();
+    codes_.remove(*copy);
+  }
 }
 
 // ------------------------------------------------------------------- saving
@@ -669,20 +779,37 @@ void CSekisanDataComplex::registerNodeTree(CSekisanNodeData* node) {
   if (node == nullptr) return;
   estimate_walks::checkWalkDepth(node->getSubSheet(), SheetWalk::FlagRegistration);
   registerFlags(node);
-  std::set<const CDataItem*> seen;
-  registerSheetNodesOnce(node->getSubSheet(), seen);
+  registerTreeBelow(node->getSubSheet());
 }
 
 void CSekisanDataComplex::registerSheetNodes(CSekisanData* sheet) {
-  std::set<const CDataItem*> seen;
-  registerSheetNodesOnce(sheet, seen);
+  estimate_walks::checkWalkDepth(sheet, SheetWalk::FlagRegistration);
+  registerTreeBelow(sheet);
 }
 
-void CSekisanDataComplex::registerSheetNodesOnce(CSekisanData* sheet, std::set<const CDataItem*>& seen) {
-  if (sheet == nullptr || !seen.insert(sheet).second) return;
-  const estimate_walks::WalkDepth level(*sheet, SheetWalk::FlagRegistration);
-  forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
-    registerFlags(&node);
-    registerSheetNodesOnce(node.getSubSheet(), seen);
-  });
+void CSekisanDataComplex::registerTreeBelow(CSekisanData* top) {
+  if (top == nullptr) return;
+  // In the order of a walk down each line in turn, every sheet once; by a
+  // list of its own, so no level is refused once the tree was measured.
+  struct Level {
+    CSekisanData* sheet;
+    std::shared_ptr<CDataItem> keep;
+    std::size_t next = 0;
+  };
+  std::set<const CDataItem*> seen{top};
+  std::vector<Level> levels{{top, shareOf(top)}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    const CDataList& lines = level.sheet->getLines();
+    CSekisanNodeData* node = nullptr;
+    while (level.next < lines.count() && node == nullptr)
+      node = dynamic_cast<CSekisanNodeData*>(lines.at(level.next++));
+    if (node == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    registerFlags(node);
+    if (CSekisanData* sub = node->getSubSheet(); sub != nullptr && seen.insert(sub).second)
+      levels.push_back({sub, shareOf(sub)});
+  }
 }

@@ -130,9 +130,11 @@ class CSekisanDataComplex {
   // For a sheet no node links to: discarded with its node lines, or made a
   // line of the dust box. False only without a sheet.
   bool releaseSheet(CSekisanData* sheet, bool discard);
-  // removeNode for every node line there now, each once; a line whose
-  // removal fails is stepped past. A sheet whose lines are already being
-  // removed further up is left to that walk.
+  // removeNode for every node line there now, each once. A sheet whose
+  // lines are already being removed further up is left to that walk. A
+  // discard measures the tree first (past the bound: RunTimeException,
+  // nothing removed) and then goes to its end: an error on the way (a
+  // module's) ends it and reaches the caller.
   void removeNodeLines(CSekisanData* sheet, bool discard);
   // Discard: its record and its registration go; else a new dust-box line
   // links to it.
@@ -243,10 +245,33 @@ class CSekisanDataComplex {
   // options say.
   CNormalSekisanData* copyTreeSheet(const CSekisanData* sheet, int options);
   // The copy (made, still empty) takes the sheet's lines and, below them,
-  // copies of their sheets.
-  void copySheetTreeOnce(const CSekisanData* sheet, CNormalSekisanData* copy, int options,
-                         std::set<const CDataItem*>& path);
-  void registerSheetNodesOnce(CSekisanData* sheet, std::set<const CDataItem*>& seen);
+  // copies of their sheets; each sheet copy made is added to `made`.
+  void copySheetTreeBelow(const CSekisanData* sheet, CNormalSekisanData* copy, int options,
+                          std::vector<CNormalSekisanData*>& made);
+  // Copies made by a walk stopped part-way: their node lines out of the
+  // flag lists and unlinked, the copies out of the registration (no record
+  // was written).
+  void takeBackCopies(const std::vector<CNormalSekisanData*>& made);
+  // The flags of every node line in the tree below the sheet, measured
+  // before.
+  void registerTreeBelow(CSekisanData* top);
+  // An import's activation (EstimateImport.cpp), and the list of sheets the
+  // one under way has made.
+  class Conversion;
+  std::vector<CNormalSekisanData*>* conversion_ = nullptr;
+  // The flags of the sheet's own node lines (those below were registered
+  // by their own conversion).
+  void registerOwnNodes(CSekisanData* sheet);
+  // The discard's own list of work (CSekisanDataComplex.cpp).
+  struct Removal;
+  // Unlinks the node; the sheet it linked when that lost its last link and
+  // is to be discarded (a kept one has become a dust-box line), else none.
+  CSekisanData* unlinkForRemoval(CSekisanNodeData* node, bool discard);
+  // The node's record and flags gone, the node off the sheet's lines.
+  void finishRemoval(CSekisanData* sheet, const std::shared_ptr<CDataItem>& node);
+  void pushRemoval(std::vector<Removal>& work, CSekisanData* sheet, CSekisanData* holder,
+                   std::shared_ptr<CDataItem> node);
+  void runRemovals(std::vector<Removal>& work, bool discard);
   // Links the refreshed node and saves as refreshNode says; nothing is
   // saved when the release of the node's old sheet took the new one away.
   void linkRefreshed(CSekisanNodeData& node, CSekisanData* sheet, bool made);

@@ -302,7 +302,7 @@ void CNormalSekisanNodeData::prepareScriptEnvironment() {
 void CNormalSekisanNodeData::clearStateText() {
   estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::StateText);
   CDataItem::clearStateText();
-  if (CSekisanData* sub = getSubSheet()) sub->clearStateText();
+  if (CSekisanData* sub = getSubSheet()) clearStateTextBelow(*sub);
 }
 
 // ---------------------------------------------------------------- the rest
@@ -338,7 +338,7 @@ CSplitData* CNormalSekisanNodeData::fetchSplit(int index) {
 void CNormalSekisanNodeData::clearSplitValues(int index) {
   estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::SplitValues);
   CAbstractSekisanData::clearSplitValues(index);
-  if (CSekisanData* sub = getSubSheet()) sub->clearSplitValues(index);
+  if (CSekisanData* sub = getSubSheet()) clearSplitValuesBelow(*sub, index);
 }
 
 std::unique_ptr<CDataItem> CNormalSekisanNodeData::toRecord() { return nodeRecord(*this); }
@@ -378,6 +378,12 @@ void CNormalSekisanNodeData::refuseLink(const CSekisanData* sheet) const {
 
 void CNormalSekisanNodeData::linkSheet(CSekisanData* sheet) {
   refuseLink(sheet);
+  linkMadeSheet(sheet);
+}
+
+void CNormalSekisanNodeData::linkMadeSheet(CSekisanData* sheet) {
+  if (sheet != nullptr && CSekisanDataCodeMap::isFixedSheet(*sheet))
+    throw RunTimeException(kFixedSheetMessage, kLinkWhere);
   link(sheet);
   // From here the node's flags are the new sheet's: a fixed sheet would
   // refuse the node its take-over and the name of its link.
@@ -540,13 +546,16 @@ void CNormalSekisanNodeData::recalcLinkedSplit(int index) {
 void CNormalSekisanNodeData::setLayer(int level) {
   estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::Layer);
   setFieldText(fid::Layer, plat::intToStr(level + 1));
-  if (CSekisanData* sub = getSubSheet()) {
-    const OnPath step(*sub, SheetWalk::Layer);
-    if (!step.entered()) return;
-    const CDataList& lines = sub->getLines();
-    for (std::size_t i = 0; i < lines.count(); ++i)
-      if (auto* node = dynamic_cast<CNormalSekisanNodeData*>(lines.at(i))) node->setLayer(level + 1);
-  }
+  // Each node line below one more than the node above it.
+  if (CSekisanData* sub = getSubSheet())
+    estimate_walks::walkDown(
+        *sub, SheetWalk::Layer, [](CSekisanData&, std::size_t) {},
+        [&](CDataItem& line, std::size_t depth) -> CSekisanData* {
+          auto* node = dynamic_cast<CNormalSekisanNodeData*>(&line);
+          if (node == nullptr) return nullptr;
+          node->setFieldText(fid::Layer, plat::intToStr(level + static_cast<int>(depth) + 2));
+          return node->getSubSheet();
+        });
 }
 
 bool CNormalSekisanNodeData::containsSheet(const CDataItem* sheet) const {

@@ -163,6 +163,10 @@ class CNormalSekisanNodeData : public CSekisanNodeData {
   void refreshLinked() override;
   // Links without taking anything over; a cycle is refused.
   void setLinkOnly(CSekisanData* sheet) override;
+  // linkSheet for a node and a sheet both just made by one import, the
+  // sheet's tree all its own: no loop can close through them, so the tree
+  // below is not searched (the fixed sheets are refused still).
+  void linkMadeSheet(CSekisanData* sheet);
   // Layer = level + 1, and the sub-sheet's nodes level + 1 below.
   void setLayer(int level) override;
   // A node record (data type 16) for the caller.

@@ -24,6 +24,7 @@
 #include "platform/numtext.h"
 
 using estimate_walks::forEachLine;
+using estimate_walks::forEachLineNode;
 using estimate_walks::inSplit;
 
 namespace {
@@ -99,12 +100,47 @@ void forEachBreakdownLine(const CDataList& rows, Visit visit) {
 
 }  // namespace
 
+// ---------------------------------------------------------- the activation
+
+// The outermost conversion of an activation keeps the list of the sheets
+// it makes; unless it ends done, every one of them is taken back out (an
+// error on the way, a refusal of a level too deep), so an import stopped
+// part-way leaves nothing registered. A conversion inside it adds to the
+// same list.
+class CSekisanDataComplex::Conversion {
+ public:
+  explicit Conversion(CSekisanDataComplex& complex) : c_(complex), outer_(complex.conversion_) {
+    if (outer_ == nullptr) c_.conversion_ = &made_;
+  }
+  ~Conversion() {
+    if (outer_ != nullptr) return;
+    c_.conversion_ = nullptr;
+    if (!done_) c_.takeBackCopies(made_);
+  }
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+
+  void done() { done_ = true; }
+
+ private:
+  CSekisanDataComplex& c_;
+  std::vector<CNormalSekisanData*>* const outer_;
+  std::vector<CNormalSekisanData*> made_;
+  bool done_ = false;
+};
+
+void CSekisanDataComplex::registerOwnNodes(CSekisanData* sheet) {
+  if (sheet == nullptr) return;
+  forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) { registerFlags(&node); });
+}
+
 // ------------------------------------------------------------ one item
 
 CNormalSekisanData* CSekisanDataComplex::convertItem(CDataItem* item) {
   if (item == nullptr) return nullptr;
   CNormalSekisanData* sheet = createLineData();
   if (sheet == nullptr) return nullptr;
+  if (conversion_ != nullptr) conversion_->push_back(sheet);
   const std::uint8_t kind = item->getKind();
   const bool modeD = isModeD(getMode());
   inSplit(1, [&] {
@@ -228,8 +264,10 @@ void CSekisanDataComplex::convertRows(CSekisanData* sheet, CTankahyouData* unitS
     if (!node) return;
     CSekisanData* linked = nullptr;
     if (line->getKind() == kinds::LL) {
-      linked = createListData();
-      if (linked == nullptr) return;
+      CNormalSekisanData* list = createListData();
+      if (list == nullptr) return;
+      if (conversion_ != nullptr) conversion_->push_back(list);
+      linked = list;
       // Linked without taking the new sheet over (its header comes from
       // the node), but named: a reload links by that name.
       node->setLinkOnly(linked);
@@ -238,7 +276,7 @@ void CSekisanDataComplex::convertRows(CSekisanData* sheet, CTankahyouData* unitS
     } else {
       linked = convertListItem(line->getReference());
       if (linked == nullptr) return;
-      node->linkSheet(linked);
+      node->linkMadeSheet(linked);
     }
     node->setFieldText(fid::Layer, linked->getFieldText(fid::Layer));
   });
@@ -261,7 +299,7 @@ void CSekisanDataComplex::_convList(CSekisanData* sheet, CSekisanData* foreign) 
       node = importLine(sheet, line, n);
       if (!node) return;
       converted = convertListItem(line->getReference());
-      if (converted != nullptr) node->linkSheet(converted);
+      if (converted != nullptr) node->linkMadeSheet(converted);
       if (kind == kinds::LL)
         copyText(*node, *line, fid::Layer);
       else if (converted != nullptr)
@@ -293,14 +331,21 @@ std::set<const CDataItem*>& itemsInConversion() {
 CNormalSekisanData* CSekisanDataComplex::convertListItem(CDataItem* item) {
   if (item == nullptr || !itemsInConversion().insert(item).second) return nullptr;
   OnScopeExit leave([item] { itemsInConversion().erase(item); });
+  Conversion conversion(*this);
   CNormalSekisanData* sheet = convertItem(item);
-  if (sheet != nullptr && item->hasChildren()) {
+  if (sheet == nullptr) return nullptr;
+  // A level of the conversion's own recursion, the sheet it makes a level
+  // of the tree: past the bound, or where the thread's stack runs short,
+  // the whole conversion is taken back.
+  const estimate_walks::WalkDepth level(*sheet, SheetWalk::FlagRegistration);
+  if (item->hasChildren()) {
     if (item->getDataType() == CNormalSekisanData::kDataType)
       _convList(sheet, dynamic_cast<CSekisanData*>(item));
     else
       convertRows(sheet, dynamic_cast<CTankahyouData*>(item));
   }
-  registerSheetNodes(sheet);
+  registerOwnNodes(sheet);
+  conversion.done();
   return sheet;
 }
 
@@ -309,13 +354,18 @@ CNormalSekisanData* CSekisanDataComplex::convertListItem(CDataItem* item) {
 CSekisanData* CSekisanDataComplex::convertData(std::unique_ptr<CDataItem> item) {
   if (!item) return nullptr;
   if (auto* sheet = dynamic_cast<CSekisanData*>(item.get())) return copySheetTree(sheet, kDeepCopyOptions);
+  Conversion conversion(*this);
   CNormalSekisanData* sheet = convertItem(item.get());
   if (item->getKind() == kinds::ST || item->getDataType() == CTankahyouData::kDataType) {
-    convertRows(sheet, dynamic_cast<CTankahyouData*>(item.get()));
+    if (sheet != nullptr) {
+      const estimate_walks::WalkDepth level(*sheet, SheetWalk::FlagRegistration);
+      convertRows(sheet, dynamic_cast<CTankahyouData*>(item.get()));
+    }
     item->clearDeep();
   }
   item.reset();
-  registerSheetNodes(sheet);
+  registerOwnNodes(sheet);
+  conversion.done();
   return sheet;
 }
 

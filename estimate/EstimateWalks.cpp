@@ -19,10 +19,12 @@ namespace {
 
 const char kTooDeep[] = "シートの階層が深すぎるため、処理できません。";
 
-// Stack kept free below a walk's level: what the macros of a calculation
-// at that level may take (the macro language keeps 1 MB for itself), and
-// the way back out.
-constexpr std::ptrdiff_t kStackReserve = 2 * 1024 * 1024;
+// Stack kept free below a walk's level: what the macro language keeps for
+// itself (at most 1 MB, less on a small thread, as it reckons it) and one
+// more level as deep as the deepest this walk has gone down by; until a
+// level has been measured, kFirstLevel.
+constexpr std::ptrdiff_t kMacroReserve = 1024 * 1024;
+constexpr std::ptrdiff_t kFirstLevel = 64 * 1024;
 
 // The operation each walk is, for the location of its error.
 const char* walkName(SheetWalk walk) {
@@ -46,9 +48,13 @@ const char* walkName(SheetWalk walk) {
 }
 
 // The levels the walks under way stand on: all together and per walk.
+// The innermost level's frame, and the most stack one level has taken
+// since the outermost began.
 struct Levels {
   unsigned total = 0;
   std::array<unsigned, 32> of{};
+  const char* frame = nullptr;
+  std::ptrdiff_t span = 0;
 };
 
 Levels& levels() {
@@ -144,20 +150,27 @@ unsigned depthOf(const CSekisanData& top, bool calculation) {
 
 }  // namespace
 
-WalkDepth::WalkDepth(const CSekisanData& sheet, SheetWalk walk) : walk_(static_cast<unsigned>(walk)) {
+WalkDepth::WalkDepth(const CSekisanData& sheet, SheetWalk walk)
+    : walk_(static_cast<unsigned>(walk)), outerFrame_(levels().frame) {
   Levels& now = levels();
   if (now.of[walk_] == 0 ? !fits(sheet, walk) : now.total >= kMaxTreeDepth) raiseTooDeep(sheet, walk);
   // A host thread with less stack than the bound needs: the walk ends the
   // same way, short of it, rather than overflow.
-  if (plat::stackLeft(__builtin_frame_address(0)) < kStackReserve) raiseTooDeep(sheet, walk);
+  const char* frame = static_cast<const char*>(__builtin_frame_address(0));
+  if (now.frame != nullptr && now.frame > frame) now.span = std::max(now.span, now.frame - frame);
+  const std::ptrdiff_t level = now.span > 0 ? now.span : kFirstLevel;
+  if (plat::stackLeft(frame) < plat::stackReserve(kMacroReserve) + level) raiseTooDeep(sheet, walk);
   ++now.of[walk_];
   ++now.total;
+  now.frame = frame;
 }
 
 WalkDepth::~WalkDepth() {
   Levels& now = levels();
   --now.of[walk_];
   --now.total;
+  now.frame = outerFrame_;
+  if (now.total == 0) now.span = 0;
 }
 
 void checkWalkDepth(const CSekisanData* sheet, SheetWalk walk) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "dataitems/CDataList.h"
 #include "dataitems/CSplitList.h"
@@ -54,8 +55,9 @@ unsigned depthBelow(const CSekisanData& sheet);
 // sheet is measured first (for a calculation, only through the lines it
 // calculates the sheets of): a tree deeper than the levels left raises
 // RunTimeException naming the sheet before the walk changes anything. A
-// level past the bound (the tree grew under the walk), or with the
-// thread's stack nearly used up, raises there.
+// level past the bound (the tree grew under the walk), or where the
+// thread's stack has no room for the macro language's reserve and one more
+// level like those before it, raises there.
 class WalkDepth {
  public:
   WalkDepth(const CSekisanData& sheet, SheetWalk walk);
@@ -65,6 +67,7 @@ class WalkDepth {
 
  private:
   const unsigned walk_;
+  const char* const outerFrame_;
 };
 
 // The same check where a walk of that kind would start at the sheet, for
@@ -85,6 +88,54 @@ class OnPath : public OnItemPath {
  private:
   std::optional<WalkDepth> depth_;
 };
+
+// A sheet on the path of a walk that keeps its own list of work (and so
+// takes no stack a level): the path alone, no level of depth.
+class PathMark : public OnItemPath {
+ public:
+  PathMark(const CSekisanData& sheet, SheetWalk walk)
+      : OnItemPath(sheet, sheet.onPath_, static_cast<unsigned>(walk)) {}
+};
+
+// A walk of the tree below a sheet in the order the recursive walks take
+// (a sheet, then each of its lines in turn with the tree below it), by a
+// list of its own instead of the machine stack: it takes no stack a level
+// and is refused nowhere once it has begun (the caller measures the tree
+// first). enter(sheet, depth) acts on a sheet reached (one already on the
+// walk's path is skipped, its lines too); line(item, depth) acts on each
+// line of a sheet at that depth and answers the sheet to go down into
+// next, or null. Depth 0 is the top sheet's. Each line is held while the
+// tree below it is walked.
+template <class Enter, class Line>
+void walkDown(CSekisanData& top, SheetWalk walk, Enter enter, Line line) {
+  struct Level {
+    CSekisanData* sheet;
+    std::shared_ptr<CDataItem> keep;
+    std::unique_ptr<PathMark> mark;
+    std::size_t next = 0;
+    std::shared_ptr<CDataItem> line;
+  };
+  std::vector<Level> levels;
+  auto down = [&](CSekisanData& sheet) {
+    auto mark = std::make_unique<PathMark>(sheet, walk);
+    if (!mark->entered()) return;
+    std::shared_ptr<CDataItem> keep = shareOf(&sheet);
+    enter(sheet, levels.size());
+    levels.push_back(Level{&sheet, std::move(keep), std::move(mark), 0, nullptr});
+  };
+  down(top);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    const CDataList& lines = level.sheet->getLines();
+    if (level.next >= lines.count()) {
+      levels.pop_back();
+      continue;
+    }
+    level.line = lines.sharedAt(level.next++);
+    if (!level.line) continue;
+    if (CSekisanData* below = line(*level.line, levels.size() - 1)) down(*below);
+  }
+}
 
 // Whether the item has a split of the index.
 inline bool hasSplit(const CAbstractSekisanData& item, int index) {

@@ -414,7 +414,7 @@ double readNumberText(const std::string& text) { return ops::numberOrZero(text);
 bool CScriptDepthGuard::stackShortFirst(const char* frame) {
   // No frame is at the highest address: the limit is still unknown.
   if (stackLimit_ == UINTPTR_MAX)
-    stackLimit_ = reinterpret_cast<std::uintptr_t>(frame - plat::stackLeft(frame)) + stackReserve;
+    stackLimit_ = reinterpret_cast<std::uintptr_t>(frame - plat::stackLeft(frame)) + plat::stackReserve(stackReserve);
   return reinterpret_cast<std::uintptr_t>(frame) < stackLimit_;
 }
 

@@ -355,7 +355,8 @@ double readNumberText(const std::string& text);
 //    refers to itself, meet this limit first.
 //  - stack: every guard, counted or not (operators, a variable's text),
 //    checks that at least stackReserve bytes of the thread's stack are
-//    left. Only what the two counts do not bound meets it first: long
+//    left (an eighth of a thread's stack where that is less: a host's
+//    small worker thread runs what fits on it). Only what the two counts do not bound meets it first: long
 //    operator chains, variables whose texts refer to themselves, a deep
 //    recursion whose every level also nests deep.
 // One level of a user function takes a few kilobytes of stack at most, so
@@ -438,8 +439,8 @@ class CScriptDepthGuard {
   static inline int callDepth_ = 0;
   static inline int groupDepth_ = 0;
   static inline std::int32_t lineRun_ = 0;
-  // The lowest frame address with stackReserve bytes of this thread's stack
-  // below it; the highest address until found on first use.
+  // The lowest frame address with the reserve (plat::stackReserve) of this
+  // thread's stack below it; the highest address until found on first use.
   static inline thread_local constinit std::uintptr_t stackLimit_ = UINTPTR_MAX;
 
   Level level_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdlib>
@@ -58,10 +59,19 @@ std::string userRuntimeFolder() {
   return userTempFolder();
 }
 
-std::ptrdiff_t stackLeft(const void* frame) {
-  const char* here = static_cast<const char*>(frame);
-  // The stack grows down: its end is the lowest address of its mapping.
-  thread_local const char* end = [here]() -> const char* {
+namespace {
+
+// The calling thread's stack: its lowest address and its size, found once
+// per thread. Where the system does not tell them, the stack is taken to
+// end 4 MB below the frame of the first call and to be that large.
+struct ThreadStack {
+  const char* end = nullptr;
+  std::ptrdiff_t size = 0;
+};
+
+const ThreadStack& threadStack(const char* here) {
+  thread_local const ThreadStack stack = [here] {
+    constexpr std::ptrdiff_t kAssumed = 4 * 1024 * 1024;
     pthread_attr_t attr;
     void* low = nullptr;
     std::size_t size = 0;
@@ -69,9 +79,27 @@ std::ptrdiff_t stackLeft(const void* frame) {
       if (::pthread_attr_getstack(&attr, &low, &size) != 0) low = nullptr;
       ::pthread_attr_destroy(&attr);
     }
-    return low ? static_cast<const char*>(low) : here - 4 * 1024 * 1024;
+    if (low == nullptr) return ThreadStack{here - kAssumed, kAssumed};
+    return ThreadStack{static_cast<const char*>(low), static_cast<std::ptrdiff_t>(size)};
   }();
-  return here - end;
+  return stack;
+}
+
+}  // namespace
+
+std::ptrdiff_t stackLeft(const void* frame) {
+  const char* here = static_cast<const char*>(frame);
+  // The stack grows down: its end is the lowest address of its mapping.
+  return here - threadStack(here).end;
+}
+
+std::ptrdiff_t stackSize() {
+  const char here = 0;
+  return threadStack(&here).size;
+}
+
+std::ptrdiff_t stackReserve(std::ptrdiff_t most) {
+  return std::min(most, std::max<std::ptrdiff_t>(stackSize() / 8, kLeastStackReserve));
 }
 
 }  // namespace plat

@@ -21,5 +21,13 @@ std::string userRuntimeFolder();
 // system does not tell it, the stack is taken to end 4 MB below the frame
 // of the thread's first call.
 std::ptrdiff_t stackLeft(const void* frame);
+// Bytes of the calling thread's whole stack (as stackLeft finds it).
+std::ptrdiff_t stackSize();
+// What a stack guard keeps free below its frames: `most` on a thread with
+// eight times that or more, an eighth of a smaller thread's stack (not
+// below kLeastStackReserve), so that a thread of a host's own size runs
+// what fits on it.
+inline constexpr std::ptrdiff_t kLeastStackReserve = 64 * 1024;
+std::ptrdiff_t stackReserve(std::ptrdiff_t most);
 
 }  // namespace plat

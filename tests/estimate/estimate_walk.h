@@ -63,6 +63,7 @@
 #include "tests/estimate/estimate_host.h"
 #include "tests/estimate/recording_module.h"
 #include "tests/support/stand_in_module.h"
+#include "tests/support/thread_stack.h"
 
 namespace estimate_walk {
 
@@ -649,10 +650,21 @@ inline std::string Walk::step() {
   int total = 0;
   for (const Weighted& w : ops) total += w.weight;
   int pick = choose_.below(total);
+  // Now and then a step runs on a host's worker thread with a short stack.
+  const std::size_t stack = choose_.chance(12) ? vt_test::kShortStacks[choose_.below(3)] : 0;
   for (const Weighted& w : ops) {
     if (pick < w.weight) {
-      doing(w.name);
-      return guarded([&] { return (this->*w.op)(); });
+      if (stack == 0) {
+        doing(w.name);
+        return guarded([&] { return (this->*w.op)(); });
+      }
+      const std::string on = " (on a " + std::to_string(stack >> 20) + " MB thread)";
+      doing(w.name + on);
+      return guarded([&] {
+        std::string did;
+        vt_test::onThreadStack(stack, [&] { did = (this->*w.op)(); });
+        return did + on;
+      });
     }
     pick -= w.weight;
   }

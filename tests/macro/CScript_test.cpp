@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "tests/macro/macro_fixture.h"
+#include "tests/support/thread_stack.h"
 
 using namespace Script;
 
@@ -536,6 +537,24 @@ INSTANTIATE_TEST_SUITE_P(Table, DepthGuard,
                                            "procedure[\"f\":\"r\":{n}:[r = f[n + 1]]] : (f[1]) catch (0)",
                                            "x <- ((x) catch (1)) : x", "x <- x : (x) catch (5)",
                                            "procedure[\"f\":\"r\":{n}:[r = if[n < 1001 : [f[n + 1]] : [n]]]] : f[1]"));
+
+// A host's worker thread of 1, 2 or 3 MB runs what fits on it, and a
+// runaway still ends in the macro error there.
+TEST_F(MacroTest, AShortThreadRunsWhatFitsAndEndsARunawayInAMacroError) {
+  for (std::size_t bytes : vt_test::kShortStacks) {
+    SCOPED_TRACE(bytes);
+    vt_test::onThreadStack(bytes, [] {
+      CScript runner;
+      EXPECT_EQ(runner.execToText("1 + 1"), "2");
+      EXPECT_EQ(runner.execToText("procedure[\"f\":\"r\":{n}:[r = if[n < 20 : [f[n + 1]] : [n]]]] : f[1]"), "20");
+      for (const char* runaway : {"x <- x : x", "procedure[\"f\":\"r\":{n}:[r = f[n + 1]]] : f[1]"}) {
+        const ScriptErrorInfo error = scriptErrorOf([&] { runner.exec(runaway); });
+        EXPECT_EQ(error.message, kTooDeep) << runaway;
+        EXPECT_EQ(CScriptDepthGuard::depth(), 0);
+      }
+    });
+  }
+}
 
 struct RecursionCase {
   const char* macro;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "tests/support/test_env.h"
+#include "tests/support/thread_stack.h"
 
 namespace fs = std::filesystem;
 
@@ -99,4 +101,21 @@ TEST(Program, StackLeftIsMeasuredAgainstTheThreadsOwnStack) {
   EXPECT_GT(sizes.shallow, 0);
   EXPECT_LT(sizes.shallow, static_cast<std::ptrdiff_t>(size));
   EXPECT_GE(sizes.shallow - sizes.deep, 100 * 512);
+}
+
+// A guard's reserve follows the thread: the most asked for on a large
+// stack, an eighth of a small one (the system may hand a thread a little
+// more stack than asked for).
+TEST(Program, StackReserveFollowsTheThreadsSize) {
+  constexpr std::ptrdiff_t kMB = 1024 * 1024;
+  for (std::size_t stack : {std::size_t{1} << 20, std::size_t{2} << 20, std::size_t{32} << 20}) {
+    std::ptrdiff_t size = 0;
+    std::ptrdiff_t reserve = 0;
+    vt_test::onThreadStack(stack, [&] {
+      size = plat::stackSize();
+      reserve = plat::stackReserve(kMB);
+    });
+    EXPECT_GE(size, static_cast<std::ptrdiff_t>(stack));
+    EXPECT_EQ(reserve, std::min(kMB, size / 8)) << stack;
+  }
 }

@@ -1,0 +1,244 @@
+// Walks on a host's short-stack threads, and walks stopped part-way: a tree
+// that fits on the thread is never refused; the discard, the deep copy, the
+// flag registration and the node walks go down by lists of their own (no
+// level of them is refused once the tree was measured); an import refused
+// as too deep takes back every sheet it made; a lower level's refusal
+// always reaches the caller.
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "dataitems/CDataStack.h"
+#include "dataitems/CLineData.h"
+#include "dataitems/CTankahyouData.h"
+#include "estimate/EstimateWalks.h"
+#include "foundation/CException.h"
+#include "tests/estimate/container_fixture.h"
+#include "tests/support/thread_stack.h"
+
+using namespace estimate_test;
+using vt_test::kShortStacks;
+using vt_test::onThreadStack;
+
+namespace {
+
+const char kTooDeep[] = "シートの階層が深すぎるため、処理できません。";
+
+// Room for the deep walks that still recurse (the sanitizers' frames
+// included), and for the data items' own walks of a deep unit-price chain.
+constexpr std::size_t kDeepStack = std::size_t{1} << 30;
+
+// Deep enough that no short thread holds the walks that recurse.
+constexpr unsigned kDeeperThanAShortStack = 3000;
+
+using Walks = std::vector<std::pair<std::string, std::function<void()>>>;
+
+// A two-sheet tree on each short thread: every walk goes.
+TEST_F(EstimateTest, AShortThreadRunsEveryWalkOfATwoSheetTree) {
+  std::shared_ptr<CNormalSekisanData> top = makeTestSheet("S0", "ST", "1");
+  std::shared_ptr<CNormalSekisanData> below = makeTestSheet("S1", "ST", "1");
+  std::shared_ptr<CNormalSekisanNodeData> link = linkedNode(*top, "ST", *below);
+  std::shared_ptr<CNormalSekisanNodeData> leaf = placeNode(*below, "SD", 1);
+  for (int split : {0, 1}) {
+    setSplitValue(*link, split, fid::Suuryou, "2");
+    setSplitValue(*leaf, split, fid::Kingaku, "5");
+  }
+  const Walks walks = {
+      {"evaluate", [&] { top->evaluate(); }},
+      {"recalcTree", [&] { top->recalcTree(); }},
+      {"recalcTreeSplit", [&] { top->recalcTreeSplit(0); }},
+      {"setFixedTree", [&] { top->setFixedTree(false); }},
+      {"setEvaluationOffTree", [&] { top->setEvaluationOffTree(false); }},
+      {"clearStateText", [&] { top->clearStateText(); }},
+      {"prepareScriptEnvironment", [&] { top->prepareScriptEnvironment(); }},
+      {"node setLayer", [&] { link->setLayer(3); }},
+      {"node recalcTree", [&] { link->recalcTree(); }},
+      {"node clearStateText", [&] { link->clearStateText(); }},
+      {"clearSplitValues", [&] { top->clearSplitValues(0); }},
+      {"clear", [&] { top->clear(); }},
+  };
+  for (std::size_t bytes : kShortStacks) {
+    SCOPED_TRACE(bytes);
+    onThreadStack(bytes, [&] {
+      for (const auto& [what, walk] : walks) EXPECT_NO_THROW(walk()) << what;
+    });
+    EXPECT_EQ(leaf->getFieldText(fid::Layer), "5");
+  }
+}
+
+// A calculation too deep for the thread ends with the refusal, whatever
+// the thread's size, and leaves the calculations' state as it was.
+TEST_F(EstimateTest, AShortThreadEndsACalculationTooDeepForItWithTheRefusal) {
+  std::vector<std::shared_ptr<CNormalSekisanData>> sheets{makeTestSheet("S0", "ST", "1")};
+  for (unsigned i = 1; i < 10000; ++i) {
+    sheets.push_back(makeTestSheet("S" + std::to_string(i), "ST", "1"));
+    linkedNode(*sheets[i - 1], "ST", *sheets[i]);
+  }
+  const unsigned level = getCalcLevel();
+  for (std::size_t bytes : kShortStacks) {
+    SCOPED_TRACE(bytes);
+    onThreadStack(bytes, [&] {
+      try {
+        sheets.front()->evaluate();
+        ADD_FAILURE() << "no refusal";
+      } catch (const RunTimeException& e) {
+        EXPECT_EQ(e.getMessage().rfind(kTooDeep, 0), 0u) << e.getMessage();
+      }
+    });
+    EXPECT_EQ(getCalcLevel(), level);
+    EXPECT_EQ(CDataStack::getInstance()->depth(), 0u);
+    EXPECT_FALSE(sheets.front()->isCalculated());
+  }
+}
+
+class StoppedWalks : public ContainerTest {
+ protected:
+  // A chain of "ST" sheets under a node on the top node.
+  void chain(unsigned levels) {
+    sheets_ = {sheet("ST", "S0")};
+    for (unsigned i = 1; i < levels; ++i) {
+      sheets_.push_back(sheet("ST", "S" + std::to_string(i)));
+      nodes_.push_back(node(sheets_[i - 1], "ST", sheets_[i]));
+    }
+    onTop_ = node(top_, "ST", sheets_.front());
+  }
+
+  std::vector<CNormalSekisanData*> sheets_;
+  std::vector<std::shared_ptr<CNormalSekisanNodeData>> nodes_;
+  std::shared_ptr<CNormalSekisanNodeData> onTop_;
+};
+
+// The discard and the deep copy of a tree deeper than a short thread's
+// stack would hold by recursion: each goes to its end, on every thread.
+TEST_F(StoppedWalks, DiscardAndCopyOfADeepTreeFinishOnAShortThread) {
+  for (std::size_t bytes : kShortStacks) {
+    SCOPED_TRACE(bytes);
+    const std::size_t registered = complex_->getCodeMap().count();
+    chain(kDeeperThanAShortStack);
+    CNormalSekisanData* copy = nullptr;
+    onThreadStack(bytes, [&] { copy = complex_->copySheetTree(sheets_.front(), 0); });
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(estimate_walks::depthBelow(*copy), kDeeperThanAShortStack);
+    EXPECT_EQ(complex_->getCodeMap().count(), registered + 2 * kDeeperThanAShortStack);
+    std::shared_ptr<CNormalSekisanNodeData> onCopy = node(top_, "ST", copy);
+    log_.clear();
+    onThreadStack(bytes, [&] {
+      EXPECT_TRUE(complex_->removeNode(top_, onTop_.get(), true));
+      EXPECT_TRUE(complex_->removeNode(top_, onCopy.get(), true));
+    });
+    EXPECT_EQ(complex_->getCodeMap().count(), registered);
+    EXPECT_TRUE(nodesOf(top_).empty());
+    // Every sheet's record and every node's record deleted.
+    std::size_t deletes = 0;
+    for (const std::string& entry : log_) deletes += entry.find(" delete ") != std::string::npos;
+    EXPECT_EQ(deletes, 2 * (2 * kDeeperThanAShortStack - 1) + 2) << (log_.empty() ? "" : log_.front());
+    nodes_.clear();
+  }
+}
+
+// The node walks, and a flag set over the tree, change the whole tree on
+// every thread.
+TEST_F(StoppedWalks, ANodesWalksFinishOnAShortThread) {
+  chain(kDeeperThanAShortStack);
+  nodes_.back()->setStateText("busy");
+  for (int split : {0, 1}) setSplitValue(*nodes_.back(), split, fid::Kingaku, "7");
+  for (std::size_t bytes : kShortStacks) {
+    SCOPED_TRACE(bytes);
+    const int layer = static_cast<int>(bytes >> 20);
+    onThreadStack(bytes, [&] {
+      onTop_->setLayer(layer);
+      onTop_->clearStateText();
+      onTop_->clearSplitValues(1);
+      sheets_.front()->setEvaluationOffTree(true);
+    });
+    EXPECT_TRUE(sheets_.back()->isEvaluationOff(0));
+    sheets_.back()->setEvaluationOff(false, fid::FixedFlag);
+    EXPECT_EQ(onTop_->getFieldText(fid::Layer), std::to_string(layer + 1));
+    EXPECT_EQ(nodes_.back()->getFieldText(fid::Layer), std::to_string(layer + kDeeperThanAShortStack));
+    EXPECT_EQ(nodes_.back()->getStateText(), "");
+    EXPECT_EQ(splitValue(*nodes_.back(), 1, fid::Kingaku), "");
+    EXPECT_EQ(splitValue(*nodes_.back(), 0, fid::Kingaku), "7");
+  }
+}
+
+// A unit-price chain: each sheet's one breakdown line owns the next sheet.
+std::unique_ptr<CTankahyouData> unitPriceChain(unsigned levels) {
+  std::unique_ptr<CDataItem> below;
+  for (unsigned i = levels; i-- > 0;) {
+    auto sheet = std::make_unique<CTankahyouData>();
+    sheet->setFieldText(fid::Attribute, "ST");
+    sheet->setFieldText(fid::Meisyou, "U" + std::to_string(i));
+    if (below) {
+      auto line = std::make_shared<CLineData>();
+      line->setFieldText(fid::Attribute, "ST");
+      EXPECT_EQ(line->setReference(std::move(below)), nullptr);
+      sheet->getRows().add(line);
+    }
+    below = std::move(sheet);
+  }
+  return std::unique_ptr<CTankahyouData>(static_cast<CTankahyouData*>(below.release()));
+}
+
+// An import past the bound is refused and takes back every sheet it made;
+// a node refreshed from it keeps the sheet it linked. A chain within the
+// bound goes, every level registered.
+TEST_F(StoppedWalks, AnImportRefusedAsTooDeepLeavesNothingBehind) {
+  chain(2);
+  const std::size_t registered = complex_->getCodeMap().count();
+  const std::size_t flagged = complex_->getFlagLists().getList("=M").count();
+  onThreadStack(kDeepStack, [&] {
+    try {
+      complex_->convertData(std::unique_ptr<CDataItem>(unitPriceChain(estimate_walks::kMaxTreeDepth + 1)));
+      ADD_FAILURE() << "no refusal";
+    } catch (const RunTimeException& e) {
+      EXPECT_EQ(e.getMessage().rfind(kTooDeep, 0), 0u) << e.getMessage();
+    }
+    EXPECT_EQ(complex_->getCodeMap().count(), registered);
+    try {
+      complex_->refreshNode(*onTop_, std::unique_ptr<CDataItem>(unitPriceChain(estimate_walks::kMaxTreeDepth + 1)));
+      ADD_FAILURE() << "no refusal";
+    } catch (const RunTimeException& e) {
+      EXPECT_EQ(e.getMessage().rfind(kTooDeep, 0), 0u) << e.getMessage();
+    }
+  });
+  EXPECT_EQ(complex_->getCodeMap().count(), registered);
+  EXPECT_EQ(complex_->getFlagLists().getList("=M").count(), flagged);
+  EXPECT_EQ(onTop_->getSubSheet(), sheets_.front());
+  EXPECT_EQ(nodesOf(top_).size(), 1u);
+
+  CSekisanData* imported = complex_->convertData(std::unique_ptr<CDataItem>(unitPriceChain(20)));
+  ASSERT_NE(imported, nullptr);
+  EXPECT_EQ(estimate_walks::depthBelow(*imported), 20u);
+  EXPECT_EQ(complex_->getCodeMap().count(), registered + 20);
+}
+
+// An import on a short thread either goes whole or is refused with
+// nothing left behind (the item stays the test's: its own walks are the
+// data items').
+TEST_F(StoppedWalks, AnImportOnAShortThreadGoesWholeOrLeavesNothing) {
+  for (std::size_t bytes : kShortStacks) {
+    SCOPED_TRACE(bytes);
+    const std::size_t registered = complex_->getCodeMap().count();
+    std::unique_ptr<CTankahyouData> item = unitPriceChain(kDeeperThanAShortStack);
+    CSekisanData* imported = nullptr;
+    bool refused = false;
+    onThreadStack(bytes, [&] {
+      try {
+        imported = complex_->convertListItem(item.get());
+      } catch (const RunTimeException& e) {
+        refused = true;
+        EXPECT_EQ(e.getMessage().rfind(kTooDeep, 0), 0u) << e.getMessage();
+      }
+    });
+    if (refused) {
+      EXPECT_EQ(complex_->getCodeMap().count(), registered);
+    } else {
+      ASSERT_NE(imported, nullptr);
+      EXPECT_EQ(complex_->getCodeMap().count(), registered + kDeeperThanAShortStack);
+    }
+  }
+}
+
+}  // namespace
