@@ -42,13 +42,13 @@ thread_local unsigned calculationDepth = 0;
 thread_local const char* outermostFrame = nullptr;
 
 // Whether a calculation nested at this frame would leave its macros less
-// stack than the macro language keeps for itself, with room for the
+// stack than the macro language keeps for itself on this thread, with room for the
 // macros of the level: some levels' worth (a level takes what the levels
 // above took on average), at least 64 KB.
 bool stackTooShortFor(const char* frame) {
   const std::ptrdiff_t perLevel = (outermostFrame - frame) / static_cast<std::ptrdiff_t>(calculationDepth);
   const std::ptrdiff_t room = std::max<std::ptrdiff_t>(64 * 1024, 16 * perLevel);
-  return plat::stackLeft(frame) < Script::CScriptDepthGuard::stackReserve + room;
+  return plat::stackLeft(frame) < plat::stackReserve(Script::CScriptDepthGuard::stackReserve) + room;
 }
 
 // The sheet as a loop's message names it.

@@ -10,6 +10,7 @@
 #include "dataitems/FieldIDs.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
+#include "macro/CScriptObject.h"
 #include "platform/cp932.h"
 #include "platform/program.h"
 
@@ -20,10 +21,9 @@ namespace {
 const char kTooDeep[] = "シートの階層が深すぎるため、処理できません。";
 
 // Stack kept free below a walk's level: what the macro language keeps for
-// itself (at most 1 MB, less on a small thread, as it reckons it) and one
-// more level as deep as the deepest this walk has gone down by; until a
-// level has been measured, kFirstLevel.
-constexpr std::ptrdiff_t kMacroReserve = 1024 * 1024;
+// itself on this thread, as its guard reckons it, and one more level as
+// deep as the deepest this walk has gone down by; until a level has been
+// measured, kFirstLevel.
 constexpr std::ptrdiff_t kFirstLevel = 64 * 1024;
 
 // The operation each walk is, for the location of its error.
@@ -159,7 +159,7 @@ WalkDepth::WalkDepth(const CSekisanData& sheet, SheetWalk walk)
   const char* frame = static_cast<const char*>(__builtin_frame_address(0));
   if (now.frame != nullptr && now.frame > frame) now.span = std::max(now.span, now.frame - frame);
   const std::ptrdiff_t level = now.span > 0 ? now.span : kFirstLevel;
-  if (plat::stackLeft(frame) < plat::stackReserve(kMacroReserve) + level) raiseTooDeep(sheet, walk);
+  if (plat::stackLeft(frame) < plat::stackReserve(Script::CScriptDepthGuard::stackReserve) + level) raiseTooDeep(sheet, walk);
   ++now.of[walk_];
   ++now.total;
   now.frame = frame;

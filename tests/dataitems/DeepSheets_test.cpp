@@ -241,7 +241,7 @@ TEST_F(DeepCalculation, OneLevelPastTheBoundEndsTheCalculationOnce) {
 // rather than the macro language's guard at every row of the deeper levels.
 // A chain that fits the thread calculates.
 TEST_F(DeepCalculation, AShortStackEndsTheCalculationOnce) {
-  constexpr std::size_t kShortStack = 1536 * 1024;
+  constexpr std::size_t kShortStack = 512 * 1024;
   for (Link link : {Link::Row, Link::Line}) {
     for (std::size_t depth : {std::size_t{3}, std::size_t{CTankahyouData::kMaxCalculationDepth - 1}}) {
       SCOPED_TRACE(std::string(nameOf(link)) + ", " + plat::intToStr(static_cast<std::int64_t>(depth)));
