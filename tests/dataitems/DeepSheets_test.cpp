@@ -2,7 +2,6 @@
 // behind breakdown lines: the walks down them need no more stack at one
 // depth than at another, and a calculation nested too deep ends once.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstddef>
 #include <exception>
@@ -21,38 +20,13 @@
 #include "foundation/CException.h"
 #include "platform/numtext.h"
 #include "tests/dataitems/item_test_support.h"
+#include "tests/support/thread_stack.h"
 
 namespace {
 
 const char kTooDeep[] = "シートの階層が深すぎるため、処理できません。";
 
-// Runs the work on a thread with the given stack; its exception comes back.
-void onStack(std::size_t bytes, const std::function<void()>& work) {
-  struct Job {
-    const std::function<void()>* work;
-    std::exception_ptr failure;
-  } job{&work, nullptr};
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
-  pthread_t thread;
-  const int made = pthread_create(
-      &thread, &attr,
-      [](void* p) -> void* {
-        auto* j = static_cast<Job*>(p);
-        try {
-          (*j->work)();
-        } catch (...) {
-          j->failure = std::current_exception();
-        }
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attr);
-  ASSERT_EQ(made, 0);
-  pthread_join(thread, nullptr);
-  if (job.failure) std::rethrow_exception(job.failure);
-}
+constexpr auto onStack = vt_test::onThreadStack;
 
 // Far less than a recursion through every level would take.
 constexpr std::size_t kSmallStack = 256 * 1024;

@@ -3,7 +3,6 @@
 // recursive walk before it changes anything, naming the sheet it starts
 // at. Walks that keep no stack of their own (dirtiness, containment, the
 // flagged sum) go to any depth.
-#include <pthread.h>
 
 #include <ctime>
 #include <exception>
@@ -20,6 +19,7 @@
 #include "macro/CScriptDataFunctions.h"
 #include "dataitems/CDataStack.h"
 #include "tests/estimate/container_fixture.h"
+#include "tests/support/thread_stack.h"
 
 using namespace estimate_test;
 
@@ -32,32 +32,7 @@ const char kTooDeep[] = "シートの階層が深すぎるため、処理でき�
 // with room for them.
 constexpr std::size_t kDeepStack = std::size_t{1} << 30;
 
-void onStack(std::size_t bytes, const std::function<void()>& work) {
-  struct Job {
-    const std::function<void()>* work;
-    std::exception_ptr failure;
-  } job{&work, nullptr};
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
-  pthread_t thread;
-  const int made = pthread_create(
-      &thread, &attr,
-      [](void* p) -> void* {
-        auto* j = static_cast<Job*>(p);
-        try {
-          (*j->work)();
-        } catch (...) {
-          j->failure = std::current_exception();
-        }
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attr);
-  ASSERT_EQ(made, 0);
-  pthread_join(thread, nullptr);
-  if (job.failure) std::rethrow_exception(job.failure);
-}
+constexpr auto onStack = vt_test::onThreadStack;
 
 void onLargeStack(const std::function<void()>& work) { onStack(kDeepStack, work); }
 
