@@ -175,32 +175,42 @@ void removeOrphanRecords(const Bin& bin, const std::string& base, const std::str
   }
 }
 
-// Claims a free name by its record. The record is written whole under a
-// hidden name first and then linked to its own (a link never replaces), so
-// no record is ever seen half written; returns the name, empty when none
-// could be made.
+// Claims a free name by its record. The record is written whole before it
+// gets a name and is then linked to its own (a link never replaces), so no
+// record is ever seen half written; returns the name, empty when none could
+// be made. Written into an unnamed file where the file system makes one, so
+// a kill before the link leaves nothing behind; elsewhere under a hidden
+// locked name that removeDeadClaims clears.
 std::string claimInfo(const Bin& bin, const std::string& base, const std::string& line) {
   const std::string text = "[Trash Info]\n" + line + "DeletionDate=" + deletionDate() + "\n";
-  std::string tmpl = (bin.info / ".vt-record-XXXXXX").native();
-  Fd f(::mkstemp(tmpl.data()));
-  if (f.fd < 0) return {};
-  const fs::path tmp = tmpl;
-  // Locked while alive: a sweep removes only an unlocked one.
-  if (::flock(f.fd, LOCK_EX) != 0 || ::fchmod(f.fd, 0600) != 0 || !writeWhole(f.fd, text)) {
-    ::unlink(tmp.c_str());
-    return {};
+  Fd f(::open(bin.info.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  const bool unnamed = f.fd >= 0;
+  std::string from;
+  if (unnamed) {
+    if (!writeWhole(f.fd, text)) return {};
+    from = "/proc/self/fd/" + std::to_string(f.fd);
+  } else {
+    std::string tmpl = (bin.info / ".vt-record-XXXXXX").native();
+    f.fd = ::mkstemp(tmpl.data());
+    if (f.fd < 0) return {};
+    from = tmpl;
+    // Locked while alive: a sweep removes only an unlocked one.
+    if (::flock(f.fd, LOCK_EX) != 0 || ::fchmod(f.fd, 0600) != 0 || !writeWhole(f.fd, text)) {
+      ::unlink(from.c_str());
+      return {};
+    }
   }
   std::string claimed;
   for (int n = 1; n < 1000 && claimed.empty(); ++n) {
     const std::string name = candidate(base, n);
     if (present(bin.files / name)) continue;
     const fs::path record = bin.info / (name + ".trashinfo");
-    if (::link(tmp.c_str(), record.c_str()) == 0)
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, record.c_str(), unnamed ? AT_SYMLINK_FOLLOW : 0) == 0)
       claimed = name;
     else if (errno != EEXIST)
       break;
   }
-  ::unlink(tmp.c_str());
+  if (!unnamed) ::unlink(from.c_str());
   return claimed;
 }
 
