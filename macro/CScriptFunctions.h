@@ -106,6 +106,8 @@ struct CScriptUserFunction {
   std::int32_t parametersLine = 0;
   std::string body;
   std::int32_t bodyLine = 0;
+  // Their last parses while alive, for a new site (a recursion's next level).
+  mutable std::__weak_ptr<const CScriptParse, __gnu_cxx::_S_single> parametersCode, bodyCode;
 };
 
 // A function defined by "procedure": registered under its name, called

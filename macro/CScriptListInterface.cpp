@@ -17,13 +17,13 @@ namespace Script {
 void CScriptListInterface::assign(CScriptObject& other) {
   if (&other == this) return;
   CScriptObject::assign(other);
-  code_.reset();
+  code_ = copied_ = nullptr;
   if (auto* list = dynamic_cast<CScriptListInterface*>(&other)) setValueText(list->valueText());
 }
 
 void CScriptListInterface::setValue(const std::string& text) {
   treeChanged();
-  code_.reset();
+  code_ = copied_ = nullptr;
   setValueText(text);
 }
 
@@ -55,9 +55,10 @@ CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlo
 }
 
 CScriptParseRef CScriptListInterface::copyParse() {
-  // The group's own parse is a copy's while the registry is the one it was made under.
-  const bool own = code_ && code_->generation() == CScriptPrototype::generation();
-  CScriptParseRef parse = own ? code_ : CScriptParse::of(valueText(), getLine());
+  // The group's own parse (or its original's) is a copy's while the registry is the one it was made under.
+  const CScriptParseRef& kept = code_ ? code_ : copied_;
+  const bool own = kept && kept->generation() == CScriptPrototype::generation();
+  CScriptParseRef parse = own ? kept : CScriptParse::of(valueText(), getLine());
   parse->replay();
   return parse;
 }

@@ -25,8 +25,9 @@ struct CScriptElements {
 class CScriptListInterface : public CScriptObject {
  public:
   CScriptListInterface() = default;
-  // A copy is a tree of its own: its text is parsed when it runs.
-  CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other) {}
+  // A copy is a tree of its own, its text parsed when it runs (copyParse may take its original's).
+  CScriptListInterface(const CScriptListInterface& other)
+      : CScriptObject(other), copied_(other.code_ ? other.code_ : other.copied_) {}
 
   // Takes the source's raw value text, not its bracketed form.
   void assign(CScriptObject& other) override;
@@ -52,8 +53,7 @@ class CScriptListInterface : public CScriptObject {
     CScriptState* inner = slot.inner.get();
     return inner && !inner->replayDue() ? *inner : makeElements(state, slot);
   }
-  // The elements of a block, a parenthesis or a function's arguments, and
-  // the record they run in.
+  // The elements of a block, a parenthesis or a function's arguments, and their record.
   CScriptElements groupIn(CScriptState& state) {
     CScriptState& elements = elementsIn(state);
     return {elements, *elements.parse()};
@@ -65,9 +65,8 @@ class CScriptListInterface : public CScriptObject {
   }
   // The text between the brackets.
   const std::string& groupText() const { return valueText(); }
-  // What a copy of the group does on its first run: the parse of its text
-  // under the registry in force, with the variables the text names created
-  // (a text that does not parse raises its error).
+  // A copy's first run: the parse of its text under the registry in force, with
+  // the variables the text names created (a text that does not parse raises its error).
   CScriptParseRef copyParse();
   // Runs a copy of the group's elements in a record of its own, for
   // nothing but their effects (a block held elsewhere, run as its copy).
@@ -91,7 +90,7 @@ class CScriptListInterface : public CScriptObject {
   enum class Outcome : std::uint8_t { kept, ignored, used };
   // Runs every element in order under a group level of the depth guard.
   CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
-  mutable CScriptParseRef code_;
+  mutable CScriptParseRef code_, copied_;  // copied_: the original's parse when this was copied
 };
 
 // {...}: a list; running it makes its elements and evaluates none.

@@ -46,9 +46,6 @@ std::vector<std::unique_ptr<CScriptState>>& retiredStates() {
   static std::vector<std::unique_ptr<CScriptState>> states;
   return states;
 }
-}  // namespace
-
-namespace {
 std::unordered_map<const CScriptParse*, std::vector<std::unique_ptr<CScriptState>>>& poolSpares() {
   static std::unordered_map<const CScriptParse*, std::vector<std::unique_ptr<CScriptState>>> spares;
   return spares;

@@ -76,11 +76,9 @@ namespace {
 // its body's record, each taken on the site's first call after it was made
 // new; and the argument values of the call in progress.
 struct UserCall : CScriptSlotExtra {
-  // The parses of the parameter list and the body under the registry they
-  // were made under, kept over makeNew (the site's definition never
-  // changes): found again without looking the texts up.
-  CScriptParseRef parametersCode;
-  CScriptParseRef bodyCode;
+  // The parses of the parameter list and the body, kept over makeNew (the
+  // site's definition never changes) for the registry they were made under.
+  CScriptParseRef parametersCode, bodyCode;
   CScriptParseRef parameters;
   std::unique_ptr<CScriptState> body;
   // The argument values of the call in progress: mostly a few, in place.
@@ -99,9 +97,12 @@ struct UserCall : CScriptSlotExtra {
 };
 
 // The parse of a definition's text under the registry in force, kept by
-// the site.
-const CScriptParseRef& codeOf(CScriptParseRef& kept, const std::string& text, std::int32_t line) {
-  if (!kept || kept->generation() != CScriptPrototype::generation()) kept = CScriptParse::of(text, line);
+// the site; a parse that parsed is also known to the definition while it lives.
+const CScriptParseRef& codeOf(CScriptParseRef& kept, auto& last, const std::string& text, std::int32_t line) {
+  const std::uint64_t generation = CScriptPrototype::generation();
+  if (kept && kept->generation() == generation) return kept;
+  if (kept = last.lock(); !kept || kept->generation() != generation) kept = CScriptParse::of(text, line);
+  if (kept->parsed()) last = kept;
   return kept;
 }
 
@@ -109,7 +110,7 @@ const CScriptParseRef& codeOf(CScriptParseRef& kept, const std::string& text, st
 // (`last`: the plain last one as it is).
 void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site, CScriptObject* last, std::size_t n) {
   if (!site.parameters) {
-    CScriptParseRef parse = codeOf(site.parametersCode, f.parameters, f.parametersLine);
+    CScriptParseRef parse = codeOf(site.parametersCode, f.parametersCode, f.parameters, f.parametersLine);
     parse->replay(parse->bareLocals() && parse->size() == n);
     site.parameters = std::move(parse);
   }
@@ -142,16 +143,11 @@ void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site,
                                            std::unique_ptr<CScriptState>& taken) {
   // The names the body makes made (a body that does not parse raises its
   // error, and is tried again next time).
-  CScriptParseRef parse = codeOf(site.bodyCode, f.body, f.bodyLine);
+  CScriptParseRef parse = codeOf(site.bodyCode, f.bodyCode, f.body, f.bodyLine);
   parse->replay();
-  CScriptState* body;
-  if (once) {
-    taken = CScriptRecordPool::take(std::move(parse));
-    body = taken.get();
-  } else {
-    site.body = std::make_unique<CScriptState>(std::move(parse));
-    body = site.body.get();
-  }
+  std::unique_ptr<CScriptState>& kept = once ? taken : site.body;
+  kept = once ? CScriptRecordPool::take(std::move(parse)) : std::make_unique<CScriptState>(std::move(parse));
+  CScriptState* body = kept.get();
   body->localNames = localScopeNames();
   return body;
 }
@@ -203,7 +199,7 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   // a record from the pool and gives it back.
   struct Taken {
     std::unique_ptr<CScriptState> record;
-    ~Taken() { releaseState(std::move(record)); }
+    ~Taken() { if (record) releaseState(std::move(record)); }
   } taken;
   CScriptState* body = site.body ? site.body.get() : bodyRecord(f, site, c.state().onceFor(*this), taken.record);
   {

@@ -28,7 +28,7 @@ void releaseScriptValue(std::unique_ptr<CScriptObject> value) {
   if (value && isRunning(value.get())) retiredValues.push_back(std::move(value));
 }
 
-void releaseRetiredScriptValues(std::uint64_t bornAfter) {
+[[gnu::noinline]] static void releaseRetired(std::uint64_t bornAfter) {
   // Taken out first: dropping a value may retire others.
   for (std::vector<std::unique_ptr<CScriptObject>>& values = retiredValues; !values.empty();) {
     std::vector<std::unique_ptr<CScriptObject>> kept, gone;
@@ -37,6 +37,11 @@ void releaseRetiredScriptValues(std::uint64_t bornAfter) {
     values.swap(kept);
     if (gone.empty()) return;
   }
+}
+
+// Every loop round asks; mostly there are none.
+void releaseRetiredScriptValues(std::uint64_t bornAfter) {
+  if (!retiredValues.empty()) releaseRetired(bornAfter);
 }
 
 // ---- map
