@@ -27,6 +27,7 @@
 #include "Tools/DBToolsCommonSource/CTextFileInstaller.h"
 #include "Tools/DBToolsCommonSource/InstallSteps.h"
 #include "platform/cp932.h"
+#include "platform/fb/fb_database.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
@@ -622,18 +623,33 @@ class Walker {
     return names;
   }
 
-  // A database's identity rows, read once per file (device, inode, time).
-  const Described& describe(const std::string& path) {
+  static std::string stateKey(const std::string& path) {
     struct stat st {};
     ::stat(fp::toOsPath(path).c_str(), &st);
-    const std::string key = std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-                            std::to_string(st.st_mtim.tv_nsec);
+    return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+  }
+
+  // A database's identity rows, read once per file state (inode, time).
+  // Starting the engine on a file is most of a walk's time, so the rows are
+  // read in one attachment; the attachment itself touches the file's time,
+  // so the state it leaves is remembered as well (a SELECT changes no row).
+  const Described& describe(const std::string& path) {
+    const std::string key = stateKey(path);
     auto found = described_.find(key);
     if (found != described_.end()) return found->second;
     Described d;
-    d.productID = dbtest::scalar(path, "SELECT ProductID FROM SysInformation");
-    d.name = dbtest::scalar(path, "SELECT Name FROM SysInformation");
-    d.build = dbtest::scalar(path, "SELECT BuildDate FROM SysInformation");
+    {
+      fb::Database fdb;
+      fdb.setName(path);
+      dbtest::setConnectionParams(fdb);
+      fdb.open();
+      d.productID = dbtest::scalar(fdb, "SELECT ProductID FROM SysInformation");
+      d.name = dbtest::scalar(fdb, "SELECT Name FROM SysInformation");
+      d.build = dbtest::scalar(fdb, "SELECT BuildDate FROM SysInformation");
+      fdb.close();
+    }
+    described_.emplace(stateKey(path), d);
     return described_.emplace(key, d).first->second;
   }
 
