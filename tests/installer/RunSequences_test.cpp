@@ -705,8 +705,12 @@ class Walker {
       return fs::exists(os / "v.txt") ? "gparts v=" + vt_test::readFile(fp::join(path, "v.txt")) : "folder";
     const std::string text = vt_test::readFile(path);
     if (text.rfind("[Info]", 0) == 0) return "g.ini " + text.substr(std::min(text.find("v="), text.size()));
-    // Read from a scratch copy: the engine's attach would change the file,
-    // and a copy in the bin must stay as the bin took it.
+    // A file in a state already read (in place before, or moved into the
+    // bin since, which keeps its inode and time) is known.
+    const auto read = described_.find(stateKey(path));
+    if (read != described_.end()) return "db " + read->second.productID + " " + read->second.name + "@" + read->second.build;
+    // Else read from a scratch copy: the engine's attach would change the
+    // file, and a copy in the bin must stay as the bin took it.
     struct stat st {};
     ::stat(os.c_str(), &st);
     const std::string key = std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
