@@ -23,19 +23,19 @@
 #include "platform/stringlist.h"
 #include "platform/trash.h"
 #include "tests/installer/installer_env.h"
+#include "tests/installer/tool_run.h"
 #include "tests/support/db_env.h"
 #include "tests/support/kit_fixture.h"
 #include "tests/support/test_env.h"
 
 using namespace DBTools;
+using installertest::ToolRun;
 namespace fs = std::filesystem;
 namespace fp = plat::path;
 
 namespace {
 
 constexpr long long kKitTime = 1'700'000'000;
-
-std::string utf8(const std::string& cp932) { return plat::cp932::toUtf8Lossy(cp932); }
 
 struct Switches {
   ~Switches() {
@@ -51,55 +51,6 @@ void stopAt(const std::string& at) {
     if (at == step) throw install::Interrupted{};
   });
 }
-
-// One automatic-mode run of the core: databases replaced when newer, the
-// "Forms" group by date.
-struct ToolRun {
-  bool stopped = false;
-  CTextList errors, reasons, skips;
-
-  void go(const std::string& data, const kitfixture::Kit& kit, const std::string& installation) {
-    installertest::resetProcessWide();
-    CDBImport importer(data);
-    CCheckList lists[6];
-    installertest::attachLists(importer, lists, errors, reasons, skips);
-    importer.setAutoMode(true);
-    importer.checkDirs(kit.databaseFolder());
-    importer.fillKindLists();
-    importer.setAllChecked(true);
-    importer.setImportMode(CDBImport::kReplaceIfNewer);
-    CCheckList files;
-    CTextFileInstaller forms("Forms", "様式");
-    forms.setKitFolder(kit.otherDataFolder());
-    forms.setResourceDir("Forms");
-    forms.setCopySubDirKey("Info,SubDir");
-    forms.setListBox(&files);
-    forms.useErrorList(&errors);
-    forms.useReasonList(&reasons);
-    forms.useSkipList(&skips);
-    forms.fillFileList();
-    setPendingChecked(files, true);
-    forms.setMode(CTextFileInstaller::kReplaceIfNewer);
-    forms.setTarget(installation);
-    try {
-      if (importer.prepareTarget(installation)) {
-        for (const auto& kind : CDBImport::kKinds) {
-          ICheckList* list = importer.getKindList(kind.name);
-          if (hasPendingChecked(*list)) importer.installKind(*list, kind.name);
-        }
-        forms.installFiles();
-      }
-    } catch (const install::Interrupted&) {
-      stopped = true;
-    }
-    installertest::resetProcessWide();
-  }
-  std::string allReasons() const {
-    std::string t;
-    for (int i = 0; i < reasons.count(); ++i) t += utf8(reasons.at(i)) + "\n";
-    return t;
-  }
-};
 
 kitfixture::Database db(const std::string& id, const std::string& name, const std::string& build) {
   kitfixture::Database d;

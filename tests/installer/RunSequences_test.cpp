@@ -34,11 +34,13 @@
 #include "platform/stringlist.h"
 #include "platform/trash.h"
 #include "tests/installer/installer_env.h"
+#include "tests/installer/tool_run.h"
 #include "tests/support/db_env.h"
 #include "tests/support/kit_fixture.h"
 #include "tests/support/test_env.h"
 
 using namespace DBTools;
+using installertest::ToolRun;
 namespace fs = std::filesystem;
 namespace fp = plat::path;
 
@@ -59,68 +61,6 @@ struct Switches {
     plat::trash::setStepHookForTest({});
     plat::setReadOnlyFolderForTest("");
   }
-};
-
-// One run of the installer core as the automatic mode runs it: databases
-// replaced when newer, else skipped; the "Forms" files the same by date.
-struct ToolRun {
-  bool stopped = false;
-  bool prepared = false;
-  // A second other-file group whose folder is "Database", where the kind
-  // folders and their work folders lie.
-  bool databaseGroup = false;
-  CTextList errors, reasons, skips;
-
-  void go(const std::string& data, const kitfixture::Kit& kit, const std::string& installation) {
-    installertest::resetProcessWide();
-    CDBImport importer(data);
-    CCheckList lists[6];
-    installertest::attachLists(importer, lists, errors, reasons, skips);
-    importer.setAutoMode(true);
-    importer.checkDirs(kit.databaseFolder());
-    importer.fillKindLists();
-    importer.setAllChecked(true);
-    importer.setImportMode(CDBImport::kReplaceIfNewer);
-    CCheckList files;
-    CTextFileInstaller forms("Forms", "様式");
-    forms.setKitFolder(kit.otherDataFolder());
-    forms.setResourceDir("Forms");
-    forms.setCopySubDirKey("Info,SubDir");
-    forms.setListBox(&files);
-    forms.useErrorList(&errors);
-    forms.useReasonList(&reasons);
-    forms.useSkipList(&skips);
-    forms.fillFileList();
-    setPendingChecked(files, true);
-    forms.setMode(CTextFileInstaller::kReplaceIfNewer);
-    forms.setTarget(installation);
-    CCheckList dbFiles;
-    CTextFileInstaller dbGroup("DB", "データベース");
-    dbGroup.setKitFolder(kit.otherDataFolder());
-    dbGroup.setResourceDir("Database");
-    dbGroup.setListBox(&dbFiles);
-    dbGroup.useErrorList(&errors);
-    dbGroup.useReasonList(&reasons);
-    dbGroup.useSkipList(&skips);
-    dbGroup.fillFileList();
-    dbGroup.setMode(CTextFileInstaller::kReplace);
-    dbGroup.setTarget(installation);
-    try {
-      prepared = importer.prepareTarget(installation);
-      if (prepared) {
-        for (const auto& kind : CDBImport::kKinds) {
-          ICheckList* list = importer.getKindList(kind.name);
-          if (hasPendingChecked(*list)) importer.installKind(*list, kind.name);
-        }
-        forms.installFiles();
-        if (databaseGroup) dbGroup.installFiles();
-      }
-    } catch (const install::Interrupted&) {
-      stopped = true;
-    }
-    installertest::resetProcessWide();
-  }
-  std::string firstReason() const { return reasons.count() ? utf8(reasons.at(0)) : std::string(); }
 };
 
 kitfixture::Database db(const std::string& kind, const std::string& id, const std::string& name,

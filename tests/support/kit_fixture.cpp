@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "Src/DBModuleV2/CDBInstallLog.h"
@@ -56,8 +57,59 @@ std::string sysDataOf(const Database& db) {
   return d.getText();
 }
 
+namespace {
+
+// Starting the engine on a file costs far more than copying it, and tests
+// make the same database again and again (an installation per trial): a
+// database made once in this process is copied after. The file name is no
+// part of the content.
+class MadeDatabases {
+ public:
+  // The copy of `db` made before, or "" (the caller makes it and offers it).
+  std::string find(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = made_.find(key);
+    return found == made_.end() ? std::string() : found->second;
+  }
+  void offer(const std::string& key, const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (made_.size() >= kMax || made_.count(key)) return;
+    const std::string copy = dir_.file(std::to_string(made_.size()) + ".fdb");
+    std::error_code ec;
+    fs::copy_file(fp::toOsPath(path), copy, fs::copy_options::overwrite_existing, ec);
+    if (!ec) made_.emplace(key, copy);
+  }
+
+ private:
+  static constexpr std::size_t kMax = 64;  // ~2 MB each
+  std::mutex mutex_;
+  vt_test::TempDir dir_;
+  std::map<std::string, std::string> made_;
+};
+
+MadeDatabases& madeDatabases() {
+  static MadeDatabases made;
+  return made;
+}
+
+std::string contentKey(const Database& db) {
+  std::string key;
+  for (const std::string* v : {&db.kind, &db.productID, &db.name, &db.buildDate, &db.rowIndex, &db.installInfo,
+                               &db.dbVersion, &db.exeVersion, &db.attribute})
+    key += *v + '\x1f';
+  return key;
+}
+
+}  // namespace
+
 void makeDatabase(const std::string& path, const Database& db) {
   fp::forceDirectories(fp::parent(path));
+  const std::string key = contentKey(db);
+  const std::string made = madeDatabases().find(key);
+  if (!made.empty()) {
+    fs::copy_file(made, fp::toOsPath(path), fs::copy_options::overwrite_existing);
+    return;
+  }
   dbtest::createDatabase(path, db.kind);
   const std::string sysData = sysDataOf(db);
   fb::Database fdb;
@@ -86,6 +138,7 @@ void makeDatabase(const std::string& path, const Database& db) {
                {"RowIndex", db.rowIndex.c_str()}});
   fdb.defaultTransaction().commit();
   fdb.close();
+  madeDatabases().offer(key, path);
 }
 
 // ---- kit ----
