@@ -4,7 +4,6 @@
 // at. Walks that keep no stack of their own (dirtiness, containment, the
 // flagged sum) go to any depth.
 
-#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -35,19 +34,6 @@ constexpr std::size_t kDeepStack = std::size_t{1} << 30;
 constexpr auto onStack = vt_test::onThreadStack;
 
 void onLargeStack(const std::function<void()>& work) { onStack(kDeepStack, work); }
-
-double seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Seconds the work took.
-double timed(const std::function<void()>& work) {
-  const double start = seconds();
-  work();
-  return seconds() - start;
-}
 
 // A chain of list-kind sheets, each linking the next through a node (so a
 // calculation of the first calculates every one), and at the bottom a
@@ -187,32 +173,20 @@ TEST_F(DeepTrees, DirtinessContainmentAndTheFlaggedSumGoPastTheBound) {
   EXPECT_EQ(flaggedSum(c), 5.0);
 }
 
-// 10,000 levels: the flagged sum and the dirty marking each end well
-// within a second. The calculation runs every level's line macros, so its
-// time per level is the build's own (some tenths of a second for 10,000
-// levels, several times that under the sanitizers): it is held to the time
-// of a chain a tenth as deep, ten times over with room to spare. Each is a
-// hang guard: the cost grows with the tree, not faster.
-TEST_F(DeepTrees, TenThousandLevelsCalculateSumAndMarkQuickly) {
-  double tenth = 0;
-  {
-    Chain shallow = chain(1000);
-    onLargeStack([&] { tenth = timed([&] { shallow.sheets.front()->evaluate(); }); });
-    ASSERT_TRUE(shallow.sheets.back()->isCalculated());
-  }
+// 10,000 levels: the calculation reaches the bottom, the flagged sum finds
+// the leaf's amount, and the dirty marking from the top and from the leaf
+// reach every level. Their times against shallower chains are
+// bench/bench_deeptree's.
+TEST_F(DeepTrees, TenThousandLevelsCalculateSumAndMark) {
   Chain c = chain(10000);
-  double sum = 0;
-  EXPECT_LT(timed([&] { sum = flaggedSum(c); }), 1.0);
-  EXPECT_EQ(sum, 5.0);
-  double whole = 0;
-  onLargeStack([&] { whole = timed([&] { c.sheets.front()->evaluate(); }); });
-  EXPECT_LT(whole, 30 * tenth + 0.1) << "1,000 levels: " << tenth << " s";
+  EXPECT_EQ(flaggedSum(c), 5.0);
+  onLargeStack([&] { c.sheets.front()->evaluate(); });
   for (const auto& sheet : c.sheets) ASSERT_TRUE(sheet->isCalculated());
   for (const auto& sheet : c.sheets) sheet->clearDirty();
-  EXPECT_LT(timed([&] { c.sheets.front()->markTreeDirty(); }), 1.0);
+  c.sheets.front()->markTreeDirty();
   for (const auto& node : c.nodes) ASSERT_TRUE(node->needsRecalc());
   for (const auto& sheet : c.sheets) sheet->clearDirty();
-  EXPECT_LT(timed([&] { c.leaf->setDirty(); }), 1.0);
+  c.leaf->setDirty();
   for (const auto& sheet : c.sheets) ASSERT_TRUE(sheet->needsRecalc());
 }
 
