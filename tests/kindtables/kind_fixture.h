@@ -133,10 +133,11 @@ class KindDatabases : public ::testing::Test {
     const std::string path = dir_.file(file);
     std::vector<std::string> scripts{kind};
     if (version == "2.01") scripts.push_back(kind + "_2.01_patch");
-    dbtest::createDatabase(path, scripts, extra);
     dbtest::SysRow row;
     row.productID = productID;
-    dbtest::insertSysInformation(path, row);
+    std::vector<std::string> statements = extra;
+    statements.push_back(dbtest::sysInformationStatement(row));
+    dbtest::createDatabase(path, scripts, statements);
     return path;
   }
 

@@ -165,6 +165,21 @@ void insertSysInformation(const std::string& path, const SysRow& row) {
        {"Name", row.name}});
 }
 
+namespace {
+std::string quoted(const char* text) {
+  std::string q = "'";
+  for (const char* c = text; *c; ++c) q += *c == '\'' ? std::string("''") : std::string(1, *c);
+  return q + "'";
+}
+}  // namespace
+
+std::string sysInformationStatement(const SysRow& row) {
+  return "INSERT INTO SysInformation (DBVersion, ExeVersion, Attribute, BuildDate, InstallDate, ProductID, RowIndex, "
+         "Name, SysInformation, SysData) VALUES (" +
+         quoted(row.dbVersion) + ", " + quoted(row.exeVersion) + ", " + quoted(row.attribute) + ", '2009/04/01', '', " +
+         quoted(row.productID) + ", " + quoted(row.rowIndex) + ", " + quoted(row.name) + ", 'info', 'data')";
+}
+
 void writeLibrary(const std::string& folder,
                   std::initializer_list<std::pair<const char*, std::string>> files) {
   plat::path::forceDirectories(folder);

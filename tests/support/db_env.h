@@ -59,6 +59,10 @@ struct SysRow {
   const char* rowIndex = "1";
 };
 void insertSysInformation(const std::string& path, const SysRow& row);
+// The same row as a statement of its own, for createDatabase's extra
+// statements: the row then comes with the cached template, and no attachment
+// of the new file is needed to write it.
+std::string sysInformationStatement(const SysRow& row);
 
 // A statement library folder of its own: files name -> text (CP932).
 void writeLibrary(const std::string& folder,
