@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// One private home and trash for the whole test program: GIO reads the user
+// One private home and trash for the whole test program: GLib reads the user
 // folders once per process.
 const std::string& trashHome() {
   static vt_test::TempDir root;
@@ -37,7 +37,7 @@ class Trash : public testing::Test {
  protected:
   void SetUp() override {
     data_ = trashHome();
-    ASSERT_FALSE(data_.empty()) << "GIO had settled on the real home before the test";
+    ASSERT_FALSE(data_.empty()) << "GLib had settled on the real home before the test";
     fs::remove_all(data_ + "/Trash");
   }
   fs::path files() const { return fs::path(data_) / "Trash" / "files"; }
@@ -92,7 +92,7 @@ TEST_F(Trash, RefusedMoveReportsAndKeepsTheItem) {
   EXPECT_FALSE(plat::trash::moveToTrash(""));
   EXPECT_FALSE(plat::trash::moveToTrash(dir_.path() + "/\x85\x40"));  // no Unicode form
 
-  // A trash whose "info" is no folder cannot take anything: GIO must fail
+  // A trash whose "info" is no folder cannot take anything: the move must fail
   // without deleting.
   fs::create_directories(files());
   vt_test::writeFile(plat::path::fromOsPath(info()), "not a folder");
