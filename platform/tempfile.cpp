@@ -29,13 +29,12 @@ std::string procPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether `p` names the file open as `fd`, which still has a name.
-bool namesFile(const fs::path& p, int fd) {
+}  // namespace
+
+bool namesOpenFile(const fs::path& p, int fd) {
   struct stat held, named;
   return ::fstat(fd, &held) == 0 && held.st_nlink > 0 && ::lstat(p.c_str(), &named) == 0 && sameFile(held, named);
 }
-
-}  // namespace
 
 void TempFile::discard() {
   if (!path_.empty()) ::unlink(path_.c_str());
@@ -76,7 +75,7 @@ int TempFile::create(const fs::path& folder, mode_t mode, Names names) {
       return err;
     }
     // Unlocked until now, so a sweep may have taken it: then a new one.
-    if (namesFile(p, fd)) {
+    if (namesOpenFile(p, fd)) {
       fd_ = fd;
       path_ = p;
       return 0;
@@ -117,7 +116,7 @@ void sweepTemporaries(const fs::path& folder, const std::function<bool(const std
     if (fd < 0 && errno == EACCES) fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
     struct stat held;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && namesFile(p, fd))
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && namesOpenFile(p, fd))
       ::unlink(p.c_str());
     ::close(fd);
   }

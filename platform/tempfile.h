@@ -52,6 +52,12 @@ class TempFile {
   bool unnamed_ = false;
 };
 
+// Whether `path` still names what is open as `fd` (a file or a folder that
+// has not been removed). A maker that takes the lock of something it made
+// under a name asks this next (a sweep may have taken it before the lock);
+// a sweep asks it before removing what it has locked.
+bool namesOpenFile(const std::filesystem::path& path, int fd);
+
 // Removes every regular file of `folder` whose name `matches` and whose lock
 // can be taken while the name still is the file locked. Failures are passed
 // over: what stays is left for a later sweep.

@@ -275,8 +275,9 @@ bool settleIncoming(const Bin& bin, const fs::path& original) {
     if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) continue;
     std::string from, name;
     if (!readSmall(work / "from", from)) {
-      // Not begun (not yet locked, or killed before a word was written).
-      if (!fs::is_empty(work, ec) && !ec) fs::remove_all(work, ec);
+      // Not begun: killed before a word was written, or before its lock
+      // (a mover that finds its folder gone after the lock makes another).
+      if (plat::namesOpenFile(work, lock.fd)) fs::remove_all(work, ec);
       continue;
     }
     if (!from.empty() && from.back() == '\n') from.pop_back();
@@ -337,20 +338,36 @@ bool copyInto(const Bin& bin, const fs::path& item, const fs::path& recorded, st
   removeDeadClaims(bin);
   removeOrphanRecords(bin, base, line);
 
-  std::string tmpl = (bin.root / ".vt-incoming-XXXXXX").native();
-  if (!::mkdtemp(tmpl.data())) {
+  // Unlocked between its making and its lock, where a sweep may take it:
+  // then another is made.
+  fs::path work;
+  Fd lock(-1);
+  for (int attempt = 0; attempt < 100 && lock.fd < 0; ++attempt) {
+    std::string tmpl = (bin.root / ".vt-incoming-XXXXXX").native();
+    if (!::mkdtemp(tmpl.data())) break;
+    work = tmpl;
+    const int fd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX) != 0) {
+      ::close(fd);
+      ::rmdir(work.c_str());
+      break;
+    }
+    if (plat::namesOpenFile(work, fd))
+      lock.fd = fd;
+    else
+      ::close(fd);
+  }
+  if (lock.fd < 0) {
     setError(error, "cannot copy the item to the home trash");
     return false;
   }
-  const fs::path work = tmpl;
   std::error_code ec;
-  Fd lock(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
   auto fail = [&](const std::string& why) {
     fs::remove_all(work, ec);
     setError(error, why);
     return false;
   };
-  if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX) != 0) return fail("cannot copy the item to the home trash");
   {
     Fd from(::open((work / "from").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (from.fd < 0 || !writeWhole(from.fd, item.native() + "\n")) return fail("cannot copy the item to the home trash");

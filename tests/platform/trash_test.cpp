@@ -321,9 +321,10 @@ TEST_F(Trash, CopyIntoTheHomeTrashKilledAtAnyStepIsFinishedOnce) {
 // The same by a rename (the item on the home trash's filesystem), for an
 // item moved from its own place and for one parked aside: a record claimed
 // by a move killed before its rename, an empty or cut record a kill left
-// while writing one, and the hidden records of claims killed before their
-// link are all gone after the next move, which keeps the item's name. A
-// hidden record whose claim is alive (its lock held) stays.
+// while writing one, the hidden records of claims killed before their link
+// and a copy's folder killed before its lock are all gone after the next
+// move, which keeps the item's name. A hidden record or copy folder whose
+// move is alive (its lock held) stays.
 TEST_F(Trash, RecordsOfKilledMovesAreRemovedByTheNextMove) {
   for (bool parkedAside : {true, false}) {
     SCOPED_TRACE(parkedAside ? "parked aside" : "from its place");
@@ -347,16 +348,26 @@ TEST_F(Trash, RecordsOfKilledMovesAreRemovedByTheNextMove) {
     vt_test::writeFile((info() / ".vt-record-99999-2").string(), "[Trash Info]\nPath=/x\nDeletionDate=2026-01-01T00:00:00\n");
     const fs::path live = info() / ".vt-record-1-3";
     vt_test::writeFile(live.string(), "");
+    const fs::path trash = fs::path(data_) / "Trash";
+    fs::create_directories(trash / ".vt-incoming-Ab12Cd");
+    const fs::path liveCopy = trash / ".vt-incoming-Ef34Gh";
+    fs::create_directories(liveCopy);
     const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    const int heldCopy = ::open(liveCopy.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(held, 0);
+    ASSERT_GE(heldCopy, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_EQ(::flock(heldCopy, LOCK_EX), 0);
 
     std::string err;
     ASSERT_TRUE(move(&err)) << err;
     ::close(held);
+    ::close(heldCopy);
     EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(liveCopy));
     fs::remove(live);
-    const Listing after = listing(fs::path(data_) / "Trash");
+    fs::remove(liveCopy);
+    const Listing after = listing(trash);
     EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
     ASSERT_EQ(after.places.size(), 1u);
     EXPECT_EQ(after.places.begin()->first, "a.NSD");
