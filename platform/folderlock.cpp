@@ -1,7 +1,6 @@
 #include "platform/folderlock.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -50,11 +49,6 @@ void FolderLock::release() {
     fd_ = -1;
   }
   state_ = State::Failed;
-}
-
-bool processAlive(long long pid) {
-  if (pid <= 0 || pid > 0x7FFFFFFF) return false;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace plat

@@ -30,7 +30,4 @@ class FolderLock {
   State state_ = State::Failed;
 };
 
-// True while a process of that id exists (another user's included).
-bool processAlive(long long pid);
-
 }  // namespace plat

@@ -6,20 +6,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <system_error>
 
 #include "platform/cp932.h"
 #include "platform/errors.h"
-#include "platform/folderlock.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
+#include "platform/tempfile.h"
 
 namespace plat {
 
@@ -37,49 +37,34 @@ bool needsQuotes(std::string_view v) {
   throw EInOutError(std::string(path) + ": " + systemErrorText(err));
 }
 
-// A save writes "." + name + ".~" + pid + "-" + n beside the file and holds
-// an exclusive lock on it until it has taken the file's place.
+// A save's temporary is "." + name + ".~" + pid + "-" + n beside the file;
+// the pid and counter only keep live saves' names apart.
 std::string temporaryPrefix(const std::filesystem::path& target) { return "." + target.filename().native() + ".~"; }
 
-// The pid a temporary name of the target carries; 0 when the name is not one.
-pid_t temporaryOwner(const std::string& name, const std::string& prefix) {
-  if (name.compare(0, prefix.size(), prefix) != 0) return 0;
-  const std::string rest = name.substr(prefix.size());
+bool isTemporaryOf(const std::string& name, const std::string& prefix) {
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string_view rest = std::string_view(name).substr(prefix.size());
   const std::size_t dash = rest.find('-');
   const auto digits = [](std::string_view s) {
-    return !s.empty() && s.size() <= 18 && s.find_first_not_of("0123456789") == std::string_view::npos;
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
   };
-  if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
-      !digits(std::string_view(rest).substr(dash + 1)))
-    return 0;
-  const long long pid = std::atoll(rest.c_str());
-  return pid > 0 && pid <= 0x7FFFFFFF ? static_cast<pid_t>(pid) : 0;
+  return dash != std::string_view::npos && digits(rest.substr(0, dash)) && digits(rest.substr(dash + 1));
 }
 
-// A save killed before its rename leaves its temporary behind: remove those
-// of this file that no live save owns. A live save holds the lock; one
-// that has only just created its file (lock not yet taken) names a live
-// process and is fresh. A temporary whose process is gone, or that nobody
-// locks and is older than a minute (its pid taken by another process since),
-// is litter. Failures here never stop the save.
+// A save killed before its rename leaves its temporary behind: removed
+// once no save holds its lock. Failures here never stop the save.
 void removeLeftoverTemporaries(const std::filesystem::path& target) {
   const std::string prefix = temporaryPrefix(target);
-  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::filesystem::path candidate = it->path();
-    const pid_t owner = temporaryOwner(candidate.filename().native(), prefix);
-    if (owner == 0) continue;
-    const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
-    struct stat held, named;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-        (!processAlive(owner) || held.st_mtime + 60 < std::time(nullptr)) &&
-        ::lstat(candidate.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-      ::unlink(candidate.c_str());
-    ::close(fd);
-  }
+  sweepTemporaries(target.parent_path(), [&](const std::string& name) { return isTemporaryOf(name, prefix); });
+}
+
+std::function<void(const char*)>& saveStepHook() {
+  static std::function<void(const char*)> hook;
+  return hook;
+}
+
+void saveStep(const char* name) {
+  if (saveStepHook()) saveStepHook()(name);
 }
 
 }  // namespace
@@ -327,49 +312,39 @@ void saveTextToFile(std::string_view path, std::string_view bytes, SaveFallback 
   const bool mayWriteOver = existed && fallback == SaveFallback::writeOver;
   auto overwrite = [&] { writeInPlace(os, path, bytes, st.st_size); };
 
-  // The temporary file lies beside the target so that the rename stays
-  // within one filesystem.
-  static unsigned counter = 0;
-  std::filesystem::path tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmp = os.parent_path() /
-          (temporaryPrefix(os) + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    const int err = errno;
+  // The temporary lies beside the target so that the rename stays within
+  // one filesystem. Locked from its start and named only once written: no
+  // sweep takes a live save's file, and a killed save's is swept.
+  static std::atomic<unsigned> counter{0};
+  const std::string prefix = temporaryPrefix(os) + std::to_string(::getpid()) + "-";
+  TempFile tmp;
+  if (const int err =
+          tmp.create(os.parent_path(), 0666, [&](unsigned) { return prefix + std::to_string(++counter); })) {
     if (mayWriteOver && (err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT)) return overwrite();
     ioFail(path, err);
   }
+  saveStep("save.made");
+  const int fd = tmp.fd();
 
-  auto drop = [&] {
-    ::unlink(tmp.c_str());
-    ::close(fd);
-  };
   auto fail = [&](int err) {
-    drop();
+    tmp.discard();
     // A full disk may still take the text over the old one's room.
     if (mayWriteOver && (err == ENOSPC || err == EDQUOT)) return overwrite();
     ioFail(path, err);
   };
-  // Held until the file has taken the target's place: tells other saves
-  // that this temporary is alive.
-  if (::flock(fd, LOCK_EX) != 0) return fail(errno);
 
   if (existed) {
     if (::fchmod(fd, st.st_mode & 07777) != 0) return fail(errno);
     if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0 &&
         mayWriteOver) {
       // Another's file keeps its owner only when written over.
-      drop();
+      tmp.discard();
       return overwrite();
     }
   }
 
   if (!bytes.empty())
-    if (const int full = refusedWrite(tmp)) return fail(full);
+    if (const int full = refusedWrite(os)) return fail(full);
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -382,8 +357,14 @@ void saveTextToFile(std::string_view path, std::string_view bytes, SaveFallback 
     left -= static_cast<std::size_t>(w);
   }
   if (::fsync(fd) != 0) return fail(errno);
-  if (::rename(tmp.c_str(), os.c_str()) != 0) return fail(errno);
-  ::close(fd);  // written and synced: nothing left to report
+  saveStep("save.written");
+  if (const int err = tmp.name()) return fail(err);
+  saveStep("save.named");
+  if (::rename(tmp.path().c_str(), os.c_str()) != 0) return fail(errno);
+  tmp.renamed();
+  saveStep("save.replaced");
 }
+
+void setSaveStepHookForTest(std::function<void(const char* step)> hook) { saveStepHook() = std::move(hook); }
 
 }  // namespace plat

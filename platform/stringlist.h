@@ -30,6 +30,7 @@
 //
 // A value holding CR or LF survives comma text, but not a file of lines: the
 // line break splits it when the file is read again.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,11 +62,11 @@ std::string loadTextFromFile(std::string_view path);
 // Replaces the file by the lines (CR LF after each; no lines give an empty
 // file). The text goes to a temporary file in the same folder first, which
 // then takes the file's place in one rename: a failed write leaves the old
-// file whole. An existing file's permission bits are kept. Temporaries of
-// this file left by saves that were killed before their rename are removed
-// on the way. A symbolic link stays: its target is replaced. An existing
-// file keeps its permission bits and, where the process may give them, its
-// owner and group. Raises plat::EInOutError on failure.
+// file whole. Temporaries of this file left by saves that were killed
+// before their rename (those no save holds locked) are removed on the way.
+// A symbolic link stays: its target is replaced. An existing file keeps its
+// permission bits and, where the process may give them, its owner and
+// group. Raises plat::EInOutError on failure.
 void saveLinesToFile(std::string_view path, const std::vector<std::string>& lines);
 // What a save may do when no temporary can replace the file: fail (the old
 // file whole), or write over an existing file (its folder not writable, no
@@ -76,5 +77,11 @@ void saveLinesToFile(std::string_view path, const std::vector<std::string>& line
 enum class SaveFallback { none, writeOver };
 // The same for bytes written as they are.
 void saveTextToFile(std::string_view path, std::string_view bytes, SaveFallback fallback = SaveFallback::none);
+
+// Test-only: called at each step of a save ("save.made": the temporary made
+// and locked; "save.written": its text written and synced; "save.named": it
+// has its temporary name; "save.replaced": it has taken the file's place,
+// its lock not yet dropped). An empty hook ends it.
+void setSaveStepHookForTest(std::function<void(const char* step)> hook);
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
+#include "platform/tempfile.h"
 
 namespace fs = std::filesystem;
 
@@ -62,16 +64,6 @@ bool refused(std::string_view path, const fs::path& os, std::string* error) {
 
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
-}
-
-bool gioTrash(const fs::path& os, std::string* error) {
-  GFile* file = g_file_new_for_path(os.c_str());
-  GError* err = nullptr;
-  gboolean ok = g_file_trash(file, nullptr, &err);
-  if (!ok) setError(error, err ? err->message : "trash failed");
-  if (err) g_error_free(err);
-  g_object_unref(file);
-  return ok;
 }
 
 std::string deletionDate() {
@@ -136,9 +128,10 @@ bool usableBin(Bin& bin, const fs::path& root) {
   bin.root = root;
   bin.files = root / "files";
   bin.info = root / "info";
+  // Private, as the trash's names tell what the user deleted.
   std::error_code ec;
-  fs::create_directories(bin.files, ec);
-  fs::create_directories(bin.info, ec);
+  fs::create_directories(root.parent_path(), ec);
+  for (const fs::path& p : {bin.root, bin.files, bin.info}) ::mkdir(p.c_str(), 0700);
   return fs::is_directory(fs::symlink_status(bin.files, ec)) && fs::is_directory(fs::symlink_status(bin.info, ec));
 }
 
@@ -175,56 +168,34 @@ void removeOrphanRecords(const Bin& bin, const std::string& base, const std::str
   }
 }
 
+constexpr char kHiddenRecord[] = ".vt-record-";
+
 // Claims a free name by its record. The record is written whole before it
 // gets a name and is then linked to its own (a link never replaces), so no
 // record is ever seen half written; returns the name, empty when none could
-// be made. Written into an unnamed file where the file system makes one, so
-// a kill before the link leaves nothing behind; elsewhere under a hidden
-// locked name that removeDeadClaims clears.
+// be made. Written into a locked temporary (unnamed where the file system
+// makes one), so what a killed claim leaves is swept by removeDeadClaims.
 std::string claimInfo(const Bin& bin, const std::string& base, const std::string& line) {
   const std::string text = "[Trash Info]\n" + line + "DeletionDate=" + deletionDate() + "\n";
-  Fd f(::open(bin.info.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-  const bool unnamed = f.fd >= 0;
-  std::string from;
-  if (unnamed) {
-    if (!writeWhole(f.fd, text)) return {};
-    from = "/proc/self/fd/" + std::to_string(f.fd);
-  } else {
-    std::string tmpl = (bin.info / ".vt-record-XXXXXX").native();
-    f.fd = ::mkstemp(tmpl.data());
-    if (f.fd < 0) return {};
-    from = tmpl;
-    // Locked while alive: a sweep removes only an unlocked one.
-    if (::flock(f.fd, LOCK_EX) != 0 || ::fchmod(f.fd, 0600) != 0 || !writeWhole(f.fd, text)) {
-      ::unlink(from.c_str());
-      return {};
-    }
-  }
-  std::string claimed;
-  for (int n = 1; n < 1000 && claimed.empty(); ++n) {
+  static std::atomic<unsigned> counter{0};
+  const std::string hidden = kHiddenRecord + std::to_string(::getpid()) + "-";
+  TempFile f;
+  if (f.create(bin.info, 0600, [&](unsigned) { return hidden + std::to_string(++counter); }) != 0 ||
+      !writeWhole(f.fd(), text))
+    return {};
+  for (int n = 1; n < 1000; ++n) {
     const std::string name = candidate(base, n);
     if (present(bin.files / name)) continue;
-    const fs::path record = bin.info / (name + ".trashinfo");
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, record.c_str(), unnamed ? AT_SYMLINK_FOLLOW : 0) == 0)
-      claimed = name;
-    else if (errno != EEXIST)
-      break;
+    const int err = f.linkAs(bin.info / (name + ".trashinfo"));
+    if (err == 0) return name;
+    if (err != EEXIST) break;
   }
-  if (!unnamed) ::unlink(from.c_str());
-  return claimed;
+  return {};
 }
 
-// Hidden records of claims that were killed: removed once nobody holds
-// them. One not yet locked is still empty and left alone.
+// Hidden records of claims that were killed: removed once nobody holds them.
 void removeDeadClaims(const Bin& bin) {
-  std::error_code ec;
-  for (fs::directory_iterator it(bin.info, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().native().rfind(".vt-record-", 0) != 0) continue;
-    Fd f(::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st;
-    if (f.fd >= 0 && ::flock(f.fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(f.fd, &st) == 0 && st.st_size > 0)
-      ::unlink(it->path().c_str());
-  }
+  sweepTemporaries(bin.info, [](const std::string& name) { return name.rfind(kHiddenRecord, 0) == 0; });
 }
 
 // Deletes a file or a folder, entry by entry; false at the first entry
@@ -304,8 +275,9 @@ bool settleIncoming(const Bin& bin, const fs::path& original) {
     if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0) continue;
     std::string from, name;
     if (!readSmall(work / "from", from)) {
-      // Not begun (not yet locked, or killed before a word was written).
-      if (!fs::is_empty(work, ec) && !ec) fs::remove_all(work, ec);
+      // Not begun: killed before a word was written, or before its lock
+      // (a mover that finds its folder gone after the lock makes another).
+      if (plat::namesOpenFile(work, lock.fd)) fs::remove_all(work, ec);
       continue;
     }
     if (!from.empty() && from.back() == '\n') from.pop_back();
@@ -366,20 +338,36 @@ bool copyInto(const Bin& bin, const fs::path& item, const fs::path& recorded, st
   removeDeadClaims(bin);
   removeOrphanRecords(bin, base, line);
 
-  std::string tmpl = (bin.root / ".vt-incoming-XXXXXX").native();
-  if (!::mkdtemp(tmpl.data())) {
+  // Unlocked between its making and its lock, where a sweep may take it:
+  // then another is made.
+  fs::path work;
+  Fd lock(-1);
+  for (int attempt = 0; attempt < 100 && lock.fd < 0; ++attempt) {
+    std::string tmpl = (bin.root / ".vt-incoming-XXXXXX").native();
+    if (!::mkdtemp(tmpl.data())) break;
+    work = tmpl;
+    const int fd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX) != 0) {
+      ::close(fd);
+      ::rmdir(work.c_str());
+      break;
+    }
+    if (plat::namesOpenFile(work, fd))
+      lock.fd = fd;
+    else
+      ::close(fd);
+  }
+  if (lock.fd < 0) {
     setError(error, "cannot copy the item to the home trash");
     return false;
   }
-  const fs::path work = tmpl;
   std::error_code ec;
-  Fd lock(::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
   auto fail = [&](const std::string& why) {
     fs::remove_all(work, ec);
     setError(error, why);
     return false;
   };
-  if (lock.fd < 0 || ::flock(lock.fd, LOCK_EX) != 0) return fail("cannot copy the item to the home trash");
   {
     Fd from(::open((work / "from").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (from.fd < 0 || !writeWhole(from.fd, item.native() + "\n")) return fail("cannot copy the item to the home trash");
@@ -482,13 +470,13 @@ bool moveRecorded(const fs::path& item, const fs::path& recorded, std::string* e
   std::error_code ec;
   const fs::path absolute = fs::absolute(item, ec).lexically_normal();
   const fs::path place = fs::absolute(recorded, ec).lexically_normal();
-  Bin home;
-  const bool haveHome = homeBin(home);
-  if (haveHome && settleIncoming(home, absolute)) return true;
   if (!present(absolute)) {
     setError(error, "no such item");
     return false;
   }
+  Bin home;
+  const bool haveHome = homeBin(home);
+  if (haveHome && settleIncoming(home, absolute)) return true;
   if (haveHome && sameDevice(absolute, home.files)) return renameInto(home, absolute, place, error);
   Bin own;
   const fs::path top = topOf(absolute);
@@ -517,8 +505,6 @@ bool moveToTrash(std::string_view path, std::string* error) {
     return false;
   }
   if (refused(path, os, error)) return false;
-  if (homeTrashOverride().empty() && gioTrash(os, error)) return true;
-  if (!present(os)) return false;
   return moveRecorded(os, os, error);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// The user's recycle bin: the freedesktop.org trash, reached through GIO so
-// that the trash info files stay what file managers expect. Where the item's
-// own filesystem has no usable trash (a tmpfs, a mount whose top folder takes
-// no .Trash-$uid), it goes to the home trash instead: copied under a hidden
-// name in the trash folder, recorded, renamed into place, and only then
-// deleted. A move either puts the item into the trash or leaves it where it
-// was; nothing is ever deleted for good here. A move killed at any instant
+// The user's recycle bin: the freedesktop.org trash, kept as file managers
+// expect (each item under files/, its record under info/ naming its place
+// and deletion date, so that it can be restored). An item goes by a rename
+// into the home trash where they share a filesystem, else into the trash
+// at the top of its own mount; where that has none usable (a tmpfs, a mount
+// whose top folder takes no .Trash-$uid), it is copied under a hidden name
+// in the home trash, recorded, renamed into place, and only then deleted.
+// A move either puts the item into the trash or leaves it where it was;
+// nothing is ever deleted for good here. A move killed at any instant
 // leaves nothing listed that is not whole and nothing twice: the next move
 // finishes or takes back what it left (a record with no file, a copy not
 // yet in place, an original whose copy is in place).
@@ -15,10 +17,10 @@
 
 namespace plat::trash {
 
-// Moves a file or a folder (CP932 path) to the trash. False when GIO refuses
-// (no usable trash for that mount, no permission, a name that does not
-// convert, ...); then the item is untouched and `error` (when given)
-// receives GIO's reason as UTF-8.
+// Moves a file or a folder (CP932 path) to the trash, recorded at its own
+// place. False when it cannot (no usable trash, no permission, a name that
+// does not convert, ...); then the item is untouched and `error` (when
+// given) receives the reason as UTF-8.
 bool moveToTrash(std::string_view path, std::string* error = nullptr);
 // The same for an item that was moved aside from `recordedPath` (an
 // installed file parked in a work folder): the trash records that place,
@@ -27,10 +29,10 @@ bool moveToTrash(std::string_view path, std::string* error = nullptr);
 // home trash by a copy.
 bool moveToTrash(std::string_view path, std::string_view recordedPath, std::string* error = nullptr);
 
-// Test-only: makes GIO take `home` as the home folder and `dataHome` as the
-// user data folder (the trash is dataHome + "/Trash"). GIO reads both once per
-// process, so this must run before the first trash operation; false when GIO
-// has already settled on other folders.
+// Test-only: makes `home` the home folder and `dataHome` the user data
+// folder (the home trash is dataHome + "/Trash"). GLib reads both once
+// per process, so this must run before the first trash operation; false
+// when it has already settled on other folders.
 bool setUserFoldersForTest(const std::string& home, const std::string& dataHome);
 
 // Test-only: `folder` (holding "files" and "info") is the home trash, on

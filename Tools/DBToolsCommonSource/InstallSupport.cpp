@@ -487,22 +487,15 @@ bool removeWork(const std::string& work) {
   return (!present(plan) || removeTree(plan)) && removeTree(work);
 }
 
-// Why a work folder stays.
-enum class Stays {
-  No,
-  NotOurs,      // committed with a record its caller cannot redo: for another
-  Unknown,      // new or dir holds neither what was made nor what was replaced
-  NotRestored,  // a rollback cannot put an item back (nor into the bin)
-  NotTrashed,   // the bin refuses a replaced item
-  NotRecorded,  // the record cannot be redone
-};
+using Why = WorkFolder::Unsettled::Why;
 
 // Rolls a work folder back, or finishes it when its commit was done, and
-// removes it; says why it has to stay (an item in it that cannot go).
-// Only a recovery reaches its steps: a rollback on the way out of a failed
-// place runs in a destructor, where no stop could pass on.
-Stays settle(const std::string& work, const std::string& folder,
-             const std::function<void(const WorkFolder::Plan&)>& committed, bool recovering) {
+// removes it; says why it has to stay (an item in it that cannot go), or
+// nothing when it is gone or left whole for a caller that can redo its
+// record. Only a recovery reaches its steps: a rollback on the way out of a
+// failed place runs in a destructor, where no stop could pass on.
+std::optional<Why> settle(const std::string& work, const std::string& folder,
+                          const std::function<void(const WorkFolder::Plan&)>& committed, bool recovering) {
   const auto reach = [recovering](const char* step) {
     if (recovering) reachStep(step);
   };
@@ -510,29 +503,31 @@ Stays settle(const std::string& work, const std::string& folder,
   const bool planned = readPlan(work, written);
   const WorkFolder::Plan& plan = written.plan;
   const Stage stage = planned ? stageOf(work, written) : Stage::Open;
-  if (stage == Stage::Unknown) return Stays::Unknown;
+  if (stage == Stage::Unknown) return Why::Unknown;
   if (stage != Stage::Open) {
     // Committed: its parked items only ever go to the bin. Whoever cannot
     // redo its record leaves it whole for one who can.
-    if (!committed && !plan.record.empty() && !recordLogged(work)) return Stays::NotOurs;
-    if (stage == Stage::Swapped && !parkSwapped(work, kNew, plan.finalName)) return Stays::NotTrashed;
+    if (!committed && !plan.record.empty() && !recordLogged(work)) return std::nullopt;
+    if (stage == Stage::Swapped && !parkSwapped(work, kNew, plan.finalName)) return Why::NotTrashed;
     if (committed && !recordLogged(work)) {
       committed(plan);
       // Unmarked, the next run would redo it again: the folder stays.
-      if (!markLogged(work)) return Stays::NotRecorded;
+      if (!markLogged(work)) return Why::NotRecorded;
     }
     reach("recover.logged");
     for (const std::string& name : parkedNames(work))
-      if (!trashParked(work, folder, name)) return Stays::NotTrashed;
+      if (!trashParked(work, folder, name)) return Why::NotTrashed;
   } else {
     // A sub-folder placed before the commit goes back into the work folder
     // (and with it), the installed one it replaced returns to its name; the
     // other parked items return below.
-    if (planned && !plan.placedDir.empty() && !unplaceDir(work, folder, written)) return Stays::NotRestored;
-    if (!restoreParked(work, folder)) return Stays::NotRestored;
+    if (planned && !plan.placedDir.empty() && !unplaceDir(work, folder, written)) return Why::NotRestored;
+    if (!restoreParked(work, folder)) return Why::NotRestored;
     reach("recover.restored");
   }
-  return removeWork(work) ? Stays::No : Stays::NotRestored;
+  if (!removeWork(work)) return Why::NotRestored;
+  reach("recover.settled");
+  return std::nullopt;
 }
 
 // The work folders of a folder (exactly ".vtinst-<pid>-<n>"), by name.
@@ -952,32 +947,14 @@ std::vector<WorkFolder::Unsettled> WorkFolder::recoverFolder(const std::string& 
     } catch (const plat::EPlatformError&) {
     }
     const std::string item = plat::path::join(folder, w.plan.finalName.empty() ? f.name : w.plan.finalName);
-    Stays stays = Stays::NotRecorded;
+    std::optional<Why> why = Why::NotRecorded;
     try {
-      stays = settle(path, folder, committed, true);
+      why = settle(path, folder, committed, true);
     } catch (const plat::EPlatformError&) {
       // Its record cannot be redone now (a log that cannot be written): it
       // stays for a later run, and the others are dealt with.
     }
-    switch (stays) {
-      case Stays::No:
-        reachStep("recover.settled");
-        break;
-      case Stays::NotOurs:
-        break;
-      case Stays::Unknown:
-        left.push_back({item, path, Unsettled::Why::Unknown});
-        break;
-      case Stays::NotRestored:
-        left.push_back({item, path, Unsettled::Why::NotRestored});
-        break;
-      case Stays::NotTrashed:
-        left.push_back({item, path, Unsettled::Why::NotTrashed});
-        break;
-      case Stays::NotRecorded:
-        left.push_back({item, path, Unsettled::Why::NotRecorded});
-        break;
-    }
+    if (why) left.push_back({item, path, *why});
   }
   return left;
 }

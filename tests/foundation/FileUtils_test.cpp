@@ -31,7 +31,7 @@ fs::path os(const std::string& p) { return plat::path::toOsPath(p); }
 
 // -- recycle bin ---------------------------------------------------------
 
-// A private home and trash for this test program (GIO reads them once).
+// A private home and trash for this test program (GLib reads them once).
 const std::string& trashData() {
   static vt_test::TempDir root;
   static const std::string data = [] {
@@ -46,7 +46,7 @@ const std::string& trashData() {
 class FileOps : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(trashData().empty()) << "GIO had settled on the real home before the test";
+    ASSERT_FALSE(trashData().empty()) << "GLib had settled on the real home before the test";
     fs::remove_all(trashData() + "/Trash");
   }
   // Makes every move to the trash fail: its "info" is no folder.

@@ -52,12 +52,9 @@ TEST(FolderLock, AnotherProcessHoldsItUntilItIsKilled) {
   ASSERT_EQ(::read(ready[0], &state, 1), 1);
   EXPECT_EQ(state, 'y');
   EXPECT_EQ(plat::FolderLock(dir.path()).state(), State::Busy);
-  EXPECT_TRUE(plat::processAlive(child));
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-  EXPECT_FALSE(plat::processAlive(child));
   EXPECT_EQ(plat::FolderLock(dir.path()).state(), State::Owned);
-  EXPECT_TRUE(plat::processAlive(::getpid()));
   ::close(ready[0]);
   ::close(ready[1]);
 }

@@ -17,6 +17,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/tempfile.h"
 #include "tests/support/test_env.h"
 
 using plat::commaTextJoin;
@@ -181,11 +182,66 @@ pid_t endedProcess() {
   return pid;
 }
 
+// Another process holding an exclusive lock on each file until the object
+// dies (then it is killed, as a save would be).
+class LockHolder {
+ public:
+  explicit LockHolder(const std::vector<std::string>& files) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      for (const std::string& f : files) {
+        const int fd = ::open(plat::path::toOsPath(f).c_str(), O_RDONLY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      }
+      if (::write(ready[1], "y", 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    }
+    char c = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~LockHolder() { release(); }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool held() const { return held_; }
+  void release() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool held_ = false;
+};
+
+// Kills this (child) process at the named step of a save.
+void killAt(const std::string& step) {
+  const auto hook = [step](const char* reached) {
+    if (step == reached) ::raise(SIGKILL);
+  };
+  plat::setSaveStepHookForTest(hook);
+  plat::setTempStepHookForTest(hook);
+}
+
+// Temporaries named from their start, as where the file system makes no
+// unnamed files, for the life of the object.
+struct NamedTemporaries {
+  explicit NamedTemporaries(bool on) { plat::setUnnamedTemporariesForTest(!on); }
+  ~NamedTemporaries() { plat::setUnnamedTemporariesForTest(true); }
+};
+
 }  // namespace
 
 // A save killed before its rename leaves its temporary behind; the next save
-// of that file clears such litter, and only that.
-TEST(LinesFile, NextSaveRemovesTheTemporariesNoLiveSaveOwns) {
+// of that file clears such litter, and only that: a temporary is a save's
+// while someone holds its lock, whatever pid its name carries and however
+// old it is.
+TEST(LinesFile, NextSaveRemovesTheTemporariesNoSaveHolds) {
   vt_test::TempDir dir;
   const std::string path = dir.file("Installed.Log");
   vt_test::writeFile(path, "old\r\n");
@@ -195,39 +251,154 @@ TEST(LinesFile, NextSaveRemovesTheTemporariesNoLiveSaveOwns) {
     vt_test::writeFile(dir.file(name), full);
     return name;
   };
-  const auto age = [&](const std::string& name) {
-    struct timespec old[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, plat::path::toOsPath(dir.file(name)).c_str(), old, 0), 0);
-  };
+  const auto age = [&](const std::string& name) { vt_test::setFileTime(dir.file(name), std::time(nullptr) - 3600); };
 
   const std::set<std::string> litter = {
       leftover(".Installed.Log.~" + gone + "-1"),  // its process is gone
-      leftover(".Installed.Log.~" + self + "-7"),  // unlocked and old: the pid was reused
+      leftover(".Installed.Log.~" + self + "-7"),  // a live process's pid, old
+      leftover(".Installed.Log.~" + self + "-8"),  // a live process's pid, new
+      leftover(".Installed.Log.~00-0"),
   };
   age(".Installed.Log.~" + self + "-7");
+  vt_test::writeFile(dir.file(".Installed.Log.~" + gone + "-3"), "");  // killed before its first byte
+  const std::string heldGone = leftover(".Installed.Log.~" + gone + "-2");
+  const std::string heldSelf = leftover(".Installed.Log.~" + self + "-9");
+  age(heldGone);
   const std::set<std::string> kept = {
       "Installed.Log",
-      leftover(".Installed.Log.~" + self + "-8"),   // just created by a live save
-      leftover(".Installed.Log.~" + gone + "-2"),   // a save still holds it
-      leftover(".Other.Log.~" + gone + "-1"),       // another file's
-      leftover(".Installed.Log.~" + gone),          // not the pattern
+      heldGone,                                // held, though its pid is gone and it is old
+      heldSelf,                                // held by another process than its pid's
+      leftover(".Other.Log.~" + gone + "-1"),  // another file's
+      leftover(".Installed.Log.~" + gone),     // not the pattern
       leftover(".Installed.Log.~x-1"),
+      leftover(".Installed.Log.~1-"),
       leftover("Installed.Log.~" + gone + "-1"),
   };
-  const int held = ::open(plat::path::toOsPath(dir.file(".Installed.Log.~" + gone + "-2")).c_str(), O_RDONLY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  age(".Installed.Log.~" + gone + "-2");
+  LockHolder holder({dir.file(heldGone), dir.file(heldSelf)});
+  ASSERT_TRUE(holder.held());
 
   plat::saveLinesToFile(path, {"new"});
   EXPECT_EQ(entries(dir.path()), kept);
   EXPECT_EQ(vt_test::readFile(path), "new\r\n");
 
-  ::close(held);  // that save ended without its rename
+  holder.release();  // those saves were killed before their rename
   plat::saveLinesToFile(path, {"newer"});
   std::set<std::string> after = kept;
-  after.erase(".Installed.Log.~" + gone + "-2");
+  after.erase(heldGone);
+  after.erase(heldSelf);
   EXPECT_EQ(entries(dir.path()), after);
+}
+
+// A save killed at each of its steps, with and without unnamed files: the
+// file is the old text or the new one, whole and with its mode, and what
+// the killed save left is neither taken for the file nor in a later save's
+// way; that save leaves nothing else behind.
+TEST(LinesFile, SaveKilledAtEachStepLeavesOneWholeTextAndNoLitter) {
+  struct Case {
+    const char* step;
+    bool named;  // the file system makes no unnamed files
+    bool replaced;
+  } const cases[] = {
+      {"save.made", false, false},    {"save.written", false, false}, {"save.named", false, false},
+      {"save.replaced", false, true}, {"temp.created", true, false},  {"save.made", true, false},
+      {"save.written", true, false},  {"save.named", true, false},    {"save.replaced", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + (c.named ? " (named)" : " (unnamed)"));
+    vt_test::TempDir dir;
+    const std::string path = dir.file("list.ini");
+    vt_test::writeFile(path, "old text\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+      NamedTemporaries named(c.named);
+      killAt(c.step);
+      plat::saveTextToFile(path, "new text, longer than the old\r\n");
+      ::_exit(0);
+    }
+    ASSERT_GT(saver, 0);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the step was not reached";
+
+    EXPECT_EQ(vt_test::readFile(path), c.replaced ? "new text, longer than the old\r\n" : "old text\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    for (const std::string& name : entries(dir.path()))
+      EXPECT_TRUE(name == "list.ini" || name.rfind(".list.ini.~" + std::to_string(saver) + "-", 0) == 0) << name;
+
+    plat::saveTextToFile(path, "later\r\n");
+    EXPECT_EQ(vt_test::readFile(path), "later\r\n");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"list.ini"});
+  }
+}
+
+// Where the temporary has a name from its start, a sweep may take it before
+// its save has locked it: the save then makes another and ends as usual.
+TEST(LinesFile, SaveWhoseUnlockedTemporaryIsSweptMakesAnother) {
+  vt_test::TempDir dir;
+  const std::string path = dir.file("list.ini");
+  vt_test::writeFile(path, "old");
+  NamedTemporaries named(true);
+  int created = 0;
+  plat::setTempStepHookForTest([&](const char*) {
+    // The first time, another save of the file comes in between.
+    if (++created == 1) plat::saveTextToFile(path, "between");
+  });
+  plat::saveTextToFile(path, "mine");
+  plat::setTempStepHookForTest({});
+  EXPECT_EQ(created, 3);  // the outer, the one between, the outer's second
+  EXPECT_EQ(vt_test::readFile(path), "mine");
+  EXPECT_EQ(entries(dir.path()), std::set<std::string>{"list.ini"});
+}
+
+// A save paused in another process, its temporary written, named and made
+// to look old: this process's saves pass it by, and it ends as it would.
+TEST(LinesFile, LiveSaveInAnotherProcessKeepsItsTemporary) {
+  for (bool namedOnly : {false, true}) {
+    SCOPED_TRACE(namedOnly ? "named" : "unnamed");
+    vt_test::TempDir dir;
+    const std::string path = dir.file("list.ini");
+    vt_test::writeFile(path, "old");
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+      NamedTemporaries named(namedOnly);
+      plat::setSaveStepHookForTest([&](const char* step) {
+        char c = 0;
+        if (std::string(step) == "save.named" && (::write(ready[1], "y", 1) != 1 || ::read(go[0], &c, 1) != 1))
+          ::_exit(3);
+      });
+      try {
+        plat::saveTextToFile(path, "theirs");
+      } catch (...) {
+        ::_exit(2);
+      }
+      ::_exit(0);
+    }
+    ASSERT_GT(saver, 0);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    std::set<std::string> during = entries(dir.path());
+    ASSERT_EQ(during.size(), 2u);
+    for (const std::string& name : during)
+      if (name != "list.ini") vt_test::setFileTime(dir.file(name), std::time(nullptr) - 3600);
+
+    plat::saveTextToFile(path, "mine");
+    EXPECT_EQ(vt_test::readFile(path), "mine");
+    EXPECT_EQ(entries(dir.path()), during);
+
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(vt_test::readFile(path), "theirs");
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"list.ini"});
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) ::close(fd);
+  }
 }
 
 // Saves killed at random moments: the file is always one whole version, and

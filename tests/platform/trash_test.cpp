@@ -2,20 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 
 #include "platform/cp932.h"
 #include "platform/paths.h"
+#include "platform/tempfile.h"
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One private home and trash for the whole test program: GIO reads the user
+// One private home and trash for the whole test program: GLib reads the user
 // folders once per process.
 const std::string& trashHome() {
   static vt_test::TempDir root;
@@ -33,7 +37,7 @@ class Trash : public testing::Test {
  protected:
   void SetUp() override {
     data_ = trashHome();
-    ASSERT_FALSE(data_.empty()) << "GIO had settled on the real home before the test";
+    ASSERT_FALSE(data_.empty()) << "GLib had settled on the real home before the test";
     fs::remove_all(data_ + "/Trash");
   }
   fs::path files() const { return fs::path(data_) / "Trash" / "files"; }
@@ -76,6 +80,9 @@ TEST_F(Trash, FilesAndFoldersGoToTheUsersTrashWithInfo) {
   EXPECT_FALSE(fs::exists(plat::path::toOsPath(sub)));
   EXPECT_TRUE(fs::exists(files() / "sub" / "inner" / "x"));
   EXPECT_EQ(count(info()), 3);
+  // What the user deleted is theirs to see.
+  for (const fs::path& p : {files().parent_path(), files(), info()})
+    EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_all) << p;
 }
 
 TEST_F(Trash, RefusedMoveReportsAndKeepsTheItem) {
@@ -85,7 +92,7 @@ TEST_F(Trash, RefusedMoveReportsAndKeepsTheItem) {
   EXPECT_FALSE(plat::trash::moveToTrash(""));
   EXPECT_FALSE(plat::trash::moveToTrash(dir_.path() + "/\x85\x40"));  // no Unicode form
 
-  // A trash whose "info" is no folder cannot take anything: GIO must fail
+  // A trash whose "info" is no folder cannot take anything: the move must fail
   // without deleting.
   fs::create_directories(files());
   vt_test::writeFile(plat::path::fromOsPath(info()), "not a folder");
@@ -311,30 +318,87 @@ TEST_F(Trash, CopyIntoTheHomeTrashKilledAtAnyStepIsFinishedOnce) {
   }
 }
 
-// The same by a rename (the item on the home trash's filesystem): a record
-// claimed by a move killed before its rename, and an empty record a kill
-// left between creating and writing one, are both gone after the next
-// move, which keeps the item's name.
+// The same by a rename (the item on the home trash's filesystem), for an
+// item moved from its own place and for one parked aside: a record claimed
+// by a move killed before its rename, an empty or cut record a kill left
+// while writing one, the hidden records of claims killed before their link
+// and a copy's folder killed before its lock are all gone after the next
+// move, which keeps the item's name. A hidden record or copy folder whose
+// move is alive (its lock held) stays.
 TEST_F(Trash, RecordsOfKilledMovesAreRemovedByTheNextMove) {
-  const std::string parked = dir_.file(".vtinst-7-1/old/a.NSD");
-  fs::create_directories(plat::path::toOsPath(dir_.file(".vtinst-7-1/old")));
-  vt_test::writeFile(parked, "replaced");
-  plat::trash::setStepHookForTest([](const char* step) {
-    if (std::string(step) == "bin.claimed") throw Stop{};
-  });
-  EXPECT_THROW(plat::trash::moveToTrash(parked, dir_.file("a.NSD")), Stop);
-  plat::trash::setStepHookForTest({});
-  EXPECT_EQ(count(files()), 0);
-  vt_test::writeFile((info() / "a.NSD.2.trashinfo").string(), "");
-  vt_test::writeFile((info() / "a.NSD.3.trashinfo").string(), "[Trash Info]\nPa");
+  for (bool parkedAside : {true, false}) {
+    SCOPED_TRACE(parkedAside ? "parked aside" : "from its place");
+    fs::remove_all(data_ + "/Trash");
+    const std::string place = dir_.file("a.NSD");
+    const std::string item = parkedAside ? dir_.file(".vtinst-7-1/old/a.NSD") : place;
+    fs::create_directories(plat::path::toOsPath(item).parent_path());
+    vt_test::writeFile(item, "replaced");
+    const auto move = [&](std::string* err) {
+      return parkedAside ? plat::trash::moveToTrash(item, place, err) : plat::trash::moveToTrash(item, err);
+    };
+    plat::trash::setStepHookForTest([](const char* step) {
+      if (std::string(step) == "bin.claimed") throw Stop{};
+    });
+    EXPECT_THROW(move(nullptr), Stop);
+    plat::trash::setStepHookForTest({});
+    EXPECT_EQ(count(files()), 0);
+    vt_test::writeFile((info() / "a.NSD.2.trashinfo").string(), "");
+    vt_test::writeFile((info() / "a.NSD.3.trashinfo").string(), "[Trash Info]\nPa");
+    vt_test::writeFile((info() / ".vt-record-1-1").string(), "");
+    vt_test::writeFile((info() / ".vt-record-99999-2").string(), "[Trash Info]\nPath=/x\nDeletionDate=2026-01-01T00:00:00\n");
+    const fs::path live = info() / ".vt-record-1-3";
+    vt_test::writeFile(live.string(), "");
+    const fs::path trash = fs::path(data_) / "Trash";
+    fs::create_directories(trash / ".vt-incoming-Ab12Cd");
+    const fs::path liveCopy = trash / ".vt-incoming-Ef34Gh";
+    fs::create_directories(liveCopy);
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    const int heldCopy = ::open(liveCopy.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_GE(heldCopy, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_EQ(::flock(heldCopy, LOCK_EX), 0);
 
+    std::string err;
+    ASSERT_TRUE(move(&err)) << err;
+    ::close(held);
+    ::close(heldCopy);
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(liveCopy));
+    fs::remove(live);
+    fs::remove(liveCopy);
+    const Listing after = listing(trash);
+    EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+    ASSERT_EQ(after.places.size(), 1u);
+    EXPECT_EQ(after.places.begin()->first, "a.NSD");
+    EXPECT_EQ(after.places.begin()->second, place);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(plat::path::toOsPath(item))));
+  }
+}
+
+// A claim whose hidden record a sweep took before the claim had locked it
+// (where the file system makes no unnamed files) makes another, and the
+// move ends with one whole record.
+TEST_F(Trash, ClaimWhoseHiddenRecordIsSweptMakesAnother) {
+  plat::setUnnamedTemporariesForTest(false);
+  const std::string a = dir_.file("a.txt"), b = dir_.file("b.txt");
+  vt_test::writeFile(a, "a");
+  vt_test::writeFile(b, "b");
+  int created = 0;
   std::string err;
-  ASSERT_TRUE(plat::trash::moveToTrash(parked, dir_.file("a.NSD"), &err)) << err;
+  plat::setTempStepHookForTest([&](const char*) {
+    if (++created == 1) {
+      EXPECT_TRUE(plat::trash::moveToTrash(b, &err)) << err;
+    }
+  });
+  const bool moved = plat::trash::moveToTrash(a, &err);
+  plat::setTempStepHookForTest({});
+  plat::setUnnamedTemporariesForTest(true);
+  ASSERT_TRUE(moved) << err;
+  EXPECT_EQ(created, 3);
   const Listing after = listing(fs::path(data_) / "Trash");
   EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
-  ASSERT_EQ(after.places.size(), 1u);
-  EXPECT_EQ(after.places.begin()->first, "a.NSD");
-  EXPECT_EQ(after.places.begin()->second, dir_.path() + "/a.NSD");
+  EXPECT_EQ(after.places, (std::map<std::string, std::string>{{"a.txt", a}, {"b.txt", b}}));
 }
 
 // A move killed after its copy is in place, whose original then changed,
