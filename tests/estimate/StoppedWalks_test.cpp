@@ -1,7 +1,8 @@
 // Walks on a host's short-stack threads, and walks stopped part-way: a tree
 // that fits on the thread is never refused; the discard, the deep copy, the
-// flag registration and the node walks go down by lists of their own (no
-// level of them is refused once the tree was measured); an import refused
+// flag registration, the tree recalculation, clear, the script environment,
+// the tree save and the node walks go down by lists of their own (no level
+// of them is refused once the tree was measured); an import refused
 // as too deep takes back every sheet it made; a lower level's refusal
 // always reaches the caller.
 #include <functional>
