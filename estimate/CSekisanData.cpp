@@ -43,33 +43,42 @@ const CNormalSekisanData& sheetOf(const CDataObject& src) { return dynamic_cast<
 
 const char kForeignLines[] = "引き継ぐ明細が別の工事の見積に属しているため、引き継げません。";
 
-enum class SheetLines { Skipped, Followed };
-
-// Whether a sheet that a line node of the lines links is the wanted sheet
-// or reaches it through line nodes (each sheet looked at once); followed,
-// a line that is a sheet itself counts as a sheet below too.
-bool anyLinkReaches(const CDataList& lines, const CSekisanData* wanted,
-                    SheetLines sheetLines = SheetLines::Skipped) {
+// The one rule of what lies below a sheet, for every loop check: the
+// sheets its line nodes link and its lines that are sheets themselves, and
+// so on down, each sheet looked at once. hit(line, sheetBelow) is asked of
+// every line of the lines and of each sheet below them (sheetBelow: the
+// sheet the line leads into, or null); the first true answer ends the walk
+// with true.
+template <class Hit>
+bool anyLineBelow(const CDataList& lines, Hit hit) {
   std::vector<const CSekisanData*> open;
   std::unordered_set<const CSekisanData*> seen;
-  const auto below = [&](const CDataList& from) {
+  bool found = false;
+  const auto look = [&](const CDataList& from) {
     forEachLine(from, [&](CDataItem& line) {
+      if (found) return;
       const CSekisanData* sub = nullptr;
       if (auto* node = dynamic_cast<CSekisanNodeData*>(&line))
         sub = node->getSubSheet();
-      else if (sheetLines == SheetLines::Followed)
+      else
         sub = dynamic_cast<const CSekisanData*>(&line);
-      if (sub != nullptr && seen.insert(sub).second) open.push_back(sub);
+      if (hit(static_cast<const CDataItem&>(line), sub)) found = true;
+      else if (sub != nullptr && seen.insert(sub).second) open.push_back(sub);
     });
   };
-  below(lines);
-  while (!open.empty()) {
+  look(lines);
+  while (!open.empty() && !found) {
     const CSekisanData* sheet = open.back();
     open.pop_back();
-    if (sheet == wanted) return true;
-    below(sheet->getLines());
+    look(sheet->getLines());
   }
-  return false;
+  return found;
+}
+
+// Whether a line of the lines leads into the wanted sheet or into a sheet
+// that reaches it.
+bool anyLineReaches(const CDataList& lines, const CSekisanData* wanted) {
+  return anyLineBelow(lines, [wanted](const CDataItem&, const CSekisanData* sub) { return sub == wanted; });
 }
 
 // Whether the source's lines are another container's: the taker is in a
@@ -147,20 +156,8 @@ void CSekisanData::clearDeep() {
 }
 
 bool CSekisanData::holdsLine(const CDataItem* line) const {
-  if (line == nullptr) return false;
-  std::vector<const CSekisanData*> open{this};
-  std::unordered_set<const CSekisanData*> seen{this};
-  bool found = false;
-  while (!open.empty() && !found) {
-    const CSekisanData* sheet = open.back();
-    open.pop_back();
-    forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
-      if (&node == line) found = true;
-      const CSekisanData* sub = node.getSubSheet();
-      if (sub != nullptr && seen.insert(sub).second) open.push_back(sub);
-    });
-  }
-  return found;
+  return line != nullptr &&
+         anyLineBelow(getLines(), [line](const CDataItem& each, const CSekisanData*) { return &each == line; });
 }
 
 // ========================================================== CNormalSekisanData
@@ -229,7 +226,7 @@ void CNormalSekisanData::copySekisanData(const CAbstractSekisanData& source) {
   if (&sheet == this) return;
   // This sheet becomes the parent of the source's nodes: one that links
   // this sheet, or a sheet that reaches it, would close a loop.
-  if (anyLinkReaches(sheet.getLines(), this, SheetLines::Followed))
+  if (anyLineReaches(sheet.getLines(), this))
     throw RunTimeException(CNormalSekisanNodeData::cycleMessage(), "CNormalSekisanData::copySekisanData");
   if (linesOfOtherBooks(*this, sheet)) throw RunTimeException(kForeignLines, "CNormalSekisanData::copySekisanData");
   getLines().assignLinked(sheet.getLines());
@@ -300,16 +297,27 @@ void clearSplitValuesBelow(CSekisanData& top, int index) {
 // ------------------------------------------------------------ other slots
 
 void CNormalSekisanData::clear() {
-  // Lines that are sheets themselves may lead back here.
-  const OnPath step(*this, SheetWalk::Clear);
-  if (!step.entered()) return;
+  estimate_walks::checkWalkDepth(this, SheetWalk::Clear);
+  // Each sheet's own part, then its lines in order; a line that is a sheet
+  // itself (which may lead back here) is walked as one.
+  estimate_walks::walkDown(
+      *this, SheetWalk::Clear,
+      [](CSekisanData& item, std::size_t) {
+        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&item)) sheet->clearOwnPart();
+      },
+      [](CDataItem& line, std::size_t) -> CSekisanData* {
+        if (line.getKind() == kinds::ZZ) return nullptr;
+        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
+        line.clear();
+        return nullptr;
+      });
+}
+
+void CNormalSekisanData::clearOwnPart() {
   CAbstractSekisanData::clear();
   setFieldText(fid::GUIInitData, std::string());
   setFieldText(fid::GUIBinSource, std::string());
   setFieldText(fid::GUIScript, std::string());
-  forEachLine(getLines(), [](CDataItem& line) {
-    if (line.getKind() != kinds::ZZ) line.clear();
-  });
 }
 
 void CNormalSekisanData::setDefaultValues() {
@@ -319,9 +327,17 @@ void CNormalSekisanData::setDefaultValues() {
 }
 
 void CNormalSekisanData::prepareScriptEnvironment() {
-  const OnPath step(*this, SheetWalk::ScriptEnvironment);
-  if (!step.entered()) return;
-  forEachLine(getLines(), [](CDataItem& line) { line.prepareScriptEnvironment(); });
+  estimate_walks::checkWalkDepth(this, SheetWalk::ScriptEnvironment);
+  // Sheets only pass it on: to the sheets their nodes link and the lines
+  // that are sheets, and to every other line.
+  estimate_walks::walkDown(
+      *this, SheetWalk::ScriptEnvironment, [](CSekisanData&, std::size_t) {},
+      [](CDataItem& line, std::size_t) -> CSekisanData* {
+        if (auto* node = dynamic_cast<CNormalSekisanNodeData*>(&line)) return node->getSubSheet();
+        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
+        line.prepareScriptEnvironment();
+        return nullptr;
+      });
 }
 
 void CNormalSekisanData::clearStateText() {
@@ -585,24 +601,50 @@ bool takesBackupPrices(CNormalSekisanData& sheet) {
 
 }  // namespace
 
+void recalcTreeBelow(CSekisanData& top, int index) {
+  // A sheet takes its backup prices before its nodes; a node takes its own
+  // before the tree below it and the linked sheet's values after.
+  const SheetWalk walk = index < 0 ? SheetWalk::RecalcTree : SheetWalk::RecalcTreeSplit;
+  estimate_walks::walkTree(
+      top, walk,
+      [&](CSekisanData& item, std::size_t) {
+        auto* sheet = dynamic_cast<CNormalSekisanData*>(&item);
+        if (sheet == nullptr || sheet->isReadOnly() || (index >= 0 && !estimate_walks::hasSplit(*sheet, index)))
+          return false;
+        if (sheet->needsRecalc() && takesBackupPrices(*sheet)) {
+          if (index < 0) {
+            CSplitList& splits = sheet->splitList();
+            for (splits.first(); !splits.isEnd(); splits.next()) sheet->getCursorSplit()->applyBackupPrice();
+          } else if (CSplitData* split = sheet->fetchSplitItem(index)) {
+            split->applyBackupPrice();
+          }
+        }
+        return true;
+      },
+      [&](CDataItem& line, std::size_t) -> CSekisanData* {
+        auto* node = dynamic_cast<CNormalSekisanNodeData*>(&line);
+        if (node == nullptr || (index >= 0 && !estimate_walks::hasSplit(*node, index))) return nullptr;
+        return node->takeBackupPrices(index);
+      },
+      [&](CDataItem& line, std::size_t) {
+        auto& node = static_cast<CNormalSekisanNodeData&>(line);
+        if (index < 0)
+          node.takeLinkedValues();
+        else
+          node.takeLinkedSplitValues(index);
+      });
+}
+
 void CNormalSekisanData::recalcTree() {
   if (isReadOnly()) return;
-  const OnPath step(*this, SheetWalk::RecalcTree);
-  if (!step.entered()) return;
-  if (needsRecalc() && takesBackupPrices(*this)) {
-    CSplitList& splits = splitList();
-    for (splits.first(); !splits.isEnd(); splits.next()) getCursorSplit()->applyBackupPrice();
-  }
-  forEachLineNode(getLines(), [](CSekisanNodeData& node) { node.recalcTree(); });
+  estimate_walks::checkWalkDepth(this, SheetWalk::RecalcTree);
+  recalcTreeBelow(*this, -1);
 }
 
 void CNormalSekisanData::recalcTreeSplit(int index) {
   if (isReadOnly() || !estimate_walks::hasSplit(*this, index)) return;
-  const OnPath step(*this, SheetWalk::RecalcTreeSplit);
-  if (!step.entered()) return;
-  if (needsRecalc() && takesBackupPrices(*this))
-    if (CSplitData* split = fetchSplitItem(index)) split->applyBackupPrice();
-  forEachLineNode(getLines(), [&](CSekisanNodeData& node) { node.recalcTreeSplit(index); });
+  estimate_walks::checkWalkDepth(this, SheetWalk::RecalcTreeSplit);
+  recalcTreeBelow(*this, index);
 }
 
 void CNormalSekisanData::recalcSplit(int index) {
@@ -613,7 +655,7 @@ void CNormalSekisanData::recalcSplit(int index) {
 bool CNormalSekisanData::containsSheet(const CDataItem* sheet) const {
   const auto* wanted = dynamic_cast<const CNormalSekisanData*>(sheet);
   if (wanted == nullptr) return false;
-  return wanted == this || anyLinkReaches(getLines(), wanted);
+  return wanted == this || anyLineReaches(getLines(), wanted);
 }
 
 namespace {

@@ -77,8 +77,8 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
   virtual bool isSameSheet(const CDataItem* sheet) const = 0;
   virtual std::unique_ptr<CDataItem> toRecord() = 0;
   virtual bool containsSheet(const CDataItem* sheet) const = 0;
-  // Whether the line stands on this sheet or on a sheet below it (each
-  // sheet looked at once).
+  // Whether the line stands on this sheet or on a sheet below it, through
+  // line nodes and lines that are sheets (each sheet looked at once).
   bool holdsLine(const CDataItem* line) const;
   virtual void setEvaluationOffTree(bool on) = 0;
   virtual void setFixedTree(bool on) = 0;
@@ -188,7 +188,8 @@ class CNormalSekisanData : public CSekisanData {
   std::unique_ptr<CSekisanData> createCopy() const override;
   bool isSameSheet(const CDataItem* sheet) const override;
   std::unique_ptr<CDataItem> toRecord() override;
-  // This sheet, or a sheet below it through the line nodes.
+  // This sheet, or a sheet below it through the line nodes and the lines
+  // that are sheets themselves.
   bool containsSheet(const CDataItem* sheet) const override;
   void setEvaluationOffTree(bool on) override;
   void setFixedTree(bool on) override;
@@ -216,6 +217,9 @@ class CNormalSekisanData : public CSekisanData {
 
  private:
   bool isEditRefusedBySheet() const;
+  // clear's step on this sheet alone: the implementation's clear and the
+  // form fields emptied through the sheet's own writes.
+  void clearOwnPart();
   // The unit price of a total over the unit quantity, rounded into Tanka.
   void storeUnitPrice(double total, double unitQuantity);
 };
@@ -230,3 +234,7 @@ std::unique_ptr<CNormalSekisanData> makeSheetCopy(const CDataItem* sheet);
 // the tree first.
 void clearSplitValuesBelow(CSekisanData& top, int index);
 void clearStateTextBelow(CSekisanData& top);
+// The tree recalculation from a sheet down (every split for index -1,
+// else the one at the index), for a sheet or a node above it that measured
+// the tree first.
+void recalcTreeBelow(CSekisanData& top, int index);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <unordered_set>
 #include <functional>
 
 #include "Src/DBModuleV2/UniqueHash.h"
@@ -696,36 +697,46 @@ void CSekisanDataComplex::writeNodeLine(CSekisanNodeData& node) {
   saved_.emplace_back(&node);
 }
 
-void CSekisanDataComplex::writeSheetLines(CSekisanData& sheet, bool tree) {
+void CSekisanDataComplex::writeSheetOnly(CSekisanData& sheet) {
   if (sheet.isAnyModified()) {
     writeItem(modules_.sheet, sheet);
     writeItem(modules_.sheet2, sheet);
   }
   for (int n : kSplits) writeSplitOf(sheet, n, false, true);
   saved_.emplace_back(&sheet);
-  if (!tree) sheet.getLines().renumberRowIndex();
-  forEachLineNode(sheet.getLines(), [&](CSekisanNodeData& node) {
-    writeNodeLine(node);
-    if (tree) writeSheetTree(node.getSubSheet());
-  });
 }
 
 void CSekisanDataComplex::writeSheet(CSekisanData* sheet) {
   if (sheet == nullptr || !canSave()) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
   SaveBracket bracket(*this);
-  writeSheetLines(*sheet, false);
+  writeSheetOnly(*sheet);
+  sheet->getLines().renumberRowIndex();
+  forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) { writeNodeLine(node); });
   bracket.commit();
 }
 
 void CSekisanDataComplex::writeSheetTree(CSekisanData* sheet) {
   if (sheet == nullptr || !canSave()) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
-  const estimate_walks::WalkDepth level(*sheet, SheetWalk::TreeSave);
+  estimate_walks::checkWalkDepth(sheet, SheetWalk::TreeSave);
   SaveBracket bracket(*this);
-  // A sheet that two nodes link to, or a tree linking back into itself, is
-  // written once.
-  if (treeWritten_.insert(sheet).second) writeSheetLines(*sheet, true);
+  // Each sheet, then each node line with the tree below it; a sheet that
+  // two nodes link to, or a tree linking back into itself, is written once.
+  estimate_walks::walkTree(
+      *sheet, SheetWalk::TreeSave,
+      [&](CSekisanData& each, std::size_t) {
+        if (!treeWritten_.insert(&each).second) return false;
+        writeSheetOnly(each);
+        return true;
+      },
+      [&](CDataItem& line, std::size_t) -> CSekisanData* {
+        auto* node = dynamic_cast<CSekisanNodeData*>(&line);
+        if (node == nullptr) return nullptr;
+        writeNodeLine(*node);
+        return node->getSubSheet();
+      },
+      [](CDataItem&, std::size_t) {});
   bracket.commit();
 }
 
@@ -791,25 +802,15 @@ void CSekisanDataComplex::registerTreeBelow(CSekisanData* top) {
   if (top == nullptr) return;
   // In the order of a walk down each line in turn, every sheet once; by a
   // list of its own, so no level is refused once the tree was measured.
-  struct Level {
-    CSekisanData* sheet;
-    std::shared_ptr<CDataItem> keep;
-    std::size_t next = 0;
-  };
-  std::set<const CDataItem*> seen{top};
-  std::vector<Level> levels{{top, shareOf(top)}};
-  while (!levels.empty()) {
-    Level& level = levels.back();
-    const CDataList& lines = level.sheet->getLines();
-    CSekisanNodeData* node = nullptr;
-    while (level.next < lines.count() && node == nullptr)
-      node = dynamic_cast<CSekisanNodeData*>(lines.at(level.next++));
-    if (node == nullptr) {
-      levels.pop_back();
-      continue;
-    }
-    registerFlags(node);
-    if (CSekisanData* sub = node->getSubSheet(); sub != nullptr && seen.insert(sub).second)
-      levels.push_back({sub, shareOf(sub)});
-  }
+  std::unordered_set<const CDataItem*> seen;
+  estimate_walks::walkTree(
+      *top, SheetWalk::FlagRegistration,
+      [&](CSekisanData& sheet, std::size_t) { return seen.insert(&sheet).second; },
+      [&](CDataItem& line, std::size_t) -> CSekisanData* {
+        auto* node = dynamic_cast<CSekisanNodeData*>(&line);
+        if (node == nullptr) return nullptr;
+        registerFlags(node);
+        return node->getSubSheet();
+      },
+      [](CDataItem&, std::size_t) {});
 }

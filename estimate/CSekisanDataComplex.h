@@ -236,7 +236,8 @@ class CSekisanDataComplex {
   // back out (and shows the box for a standard exception).
   std::shared_ptr<CNormalSekisanNodeData> placeNewNode(std::shared_ptr<CNormalSekisanNodeData> node, CSekisanData* sheet,
                                                        int position, Placing placing);
-  void writeSheetLines(CSekisanData& sheet, bool tree);
+  // The sheet's own records and splits, not its lines.
+  void writeSheetOnly(CSekisanData& sheet);
   void writeNodeLine(CSekisanNodeData& node);
   void writeItem(Module* module, CDataItem& item);
   void writeSplitOf(CDataItem& owner, int index, bool node, bool onlyModified);

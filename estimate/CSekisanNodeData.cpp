@@ -28,7 +28,6 @@
 #include "platform/msgbox.h"
 #include "platform/numtext.h"
 
-using estimate_walks::OnPath;
 using estimate_walks::shareOf;
 
 namespace {
@@ -519,7 +518,7 @@ void CNormalSekisanNodeData::recalcTree() {
   estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::RecalcTree);
   if (CSekisanData* sub = takeBackupPrices(-1)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sub);
-    sub->recalcTree();
+    recalcTreeBelow(*sub, -1);
     takeLinkedValues();
   }
 }
@@ -529,7 +528,7 @@ void CNormalSekisanNodeData::recalcTreeSplit(int index) {
   estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::RecalcTreeSplit);
   if (CSekisanData* sub = takeBackupPrices(index)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sub);
-    sub->recalcTreeSplit(index);
+    recalcTreeBelow(*sub, index);
     takeLinkedSplitValues(index);
   }
 }

@@ -138,6 +138,10 @@ class CNormalSekisanNodeData : public CSekisanNodeData {
   // ---- link
   void takeLinkedValues() override;
   void takeLinkedSplitValues(int index) override;
+  // The node's own step of a tree recalculation (backup prices of every
+  // split, or of the one at the index); gives the sub-sheet to go down
+  // into, null when there is none or it is fixed or read-only.
+  CSekisanData* takeBackupPrices(int index);
   void recalcTree() override;
   void recalcTreeSplit(int index) override;
   void recalcLinkedSplit(int index) override;
@@ -189,10 +193,6 @@ class CNormalSekisanNodeData : public CSekisanNodeData {
   // The macro error box of the node's own macros: the trace, the node's
   // line, then what failed.
   void reportNodeError(CScriptException& e, const std::string& what);
-  // The node's own step of a tree recalculation (backup prices of every
-  // split, or of the one at the index); gives the sub-sheet to go down
-  // into, null when there is none or it is fixed or read-only.
-  CSekisanData* takeBackupPrices(int index);
 };
 
 // A new node.

@@ -23,17 +23,19 @@ constexpr const char* kParseLocation = "CScriptFunctionCellMObject::analysisValu
 
 // The value of a cell as its field types it: the amount fields are
 // numbers, the reference script is the parsed macro (NULL when it holds
-// nothing), everything else a string.
+// nothing), everything else a string. The field is the one the read
+// reached through the label ("*Tanka" and "E" alike), so a value and its
+// type never come from two fields.
 std::unique_ptr<CScriptObject> typedCell(Script::CScriptCall& c, const std::string& label, const std::string& text) {
-  const std::string name = labels().resolve(label);
-  if (name == "RefScript") {
+  const int id = labels().getReachedFieldID(label);
+  if (id == fid::RefScript) {
     // A blank script is no script, as the item's own evaluation takes it.
     std::unique_ptr<CScriptObject> parsed =
         plat::cp932::trim(text).empty() ? nullptr : parseCellText(text, c.line());
     if (!parsed) return std::make_unique<Script::CScriptNullObject>();
     return parsed;
   }
-  if (name == "Tanka" || name == "Suuryou" || name == "TaniSuuryou" || name == "Kingaku" || name == "Rate")
+  if (id == fid::Tanka || id == fid::Suuryou || id == fid::TaniSuuryou || id == fid::Kingaku || id == fid::Rate)
     return numberHolding(text);
   return Script::makeString(text);
 }

@@ -97,17 +97,22 @@ class PathMark : public OnItemPath {
       : OnItemPath(sheet, sheet.onPath_, static_cast<unsigned>(walk)) {}
 };
 
-// A walk of the tree below a sheet in the order the recursive walks take
-// (a sheet, then each of its lines in turn with the tree below it), by a
-// list of its own instead of the machine stack: it takes no stack a level
-// and is refused nowhere once it has begun (the caller measures the tree
-// first). enter(sheet, depth) acts on a sheet reached (one already on the
-// walk's path is skipped, its lines too); line(item, depth) acts on each
-// line of a sheet at that depth and answers the sheet to go down into
-// next, or null. Depth 0 is the top sheet's. Each line is held while the
-// tree below it is walked.
-template <class Enter, class Line>
-void walkDown(CSekisanData& top, SheetWalk walk, Enter enter, Line line) {
+// A walk of the tree below a sheet, a sheet before its lines and each line
+// with the tree below it before the next, by a list of its own instead of
+// the machine stack: it takes no stack a level and is refused nowhere once
+// it has begun (the caller measures the tree first).
+//   enter(sheet, depth) -> bool acts on a sheet reached and answers whether
+//     its lines are walked; a sheet already on the walk's path is skipped
+//     (not entered, its lines not walked);
+//   line(item, depth) acts on each line of a sheet at that depth and answers
+//     the sheet to go down into next, or null;
+//   leave(item, depth) acts on each line that answered a sheet, once the
+//     tree below it is done (at once where that sheet was skipped or its
+//     lines were not walked).
+// Depth 0 is the top sheet's. Each sheet entered and each line is held
+// while the tree below it is walked.
+template <class Enter, class Line, class Leave>
+void walkTree(CSekisanData& top, SheetWalk walk, Enter enter, Line line, Leave leave) {
   struct Level {
     CSekisanData* sheet;
     std::shared_ptr<CDataItem> keep;
@@ -116,12 +121,14 @@ void walkDown(CSekisanData& top, SheetWalk walk, Enter enter, Line line) {
     std::shared_ptr<CDataItem> line;
   };
   std::vector<Level> levels;
+  // Whether the walk went down into the sheet (its lines to walk).
   auto down = [&](CSekisanData& sheet) {
     auto mark = std::make_unique<PathMark>(sheet, walk);
-    if (!mark->entered()) return;
+    if (!mark->entered()) return false;
     std::shared_ptr<CDataItem> keep = shareOf(&sheet);
-    enter(sheet, levels.size());
+    if (!enter(sheet, levels.size())) return false;
     levels.push_back(Level{&sheet, std::move(keep), std::move(mark), 0, nullptr});
+    return true;
   };
   down(top);
   while (!levels.empty()) {
@@ -129,12 +136,29 @@ void walkDown(CSekisanData& top, SheetWalk walk, Enter enter, Line line) {
     const CDataList& lines = level.sheet->getLines();
     if (level.next >= lines.count()) {
       levels.pop_back();
+      if (!levels.empty()) leave(*levels.back().line, levels.size() - 1);
       continue;
     }
     level.line = lines.sharedAt(level.next++);
     if (!level.line) continue;
-    if (CSekisanData* below = line(*level.line, levels.size() - 1)) down(*below);
+    const std::size_t depth = levels.size() - 1;
+    const std::shared_ptr<CDataItem> held = level.line;
+    if (CSekisanData* below = line(*held, depth))
+      if (!down(*below)) leave(*held, depth);
   }
+}
+
+// walkTree where every sheet entered has its lines walked and nothing is
+// done on the way back up.
+template <class Enter, class Line>
+void walkDown(CSekisanData& top, SheetWalk walk, Enter enter, Line line) {
+  walkTree(
+      top, walk,
+      [&](CSekisanData& sheet, std::size_t depth) {
+        enter(sheet, depth);
+        return true;
+      },
+      line, [](CDataItem&, std::size_t) {});
 }
 
 // Whether the item has a split of the index.

@@ -87,6 +87,35 @@ class Cycles : public estimate_test::EstimateTest {
     return s;
   }
 
+  // N on A, and the target reaches A through lines that are sheets
+  // themselves: B holds A; B holds C, which holds A; B links X through a
+  // node, and X holds A. Linking N to B closes A -> N -> B -> ... -> A.
+  static Standing throughSheetLines(const std::string& kind, int route) {
+    Standing s;
+    SheetPtr a = makeTestSheet("A", kind, "1");
+    SheetPtr b = makeTestSheet("B", kind, "1");
+    NodePtr n = placeNode(*a, kind, 1);
+    s.sheets = {a, b};
+    s.nodes = {n};
+    if (route == 0) {
+      b->getLines().addShared(a);
+    } else if (route == 1) {
+      SheetPtr c = makeTestSheet("C", kind, "1");
+      b->getLines().addShared(c);
+      c->getLines().addShared(a);
+      s.sheets.push_back(c);
+    } else {
+      SheetPtr x = makeTestSheet("X", kind, "1");
+      s.nodes.push_back(linkedNode(*b, kind, *x));
+      x->getLines().addShared(a);
+      s.sheets.push_back(x);
+    }
+    s.node = n.get();
+    s.target = b.get();
+    s.root = a.get();
+    return s;
+  }
+
   // Both forms of linking refuse the target; nothing changes.
   static void expectRefused(const Standing& s) {
     const std::size_t linking = s.target->linkingCount();
@@ -147,6 +176,23 @@ TEST_F(Cycles, ALinkAboveTheSheetOfAnAssignedNodeIsRefused) {
   EXPECT_EQ(s.node->getLinkedSheet(), s.sheets[1].get());
   s.node->linkSheet(nullptr);
   expectTreeIntact(s);
+}
+
+// A sheet that holds the node's sheet as a line, directly or below, is
+// above it as a linked one is: the link is refused, by the loop rule a
+// take-over follows, and the sheet still reaches the node's sheet.
+TEST_F(Cycles, ALinkToASheetHoldingTheNodesSheetAsALineIsRefused) {
+  for (const char* kind : {"LL", "ST"})
+    for (int route : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(kind) + " route " + std::to_string(route));
+      Standing s = throughSheetLines(kind, route);
+      EXPECT_TRUE(s.target->containsSheet(s.root));
+      EXPECT_TRUE(s.target->holdsLine(s.node));
+      expectRefused(s);
+      s.target->markTreeDirty();
+      EXPECT_NO_THROW(s.target->evaluate());
+      expectTreeIntact(s);
+    }
 }
 
 // The same through list-kind nodes, whose sheets calculate their sub-sheets:

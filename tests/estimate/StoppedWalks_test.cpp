@@ -1,7 +1,8 @@
 // Walks on a host's short-stack threads, and walks stopped part-way: a tree
 // that fits on the thread is never refused; the discard, the deep copy, the
-// flag registration and the node walks go down by lists of their own (no
-// level of them is refused once the tree was measured); an import refused
+// flag registration, the tree recalculation, clear, the script environment,
+// the tree save and the node walks go down by lists of their own (no level
+// of them is refused once the tree was measured); an import refused
 // as too deep takes back every sheet it made; a lower level's refusal
 // always reaches the caller.
 #include <functional>
@@ -32,6 +33,8 @@ constexpr std::size_t kDeepStack = std::size_t{1} << 30;
 
 // Deep enough that no short thread holds the walks that recurse.
 constexpr unsigned kDeeperThanAShortStack = 3000;
+// Deep enough that no short thread holds even the lightest of them.
+constexpr unsigned kMuchDeeperThanAShortStack = 8000;
 
 using Walks = std::vector<std::pair<std::string, std::function<void()>>>;
 
@@ -95,14 +98,14 @@ TEST_F(EstimateTest, AShortThreadEndsACalculationTooDeepForItWithTheRefusal) {
 
 class StoppedWalks : public ContainerTest {
  protected:
-  // A chain of "ST" sheets under a node on the top node.
-  void chain(unsigned levels) {
-    sheets_ = {sheet("ST", "S0")};
+  // A chain of sheets of the kind under a node on the top node.
+  void chain(unsigned levels, const std::string& kind = "ST") {
+    sheets_ = {sheet(kind, "S0")};
     for (unsigned i = 1; i < levels; ++i) {
-      sheets_.push_back(sheet("ST", "S" + std::to_string(i)));
-      nodes_.push_back(node(sheets_[i - 1], "ST", sheets_[i]));
+      sheets_.push_back(sheet(kind, "S" + std::to_string(i)));
+      nodes_.push_back(node(sheets_[i - 1], kind, sheets_[i]));
     }
-    onTop_ = node(top_, "ST", sheets_.front());
+    onTop_ = node(top_, kind, sheets_.front());
   }
 
   std::vector<CNormalSekisanData*> sheets_;
@@ -161,6 +164,80 @@ TEST_F(StoppedWalks, ANodesWalksFinishOnAShortThread) {
     EXPECT_EQ(splitValue(*nodes_.back(), 1, fid::Kingaku), "");
     EXPECT_EQ(splitValue(*nodes_.back(), 0, fid::Kingaku), "7");
   }
+}
+
+// The tree walks that once recursed (the tree recalculation, the script
+// environment, the tree save) go to the bottom of a tree deeper than a
+// short thread's stack would hold by recursion, on every thread: none stops
+// part-way with some prices taken and the rest not.
+TEST_F(StoppedWalks, TreeWalksOfADeepTreeFinishWholeOnAShortThread) {
+  // Sheets and nodes of a kind that takes backup prices.
+  chain(kMuchDeeperThanAShortStack, "SD");
+  const auto price = [](CAbstractSekisanData& item, int split) { return splitValue(item, split, fid::Tanka); };
+  const auto setPrices = [&](const std::string& now, const std::string& backup) {
+    for (CNormalSekisanData* sheet : sheets_)
+      for (int split : {0, 1}) {
+        setSplitValue(*sheet, split, fid::Tanka, now);
+        setSplitValue(*sheet, split, fid::BkupTanka, backup);
+      }
+    for (const auto& node : nodes_)
+      for (int split : {0, 1}) {
+        setSplitValue(*node, split, fid::Tanka, now);
+        setSplitValue(*node, split, fid::BkupTanka, backup);
+      }
+    sheets_.front()->markTreeDirty();
+  };
+  // What each walk leaves at the bottom of the tree.
+  const std::vector<std::tuple<std::string, std::function<void()>, std::function<void()>>> walks = {
+      {"recalcTree", [&] { sheets_.front()->recalcTree(); },
+       [&] {
+         EXPECT_EQ(price(*sheets_.back(), 0), "50");
+         EXPECT_EQ(price(*nodes_.back(), 1), "50");
+         EXPECT_EQ(price(*nodes_.front(), 0), "50");
+       }},
+      {"recalcTreeSplit", [&] { sheets_.front()->recalcTreeSplit(1); },
+       [&] {
+         EXPECT_EQ(price(*sheets_.back(), 1), "50");
+         EXPECT_EQ(price(*sheets_.back(), 0), "10");
+         EXPECT_EQ(price(*nodes_.front(), 1), "50");
+       }},
+      {"node recalcTree", [&] { onTop_->recalcTree(); },
+       [&] { EXPECT_EQ(price(*nodes_.back(), 0), "50"); }},
+      {"prepareScriptEnvironment", [&] { sheets_.front()->prepareScriptEnvironment(); }, [] {}},
+      {"saveSheetTree", [&] { complex_->saveSheetTree(sheets_.front()); },
+       [&] {
+         EXPECT_FALSE(sheets_.back()->isAnyModified());
+         EXPECT_FALSE(nodes_.back()->isAnyModified());
+       }},
+  };
+  for (std::size_t bytes : kShortStacks) {
+    for (const auto& [what, walk, check] : walks) {
+      SCOPED_TRACE(what + " on " + std::to_string(bytes >> 20) + " MB");
+      setPrices("10", "50");
+      sheets_.back()->setModified();
+      nodes_.back()->setModified();
+      onThreadStack(bytes, [&] { EXPECT_NO_THROW(walk()); });
+      check();
+    }
+  }
+}
+
+// A chain of sheets that are lines of the sheet above: clear goes down it
+// on a short thread, each sheet's form cleared.
+TEST_F(EstimateTest, ClearGoesDownADeepChainOfSheetLinesOnAShortThread) {
+  std::vector<std::shared_ptr<CNormalSekisanData>> sheets{makeTestSheet("S0", "ST", "1")};
+  for (unsigned i = 1; i < kMuchDeeperThanAShortStack; ++i) {
+    sheets.push_back(makeTestSheet("S" + std::to_string(i), "ST", "1"));
+    sheets[i - 1]->getLines().addShared(sheets[i]);
+  }
+  for (std::size_t bytes : kShortStacks) {
+    SCOPED_TRACE(bytes);
+    for (const auto& sheet : sheets) sheet->setFieldText(fid::GUIScript, "x");
+    onThreadStack(bytes, [&] { EXPECT_NO_THROW(sheets.front()->clear()); });
+    EXPECT_EQ(sheets.back()->getFieldText(fid::GUIScript), "");
+    EXPECT_EQ(sheets[sheets.size() / 2]->getFieldText(fid::GUIScript), "");
+  }
+  for (auto& sheet : sheets) sheet->getLines().clear();
 }
 
 // A unit-price chain: each sheet's one breakdown line owns the next sheet.

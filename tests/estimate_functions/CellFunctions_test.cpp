@@ -143,6 +143,28 @@ TEST_P(CellFunctions, ReadsAreTypedByTheirField) {
   });
 }
 
+// Every form of a label types the read by the field it reaches, the one
+// the value comes from.
+TEST_P(CellFunctions, EveryLabelOfAFieldTypesTheReadByThatField) {
+  const struct {
+    std::initializer_list<const char*> labels;
+    const char* row;
+    Outcome expected;
+  } fields[] = {
+      {{"E", "Tanka", "tanka", "*Tanka", "*E"}, "1", number("12.345")},
+      {{"D", "Suuryou", "*Suuryou", "*D"}, "1", number("1.3")},
+      {{"F", "*Kingaku", "*F", "KINGAKU"}, "1", number("1235")},
+      {{"A", "Meisyou", "*Meisyou", "*A"}, "1", string("杭打ち")},
+      {{"&", "RefScript", "*RefScript", "*&"}, "2", {"CLOSURE", "[1 + 2]"}},
+  };
+  for (const auto& field : fields)
+    for (const char* label : field.labels)
+      for (const char* function : {"cell", "cellm"}) {
+        const std::string macro = std::string(function) + "[" + field.row + ":\"" + label + "\"]";
+        EXPECT_EQ(outcomeOf(macro), field.expected) << macro;
+      }
+}
+
 TEST_P(CellFunctions, RowsByNumberAndByCode) {
   expectReads({
       {"cell[3:\"D\"]", number("3")},

@@ -54,6 +54,9 @@ TEST_F(ObjectFunctions, ParentReadsTheHostObjectTypedByItsLabel) {
   expectOutcomes({
       {"parent[\"Tanka\"]", number("120")},
       {"parent[\"E\"]", string("120")},  // a column label reads as a string
+      // parent takes its label one step, typed by the label's own text.
+      {"parent[\"tanka\"]", string("120")},
+      {"parent[\"*Tanka\"]", string("")},
       {"parent[\"TaniSuuryou\"]", number("2")},
       {"parent[\"Meisyou\"]", string("sheet S")},
       {"parent[\"Kingaku\"]", number("")},
