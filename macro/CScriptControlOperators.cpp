@@ -43,9 +43,12 @@ class ListElement {
     return index_ != CScriptListObject::kNone;
   }
   // Runs the element found and gives its outcome.
-  CScriptObject* run() {
+  [[gnu::always_inline]] CScriptObject* run() {
     const CScriptParse& parse = elements_ ? *elements_->parse() : *parse_;
     CScriptObject& element = *parse.element(index_);
+    // A list whose kept parse names nothing would make nothing but a record thrown away.
+    if (!elements_ && element.getKind() == kindList && static_cast<CScriptListObject&>(element).parsedBare())
+      return &element;
     CScriptState& record = elements_ ? *elements_ : elementRecord();
     element.run(record);
     return element.resultIn(record);

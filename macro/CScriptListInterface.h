@@ -63,6 +63,8 @@ class CScriptListInterface : public CScriptObject {
   static CScriptObject* elementIn(CScriptState& elements, std::size_t index) {
     return index < countIn(elements) ? elements.parse()->element(index) : nullptr;
   }
+  // Whether the text's parse is kept and names no variable.
+  bool parsedBare() const { return code_ && !code_->namesVariables(); }
   // The text between the brackets.
   const std::string& groupText() const { return valueText(); }
   // A copy's first run: the parse of its text under the registry in force, with
@@ -218,7 +220,7 @@ class CScriptCall {
   // An argument as written (not run); none past the last.
   CScriptObject* element(std::size_t index) { return elements().element(index); }
   // Runs an argument and gives its outcome (getResult).
-  inline CScriptObject* run(std::size_t index);
+  [[gnu::always_inline]] inline CScriptObject* run(std::size_t index);
 
   // What a function reads of an argument's outcome, taken right after the
   // argument ran, so that nothing borrowed is kept while later arguments

@@ -86,9 +86,11 @@ CScriptState& CScriptObject::ownState() {
   return *entry->resting;
 }
 
-CScriptState* CScriptObject::ownRecord() const {
-  const CScriptTreeFrames::Entry* entry = framed_ ? CScriptTreeFrames::peek(this) : nullptr;
-  return entry ? entry->resting.get() : nullptr;
+const CScriptState* CScriptObject::madeElements() const {
+  const bool alone = kind_ == kindList && framed_ && !parent_;
+  const CScriptTreeFrames::Entry* entry = alone ? CScriptTreeFrames::peek(this) : nullptr;
+  const CScriptState* elements = entry && entry->resting ? entry->resting->slot(slot_).inner.get() : nullptr;
+  return elements && !elements->replayDue() ? elements : nullptr;
 }
 
 void CScriptObject::treeChanged() {
@@ -217,8 +219,8 @@ void CScriptObject::clear() {
   checkChangeable();
   // The object's held result stays; what its text made (a group's
   // elements) goes with the text. Its operands' slots go unused.
-  CScriptState* own = root()->ownRecord();
-  if (own && slot_ != kNoSlot) {
+  const CScriptTreeFrames::Entry* entry = root()->framed_ ? CScriptTreeFrames::peek(root()) : nullptr;
+  if (CScriptState* own = entry ? entry->resting.get() : nullptr; own && slot_ != kNoSlot) {
     CScriptSlot& kept = own->slot(slot_);
     releaseState(std::move(kept.inner));
     kept.extra.reset();
@@ -355,11 +357,10 @@ void CScriptObject::makeFreshHeld(CScriptSlot& slot) const {
 CScriptObject* CScriptObject::run(CScriptState& state) { return resultIn(state); }
 
 CScriptObject* CScriptObject::exec() {
+  // A list whose elements are made runs nothing: it needs no frame.
+  if (madeElements()) return this;
   CScriptState& rest = ownState();
   if (&rest == &CScriptState::empty()) return run(rest);
-  // A list whose elements are made runs nothing: it needs no frame.
-  if (kind_ == kindList && !parent_)
-    if (const CScriptState* elements = rest.slot(slot_).inner.get(); elements && !elements->replayDue()) return this;
   // This run's own frame, whatever another run of the tree (one it
   // reaches, or one that reaches it) does meanwhile.
   CScriptObject* top = root();

@@ -233,7 +233,7 @@ class CScriptObject {
   // Objects alive and made (diagnostics).
   static void resetCounters();
   static std::int32_t getLiveCount() { return liveCount_; }
-  static std::int32_t getCreatedCount() { return createdCount_; }
+  static std::int64_t getCreatedCount() { return createdCount_; }
   // The order objects were made in (one made later has a larger born()).
   static std::uint64_t bornNow() { return bornCount_; }
   std::uint64_t born() const { return born_; }
@@ -249,9 +249,9 @@ class CScriptObject {
   void freeze();
   bool isFrozen() const { return frozen_; }
   std::uint32_t slot() const { return slot_; }
-  // The resting frame of the tree this object roots, once made (none for
-  // code of a kept parse and for a tree not yet run).
-  CScriptState* ownRecord() const;
+  // The elements' record in the resting frame of a list standing alone,
+  // once made and not due to be made again (none otherwise).
+  const CScriptState* madeElements() const;
 
  protected:
   void setValueType(ValueType type) { valueType_ = type; }
@@ -326,7 +326,7 @@ class CScriptObject {
 
   static inline std::uint64_t bornCount_ = 0;
   static inline std::int32_t liveCount_ = 0;
-  static inline std::int32_t createdCount_ = 0;
+  static inline std::int64_t createdCount_ = 0;
 };
 
 // The operand description of an object; "" for none.
@@ -342,31 +342,23 @@ inline std::uint8_t categoryOf(const CScriptObject* value) {
 // with at most one point and an optional exponent; 0 for anything else.
 double readNumberText(const std::string& text);
 
-// Bounds the nesting of evaluation so that a macro that refers to itself,
-// or nests deeper than the stack allows, ends in a macro error rather than
-// in a stack overflow. Every guard checks, when it opens:
-//  - calls: a user-function call opens a call level; at most maxCalls are
-//    open at once. A recursing user function meets this limit first: it
-//    recurses maxCalls levels, and the next call fails.
-//  - groups: a bracket group running or writing its formula, and a
-//    variable running its stored value, open a group level; at most
-//    maxGroups are open within one call level (each call counts its own).
-//    A text nested that deep, and a variable or stored expression that
-//    refers to itself, meet this limit first.
-//  - stack: every guard, counted or not (operators, a variable's text),
-//    checks that at least stackReserve bytes of the thread's stack are
-//    left (an eighth of a thread's stack where that is less: a host's
-//    small worker thread runs what fits on it). Only what the two counts do not bound meets it first: long
-//    operator chains, variables whose texts refer to themselves, a deep
-//    recursion whose every level also nests deep.
-// One level of a user function takes a few kilobytes of stack at most, so
-// maxCalls levels fit the main thread's 8 MB stack; a thread with a smaller
-// stack meets the stack check first.
+// Bounds the nesting of evaluation so that a macro that refers to itself, or nests deeper than the stack allows, ends
+// in a macro error rather than in a stack overflow. Every guard checks, when it opens:
+//  - calls: a user-function call opens a call level; at most maxCalls are open at once. A recursing user function
+//    meets this limit first: it recurses maxCalls levels, and the next call fails.
+//  - groups: a bracket group running or writing its formula, and a variable running its stored value, open a group
+//    level; at most maxGroups are open within one call level (each call counts its own). A text nested that deep, and
+//    a variable or stored expression that refers to itself, meet this limit first.
+//  - stack: every guard, counted or not (operators, a variable's text), checks that at least stackReserve bytes of the
+//    thread's stack are left (an eighth of a thread's stack where that is less: a host's small worker thread runs what
+//    fits on it). Only what the two counts do not bound meets it first: long operator chains, variables whose texts
+//    refer to themselves, a deep recursion whose every level also nests deep.
+// One level of a user function takes a few kilobytes of stack at most, so maxCalls levels fit the main thread's 8 MB
+// stack; a thread with a smaller stack meets the stack check first.
 //
-// A tripped guard stops the whole run: its error passes every "catch" and
-// reaches the runner's caller, which sees a run-time error. An object
-// without a line (a prototype copied while a sentence is parsed) reports
-// the line of the innermost evaluation around it.
+// A tripped guard stops the whole run: its error passes every "catch" and reaches the runner's caller, which sees a
+// run-time error. An object without a line (a prototype copied while a sentence is parsed) reports the line of the
+// innermost evaluation around it.
 class CScriptDepthGuard {
  public:
   enum class Level : std::uint8_t { uncounted, group, call };

@@ -31,6 +31,7 @@ class CScriptAttachedRun {
  public:
   virtual ~CScriptAttachedRun() = default;
   virtual CScriptObject* run(CScriptState& state) const = 0;
+  bool alone = true;  // run may give an outcome outside a loop's groups
 };
 
 // The parse of one bracket text: one tree per sentence, their slots
@@ -50,7 +51,7 @@ class CScriptParse {
   CScriptObject* element(std::size_t index) const { return elements_[index].get(); }
   // Runs an element, by the run attached to it when that gives an outcome.
   CScriptObject* runElement(std::size_t index, CScriptState& state) const {
-    if (const CScriptAttachedRun* fast = attached(index))
+    if (const CScriptAttachedRun* fast = attached(index); fast && fast->alone)
       if (CScriptObject* outcome = fast->run(state)) return outcome;
     return elements_[index]->run(state);
   }

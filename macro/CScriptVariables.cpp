@@ -396,6 +396,11 @@ void CScriptVariableObject::storeIn(CScriptState&, CScriptObject* object) {
 CScriptObject* CScriptVariableObject::run(CScriptState&) {
   if (CScriptObject* plain = runPlain()) return plain;
   CScriptObject* value = stored();
+  // A list whose elements are made runs nothing (exec): the guard's check alone.
+  if (value->madeElements()) {
+    CScriptDepthGuard::check(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
+    return value;
+  }
   CScriptDepthGuard guard(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
   // The outcome belongs to the stored object: replaced or dropped while it
   // runs, the object is retired instead of destroyed.

@@ -66,10 +66,8 @@ bool debugLevelPlain() {
 // list's own run has not: its elements made under the registry in force,
 // naming no variable (a copy would declare them again).
 const CScriptParse* listElements(const CScriptObject* list) {
-  if (!list || list->getKind() != kindList || list->getParent()) return nullptr;
-  CScriptState* own = list->ownRecord();
-  const CScriptState* elements = own ? own->slot(list->slot()).inner.get() : nullptr;
-  if (!elements || elements->replayDue()) return nullptr;
+  const CScriptState* elements = list ? list->madeElements() : nullptr;
+  if (!elements) return nullptr;
   const CScriptParse* parse = elements->parse();
   return parse->generation() == CScriptPrototype::generation() && !parse->namesVariables() ? parse : nullptr;
 }
@@ -144,6 +142,7 @@ std::unique_ptr<const CScriptNumericPlan> CScriptNumericPlan::planOf(CScriptObje
   plan->ordering_ = isOrdering(top->getKind());
   Builder{*plan}.build(*top);
   if (statement) plan->target_ = static_cast<CScriptVariableObject*>(&left);
+  plan->alone = !plan->target_ && plan->stepCount_ >= 2;
   return plan;
 }
 
@@ -182,7 +181,7 @@ CScriptObject* CScriptNumericPlan::run(CScriptState& state) const {
   // Alone (outside a loop's groups) a plan looks everything up for one
   // run: that pays for a tree of several operators, not for a statement or
   // a single operator, which the tree runs faster.
-  if (!on() || target_ || stepCount_ < 2 || !CScriptDepthGuard::roomFor(1)) return nullptr;
+  if (!on() || !alone || !CScriptDepthGuard::roomFor(1)) return nullptr;
   Cell frame[kFrame];
   return lookUp(frame, state) ? runWith(frame, state, nullptr) : nullptr;
 }

@@ -1,32 +1,22 @@
 #pragma once
-// One of the engine's two speed layers, all of it in this module: numeric
-// plans (the other is CScriptRecordPool in CScriptState.h). kEnabled =
-// false switches it off and every node runs as the tree.
+// One of the engine's two speed layers, all of it in this module: numeric plans (the other is CScriptRecordPool in
+// CScriptState.h). kEnabled = false switches it off and every node runs as the tree.
 //
-// The layer sits above the code and the core never includes it: install
-// (the runner calls it) attaches a plan to each element of every parse made
-// from then on (CScriptParse::attacher) that is a statement "variable =
-// expression" or a tree of "+", "-", "*", "/" under at most one comparison,
-// and runs the loops whose groups are written as they are
-// (CScriptLoopRounds); the expression's leaves are number literals, variables
-// and reads "listVariable @ index" (index a literal or a variable). A plan
-// lists the leaves and the operators in the order the tree runs them; its
-// node runs it first (outside a loop's groups only a tree of two operators
-// or more: see run). The plan reads every leaf; when each is a number (for
-// "@": the variable holds a list whose chosen element is a number literal)
-// and nothing the tree's own run checks can fail, it computes the operators
-// in order, writes each one's held result as its own run would, stores a
-// statement's value as "=" does and gives the node's result. Otherwise it
-// gives none, having written nothing, and the tree runs node by node, which
-// reaches the same results or the same error.
+// The layer sits above the code and the core never includes it: install (the runner calls it) attaches a plan to each
+// element of every parse made from then on (CScriptParse::attacher) that is a statement "variable = expression" or a
+// tree of "+", "-", "*", "/" under at most one comparison, and runs the loops whose groups are written as they are
+// (CScriptLoopRounds); the expression's leaves are number literals, variables and reads "listVariable @ index" (index
+// a literal or a variable). A plan lists the leaves and the operators in the order the tree runs them; its node runs
+// it first (outside a loop's groups only a tree of two operators or more: see run). The plan reads every leaf; when
+// each is a number (for "@": the variable holds a list whose chosen element is a number literal) and nothing the
+// tree's own run checks can fail, it computes the operators in order, writes each one's held result as its own run
+// would, stores a statement's value as "=" does and gives the node's result. Otherwise it gives none, having written
+// nothing, and the tree runs node by node, which reaches the same results or the same error.
 //
-// A plan first looks up where its variables' values are stored and its
-// operators' held results. A "do" whose condition is a (...) group and
-// whose body is a [...] block runs both groups' elements as their own runs
-// do, each planned one by its plan (Loop); its Loop keeps
-// what the plans looked up from round to round while nothing but plans
-// storing in place has run (nothing of it moves meanwhile), and looks up
-// afresh after anything else.
+// A plan first looks up where its variables' values are stored and its operators' held results. A "do" whose
+// condition is a (...) group and whose body is a [...] block runs both groups' elements as their own runs do, each
+// planned one by its plan (Loop); its Loop keeps what the plans looked up from round to round while nothing but plans
+// storing in place has run (nothing of it moves meanwhile), and looks up afresh after anything else.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -184,7 +184,7 @@ TEST_F(MacroTest, WritesTakeAValueOfTheHeldClassInPlace) {
   CScriptObject* held = locals.get("v");
   auto decimal = makeNumber(1.05);
   decimal->setLine(4);
-  const std::int32_t created = CScriptObject::getCreatedCount();
+  const std::int64_t created = CScriptObject::getCreatedCount();
   variable.write(decimal.get());
   EXPECT_EQ(locals.get("v"), held);
   EXPECT_EQ(CScriptObject::getCreatedCount(), created);
