@@ -281,9 +281,9 @@ void CScriptFunctionObject::setValue(const std::string& text) {
   CScriptListInterface::setValue(token.empty() ? text : token);
 }
 
-void CScriptFunctionObject::setValue(double value) { setValue(plat::floatToStr(value)); }
-void CScriptFunctionObject::setValue(long value) { setValue(plat::intToStr(value)); }
-void CScriptFunctionObject::setValue(int value) { setValue(plat::intToStr(value)); }
+void CScriptListInterface::setValue(double value) { setValue(plat::floatToStr(value)); }
+void CScriptListInterface::setValue(long value) { setValue(plat::intToStr(value)); }
+void CScriptListInterface::setValue(int value) { setValue(plat::intToStr(value)); }
 
 CScriptObject* CScriptFunctionObject::run(CScriptState& state) {
   CScriptCall c(*this, state);

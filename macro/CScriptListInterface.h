@@ -35,6 +35,9 @@ class CScriptListInterface : public CScriptObject {
   void prepare() override;
   bool usesSlot() const override { return true; }
   void setValue(const std::string& text) override;
+  void setValue(double value) override;  // a number becomes the text: the parse goes too
+  void setValue(long value) override;
+  void setValue(int value) override;
   using CScriptObject::setValue;
 
   // The parse of the group's text, made on its first run under the registry
@@ -272,10 +275,7 @@ class CScriptFunctionObject : public CScriptListInterface {
   CScriptFunctionObject(const CScriptFunctionObject& other);
 
   void setValue(const std::string& text) override;
-  void setValue(double value) override;
-  void setValue(long value) override;
-  void setValue(int value) override;
-  using CScriptObject::setValue;
+  using CScriptListInterface::setValue;
   std::string formulaIn(CScriptState& state) override { return getName() + "(" + elementFormulas(state) + ")"; }
   virtual void hook() = 0;
 

@@ -172,4 +172,26 @@ TEST_F(MacroTest, FunctionValueTextFromNumbers) {
   EXPECT_EQ(f->getValue(), "あ a");
 }
 
+// A number given to a group that has run becomes its text, and the group runs
+// that text next, not the parse of its old one.
+TEST_F(MacroTest, GroupsGivenANumberRunIt) {
+  auto paren = group<CScriptParenthesisObject>("1 + 1");
+  auto closure = group<CScriptClosureObject>("1 + 1");
+  for (CScriptListInterface* g : {static_cast<CScriptListInterface*>(paren.get()),
+                                  static_cast<CScriptListInterface*>(closure.get())}) {
+    EXPECT_EQ(g->exec()->getValue(), "2");
+    g->setValue(7);
+    EXPECT_EQ(g->exec()->getValue(), "7");
+    g->setValue(2.5);
+    EXPECT_EQ(g->exec()->getValue(), "2.5");
+    g->setValue(9L);
+    EXPECT_EQ(g->exec()->getValue(), "9");
+  }
+  auto list = group<CScriptListObject>("1 : 2");
+  list->exec();
+  list->setValue(4);
+  list->exec();
+  EXPECT_EQ(list->getValue(), "{ 4 }");
+}
+
 }  // namespace
