@@ -30,6 +30,7 @@
 
 using namespace DBTools;
 using installertest::ToolRun;
+using installertest::workFolders;
 namespace fs = std::filesystem;
 namespace fp = plat::path;
 
@@ -60,17 +61,6 @@ kitfixture::Database db(const std::string& id, const std::string& name, const st
   d.buildDate = build;
   d.fileName = id + ".NSD";
   return d;
-}
-
-std::vector<std::string> workFolders(const std::string& folder) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(fp::toOsPath(folder), ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().rfind(".vtinst-", 0) == 0) {
-      found.push_back(fp::fromOsPath(it->path()));
-      it.disable_recursion_pending();
-    }
-  return found;
 }
 
 std::string loggedBuild(const std::string& folder, const std::string& name) {

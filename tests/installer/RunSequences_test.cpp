@@ -41,6 +41,7 @@
 
 using namespace DBTools;
 using installertest::ToolRun;
+using installertest::workFolders;
 namespace fs = std::filesystem;
 namespace fp = plat::path;
 
@@ -72,18 +73,6 @@ kitfixture::Database db(const std::string& kind, const std::string& id, const st
   d.buildDate = build;
   d.fileName = id + "." + kitfixture::extensionOf(kind);
   return d;
-}
-
-// The work folders in a folder, by path.
-std::vector<std::string> workFolders(const std::string& folder) {
-  std::vector<std::string> found;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(fp::toOsPath(folder), ec), end; !ec && it != end; it.increment(ec))
-    if (it->path().filename().string().rfind(".vtinst-", 0) == 0) {
-      found.push_back(fp::fromOsPath(it->path()));
-      it.disable_recursion_pending();
-    }
-  return found;
 }
 
 // A bin that refuses what lies in the given work folders (and takes all else).

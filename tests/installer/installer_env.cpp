@@ -14,6 +14,7 @@
 #include "tests/support/test_env.h"
 
 namespace fs = std::filesystem;
+namespace fp = plat::path;
 
 namespace installertest {
 
@@ -79,6 +80,17 @@ void attachLists(DBTools::CDBImport& importer, DBTools::CCheckList (&kinds)[6], 
 void emptyTrash() {
   std::error_code ec;
   fs::remove_all(dataHome() + "/Trash", ec);
+}
+
+std::vector<std::string> workFolders(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(fp::toOsPath(folder), ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind(".vtinst-", 0) == 0) {
+      found.push_back(fp::fromOsPath(it->path()));
+      it.disable_recursion_pending();
+    }
+  return found;
 }
 
 }  // namespace installertest

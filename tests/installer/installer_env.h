@@ -14,6 +14,9 @@ std::string trashFiles();
 std::vector<std::string> trashedNames();
 void emptyTrash();
 
+// The work folders (".vtinst-*") in a folder and below it, by path.
+std::vector<std::string> workFolders(const std::string& folder);
+
 // The installer's process-wide objects dropped (configuration, statement
 // library, kind managers) and the change list emptied: a run of its own.
 void resetProcessWide();
