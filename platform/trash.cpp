@@ -522,6 +522,16 @@ bool moveToTrash(std::string_view path, std::string_view recordedPath, std::stri
   return moveRecorded(os, recorded, error);
 }
 
+void settleKilledMoves() {
+  const std::string& chosen = homeTrashOverride();
+  const fs::path root = chosen.empty() ? fs::path(g_get_user_data_dir()) / "Trash" : fs::path(chosen);
+  std::error_code ec;
+  Bin home;
+  if (!fs::is_directory(root / "files", ec) || !homeBin(home)) return;
+  removeDeadClaims(home);
+  settleIncoming(home, {});
+}
+
 void setRefusalForTest(std::function<bool(std::string_view path)> refuses) { refusal() = std::move(refuses); }
 
 void setStepHookForTest(std::function<void(const char* step)> hook) { stepHook() = std::move(hook); }

@@ -28,6 +28,10 @@ bool moveToTrash(std::string_view path, std::string* error = nullptr);
 // trash by a rename, the trash at the top of the item's own mount, or the
 // home trash by a copy.
 bool moveToTrash(std::string_view path, std::string_view recordedPath, std::string* error = nullptr);
+// Finishes what moves killed part-way left in the home trash (hidden
+// copies and records): what the next move would otherwise clear. Makes no
+// trash folder.
+void settleKilledMoves();
 
 // Test-only: makes `home` the home folder and `dataHome` the user data
 // folder (the home trash is dataHome + "/Trash"). GLib reads both once

@@ -517,6 +517,8 @@ std::optional<Why> settle(const std::string& work, const std::string& folder,
     reach("recover.logged");
     for (const std::string& name : parkedNames(work))
       if (!trashParked(work, folder, name)) return Why::NotTrashed;
+    // A move into the bin killed with its run leaves the bin's own leftovers.
+    plat::trash::settleKilledMoves();
   } else {
     // A sub-folder placed before the commit goes back into the work folder
     // (and with it), the installed one it replaced returns to its name; the

@@ -422,4 +422,29 @@ TEST_F(Trash, ChangedOriginalOfAKilledCopyIsKept) {
   EXPECT_TRUE(listing(fs::path(data_) / "Trash").problems.empty());
 }
 
+// A copy killed once in place, its original gone with the kill, has no
+// later move of that original to finish it: the next run's recovery
+// settles what the bin holds, and makes no bin where there is none.
+TEST_F(Trash, KilledMovesAreSettledWithoutAnotherMove) {
+  fs::remove_all(data_ + "/Trash");
+  plat::trash::settleKilledMoves();
+  EXPECT_FALSE(fs::exists(fs::path(data_) / "Trash"));
+  ShmDir shm;
+  if (shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
+  const std::string parked = shm.path() + "/.vtinst-7-1/old/a.NSD";
+  fs::create_directories(plat::path::toOsPath(parked).parent_path());
+  vt_test::writeFile(parked, "first");
+  plat::trash::setStepHookForTest([](const char* step) {
+    if (std::string(step) == "bin.placed") throw Stop{};
+  });
+  EXPECT_THROW(plat::trash::moveToTrash(parked, shm.path() + "/a.NSD"), Stop);
+  plat::trash::setStepHookForTest({});
+  fs::remove(plat::path::toOsPath(parked));
+  EXPECT_FALSE(listing(fs::path(data_) / "Trash").problems.empty()) << "the killed copy's folder is left";
+  plat::trash::settleKilledMoves();
+  const Listing after = listing(fs::path(data_) / "Trash");
+  EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+  EXPECT_EQ(vt_test::readFile((files() / "a.NSD").string()), "first");
+}
+
 }  // namespace
