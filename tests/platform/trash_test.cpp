@@ -401,11 +401,9 @@ TEST_F(Trash, ClaimWhoseHiddenRecordIsSweptMakesAnother) {
   EXPECT_EQ(after.places, (std::map<std::string, std::string>{{"a.txt", a}, {"b.txt", b}}));
 }
 
-// A move killed after its copy is in place, whose original then changed,
-// is not finished by deleting the changed original: both are kept.
-TEST_F(Trash, ChangedOriginalOfAKilledCopyIsKept) {
-  ShmDir shm;
-  if (shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
+// A parked file "a.NSD" (text "first") moved to the home trash by a copy
+// that is killed once the copy is in place; gives the parked path.
+std::string parkCopiedAndKilled(const ShmDir& shm) {
   const std::string parked = shm.path() + "/.vtinst-7-1/old/a.NSD";
   fs::create_directories(plat::path::toOsPath(parked).parent_path());
   vt_test::writeFile(parked, "first");
@@ -414,6 +412,15 @@ TEST_F(Trash, ChangedOriginalOfAKilledCopyIsKept) {
   });
   EXPECT_THROW(plat::trash::moveToTrash(parked, shm.path() + "/a.NSD"), Stop);
   plat::trash::setStepHookForTest({});
+  return parked;
+}
+
+// A move killed after its copy is in place, whose original then changed,
+// is not finished by deleting the changed original: both are kept.
+TEST_F(Trash, ChangedOriginalOfAKilledCopyIsKept) {
+  ShmDir shm;
+  if (shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
+  const std::string parked = parkCopiedAndKilled(shm);
   vt_test::writeFile(parked, "other");
   std::string err;
   ASSERT_TRUE(plat::trash::moveToTrash(parked, shm.path() + "/a.NSD", &err)) << err;
@@ -431,14 +438,7 @@ TEST_F(Trash, KilledMovesAreSettledWithoutAnotherMove) {
   EXPECT_FALSE(fs::exists(fs::path(data_) / "Trash"));
   ShmDir shm;
   if (shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
-  const std::string parked = shm.path() + "/.vtinst-7-1/old/a.NSD";
-  fs::create_directories(plat::path::toOsPath(parked).parent_path());
-  vt_test::writeFile(parked, "first");
-  plat::trash::setStepHookForTest([](const char* step) {
-    if (std::string(step) == "bin.placed") throw Stop{};
-  });
-  EXPECT_THROW(plat::trash::moveToTrash(parked, shm.path() + "/a.NSD"), Stop);
-  plat::trash::setStepHookForTest({});
+  const std::string parked = parkCopiedAndKilled(shm);
   fs::remove(plat::path::toOsPath(parked));
   EXPECT_FALSE(listing(fs::path(data_) / "Trash").problems.empty()) << "the killed copy's folder is left";
   plat::trash::settleKilledMoves();
