@@ -23,11 +23,14 @@ class FolderLock {
 
   State state() const { return state_; }
   bool owned() const { return state_ == State::Owned; }
+  // Failed: the system's reason (the open or the flock refused); else 0.
+  int error() const { return error_; }
   void release();
 
  private:
   int fd_ = -1;
   State state_ = State::Failed;
+  int error_ = 0;
 };
 
 }  // namespace plat

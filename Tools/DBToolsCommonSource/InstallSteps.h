@@ -56,5 +56,9 @@ void setWorkPidForTest(long long pid);
 // Test-only: every device number read is shifted, as when the file system
 // is mounted again under another number between runs.
 void setDeviceShiftForTest(unsigned long long shift);
+// Test-only: every inode number read is XORed with it (0: as read), as a
+// file system that numbers its items anew at each mount (vfat, exFAT,
+// FUSE) gives other numbers, and another item one that an item had.
+void setInodeScrambleForTest(unsigned long long scramble);
 
 }  // namespace DBTools::install

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <set>
 #include <system_error>
 
@@ -152,6 +153,10 @@ constexpr char kDir[] = "dir";
 constexpr char kPlan[] = "plan";
 constexpr char kParked[] = "old";
 constexpr char kLogged[] = "logged";
+// The mark a work folder puts into the sub-folder it makes: a hidden work
+// name holding the plan's token, so the copy is known wherever it lies,
+// whatever number the file system gives it.
+constexpr char kFolderMark[] = ".vtinst-folder";
 
 bool& swapRefused() {
   static bool refused = false;
@@ -164,6 +169,10 @@ long long& workPidSeen() {
 unsigned long long& deviceShift() {
   static unsigned long long shift = 0;
   return shift;
+}
+unsigned long long& inodeScramble() {
+  static unsigned long long scramble = 0;
+  return scramble;
 }
 
 std::optional<fs::path> osPathOf(const std::string& path) {
@@ -189,11 +198,71 @@ bool isWorkFolderName(const std::string& name) {
 
 // The file system's facts about an item. The test's device shift stands for
 // the same file system mounted again under another number: nothing read
-// from here may depend on the device.
+// from here may depend on the device; the inode scramble, one that numbers
+// its items anew.
 bool statItem(const fs::path& os, struct stat& st) {
   if (::lstat(os.c_str(), &st) != 0) return false;
   st.st_dev += deviceShift();
+  st.st_ino ^= inodeScramble();
   return true;
+}
+
+// Whether something has the name: true, false, or nothing when the system
+// cannot tell (a folder that cannot be searched, an I/O error): never taken
+// as "not there".
+std::optional<bool> presence(const std::string& path, int* error = nullptr) {
+  const auto os = osPathOf(path);
+  struct stat st;
+  int err = EINVAL;
+  if (os) err = ::lstat(os->c_str(), &st) == 0 ? 0 : errno;
+  if (err == 0) return true;
+  if (err == ENOENT) return false;
+  if (error) *error = err;
+  return std::nullopt;
+}
+
+// Who may write into a folder may settle what a run leaves there (another
+// user of a shared installation among them): the work folder and all that
+// is made in it take the folder's group, and the read and write bits the
+// folder gives its group and others (search too for a folder). Best
+// effort: a file system without owners or modes keeps its own, and a user
+// who still cannot settle a work folder finds it reported, never passed
+// over.
+struct Access {
+  bool known = false;
+  gid_t group = 0;
+  mode_t grant = 0;  // for a folder; a file drops the search bits
+};
+Access accessOf(const std::string& folder) {
+  Access a;
+  const auto os = osPathOf(folder);
+  struct stat st;
+  if (!os || ::stat(os->c_str(), &st) != 0) return a;
+  a.known = true;
+  a.group = st.st_gid;
+  if (st.st_mode & S_IWGRP) a.grant |= S_IRWXG;
+  if (st.st_mode & S_IWOTH) a.grant |= S_IRWXO;
+  return a;
+}
+void shareItem(const fs::path& os, const Access& a) {
+  struct stat st;
+  if (!a.known || ::lstat(os.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+  if (st.st_gid != a.group && ::lchown(os.c_str(), static_cast<uid_t>(-1), a.group) == 0) {
+    // A change of group may drop the set-group bit: read the mode again.
+    ::lstat(os.c_str(), &st);
+  }
+  const mode_t grant = S_ISDIR(st.st_mode) ? a.grant : a.grant & ~(S_IXGRP | S_IXOTH);
+  if ((st.st_mode & grant) != grant) ::chmod(os.c_str(), (st.st_mode & 07777) | grant);
+}
+// An item and, for a folder, everything in it.
+void shareTree(const std::string& path, const Access& a) {
+  const auto os = osPathOf(path);
+  if (!os || !a.known) return;
+  shareItem(*os, a);
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(*os, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec))
+    shareItem(it->path(), a);
 }
 
 // Seconds since the item last changed; 0 when unknown.
@@ -338,18 +407,37 @@ struct Written {
   WorkFolder::Plan plan;
   bool older = false;   // a plan of an older version: inodes alone, no replaced ones
   Identity made;        // new
-  Identity madeDir;     // dir, when the plan places one
+  Identity madeDir;     // dir, when the plan places one (an older plan's)
+  std::string mark;     // the token dir's mark holds, when the plan places one
   Identity replaced;    // the installed file of the final name, when there was one
   Identity replacedDir; // the installed sub-folder, when there was one
   std::string replaces; // the installed file parked for the item, by name
   long long order = 0;  // commit order among the folder's work folders; 0: none
 };
 
-bool readPlan(const std::string& work, Written& written) {
+// What reading a work folder's plan found: none (never written, or its
+// first save cut off: nothing in the folder has changed yet), the plan, or
+// a plan that cannot be read (then `cause` is the system's reason): such a
+// folder may name any item of the folder.
+enum class PlanRead { None, Read, Unreadable };
+PlanRead readPlan(const std::string& work, Written& written, std::string* cause = nullptr) {
   const std::string file = plat::path::join(work, kPlan);
-  if (!plat::path::fileExists(file)) return false;
+  const auto unreadable = [&](const std::string& why) {
+    if (cause) *cause = why;
+    return PlanRead::Unreadable;
+  };
+  int err = 0;
+  const std::optional<bool> there = presence(file, &err);
+  if (!there) return unreadable(plat::systemErrorText(err));
+  if (!*there) return PlanRead::None;
+  std::vector<std::string> lines;
+  try {
+    lines = plat::loadLinesFromFile(file);
+  } catch (const plat::EPlatformError& e) {
+    return unreadable(plat::reasonAfterPath(e.what(), file));
+  }
   WorkFolder::Plan& plan = written.plan;
-  for (const std::string& line : plat::loadLinesFromFile(file)) {
+  for (const std::string& line : lines) {
     const std::vector<std::string> v = plat::commaTextSplit(line);
     if (v.size() != 2) continue;
     if (v[0] == "final") plan.finalName = v[1];
@@ -358,6 +446,7 @@ bool readPlan(const std::string& work, Written& written) {
     if (v[0] == "replaces") written.replaces = v[1];
     if (v[0] == "made") written.made = parseIdentity(v[1], false);
     if (v[0] == "madedir") written.madeDir = parseIdentity(v[1], false);
+    if (v[0] == "mark") written.mark = v[1];
     if (v[0] == "replaced") written.replaced = parseIdentity(v[1], false);
     if (v[0] == "replaceddir") written.replacedDir = parseIdentity(v[1], false);
     if (v[0] == "order" && !v[1].empty() && v[1].find_first_not_of("0123456789") == std::string::npos)
@@ -368,7 +457,43 @@ bool readPlan(const std::string& work, Written& written) {
     }
     if (v[0] == "newdir") written.madeDir = parseIdentity(v[1], true);
   }
-  return !plan.finalName.empty();
+  return plan.finalName.empty() ? PlanRead::None : PlanRead::Read;
+}
+
+// The token in a sub-folder's mark: its text, empty when it has no mark,
+// nothing when that cannot be read.
+std::optional<std::string> markIn(const std::string& folder) {
+  const std::string file = plat::path::join(folder, kFolderMark);
+  const std::optional<bool> there = presence(file);
+  if (!there) return std::nullopt;
+  if (!*there) return std::string();
+  try {
+    const std::vector<std::string> lines = plat::loadLinesFromFile(file);
+    return lines.empty() ? std::string() : lines.front();
+  } catch (const plat::EPlatformError&) {
+    return std::nullopt;
+  }
+}
+
+std::string newToken() {
+  std::random_device random;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[16];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    token += part;
+  }
+  return token;
+}
+
+// The mark goes from the placed sub-folder once its commit stands: the
+// item is the user's from then on, and nothing asks for the mark again. One
+// that cannot go stays a hidden work name, which no list shows and no
+// install takes, and goes where its folder goes; another's is left alone.
+void dropMark(const std::string& folder, const std::string& placedDir, const std::string& token) {
+  if (placedDir.empty() || token.empty()) return;
+  const std::string placed = plat::path::join(folder, placedDir);
+  if (markIn(placed) == std::optional<std::string>(token)) removeTree(plat::path::join(placed, kFolderMark));
 }
 
 // What an item of the work folder (new or dir) holds now. An older plan
@@ -381,6 +506,20 @@ Holds holdsOf(const std::string& item, const Identity& made, const Identity& rep
   return whichIs(now, made, replaced);
 }
 
+// What a sub-folder holds: the copy this work folder made (its mark with the
+// plan's token, wherever it lies and whatever its number now) or not; in
+// dir, where only an exchange with the installed one brings anything else,
+// not the copy is the replaced one. A mark that cannot be read tells
+// nothing. Older plans know inode numbers alone.
+Holds dirHolds(const std::string& item, const Written& written, bool inWork) {
+  if (written.mark.empty()) return holdsOf(item, written.madeDir, written.replacedDir, written.older);
+  if (presence(item) != std::optional<bool>(true)) return Holds::Unknown;
+  const std::optional<std::string> mark = markIn(item);
+  if (!mark) return Holds::Unknown;
+  if (*mark == written.mark) return Holds::Made;
+  return inWork ? Holds::Replaced : Holds::Unknown;
+}
+
 // How far a planned work folder got, read from the work folder alone (never
 // from the final name, which later runs may have changed since).
 enum class Stage {
@@ -391,7 +530,9 @@ enum class Stage {
 };
 Stage stageOf(const std::string& work, const Written& written) {
   const std::string file = plat::path::join(work, kNew);
-  if (!present(file)) return Stage::Committed;
+  const std::optional<bool> there = presence(file);
+  if (!there) return Stage::Unknown;
+  if (!*there) return Stage::Committed;
   switch (holdsOf(file, written.made, written.replaced, written.older)) {
     case Holds::Made: return Stage::Open;
     case Holds::Replaced: return Stage::Swapped;
@@ -404,7 +545,10 @@ Stage stageOf(const std::string& work, const Written& written) {
 // items, under `name`.
 bool parkItem(const std::string& work, const std::string& from, const std::string& item, const std::string& name) {
   const std::string parked = plat::path::join(work, kParked);
-  if (!plat::path::directoryExists(parked) && !plat::path::forceDirectories(parked)) return false;
+  if (!plat::path::directoryExists(parked)) {
+    if (!plat::path::forceDirectories(parked)) return false;
+    shareTree(parked, accessOf(plat::path::parent(work)));
+  }
   if (!renameItem(plat::path::join(from, item), plat::path::join(parked, name))) return false;
   syncItem(from);
   syncItem(parked);
@@ -427,12 +571,13 @@ bool unplaceDir(const std::string& work, const std::string& folder, const Writte
   const std::string dir = plat::path::join(work, kDir);
   const std::string placed = plat::path::join(folder, name);
   const std::string parked = plat::path::join(work, kParked, name);
-  const auto holds = [&](const std::string& item) {
-    return holdsOf(item, written.madeDir, written.replacedDir, written.older);
-  };
-  if (present(dir)) {
+  const bool known = !written.mark.empty() || written.madeDir.known;
+  const auto holds = [&](const std::string& item) { return dirHolds(item, written, false); };
+  const std::optional<bool> inWork = presence(dir);
+  if (!inWork) return false;
+  if (*inWork) {
     // Not placed, or exchanged with the installed one and not yet parked.
-    const Holds inDir = written.madeDir.known ? holds(dir) : Holds::Made;
+    const Holds inDir = known ? dirHolds(dir, written, true) : Holds::Made;
     if (inDir == Holds::Made) return true;
     if (inDir == Holds::Unknown || holds(placed) != Holds::Made) return false;
     const int err = exchangeItems(dir, placed);
@@ -440,7 +585,7 @@ bool unplaceDir(const std::string& work, const std::string& folder, const Writte
     // No exchange here (any more): the installed one parked, restored below.
     if (!parkSwapped(work, kDir, name)) return false;
   }
-  if (!written.madeDir.known) return renameItem(placed, dir);
+  if (!known) return renameItem(placed, dir);
   if (holds(placed) != Holds::Made) return false;
   if (present(parked) && renameItem(parked, dir)) {
     syncItem(work);
@@ -454,7 +599,9 @@ bool unplaceDir(const std::string& work, const std::string& folder, const Writte
 // The caller's record is redone once: after it a mark says so, and later
 // recoveries leave the log alone (a later install of that Name may have
 // put a newer record since).
-bool recordLogged(const std::string& work) { return present(plat::path::join(work, kLogged)); }
+// Nothing when that cannot be told: never taken as not saved, which would
+// redo a record that a later install may have replaced.
+std::optional<bool> recordLogged(const std::string& work) { return presence(plat::path::join(work, kLogged)); }
 bool markLogged(const std::string& work) {
   const auto os = osPathOf(plat::path::join(work, kLogged));
   if (!os || plat::refusedChange(*os)) return false;
@@ -462,6 +609,7 @@ bool markLogged(const std::string& work) {
   if (fd < 0) return false;
   ::fsync(fd);
   ::close(fd);
+  shareItem(*os, accessOf(plat::path::parent(work)));
   syncItem(work);
   return true;
 }
@@ -494,22 +642,30 @@ using Why = WorkFolder::Unsettled::Why;
 // nothing when it is gone or left whole for a caller that can redo its
 // record. Only a recovery reaches its steps: a rollback on the way out of a
 // failed place runs in a destructor, where no stop could pass on.
-std::optional<Why> settle(const std::string& work, const std::string& folder,
-                          const std::function<void(const WorkFolder::Plan&)>& committed, bool recovering) {
+// `written` is its plan as read (`planned`: there was one).
+std::optional<Why> settle(const std::string& work, const std::string& folder, const Written& written, bool planned,
+                          const std::function<void(const WorkFolder::Plan&)>& committed, bool recovering,
+                          std::string* cause) {
   const auto reach = [recovering](const char* step) {
     if (recovering) reachStep(step);
   };
-  Written written;
-  const bool planned = readPlan(work, written);
   const WorkFolder::Plan& plan = written.plan;
   const Stage stage = planned ? stageOf(work, written) : Stage::Open;
   if (stage == Stage::Unknown) return Why::Unknown;
   if (stage != Stage::Open) {
     // Committed: its parked items only ever go to the bin. Whoever cannot
     // redo its record leaves it whole for one who can.
-    if (!committed && !plan.record.empty() && !recordLogged(work)) return std::nullopt;
+    int err = 0;
+    const std::optional<bool> logged = recordLogged(work);
+    if (!logged) {
+      presence(plat::path::join(work, kLogged), &err);
+      if (cause) *cause = plat::systemErrorText(err);
+      return Why::Unreadable;
+    }
+    if (!committed && !plan.record.empty() && !*logged) return std::nullopt;
     if (stage == Stage::Swapped && !parkSwapped(work, kNew, plan.finalName)) return Why::NotTrashed;
-    if (committed && !recordLogged(work)) {
+    dropMark(folder, plan.placedDir, written.mark);
+    if (committed && !*logged) {
       committed(plan);
       // Unmarked, the next run would redo it again: the folder stays.
       if (!markLogged(work)) return Why::NotRecorded;
@@ -595,6 +751,7 @@ bool interrupted() { return steps().interrupted; }
 void setSwapRefusedForTest(bool refused) { swapRefused() = refused; }
 void setWorkPidForTest(long long pid) { workPidSeen() = pid; }
 void setDeviceShiftForTest(unsigned long long shift) { deviceShift() = shift; }
+void setInodeScrambleForTest(unsigned long long scramble) { inodeScramble() = scramble; }
 
 bool removeTree(const std::string& path) {
   try {
@@ -649,6 +806,9 @@ WorkFolder::WorkFolder(const std::string& folder) : folder_(folder) {
     if (err == 0 && ::mkdir(os->c_str(), 0700) != 0) err = errno;
     if (err == EEXIST) continue;
     if (err != 0) break;
+    // Before it gets its name: every work folder another user of the
+    // folder finds is one that user can open, lock and settle.
+    shareItem(*os, accessOf(folder));
     plat::FolderLock lock(making);
     if (!lock.owned()) {
       err = EACCES;
@@ -674,7 +834,9 @@ WorkFolder::WorkFolder(const std::string& folder) : folder_(folder) {
 WorkFolder::~WorkFolder() {
   if (interrupted() || closed_ || committed_) return;
   try {
-    settle(path_, folder_, nullptr, false);
+    Written written;
+    const PlanRead read = readPlan(path_, written);
+    if (read != PlanRead::Unreadable) settle(path_, folder_, written, read == PlanRead::Read, nullptr, false, nullptr);
   } catch (...) {
     // Left for the next run's recovery.
   }
@@ -688,6 +850,10 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
     if (step) reachStep(step);
   };
   const auto failed = [](Placed placed, std::string refused = {}) { return Result{placed, std::move(refused)}; };
+  // What is made takes the access of the folder it goes to (see Access).
+  const Access access = accessOf(folder_);
+  shareTree(newFile(), access);
+  if (!p.plan.placedDir.empty()) shareTree(newDir(), access);
   syncItem(newFile());
   writePlan(p);
   reach(p.planned);
@@ -756,10 +922,12 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
       uncommit(p.unparked);
       return failed(Placed::NotTrashed, name);
     }
+    dropMark(folder_, plan_.placedDir, mark_);
     record(p);
     return failed(Placed::PartlyTrashed, name);
   }
   reach(p.trashed);
+  dropMark(folder_, plan_.placedDir, mark_);
   record(p);
   close();
   return {};
@@ -789,9 +957,17 @@ void WorkFolder::writePlan(const Placing& placing) {
     if (replaced.known) lines.push_back(plat::commaTextJoin({"replaced", identityText(replaced)}));
   }
   if (!plan.placedDir.empty()) {
-    const Identity madeDir = identityOf(newDir());
-    if (!madeDir.known) throw unwritable();
-    lines.push_back(plat::commaTextJoin({"madedir", identityText(madeDir)}));
+    // The copy is known by its mark: an inode number a mount may change,
+    // and give to another folder.
+    mark_ = newToken();
+    try {
+      plat::saveLinesToFile(plat::path::join(newDir(), kFolderMark), {mark_});
+    } catch (const plat::EPlatformError& e) {
+      throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_ + "\r\n" +
+                              plat::reasonAfterPath(e.what(), plat::path::join(newDir(), kFolderMark)));
+    }
+    shareTree(plat::path::join(newDir(), kFolderMark), accessOf(folder_));
+    lines.push_back(plat::commaTextJoin({"mark", mark_}));
     if (placing.replacesDir) {
       const Identity replacedDir = identityOf(plat::path::join(folder_, plan.placedDir));
       if (replacedDir.known) lines.push_back(plat::commaTextJoin({"replaceddir", identityText(replacedDir)}));
@@ -819,17 +995,21 @@ void WorkFolder::writePlan(const Placing& placing) {
     const std::string other = plat::path::join(folder_, name);
     if (other == path_) continue;
     Written w;
-    try {
-      if (!readPlan(other, w)) continue;
-    } catch (const plat::EPlatformError&) {
-      continue;
-    }
+    std::string cause;
+    const PlanRead read = readPlan(other, w, &cause);
+    // One whose plan cannot be read may name this item: nothing of the
+    // folder is installed over it.
+    if (read == PlanRead::Unreadable)
+      throw plat::EInOutError("前回中断したインストールの作業フォルダを読み取れないため、インストールできません。\r\nファイル名：" +
+                              plat::path::join(folder_, plan.finalName) + "\r\n作業フォルダ：" + other + "\r\n" + cause);
+    if (read == PlanRead::None) continue;
     order = std::max(order, w.order + 1);
     bool shared = false;
     for (const std::string& n : names(w)) shared = shared || ours.count(n) > 0;
     if (!shared) continue;
     const Stage stage = stageOf(other, w);
-    const bool unsettled = stage == Stage::Open || stage == Stage::Unknown || (!w.plan.record.empty() && !recordLogged(other));
+    const bool unsettled = stage == Stage::Open || stage == Stage::Unknown ||
+                           (!w.plan.record.empty() && recordLogged(other) != std::optional<bool>(true));
     if (unsettled)
       throw plat::EInOutError("前回中断したインストールが残っているため、インストールできません。\r\nファイル名：" +
                               plat::path::join(folder_, plan.finalName) + "\r\n作業フォルダ：" + other);
@@ -837,6 +1017,16 @@ void WorkFolder::writePlan(const Placing& placing) {
   lines.push_back(plat::commaTextJoin({"order", std::to_string(order)}));
   const std::string planPath = plat::path::join(path_, kPlan);
   try {
+    // Made first, empty (which reads as no plan) and with the folder's
+    // access, which the save keeps: the plan is never there unreadable to
+    // another user of the folder, whatever the umask.
+    if (const auto os = osPathOf(planPath)) {
+      const int fd = ::open(os->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (fd >= 0) {
+        ::close(fd);
+        shareItem(*os, accessOf(folder_));
+      }
+    }
     plat::saveLinesToFile(planPath, lines);
   } catch (const plat::EInOutError& e) {
     // Its text is the work folder, which no user has seen, and the
@@ -894,7 +1084,7 @@ std::vector<WorkFolder::Unsettled> WorkFolder::recoverFolder(const std::string& 
   for (fs::directory_iterator it(*os, ec), end; !ec && it != end; it.increment(ec)) {
     try {
       std::string name = plat::path::fromOsPath(it->path().filename());
-      if (isProgramWorkName(name) && !isWorkFolderName(name)) others.push_back(std::move(name));
+      if (isProgramWorkName(name) && !isWorkFolderName(name) && name != kFolderMark) others.push_back(std::move(name));
     } catch (const plat::EPlatformError&) {
     }
   }
@@ -929,10 +1119,7 @@ std::vector<WorkFolder::Unsettled> WorkFolder::recoverFolder(const std::string& 
   std::vector<Found> found;
   for (const std::string& name : workFoldersIn(folder)) {
     Written w;
-    try {
-      readPlan(plat::path::join(folder, name), w);
-    } catch (const plat::EPlatformError&) {
-    }
+    readPlan(plat::path::join(folder, name), w);
     found.push_back({w.order, name});
   }
   std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
@@ -941,22 +1128,31 @@ std::vector<WorkFolder::Unsettled> WorkFolder::recoverFolder(const std::string& 
     // Its owner lives while it holds the lock, and the kernel drops the
     // lock at the owner's death; a folder of this process that it still
     // holds is locked the same way.
+    // A lock that cannot be taken for another reason (a folder this user
+    // cannot open), like a plan that cannot be read, is reported: such a
+    // folder is neither alive nor empty, and no install here goes over it.
     plat::FolderLock lock(path);
-    if (!lock.owned()) continue;
+    if (lock.state() == plat::FolderLock::State::Busy) continue;
+    if (!lock.owned()) {
+      left.push_back({path, path, Why::Unreadable, plat::systemErrorText(lock.error())});
+      continue;
+    }
     Written w;
-    try {
-      readPlan(path, w);
-    } catch (const plat::EPlatformError&) {
+    std::string cause;
+    const PlanRead read = readPlan(path, w, &cause);
+    if (read == PlanRead::Unreadable) {
+      left.push_back({path, path, Why::Unreadable, cause});
+      continue;
     }
     const std::string item = plat::path::join(folder, w.plan.finalName.empty() ? f.name : w.plan.finalName);
     std::optional<Why> why = Why::NotRecorded;
     try {
-      why = settle(path, folder, committed, true);
+      why = settle(path, folder, w, read == PlanRead::Read, committed, true, &cause);
     } catch (const plat::EPlatformError&) {
       // Its record cannot be redone now (a log that cannot be written): it
       // stays for a later run, and the others are dealt with.
     }
-    if (why) left.push_back({item, path, *why});
+    if (why) left.push_back({item, path, *why, *why == Why::Unreadable ? cause : std::string()});
   }
   return left;
 }
@@ -968,8 +1164,12 @@ std::string WorkFolder::Unsettled::text() const {
     case Why::NotRestored: why = "元のファイルを戻せません。"; break;
     case Why::NotTrashed: why = "置き換えたファイルを「ごみ箱」へ移動できません。"; break;
     case Why::NotRecorded: why = "インストールの記録を保存できません。"; break;
+    case Why::Unreadable: why = "作業フォルダを読み取れません。"; break;
   }
-  return "前回中断したインストールを完了できません。" + why + "\r\nファイル名：" + item + "\r\n作業フォルダ：" + work;
+  // A folder not read names no item of its own: the work folder stands for
+  // every item it may name.
+  return "前回中断したインストールを完了できません。" + why + (item == work ? "" : "\r\nファイル名：" + item) +
+         "\r\n作業フォルダ：" + work + (cause.empty() ? "" : "\r\n" + cause);
 }
 
 }  // namespace DBTools::install

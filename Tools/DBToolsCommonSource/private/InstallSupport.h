@@ -225,10 +225,12 @@ class WorkFolder {
       NotRestored,  // a replaced item cannot be put back
       NotTrashed,   // the bin refuses a replaced item
       NotRecorded,  // the caller's record cannot be redone
+      Unreadable,   // it cannot be opened, locked or read (`cause` says why)
     };
-    std::string item;  // the item's place in the folder
+    std::string item;  // the item's place in the folder; `work` when unknown
     std::string work;  // the work folder
     Why reason = Why::Unknown;
+    std::string cause;  // the system's reason, when there is one
     std::string text() const;  // a failure's text naming both
   };
 
@@ -255,6 +257,7 @@ class WorkFolder {
   plat::FolderLock lock_;
   Plan plan_;
   bool committed_ = false;
+  std::string mark_;      // the token of dir's mark
   bool swapped_ = false;  // committed by an exchange with the replaced file
   bool closed_ = false;
 };
