@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -43,6 +44,7 @@ struct Switches {
     install::setStepHook(nullptr);
     install::setSwapRefusedForTest(false);
     install::setDeviceShiftForTest(0);
+    install::setInodeScrambleForTest(0);
     plat::trash::setRefusalForTest({});
   }
 };
@@ -215,6 +217,121 @@ TEST_P(Remount, UnfinishedInstallIsRolledBackWhole) {
 INSTANTIATE_TEST_SUITE_P(Kinds, Remount, testing::Values(false, true), [](const testing::TestParamInfo<bool>& info) {
   return std::string(info.param ? "LoopDevice" : "DeviceSeam");
 });
+
+// ---- a file system that numbers its items anew at each mount ----
+
+// An exFAT image on a loop device through its FUSE driver: inode numbers
+// are handed out anew at each mount (two folders may even trade theirs),
+// and names cannot be exchanged. Needs root, a loop device, mkfs.exfat and
+// mount.exfat-fuse.
+class FuseExfatMount {
+ public:
+  explicit FuseExfatMount(const std::string& dir) : image_(dir + "/exfat.img"), mount_(dir + "/fat") {
+    if (::geteuid() != 0 || shell("command -v mkfs.exfat && command -v mount.exfat-fuse").empty()) return;
+    fs::create_directories(mount_);
+    if (shell("truncate -s 64M " + image_ + " && mkfs.exfat " + image_ + " >/dev/null && echo ok") != "ok") return;
+    device_ = shell("losetup -f --show " + image_);
+    mounted_ = !device_.empty() && mount();
+  }
+  ~FuseExfatMount() {
+    if (mounted_) shell("umount " + mount_);
+    if (!device_.empty()) shell("losetup -d " + device_);
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& folder() const { return mount_; }
+  bool mountAgain() { return mounted_ = shell("umount " + mount_ + " && echo ok") == "ok" && mount(); }
+
+ private:
+  bool mount() { return shell("mount.exfat-fuse -o umask=000 " + device_ + " " + mount_ + " >/dev/null && echo ok") == "ok"; }
+  std::string image_, mount_, device_;
+  bool mounted_ = false;
+};
+
+// A run stopped at each step of replacing the Forms pair (an INI and its
+// sub-folder); the file system then gives every item another number; the
+// next run of the same kit ends as an uninterrupted one: the new pair in
+// place, the old one in a bin, no work left, nothing reported, and no mark
+// of the work left in the placed sub-folder.
+class FolderIdentity : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { installertest::emptyTrash(); }
+  void TearDown() override { installertest::emptyTrash(); }
+  Switches switches_;
+  vt_test::TempDir dir_;
+  plat::ScopedRecordingMessageBox box_;
+};
+
+TEST_P(FolderIdentity, StoppedReplacementEndsAsAnUninterruptedOne) {
+  const bool fat = GetParam();
+  std::optional<FuseExfatMount> mount;
+  if (fat) {
+    mount.emplace(dir_.file("exfat"));
+    if (!mount->mounted()) GTEST_SKIP() << "no exFAT through FUSE here (needs root, a loop device, exfat-fuse)";
+  }
+  static constexpr const char* kSteps[] = {"file.dir-copied", "file.planned", "file.dir-placed", "file.dir-parked",
+                                           "file.parked",     "file.renamed", "file.unparked",   "file.trashed",
+                                           "bin.claimed",     "bin.placed"};
+  const std::string data = dir_.file("Tool");
+  kitfixture::writeToolData(data);
+  kitfixture::Kit kit(dir_.file("kit"));
+  vt_test::setFileTime(kit.addOtherFile("Forms", "g.ini", "[Info]\r\nSubDir=gparts\r\nv=2\r\n"), kKitTime + 100);
+  kit.addOtherFile("Forms", "gparts/v.txt", "2");
+  int n = 0;
+  for (const bool exchange : {true, false})
+    for (const char* step : kSteps) {
+      SCOPED_TRACE(std::string(step) + (exchange ? "" : ", no exchange"));
+      installertest::emptyTrash();
+      const std::string root = (fat ? mount->folder() : dir_.path()) + "/case" + std::to_string(n++);
+      kitfixture::Installation target(root + "/Vantrel");
+      const std::string forms = fp::join(target.folder(), "Forms");
+      fs::create_directories(fp::toOsPath(fp::join(forms, "gparts")));
+      vt_test::writeFile(fp::join(forms, "g.ini"), "[Info]\r\nSubDir=gparts\r\nv=1\r\n");
+      vt_test::writeFile(fp::join(forms, "gparts/v.txt"), "1");
+      vt_test::setFileTime(fp::join(forms, "g.ini"), kKitTime);
+
+      install::setSwapRefusedForTest(!exchange);
+      plat::trash::setStepHookForTest([](const char* s) { install::reachStep(s); });
+      stopAt(step);
+      ToolRun one;
+      one.go(data, kit, target.folder());
+      install::setStepHook(nullptr);
+      plat::trash::setStepHookForTest({});
+      install::setSwapRefusedForTest(false);
+      if (!one.stopped) continue;  // a step this order does not reach
+
+      if (fat)
+        ASSERT_TRUE(mount->mountAgain());
+      else
+        install::setInodeScrambleForTest(0x5a5a5a5a5a5a5a5aULL + static_cast<unsigned long long>(n));
+      ToolRun two;
+      two.go(data, kit, target.folder());
+      install::setInodeScrambleForTest(0);
+      EXPECT_EQ(two.errors.count(), 0) << two.allReasons();
+      EXPECT_EQ(vt_test::readFile(fp::join(forms, "g.ini")), "[Info]\r\nSubDir=gparts\r\nv=2\r\n");
+      EXPECT_EQ(vt_test::readFile(fp::join(forms, "gparts/v.txt")), "2");
+      EXPECT_EQ(workFolders(target.folder()), std::vector<std::string>{});
+      std::vector<std::string> inParts;
+      for (const auto& e : fs::directory_iterator(fp::toOsPath(fp::join(forms, "gparts"))))
+        inParts.push_back(e.path().filename().string());
+      EXPECT_EQ(inParts, std::vector<std::string>{"v.txt"});
+      // The old pair is in the home bin or the disk's own.
+      std::vector<std::string> binned = installertest::trashedNames();
+      std::error_code ec;
+      for (fs::directory_iterator it(fp::toOsPath(root).parent_path() / (".Trash-" + std::to_string(::getuid())) / "files", ec), end;
+           !ec && it != end; it.increment(ec))
+        binned.push_back(it->path().filename().string());
+      std::sort(binned.begin(), binned.end());
+      EXPECT_EQ(binned, (std::vector<std::string>{"g.ini", "gparts"}));
+      std::error_code rm;
+      fs::remove_all(fp::toOsPath(root).parent_path() / (".Trash-" + std::to_string(::getuid())), rm);
+      if (testing::Test::HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FolderIdentity, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "ExfatThroughFuse" : "InodeSeam");
+                         });
 
 // ---- pids, commit order, other searchers ----
 
