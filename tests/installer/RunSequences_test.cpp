@@ -33,6 +33,7 @@
 #include "platform/readonly.h"
 #include "platform/stringlist.h"
 #include "platform/trash.h"
+#include "tests/installer/another_user.h"
 #include "tests/installer/installer_env.h"
 #include "tests/installer/tool_run.h"
 #include "tests/support/db_env.h"
@@ -58,6 +59,7 @@ struct Switches {
     install::setSwapRefusedForTest(false);
     install::setWorkPidForTest(0);
     install::setDeviceShiftForTest(0);
+    install::setInodeScrambleForTest(0);
     plat::trash::setRefusalForTest({});
     plat::trash::setStepHookForTest({});
     plat::setReadOnlyFolderForTest("");
@@ -344,6 +346,13 @@ struct RunPlan {
   // The pid the run's work folders are named with; 0: this process's.
   long long pid = 0;
   bool databaseGroup = false;
+  // The file system numbers its items anew (inode numbers XORed with it).
+  unsigned long long inodeScramble = 0;
+  // The run is the second user's: a process of its own under another user
+  // id, with its own bin (a stop, no exchange, renumbered items and the pid
+  // reach it; the bin's refusals, read-only folders and the group over
+  // "Database" do not).
+  bool secondUser = false;
 
   std::string text() const {
     std::string t = "kit {";
@@ -359,6 +368,8 @@ struct RunPlan {
     if (deviceShift) t += "; device +" + std::to_string(deviceShift);
     if (pid) t += "; pid " + std::to_string(pid);
     if (databaseGroup) t += "; a group over Database";
+    if (inodeScramble) t += "; inodes renumbered";
+    if (secondUser) t += "; the second user";
     return t;
   }
 };
@@ -376,6 +387,14 @@ class Walker {
     if (seed % 2 == 0 && fs::is_directory("/dev/shm") && ::mkdtemp(tmpl)) {
       elsewhere_ = tmpl;
       plat::trash::setHomeTrashForTest(elsewhere_ + "/Trash");
+    }
+    // As root, some runs are another user's of an installation writable
+    // for both.
+    if (installertest::canRunAsAnotherUser()) {
+      const std::string bin = dir_.file("bin-second");
+      fs::create_directories(bin);
+      ::chown(bin.c_str(), installertest::kUserTwo, installertest::kSharedGroup);
+      otherBin_ = bin + "/Trash";
     }
   }
   ~Walker() {
@@ -400,6 +419,11 @@ class Walker {
     }
     fs::create_directories(fp::toOsPath(fp::join(installation_, "Forms/gparts")));
     writeForms(fp::join(installation_, "Forms"), 0);
+    if (!otherBin_.empty()) {
+      installertest::shareWithGroup(data_);
+      installertest::shareWithGroup(installation_);
+      trace_.push_back("the second user's bin: " + otherBin_);
+    }
     remember(true);
     const bool trace = std::getenv("VT_RUN_WALK_TRACE") != nullptr;
     if (!elsewhere_.empty()) trace_.push_back("the bin on another filesystem: " + elsewhere_);
@@ -418,8 +442,13 @@ class Walker {
           fs::create_directories(fp::toOsPath(fp::join(forms, "gparts")));
           writeForms(forms, plan.formsDay);
         }
-        arm(plan);
-        run.go(data_, kitFolder, installation_);
+        if (plan.secondUser) {
+          installertest::shareWithGroup(kit);
+          secondUsersRun(plan, kit, run);
+        } else {
+          arm(plan);
+          run.go(data_, kitFolder, installation_);
+        }
         std::error_code ec;
         fs::remove_all(fp::toOsPath(kit), ec);
       }
@@ -515,12 +544,40 @@ class Walker {
     static constexpr long long kPids[] = {0, 1, 9, 10, 9999, 10000, 32767, 99999, 100000};
     plan.pid = kPids[pick(static_cast<int>(std::size(kPids)))];
     plan.databaseGroup = chance(0.3);
+    if (chance(0.3)) plan.inodeScramble = std::uniform_int_distribution<unsigned long long>(1, ~0ULL)(random_);
+    if (!otherBin_.empty() && chance(0.25)) {
+      plan.secondUser = true;
+      plan.bin = 0;
+      plan.binRefused.clear();
+      plan.readOnly.clear();
+      plan.databaseGroup = false;
+      plan.deviceShift = 0;
+    }
     return plan;
+  }
+
+  // The run in the second user's process; what it reports fills `run`.
+  void secondUsersRun(const RunPlan& plan, const std::string& kit, ToolRun& run) {
+    installertest::AnotherUsersRun other;
+    other.trash = otherBin_;
+    other.stopAfter = plan.stopAfter;
+    other.stopStep = plan.stopStep;
+    other.stopHit = plan.stopHit;
+    other.noExchange = plan.noExchange;
+    other.inodeScramble = plan.inodeScramble;
+    other.pid = plan.pid;
+    other.go(data_, kit, installation_);
+    EXPECT_TRUE(other.ran) << "the second user's run did not run";
+    run.prepared = other.prepared;
+    run.stopped = other.stopped;
+    for (const std::string& r : other.reasons) run.reasons.add(r);
+    for (int i = 0; i < other.errors; ++i) run.errors.add("*");
   }
 
   void arm(const RunPlan& plan) {
     install::setSwapRefusedForTest(plan.noExchange);
     install::setDeviceShiftForTest(plan.deviceShift);
+    install::setInodeScrambleForTest(plan.inodeScramble);
     install::setWorkPidForTest(plan.pid);
     if (plan.bin == 2) plat::trash::setRefusalForTest([](std::string_view) { return true; });
     if (plan.bin == 1)
@@ -657,9 +714,29 @@ class Walker {
   // names its place in the installation (never a work folder), nothing in
   // it twice; after a run with nothing in its way, no record without its
   // entry and no copy left half way. Returns the entries' content keys.
-  std::multiset<std::string> checkBin(bool clean) {
-    const fs::path bin = binFolder();
+  // `clean` holds for the bin of the user who ran (`secondUser`); another
+  // user's bin keeps what that user's killed moves left until that user's
+  // next run.
+  std::multiset<std::string> checkBin(bool clean, bool secondUser) {
+    // Twice in one bin, never; in each user's bin once may be: a move into
+    // the first user's bin on another file system killed between the copy
+    // and the original's removal, whose work folder the second user then
+    // settles into its own bin, unable to see the first one's.
     std::multiset<std::string> keys;
+    for (const std::string& bin : bins()) {
+      std::multiset<std::string> inBin;
+      checkBin(bin, clean && (bin == otherBin_) == secondUser, inBin);
+      for (const std::string& k : inBin) EXPECT_EQ(inBin.count(k), 1u) << "in the bin twice: " << utf8(k);
+      keys.insert(inBin.begin(), inBin.end());
+    }
+    return keys;
+  }
+  std::vector<std::string> bins() const {
+    std::vector<std::string> all{binFolder()};
+    if (!otherBin_.empty()) all.push_back(otherBin_);
+    return all;
+  }
+  void checkBin(const fs::path& bin, bool clean, std::multiset<std::string>& keys) {
     std::error_code ec;
     for (fs::directory_iterator it(bin / "files", ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
@@ -675,8 +752,7 @@ class Walker {
       EXPECT_EQ(where.find("/.vtinst-"), std::string::npos) << name << " recorded at " << where;
       keys.insert(contentKey(fp::fromOsPath(it->path())));
     }
-    for (const std::string& k : keys) EXPECT_EQ(keys.count(k), 1u) << "in the bin twice: " << utf8(k);
-    if (!clean) return keys;
+    if (!clean) return;
     for (fs::directory_iterator it(bin / "info", ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
       const std::string entry = name.substr(0, name.size() - std::min(name.size(), std::string(".trashinfo").size()));
@@ -684,7 +760,6 @@ class Walker {
     }
     for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec))
       EXPECT_NE(it->path().filename().string()[0], '.') << it->path().filename() << " left in the bin";
-    return keys;
   }
 
   void check(const RunPlan& plan, const ToolRun& run, const Snapshot& before) {
@@ -727,8 +802,8 @@ class Walker {
     // A bin on another filesystem holds copies: found by what they hold.
     std::set<ino_t> now;
     inodesUnder(installation_, now);
-    inodesUnder(binFolder() + "/files", now);
-    const std::multiset<std::string> binned = checkBin(ended && plan.bin == 0 && plan.readOnly.empty());
+    for (const std::string& bin : bins()) inodesUnder(bin + "/files", now);
+    const std::multiset<std::string> binned = checkBin(ended && plan.bin == 0 && plan.readOnly.empty(), plan.secondUser);
     for (const auto& [i, what] : seen_)
       EXPECT_TRUE(now.count(i) || (!elsewhere_.empty() && binned.count(contentOf_[i])))
           << utf8(what) << " (inode " << i << ") is gone";
@@ -783,6 +858,7 @@ class Walker {
   std::map<ino_t, std::string> contentOf_;  // and what it holds
   std::map<std::string, std::string> scratchKeys_;  // a database file's identity by its state
   std::string elsewhere_;                   // the folder of a bin on another filesystem
+  std::string otherBin_;                    // the second user's bin; empty: no second user
   std::map<std::string, Described> described_;
   std::vector<std::string> trace_;
 };

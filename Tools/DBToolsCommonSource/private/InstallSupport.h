@@ -68,17 +68,37 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 // then renamed to its name; its owner holds that lock while it lives, and
 // the kernel drops it at the owner's death, so a work folder whose lock is
 // free has no owner (and a free "-mk" folder is a maker's that died).
+// Every user who may write into the folder may have to settle it: before
+// it gets its name the work folder takes the folder's group and the read,
+// write and search bits the folder gives its group and others, and all
+// that is made in it (new, dir and what is in it, plan, old/, logged) gets
+// the same group and read and write bits, whatever the umask. A work folder
+// that a run still cannot open, lock or read is never taken for a live
+// owner's nor for an empty one: it is reported, and no item of its folder
+// is installed over it (its plan may name any of them).
 //   new     the item's new file, complete before anything else happens
-//   dir     the new copy of the sub-folder the item brings
+//   dir     the new copy of the sub-folder the item brings; the plan puts a
+//           mark into it (".vtinst-folder", a hidden work name holding the
+//           plan's random token), dropped once its commit stands
 //   plan    what the commit puts in place (final name, placed sub-folder,
 //           the installed file it parks, the caller's record), the
-//           identities of new and dir and of the installed file and
-//           sub-folder an exchange may bring into the work folder, and the
-//           commit order; written before the folder changes
+//           identity of new, dir's token, the identities of the installed
+//           file and sub-folder an exchange may bring into the work folder,
+//           and the commit order; written before the folder changes (made
+//           empty first, which reads as no plan, so it never stands there
+//           unreadable to another user)
 //   old/    installed items moved aside ("parked") under their own names
 //   logged  the caller's record has been saved
-// An identity is what a file system mounted again keeps: the inode, and
-// for a file its size and last-write time; never the device number.
+// An identity is what a file system mounted again keeps: for a file its
+// inode, size and last-write time (size and time alone where the inode
+// number changed), never the device number; for the sub-folder a work
+// folder made, its mark. Inode numbers alone never tell folders apart:
+// vfat, exFAT and FUSE number items anew at each mount (or when the kernel
+// drops one from memory), and another folder may get the number the copy
+// had. The mark is written into the copy, which is the work folder's own
+// until its commit, never into an installed sub-folder; in dir, where only
+// an exchange brings anything else, what has not the mark is the installed
+// one; at the placed name, only what has the mark is ever taken.
 // The commit order is the clock at the plan, raised above every other
 // work folder's of the folder: within a folder it is the order of the
 // commits, whatever the pids.
@@ -119,12 +139,15 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 // new gone (renamed) or holding the installed file the plan names
 // (exchanged). New (or dir) holding neither what was made nor what was
 // replaced (inode numbers that a mount did not keep, and a size and time
-// that do not tell the two apart) leaves the folder as it is, reported. A
+// that do not tell the two apart; a mark that cannot be read), or a name
+// whose presence cannot be told, leaves the folder as it is, reported. A
 // committed work folder's parked items only ever go to the recycle bin.
 //
 // Recovery (recoverFolder) of a work folder whose lock is free, in commit
-// order:
-//   - committed: a replaced file still in new is parked; the caller gets
+// order (one whose lock another holds has a live owner; one it cannot open
+// or lock, or whose plan it cannot read, is returned as Unreadable):
+//   - committed: a replaced file still in new is parked, the placed
+//     sub-folder's mark dropped; the caller gets
 //     the plan to redo what follows the commit (the install log) unless
 //     the record is marked saved, and the mark is set after it; the parked
 //     items go to the recycle bin. A caller that cannot redo records (no
