@@ -601,7 +601,9 @@ bool unplaceDir(const std::string& work, const std::string& folder, const Writte
 // put a newer record since).
 // Nothing when that cannot be told: never taken as not saved, which would
 // redo a record that a later install may have replaced.
-std::optional<bool> recordLogged(const std::string& work) { return presence(plat::path::join(work, kLogged)); }
+std::optional<bool> recordLogged(const std::string& work, int* error = nullptr) {
+  return presence(plat::path::join(work, kLogged), error);
+}
 bool markLogged(const std::string& work) {
   const auto os = osPathOf(plat::path::join(work, kLogged));
   if (!os || plat::refusedChange(*os)) return false;
@@ -656,9 +658,8 @@ std::optional<Why> settle(const std::string& work, const std::string& folder, co
     // Committed: its parked items only ever go to the bin. Whoever cannot
     // redo its record leaves it whole for one who can.
     int err = 0;
-    const std::optional<bool> logged = recordLogged(work);
+    const std::optional<bool> logged = recordLogged(work, &err);
     if (!logged) {
-      presence(plat::path::join(work, kLogged), &err);
       if (cause) *cause = plat::systemErrorText(err);
       return Why::Unreadable;
     }

@@ -141,7 +141,8 @@ struct RemountCase {
 // sub-folder exchanged with the installed one) must come back as it was,
 // however the file system's device number changed meanwhile: nothing of
 // the kit stays, nothing installed is binned or removed.
-class Remount : public testing::TestWithParam<bool> {
+// (A test over a real file system mounted again, or over its seam.)
+class MountedAgain : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override { installertest::emptyTrash(); }
   void TearDown() override { installertest::emptyTrash(); }
@@ -149,6 +150,7 @@ class Remount : public testing::TestWithParam<bool> {
   vt_test::TempDir dir_;
   plat::ScopedRecordingMessageBox box_;
 };
+class Remount : public MountedAgain {};
 
 TEST_P(Remount, UnfinishedInstallIsRolledBackWhole) {
   const bool loop = GetParam();
@@ -252,14 +254,7 @@ class FuseExfatMount {
 // next run of the same kit ends as an uninterrupted one: the new pair in
 // place, the old one in a bin, no work left, nothing reported, and no mark
 // of the work left in the placed sub-folder.
-class FolderIdentity : public testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { installertest::emptyTrash(); }
-  void TearDown() override { installertest::emptyTrash(); }
-  Switches switches_;
-  vt_test::TempDir dir_;
-  plat::ScopedRecordingMessageBox box_;
-};
+class FolderIdentity : public MountedAgain {};
 
 TEST_P(FolderIdentity, StoppedReplacementEndsAsAnUninterruptedOne) {
   const bool fat = GetParam();
