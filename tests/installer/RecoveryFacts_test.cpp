@@ -272,6 +272,7 @@ TEST_P(FolderIdentity, StoppedReplacementEndsAsAnUninterruptedOne) {
   vt_test::setFileTime(kit.addOtherFile("Forms", "g.ini", "[Info]\r\nSubDir=gparts\r\nv=2\r\n"), kKitTime + 100);
   kit.addOtherFile("Forms", "gparts/v.txt", "2");
   int n = 0;
+  std::vector<std::string> stopped;
   for (const bool exchange : {true, false})
     for (const char* step : kSteps) {
       SCOPED_TRACE(std::string(step) + (exchange ? "" : ", no exchange"));
@@ -293,6 +294,7 @@ TEST_P(FolderIdentity, StoppedReplacementEndsAsAnUninterruptedOne) {
       plat::trash::setStepHookForTest({});
       install::setSwapRefusedForTest(false);
       if (!one.stopped) continue;  // a step this order does not reach
+      stopped.push_back(std::string(step) + (exchange ? "" : "/no exchange"));
 
       if (fat)
         ASSERT_TRUE(mount->mountAgain());
@@ -321,6 +323,11 @@ TEST_P(FolderIdentity, StoppedReplacementEndsAsAnUninterruptedOne) {
       fs::remove_all(fp::toOsPath(root).parent_path() / (".Trash-" + std::to_string(::getuid())), rm);
       if (testing::Test::HasFailure()) return;
     }
+  // Every step of both orders was met (the bin's own by copy only where
+  // the bin lies on another file system).
+  std::string all;
+  for (const std::string& s : stopped) all += s + " ";
+  EXPECT_GE(stopped.size(), 15u) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FolderIdentity, testing::Values(false, true),
