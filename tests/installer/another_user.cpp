@@ -74,6 +74,11 @@ void AnotherUsersRun::go(const std::string& data, const std::string& kit, const 
     // would only repeat them.
     if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) ::dup2(quiet, STDOUT_FILENO);
     ::setenv(kRequestVariable, request.c_str(), 1);
+    // Under the sanitizers, the leak check's tracer fails in a process
+    // started under another user's ids (it crashes while stopping the
+    // engine's threads); the same code is checked for leaks in this one.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", ((asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0").c_str(), 1);
     for (const char* v : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_STATUS_FILE", "GTEST_OUTPUT",
                           "GTEST_FILTER", "TMPDIR"})
       ::unsetenv(v);
