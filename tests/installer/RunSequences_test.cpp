@@ -723,12 +723,19 @@ class Walker {
     // and the original's removal, whose work folder the second user then
     // settles into its own bin, unable to see the first one's.
     std::multiset<std::string> keys;
+    std::map<std::string, std::set<std::string>> places;  // a bin's entries by their recorded place
     for (const std::string& bin : bins()) {
       std::multiset<std::string> inBin;
-      checkBin(bin, clean && (bin == otherBin_) == secondUser, inBin);
+      entriesOf(bin, inBin, places[bin]);
       for (const std::string& k : inBin) EXPECT_EQ(inBin.count(k), 1u) << "in the bin twice: " << utf8(k);
       keys.insert(inBin.begin(), inBin.end());
     }
+    if (!clean) return keys;
+    const std::string mine = secondUser ? otherBin_ : binFolder();
+    std::set<std::string> elsewhere;
+    for (const auto& [bin, where] : places)
+      if (bin != mine) elsewhere.insert(where.begin(), where.end());
+    checkClean(mine, elsewhere);
     return keys;
   }
   std::vector<std::string> bins() const {
@@ -736,27 +743,42 @@ class Walker {
     if (!otherBin_.empty()) all.push_back(otherBin_);
     return all;
   }
-  void checkBin(const fs::path& bin, bool clean, std::multiset<std::string>& keys) {
+  // The place a record names; empty when it names none.
+  static std::string placeOf(const std::string& text) {
+    const std::size_t at = text.find("\nPath=");
+    return at == std::string::npos ? std::string() : unescaped(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
+  }
+  void entriesOf(const fs::path& bin, std::multiset<std::string>& keys, std::set<std::string>& places) {
     std::error_code ec;
     for (fs::directory_iterator it(bin / "files", ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
       const fs::path record = bin / "info" / (name + ".trashinfo");
       const std::string text = fs::exists(record) ? vt_test::readFile(fp::fromOsPath(record)) : std::string();
-      const std::size_t at = text.find("\nPath=");
-      EXPECT_TRUE(text.rfind("[Trash Info]\n", 0) == 0 && at != std::string::npos &&
+      EXPECT_TRUE(text.rfind("[Trash Info]\n", 0) == 0 && text.find("\nPath=") != std::string::npos &&
                   text.find("\nDeletionDate=") != std::string::npos)
           << "the bin's " << name << " has no whole record: " << text;
-      if (at == std::string::npos) continue;
-      const std::string where = unescaped(text.substr(at + 6, text.find('\n', at + 1) - at - 6));
+      const std::string where = placeOf(text);
+      if (where.empty()) continue;
       EXPECT_EQ(where.rfind(fp::toOsPath(installation_).string() + "/", 0), 0u) << name << " recorded at " << where;
       EXPECT_EQ(where.find("/.vtinst-"), std::string::npos) << name << " recorded at " << where;
       keys.insert(contentKey(fp::fromOsPath(it->path())));
+      places.insert(where);
     }
-    if (!clean) return;
+  }
+  // After a run with nothing in its way: no record without its entry and
+  // no copy left half way in the bin of the user who ran. A record that a
+  // move killed after its claim left is the one exception while its item
+  // lies in the other user's bin: that user settled the killed run's work
+  // folder, and this user's bin learns of it only when it takes an item of
+  // that name and place again.
+  void checkClean(const fs::path& bin, const std::set<std::string>& elsewhere) {
+    std::error_code ec;
     for (fs::directory_iterator it(bin / "info", ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
       const std::string entry = name.substr(0, name.size() - std::min(name.size(), std::string(".trashinfo").size()));
-      EXPECT_TRUE(fs::exists(fs::symlink_status(bin / "files" / entry))) << "record without its entry: " << name;
+      if (fs::exists(fs::symlink_status(bin / "files" / entry))) continue;
+      EXPECT_TRUE(elsewhere.count(placeOf(vt_test::readFile(fp::fromOsPath(it->path())))) > 0)
+          << "record without its entry: " << name;
     }
     for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec))
       EXPECT_NE(it->path().filename().string()[0], '.') << it->path().filename() << " left in the bin";
