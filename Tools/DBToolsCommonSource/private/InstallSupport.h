@@ -69,10 +69,11 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 // the kernel drops it at the owner's death, so a work folder whose lock is
 // free has no owner (and a free "-mk" folder is a maker's that died).
 // Every user who may write into the folder may have to settle it: before
-// it gets its name the work folder takes the folder's group and the read,
-// write and search bits the folder gives its group and others, and all
-// that is made in it (new, dir and what is in it, plan, old/, logged) gets
-// the same group and read and write bits, whatever the umask. A work folder
+// it gets its name the work folder takes the folder's group, and read,
+// write and search for the group and for others where the folder lets
+// them write; all that is made in it (new, dir and what is in it, plan,
+// old/, logged) gets the same group and read and write, whatever the
+// umask (best effort: a file system without owners keeps its own). A work folder
 // that a run still cannot open, lock or read is never taken for a live
 // owner's nor for an empty one: it is reported, and no item of its folder
 // is installed over it (its plan may name any of them).
@@ -106,7 +107,8 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //   1. new (and dir) made complete: copy, stamp or rewrite (the caller);
 //   2. plan written; refused (nothing changed) while another work folder
 //      of the folder that names the item is not settled (not committed, or
-//      committed with its record not redone);
+//      committed with its record not redone), or has a plan that cannot be
+//      read;
 //   3. dir put under its final name: exchanged with an installed
 //      sub-folder of that name in one step (the old one, now in dir, then
 //      parked), or renamed there when there is none;
