@@ -11,8 +11,12 @@
 //                      and on (default 1)
 //   VT_RUN_WALK_RUNS   runs per seed (default 10)
 //   VT_RUN_WALK_TRACE  any value: print every run as it is done
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -325,7 +329,7 @@ std::string unescaped(const std::string& escaped) {
 
 // The recycle bin's own steps, where a run is stopped as well.
 std::vector<std::string> binStepNames() {
-  return {"bin.claimed", "bin.copying", "bin.copied", "bin.placed", "bin.removing"};
+  return {"bin.claimed", "bin.copying", "bin.copied", "bin.placed", "bin.removing", "bin.restoring"};
 }
 
 // What one run meets.
@@ -344,6 +348,9 @@ struct RunPlan {
   // The pid the run's work folders are named with; 0: this process's.
   long long pid = 0;
   bool databaseGroup = false;
+  // Every Forms sub-folder holds a file that cannot be removed for the run
+  // (immutable; root only): a folder the bin cannot empty.
+  bool stuck = false;
 
   std::string text() const {
     std::string t = "kit {";
@@ -359,6 +366,7 @@ struct RunPlan {
     if (deviceShift) t += "; device +" + std::to_string(deviceShift);
     if (pid) t += "; pid " + std::to_string(pid);
     if (databaseGroup) t += "; a group over Database";
+    if (stuck) t += "; gparts cannot be emptied";
     return t;
   }
 };
@@ -379,6 +387,8 @@ class Walker {
     }
   }
   ~Walker() {
+    release(installation_);
+    release(binFolder());
     if (elsewhere_.empty()) return;
     plat::trash::setHomeTrashForTest("");
     std::error_code ec;
@@ -419,7 +429,10 @@ class Walker {
           writeForms(forms, plan.formsDay);
         }
         arm(plan);
+        if (plan.stuck) stick(installation_);
         run.go(data_, kitFolder, installation_);
+        release(installation_);
+        release(binFolder());
         std::error_code ec;
         fs::remove_all(fp::toOsPath(kit), ec);
       }
@@ -448,6 +461,8 @@ class Walker {
   static void writeForms(const std::string& folder, int day) {
     const std::string ini = fp::join(folder, "g.ini");
     vt_test::writeFile(ini, "[Info]\r\nSubDir=gparts\r\nv=" + std::to_string(day) + "\r\n");
+    fs::create_directories(fp::toOsPath(fp::join(folder, "gparts/a")));
+    vt_test::writeFile(fp::join(folder, "gparts/a/w.txt"), std::to_string(day));
     vt_test::writeFile(fp::join(folder, "gparts/v.txt"), std::to_string(day));
     vt_test::setFileTime(ini, kKitTime + day * 100LL);
   }
@@ -457,6 +472,30 @@ class Walker {
     const std::string text = vt_test::readFile(ini);
     const std::size_t v = text.find("v=");
     return v == std::string::npos ? -1 : std::atoi(text.c_str() + v + 2);
+  }
+
+  // The immutable flag of every file below `root` named v.txt in a gparts
+  // folder (wherever a run has put it), or of every file, off.
+  static bool setImmutable(const fs::path& file, bool on) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    const int wanted = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && (wanted == flags || ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0);
+    if (fd >= 0) ::close(fd);
+    return done;
+  }
+  static void stick(const std::string& root) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fp::toOsPath(root), ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename() == "v.txt" && it->path().parent_path().filename() == "gparts")
+        EXPECT_TRUE(setImmutable(it->path(), true)) << it->path();
+  }
+  static void release(const std::string& root) {
+    if (::geteuid() != 0) return;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fp::toOsPath(root), ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec) && !it->is_symlink(ec)) setImmutable(it->path(), false);
   }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
@@ -515,6 +554,7 @@ class Walker {
     static constexpr long long kPids[] = {0, 1, 9, 10, 9999, 10000, 32767, 99999, 100000};
     plan.pid = kPids[pick(static_cast<int>(std::size(kPids)))];
     plan.databaseGroup = chance(0.3);
+    plan.stuck = chance(0.12) && ::geteuid() == 0;
     return plan;
   }
 
@@ -689,7 +729,7 @@ class Walker {
 
   void check(const RunPlan& plan, const ToolRun& run, const Snapshot& before) {
     const bool ended = !run.stopped;
-    const bool clean = ended && plan.bin == 0 && plan.readOnly.empty();
+    const bool clean = ended && plan.bin == 0 && plan.readOnly.empty() && !plan.stuck;
     // Only a stop keeps a run from its target.
     if (!run.stopped) {
       EXPECT_TRUE(run.prepared) << "the target was not prepared";
@@ -728,7 +768,7 @@ class Walker {
     std::set<ino_t> now;
     inodesUnder(installation_, now);
     inodesUnder(binFolder() + "/files", now);
-    const std::multiset<std::string> binned = checkBin(ended && plan.bin == 0 && plan.readOnly.empty());
+    const std::multiset<std::string> binned = checkBin(clean);
     for (const auto& [i, what] : seen_)
       EXPECT_TRUE(now.count(i) || (!elsewhere_.empty() && binned.count(contentOf_[i])))
           << utf8(what) << " (inode " << i << ") is gone";
