@@ -11,10 +11,7 @@
 //                      and on (default 1)
 //   VT_RUN_WALK_RUNS   runs per seed (default 10)
 //   VT_RUN_WALK_TRACE  any value: print every run as it is done
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -474,28 +471,19 @@ class Walker {
     return v == std::string::npos ? -1 : std::atoi(text.c_str() + v + 2);
   }
 
-  // The immutable flag of every file below `root` named v.txt in a gparts
-  // folder (wherever a run has put it), or of every file, off.
-  static bool setImmutable(const fs::path& file, bool on) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    int flags = 0;
-    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    const int wanted = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = done && (wanted == flags || ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0);
-    if (fd >= 0) ::close(fd);
-    return done;
-  }
+  // Every v.txt of a gparts folder below `root` (wherever a run has put
+  // it) made immutable; every file's flag off again.
   static void stick(const std::string& root) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(fp::toOsPath(root), ec), end; !ec && it != end; it.increment(ec))
       if (it->path().filename() == "v.txt" && it->path().parent_path().filename() == "gparts")
-        EXPECT_TRUE(setImmutable(it->path(), true)) << it->path();
+        EXPECT_TRUE(vt_test::setImmutable(it->path(), true)) << it->path();
   }
   static void release(const std::string& root) {
     if (::geteuid() != 0) return;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(fp::toOsPath(root), ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_regular_file(ec) && !it->is_symlink(ec)) setImmutable(it->path(), false);
+      if (it->is_regular_file(ec) && !it->is_symlink(ec)) vt_test::setImmutable(it->path(), false);
   }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +89,16 @@ dev_t deviceOf(const std::string& path) {
 }
 
 }  // namespace
+
+bool setImmutable(const std::string& osPath, bool on) {
+  const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int flags = 0;
+  bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  const int wanted = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  done = done && (wanted == flags || ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0);
+  if (fd >= 0) ::close(fd);
+  return done;
+}
 
 LoopMount::LoopMount(const std::string& dir, Kind kind) : kind_(kind), image_(dir + "/fs.img"), mount_(dir + "/mnt") {
   if (::geteuid() != 0) return;

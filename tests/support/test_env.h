@@ -82,6 +82,10 @@ class LoopMount {
   bool mounted_ = false;
 };
 
+// Sets or clears a file's immutable flag (an entry nobody may remove, root
+// included); false where it cannot (not root, a file system without it).
+bool setImmutable(const std::string& osPath, bool on);
+
 // A positive whole number from the environment, or the fallback.
 int envSetting(const char* name, int fallback);
 // The monotonic clock in seconds.
