@@ -476,8 +476,9 @@ class Walker {
   static void stick(const std::string& root) {
     std::error_code ec;
     for (fs::recursive_directory_iterator it(fp::toOsPath(root), ec), end; !ec && it != end; it.increment(ec))
-      if (it->path().filename() == "v.txt" && it->path().parent_path().filename() == "gparts")
+      if (it->path().filename() == "v.txt" && it->path().parent_path().filename() == "gparts") {
         EXPECT_TRUE(vt_test::setImmutable(it->path(), true)) << it->path();
+      }
   }
   static void release(const std::string& root) {
     if (::geteuid() != 0) return;
