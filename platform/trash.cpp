@@ -93,6 +93,8 @@ std::string deletionDate() {
   return buf;
 }
 
+constexpr char kSuffix[] = ".trashinfo";  // a record's name: its item's and this
+
 std::string candidate(const std::string& base, int n) { return n == 1 ? base : base + "." + std::to_string(n); }
 
 // A place with its folder's links followed: where it lies on its disk.
@@ -154,9 +156,7 @@ bool readSmall(const fs::path& p, std::string& out) {
   return f.fd >= 0 && readSmall(f.fd, out);
 }
 
-bool writeWhole(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
+bool writeAll(int fd, const char* p, std::size_t left) {
   while (left > 0) {
     const ssize_t w = ::write(fd, p, left);
     if (w < 0) {
@@ -166,8 +166,10 @@ bool writeWhole(int fd, const std::string& text) {
     p += w;
     left -= static_cast<std::size_t>(w);
   }
-  return ::fsync(fd) == 0;
+  return true;
 }
+
+bool writeWhole(int fd, const std::string& text) { return writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0; }
 
 // A trash folder with its two halves; `top` is the top folder of the disk
 // whose own bin it is, empty for the home bin.
@@ -208,7 +210,7 @@ bool wholeRecord(const std::string& text) {
 // `orphan` says so of its text. One that cannot be opened, locked or read
 // stays.
 void removeDeadRecord(const Bin& bin, const std::string& name, const std::function<bool(const std::string&)>& orphan) {
-  const fs::path record = bin.info / (name + ".trashinfo");
+  const fs::path record = bin.info / (name + kSuffix);
   if (present(bin.files / name)) return;
   Fd f(::open(record.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (f.fd < 0 || ::flock(f.fd, LOCK_EX | LOCK_NB) != 0 || !namesOpenFile(record, f.fd)) return;
@@ -229,7 +231,7 @@ void removeOrphanRecords(const Bin& bin, const std::string& base, const fs::path
   const fs::path real = realPlace(place);
   for (int n = 1; n < 1000; ++n) {
     const std::string name = candidate(base, n);
-    if (!present(bin.info / (name + ".trashinfo"))) break;
+    if (!present(bin.info / (name + kSuffix))) break;
     removeDeadRecord(bin, name, [&](const std::string& text) {
       if (!wholeRecord(text)) return true;
       const fs::path at = recordedPlace(text, bin.top);
@@ -239,7 +241,6 @@ void removeOrphanRecords(const Bin& bin, const std::string& base, const fs::path
 }
 
 constexpr char kHiddenRecord[] = ".vt-record-";
-constexpr char kSuffix[] = ".trashinfo";
 
 int renameNoReplace(const fs::path& from, const fs::path& to) {
   if (claimLimits().noExclusiveRename) return EINVAL;
@@ -421,7 +422,7 @@ int copyFileData(const fs::path& from, const fs::path& to, const struct stat& st
     if (got < 0) return errno;
     if (got == 0) break;
     if (const int full = refusedWrite(to)) return full;
-    if (!writeWhole(out.fd, std::string(buf, static_cast<std::size_t>(got)))) return errno ? errno : EIO;
+    if (!writeAll(out.fd, buf, static_cast<std::size_t>(got))) return errno;
   }
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::fchmod(out.fd, st.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0 || ::fsync(out.fd) != 0)
