@@ -539,9 +539,9 @@ TEST_F(Trash, FolderThatCannotBeEmptiedIsNotMoved) {
     if (shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
     const fs::path parked = fs::path(shm.path()) / ".vtinst-7-1" / "old" / "parts";
     makeTree(parked);
-    const auto before = treeState(parked);
     StuckEntry stuck(parked / "z" / "stuck.txt");
     if (!stuck.stuck()) GTEST_SKIP() << "no entry can be made to stay here";
+    const auto before = treeState(parked);
     const std::string place = shm.path() + "/parts";
     const fs::path trash = fs::path(data_) / "Trash";
 
@@ -567,9 +567,10 @@ TEST_F(Trash, FolderThatCannotBeEmptiedIsNotMoved) {
     EXPECT_TRUE(after.places.empty());
 
     stuck.release();
+    const auto released = treeState(parked);
     ASSERT_TRUE(plat::trash::moveToTrash(parked.string(), place, &err)) << err;
     EXPECT_FALSE(fs::exists(fs::symlink_status(parked)));
-    EXPECT_EQ(treeState(files() / "parts"), before);
+    EXPECT_EQ(treeState(files() / "parts"), released);
     EXPECT_EQ(listing(trash).places, (std::map<std::string, std::string>{{"parts", place}}));
   }
 }
