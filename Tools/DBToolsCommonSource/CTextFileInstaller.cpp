@@ -23,6 +23,11 @@ namespace {
 
 constexpr char kInstallFailed[] = "インストールに失敗しました。;;";
 
+// The recycle bin's reason on a line of its own, as the system's reasons are.
+std::string binCause(const install::WorkFolder::Result& placed) {
+  return placed.cause.empty() ? std::string() : "\r\n" + placed.cause;
+}
+
 }  // namespace
 
 CTextFileInstaller::CTextFileInstaller(std::string name, std::string caption)
@@ -232,9 +237,9 @@ bool CTextFileInstaller::copyFile() {
         return false;
       case install::WorkFolder::Placed::NotTrashed:
         if (placed.refused == sub.name)
-          fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + destDir);
+          fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + destDir + binCause(placed));
         else
-          fail("インストール先のファイルの削除に失敗しました。;;ファイル名：" + destination_);
+          fail("インストール先のファイルの削除に失敗しました。;;ファイル名：" + destination_ + binCause(placed));
         return false;
       case install::WorkFolder::Placed::PartlyTrashed:
         // The new file and sub-folder are in place; what the bin refused is
@@ -242,7 +247,8 @@ bool CTextFileInstaller::copyFile() {
         fail("インストールしましたが、置き換えた" +
              std::string(placed.refused == sub.name ? "フォルダ" : "ファイル") +
              "を「ごみ箱」へ移動できません。次回のインストールで移動します。;;" +
-             (placed.refused == sub.name ? "インストール先フォルダ：" + destDir : "ファイル名：" + destination_));
+             (placed.refused == sub.name ? "インストール先フォルダ：" + destDir : "ファイル名：" + destination_) +
+             binCause(placed));
         return false;
     }
     return false;

@@ -284,9 +284,11 @@ void syncItem(const std::string& path) {
 }
 
 // A parked item goes to the recycle bin recorded at its place in the
-// folder, where restoring it puts it back.
-bool trashParked(const std::string& work, const std::string& folder, const std::string& name) {
-  return plat::trash::moveToTrash(plat::path::join(work, kParked, name), plat::path::join(folder, name));
+// folder, where restoring it puts it back; `why` gets the bin's reason
+// when it stays.
+bool trashParked(const std::string& work, const std::string& folder, const std::string& name,
+                 std::string* why = nullptr) {
+  return plat::trash::moveToTrash(plat::path::join(work, kParked, name), plat::path::join(folder, name), why);
 }
 
 std::vector<std::string> parkedNames(const std::string& work) {
@@ -850,7 +852,9 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
   const auto reach = [](const char* step) {
     if (step) reachStep(step);
   };
-  const auto failed = [](Placed placed, std::string refused = {}) { return Result{placed, std::move(refused)}; };
+  const auto failed = [](Placed placed, std::string refused = {}, std::string cause = {}) {
+    return Result{placed, std::move(refused), std::move(cause)};
+  };
   // What is made takes the access of the folder it goes to (see Access).
   const Access access = accessOf(folder_);
   shareTree(newFile(), access);
@@ -915,17 +919,18 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
   // the bin holds cannot be fetched back into place.
   bool anyTrashed = false;
   for (const std::string& name : parkedNames(path_)) {
-    if (install::trashParked(path_, folder_, name)) {
+    std::string why;
+    if (install::trashParked(path_, folder_, name, &why)) {
       anyTrashed = true;
       continue;
     }
     if (!anyTrashed) {
       uncommit(p.unparked);
-      return failed(Placed::NotTrashed, name);
+      return failed(Placed::NotTrashed, name, why);
     }
     dropMark(folder_, plan_.placedDir, mark_);
     record(p);
-    return failed(Placed::PartlyTrashed, name);
+    return failed(Placed::PartlyTrashed, name, why);
   }
   reach(p.trashed);
   dropMark(folder_, plan_.placedDir, mark_);

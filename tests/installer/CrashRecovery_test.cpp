@@ -503,6 +503,64 @@ INSTANTIATE_TEST_SUITE_P(Items, RefusingBin,
                          testing::Values(BinCase{"SecondItem", "gparts", true}, BinCase{"FirstItem", "g.ini", false}),
                          [](const testing::TestParamInfo<BinCase>& info) { return std::string(info.param.name); });
 
+// The bin lies on another file system (so it takes items by a copy) and
+// cannot empty the replaced sub-folder gparts (a file of it immutable): the
+// folder is not moved. The run installs the new pair and reports gparts
+// with the system's reason; the old gparts stays whole in the work folder
+// and the bin holds no copy of it. The next run, the file free again, moves
+// it whole.
+TEST_F(Recovery, SubFolderTheBinCannotEmptyStaysWholeAndIsReported) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file nobody may remove needs root";
+  char tmpl[] = "/dev/shm/vt-bin-XXXXXX";
+  if (!::mkdtemp(tmpl)) GTEST_SKIP() << "no writable /dev/shm";
+  const fs::path bin = fs::path(tmpl) / "Trash";
+  plat::trash::setHomeTrashForTest(bin.string());
+  const std::string trial = dir_.file("trial");
+  makeInstallation(trial);
+  const auto release = [&] {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fp::toOsPath(trial), ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec)) vt_test::setImmutable(it->path().string(), false);
+  };
+  // What the bin holds of the Forms folder, and any work of its own left.
+  const auto binned = [&] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(bin / "files", ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() != ".NSD") names.push_back(it->path().filename().string());
+    for (fs::directory_iterator it(bin, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string()[0] == '.') names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_TRUE(vt_test::setImmutable(fp::toOsPath(fp::join(trial, "Forms/gparts/o1.txt")).string(), true));
+  Install stuck(shared_->data, shared_->kit);
+  const bool stopped = stuck.run(trial, CDBImport::kReplaceIfNewer, CTextFileInstaller::kReplace);
+  release();
+  ASSERT_FALSE(stopped);
+
+  ASSERT_EQ(stuck.reasons().count(), 1);
+  const std::string reason = stuck.reasons().at(0);
+  EXPECT_EQ(reason.rfind("インストールしましたが、置き換えたフォルダを「ごみ箱」へ移動できません。", 0), 0u) << reason;
+  EXPECT_NE(reason.find("/gparts/o1.txt: " + plat::systemErrorText(EPERM)), std::string::npos) << reason;
+  EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/g.ini")), "[Info]\r\nSubDir=gparts\r\nv=2\r\n");
+  EXPECT_EQ(vt_test::readFile(fp::join(trial, "Forms/gparts/n1.txt")), "new 1");
+  const std::vector<std::string> left = installertest::workFolders(fp::join(trial, "Forms"));
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(vt_test::readFile(fp::join(left[0], "old/gparts/o1.txt")), "old 1");
+  EXPECT_EQ(binned(), std::vector<std::string>{"g.ini"});
+
+  Install next(shared_->data, shared_->kit);
+  ASSERT_FALSE(next.run(trial));
+  EXPECT_EQ(next.errors().count(), 0) << (next.reasons().count() ? next.reasons().at(0) : "");
+  EXPECT_TRUE(installertest::workFolders(fp::join(trial, "Forms")).empty());
+  EXPECT_EQ(binned(), (std::vector<std::string>{"g.ini", "gparts"}));
+  EXPECT_EQ(vt_test::readFile((bin / "files" / "gparts" / "o1.txt").string()), "old 1");
+  plat::trash::setHomeTrashForTest("");
+  std::error_code ec;
+  fs::remove_all(tmpl, ec);
+}
+
 // A read-only installation: every item fails naming the system's reason
 // (never a file of the same name, none being there), a log or list cache
 // that cannot be written is no failure of its own, and nothing changes.

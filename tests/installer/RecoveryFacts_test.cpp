@@ -78,55 +78,7 @@ std::string loggedBuild(const std::string& folder, const std::string& name) {
 
 std::string buildOf(const std::string& file) { return dbtest::scalar(file, "SELECT BuildDate FROM SysInformation"); }
 
-std::string shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    if (::pclose(p) != 0) return {};
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
-
-// An ext4 image on a loop device, mounted again through another loop
-// device: the same files under another device number. Needs root.
-class LoopMount {
- public:
-  explicit LoopMount(const std::string& dir) : image_(dir + "/fs.img"), mount_(dir + "/mnt") {
-    if (::geteuid() != 0) return;
-    fs::create_directories(mount_);
-    if (shell("truncate -s 96M " + image_ + " && mkfs.ext4 -q -F " + image_ + " && echo ok") != "ok") return;
-    device_ = shell("losetup -f --show " + image_);
-    if (device_.empty()) return;
-    mounted_ = shell("mount " + device_ + " " + mount_ + " && echo ok") == "ok";
-  }
-  ~LoopMount() {
-    if (mounted_) shell("umount " + mount_);
-    if (!device_.empty()) shell("losetup -d " + device_);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& folder() const { return mount_; }
-  // False when the device number stayed (or the mount failed).
-  bool mountAgain() {
-    const dev_t before = deviceOf();
-    if (shell("umount " + mount_ + " && echo ok") != "ok") return mounted_ = false;
-    const std::string other = shell("losetup -f --show " + image_);
-    shell("losetup -d " + device_);
-    device_ = other;
-    mounted_ = !other.empty() && shell("mount " + other + " " + mount_ + " && echo ok") == "ok";
-    return mounted_ && deviceOf() != before;
-  }
-
- private:
-  dev_t deviceOf() const {
-    struct stat st {};
-    ::stat(mount_.c_str(), &st);
-    return st.st_dev;
-  }
-  std::string image_, mount_, device_;
-  bool mounted_ = false;
-};
+using vt_test::LoopMount;
 
 // ---- the file system mounted again between a kill and the next run ----
 

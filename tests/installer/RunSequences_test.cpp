@@ -13,6 +13,7 @@
 //   VT_RUN_WALK_TRACE  any value: print every run as it is done
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -327,7 +328,7 @@ std::string unescaped(const std::string& escaped) {
 
 // The recycle bin's own steps, where a run is stopped as well.
 std::vector<std::string> binStepNames() {
-  return {"bin.claimed", "bin.copying", "bin.copied", "bin.placed", "bin.removing"};
+  return {"bin.claimed", "bin.copying", "bin.copied", "bin.placed", "bin.removing", "bin.restoring"};
 }
 
 // What one run meets.
@@ -350,9 +351,12 @@ struct RunPlan {
   unsigned long long inodeScramble = 0;
   // The run is the second user's: a process of its own under another user
   // id, with its own bin (a stop, no exchange, renumbered items and the pid
-  // reach it; the bin's refusals, read-only folders and the group over
-  // "Database" do not).
+  // reach it; the bin's refusals, read-only folders, the group over
+  // "Database" and a folder the bin cannot empty do not).
   bool secondUser = false;
+  // Every Forms sub-folder holds a file that cannot be removed for the run
+  // (immutable; root only): a folder the bin cannot empty.
+  bool stuck = false;
 
   std::string text() const {
     std::string t = "kit {";
@@ -370,6 +374,7 @@ struct RunPlan {
     if (databaseGroup) t += "; a group over Database";
     if (inodeScramble) t += "; inodes renumbered";
     if (secondUser) t += "; the second user";
+    if (stuck) t += "; gparts cannot be emptied";
     return t;
   }
 };
@@ -398,6 +403,8 @@ class Walker {
     }
   }
   ~Walker() {
+    release(installation_);
+    release(binFolder());
     if (elsewhere_.empty()) return;
     plat::trash::setHomeTrashForTest("");
     std::error_code ec;
@@ -447,7 +454,10 @@ class Walker {
           secondUsersRun(plan, kit, run);
         } else {
           arm(plan);
+          if (plan.stuck) stick(installation_);
           run.go(data_, kitFolder, installation_);
+          release(installation_);
+          release(binFolder());
         }
         std::error_code ec;
         fs::remove_all(fp::toOsPath(kit), ec);
@@ -477,6 +487,8 @@ class Walker {
   static void writeForms(const std::string& folder, int day) {
     const std::string ini = fp::join(folder, "g.ini");
     vt_test::writeFile(ini, "[Info]\r\nSubDir=gparts\r\nv=" + std::to_string(day) + "\r\n");
+    fs::create_directories(fp::toOsPath(fp::join(folder, "gparts/a")));
+    vt_test::writeFile(fp::join(folder, "gparts/a/w.txt"), std::to_string(day));
     vt_test::writeFile(fp::join(folder, "gparts/v.txt"), std::to_string(day));
     vt_test::setFileTime(ini, kKitTime + day * 100LL);
   }
@@ -486,6 +498,22 @@ class Walker {
     const std::string text = vt_test::readFile(ini);
     const std::size_t v = text.find("v=");
     return v == std::string::npos ? -1 : std::atoi(text.c_str() + v + 2);
+  }
+
+  // Every v.txt of a gparts folder below `root` (wherever a run has put
+  // it) made immutable; every file's flag off again.
+  static void stick(const std::string& root) {
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fp::toOsPath(root), ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename() == "v.txt" && it->path().parent_path().filename() == "gparts") {
+        EXPECT_TRUE(vt_test::setImmutable(it->path(), true)) << it->path();
+      }
+  }
+  static void release(const std::string& root) {
+    if (::geteuid() != 0) return;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fp::toOsPath(root), ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec) && !it->is_symlink(ec)) vt_test::setImmutable(it->path(), false);
   }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
@@ -544,6 +572,7 @@ class Walker {
     static constexpr long long kPids[] = {0, 1, 9, 10, 9999, 10000, 32767, 99999, 100000};
     plan.pid = kPids[pick(static_cast<int>(std::size(kPids)))];
     plan.databaseGroup = chance(0.3);
+    plan.stuck = chance(0.12) && ::geteuid() == 0;
     if (chance(0.3)) plan.inodeScramble = std::uniform_int_distribution<unsigned long long>(1, ~0ULL)(random_);
     if (!otherBin_.empty() && chance(0.25)) {
       plan.secondUser = true;
@@ -552,6 +581,7 @@ class Walker {
       plan.readOnly.clear();
       plan.databaseGroup = false;
       plan.deviceShift = 0;
+      plan.stuck = false;
     }
     return plan;
   }
@@ -786,7 +816,7 @@ class Walker {
 
   void check(const RunPlan& plan, const ToolRun& run, const Snapshot& before) {
     const bool ended = !run.stopped;
-    const bool clean = ended && plan.bin == 0 && plan.readOnly.empty();
+    const bool clean = ended && plan.bin == 0 && plan.readOnly.empty() && !plan.stuck;
     // Only a stop keeps a run from its target.
     if (!run.stopped) {
       EXPECT_TRUE(run.prepared) << "the target was not prepared";
@@ -825,7 +855,7 @@ class Walker {
     std::set<ino_t> now;
     inodesUnder(installation_, now);
     for (const std::string& bin : bins()) inodesUnder(bin + "/files", now);
-    const std::multiset<std::string> binned = checkBin(ended && plan.bin == 0 && plan.readOnly.empty(), plan.secondUser);
+    const std::multiset<std::string> binned = checkBin(clean, plan.secondUser);
     for (const auto& [i, what] : seen_)
       EXPECT_TRUE(now.count(i) || (!elsewhere_.empty() && binned.count(contentOf_[i])))
           << utf8(what) << " (inode " << i << ") is gone";

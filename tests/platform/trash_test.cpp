@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "platform/cp932.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/tempfile.h"
 #include "tests/support/test_env.h"
@@ -445,6 +449,329 @@ TEST_F(Trash, KilledMovesAreSettledWithoutAnotherMove) {
   const Listing after = listing(fs::path(data_) / "Trash");
   EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
   EXPECT_EQ(vt_test::readFile((files() / "a.NSD").string()), "first");
+}
+
+// ---- a folder the bin cannot empty ----
+
+// An entry that cannot be removed: as root (who passes over permission
+// bits) an immutable file, else a file in a folder without write permission.
+class StuckEntry {
+ public:
+  explicit StuckEntry(const fs::path& file) : file_(file) { stuck_ = set(true); }
+  ~StuckEntry() { release(); }
+  bool stuck() const { return stuck_; }
+  void release() {
+    if (stuck_) set(false);
+    stuck_ = false;
+  }
+
+ private:
+  bool set(bool on) {
+    if (::geteuid() != 0) return ::chmod(file_.parent_path().c_str(), on ? 0555 : 0755) == 0;
+    return vt_test::setImmutable(file_.string(), on);
+  }
+  fs::path file_;
+  bool stuck_ = false;
+};
+
+// A folder of entries with their own modes and old times; removed in name
+// order, so that "z/stuck.txt" goes last.
+void makeTree(const fs::path& root) {
+  fs::create_directories(root / "in" / "deep");
+  fs::create_directories(root / "z");
+  vt_test::writeFile((root / "a.txt").string(), "a");
+  vt_test::writeFile((root / "in" / "b.txt").string(), "b");
+  vt_test::writeFile((root / "in" / "deep" / "c.txt").string(), "c");
+  vt_test::writeFile((root / "z" / "stuck.txt").string(), "stuck");
+  fs::create_symlink("b.txt", root / "in" / "link");
+  ::chmod((root / "a.txt").c_str(), 0640);
+  ::chmod((root / "in").c_str(), 0750);
+  long long t = 1'500'000'000;
+  for (const char* entry : {"a.txt", "in/b.txt", "in/deep/c.txt", "z/stuck.txt", "in/deep", "z", "in", ""}) {
+    const struct timespec times[2] = {{t, 0}, {t + 7, 123456789}};
+    ::utimensat(AT_FDCWD, (root / entry).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    t += 86'400;
+  }
+}
+
+// Every entry under a root with what it holds, its mode and last-write time.
+std::map<std::string, std::string> treeState(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  const auto describe = [&](const fs::path& p, const std::string& key) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    std::string what = S_ISDIR(st.st_mode)   ? "dir"
+                       : S_ISLNK(st.st_mode) ? "link " + fs::read_symlink(p, ec).string()
+                                             : vt_test::readFile(p.string());
+    out[key] = what + " mode " + std::to_string(st.st_mode & 07777) + " time " + std::to_string(st.st_mtim.tv_sec) +
+               "." + std::to_string(st.st_mtim.tv_nsec);
+  };
+  describe(root, ".");
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+    describe(it->path(), it->path().lexically_relative(root).string());
+  return out;
+}
+
+// A folder whose entry cannot be removed goes to the home trash by a copy:
+// the move fails naming that entry and the system's reason, the original
+// is whole again (what went put back, with its times), and the trash holds
+// nothing of it. So does the next move after one killed while removing or
+// putting back, and the recovery's settling. Once the entry can go, the
+// folder is moved whole, as it was.
+TEST_F(Trash, FolderThatCannotBeEmptiedIsNotMoved) {
+  struct Case {
+    const char* what;
+    const char* step;  // where the first move is stopped; nullptr: not
+    int nth;
+    bool settle;  // the recovery's settling after it, not another move
+  };
+  const Case cases[] = {
+      {"not stopped", nullptr, 0, false},
+      {"stopped removing", "bin.removing", 2, false},
+      {"stopped putting back", "bin.restoring", 2, false},
+      {"stopped putting back, settled", "bin.restoring", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data_ + "/Trash");
+    ShmDir shm;
+    if (shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
+    const fs::path parked = fs::path(shm.path()) / ".vtinst-7-1" / "old" / "parts";
+    makeTree(parked);
+    StuckEntry stuck(parked / "z" / "stuck.txt");
+    if (!stuck.stuck()) GTEST_SKIP() << "no entry can be made to stay here";
+    const auto before = treeState(parked);
+    const std::string place = shm.path() + "/parts";
+    const fs::path trash = fs::path(data_) / "Trash";
+
+    std::string err;
+    if (c.step) {
+      int reached = 0;
+      plat::trash::setStepHookForTest([&](const char* step) {
+        if (std::string(step) == c.step && ++reached == c.nth) throw Stop{};
+      });
+      EXPECT_THROW(plat::trash::moveToTrash(parked.string(), place), Stop);
+      plat::trash::setStepHookForTest({});
+    }
+    if (c.settle) {
+      plat::trash::settleKilledMoves();
+    } else {
+      EXPECT_FALSE(plat::trash::moveToTrash(parked.string(), place, &err));
+      EXPECT_NE(err.find("stuck.txt: " + plat::systemErrorText(::geteuid() == 0 ? EPERM : EACCES)), std::string::npos)
+          << err;
+    }
+    EXPECT_EQ(treeState(parked), before);
+    const Listing after = listing(trash);
+    EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+    EXPECT_TRUE(after.places.empty());
+
+    stuck.release();
+    const auto released = treeState(parked);
+    ASSERT_TRUE(plat::trash::moveToTrash(parked.string(), place, &err)) << err;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(parked)));
+    EXPECT_EQ(treeState(files() / "parts"), released);
+    EXPECT_EQ(listing(trash).places, (std::map<std::string, std::string>{{"parts", place}}));
+  }
+}
+
+// A copy into the home trash keeps what a move keeps: a file's and a
+// folder tree's modes and last-write times (a file restored from the trash
+// is as old as it was).
+TEST_F(Trash, CopyIntoTheHomeTrashKeepsModesAndTimes) {
+  ShmDir shm;
+  if (shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
+  const fs::path file = fs::path(shm.path()) / "g.ini";
+  vt_test::writeFile(file.string(), "[Info]\r\n");
+  ::chmod(file.c_str(), 0604);
+  vt_test::setFileTime(file.string(), 1'600'000'000);
+  const auto fileBefore = treeState(file);
+  const fs::path folder = fs::path(shm.path()) / "parts";
+  makeTree(folder);
+  const auto folderBefore = treeState(folder);
+
+  std::string err;
+  ASSERT_TRUE(plat::trash::moveToTrash(file.string(), &err)) << err;
+  ASSERT_TRUE(plat::trash::moveToTrash(folder.string(), &err)) << err;
+  EXPECT_EQ(treeState(files() / "g.ini"), fileBefore);
+  EXPECT_EQ(treeState(files() / "parts"), folderBefore);
+}
+
+// ---- records of moves under way ----
+
+// A move of an item of the same name and place while another's record is
+// claimed and its file not yet in place: the other's record is alive, not
+// one cut off, and stays. Both items end in the trash with their records,
+// moved by a rename and by a copy; and so for two processes moving many
+// such items at once.
+TEST_F(Trash, RecordOfAMoveUnderWayIsNeverTakenForOneCutOff) {
+  ShmDir shm;
+  for (bool copied : {false, true}) {
+    SCOPED_TRACE(copied ? "by a copy" : "by a rename");
+    if (copied && shm.path().empty()) GTEST_SKIP() << "no writable /dev/shm";
+    fs::remove_all(data_ + "/Trash");
+    const std::string base = copied ? shm.path() : dir_.path();
+    const std::string first = base + "/.vtinst-1-1/old/a.NSD", second = base + "/.vtinst-2-1/old/a.NSD";
+    const std::string place = base + "/a.NSD";
+    for (const std::string& p : {first, second}) {
+      fs::create_directories(fs::path(p).parent_path());
+      vt_test::writeFile(p, p == first ? "first" : "second");
+    }
+    int claimed = 0;
+    std::string err;
+    plat::trash::setStepHookForTest([&](const char* step) {
+      if (std::string(step) == "bin.claimed" && ++claimed == 1) {
+        EXPECT_TRUE(plat::trash::moveToTrash(second, place, &err)) << err;
+      }
+    });
+    const bool moved = plat::trash::moveToTrash(first, place, &err);
+    plat::trash::setStepHookForTest({});
+    ASSERT_TRUE(moved) << err;
+    const Listing after = listing(fs::path(data_) / "Trash");
+    EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+    EXPECT_EQ(after.places, (std::map<std::string, std::string>{{"a.NSD", place}, {"a.NSD.2", place}}));
+    std::set<std::string> held;
+    for (const auto& [name, where] : after.places) held.insert(vt_test::readFile((files() / name).string()));
+    EXPECT_EQ(held, (std::set<std::string>{"first", "second"}));
+  }
+
+  fs::remove_all(data_ + "/Trash");
+  constexpr int kEach = 150;
+  const std::string place = dir_.file("many.NSD");
+  std::vector<pid_t> movers;
+  for (int m = 0; m < 2; ++m) {
+    const std::string folder = dir_.file("mover" + std::to_string(m));
+    for (int i = 0; i < kEach; ++i) {
+      fs::create_directories(folder + "/" + std::to_string(i));
+      vt_test::writeFile(folder + "/" + std::to_string(i) + "/many.NSD", "x");
+    }
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failed = 0;
+      for (int i = 0; i < kEach; ++i)
+        if (!plat::trash::moveToTrash(folder + "/" + std::to_string(i) + "/many.NSD", place)) ++failed;
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+    movers.push_back(pid);
+  }
+  for (pid_t pid : movers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const Listing after = listing(fs::path(data_) / "Trash");
+  EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+  EXPECT_EQ(after.places.size(), 2u * kEach);
+}
+
+// ---- a disk's own bin ----
+
+std::string recordOf(const fs::path& bin, const std::string& name) {
+  return vt_test::readFile((bin / "info" / (name + ".trashinfo")).string());
+}
+
+// An item on a disk of its own goes to that disk's bin, recorded relative to
+// the disk's top as other file managers write it (a place that holds
+// wherever the disk is mounted next), also when the installation is reached
+// through a link from another disk; a record of the item's place cut off
+// from its file is taken for one in either form, relative or absolute.
+TEST_F(Trash, DisksOwnBinRecordsThePlaceFromTheDisksTop) {
+  vt_test::TempDir loopDir;
+  vt_test::LoopMount disk(loopDir.path());
+  if (!disk.mounted()) GTEST_SKIP() << "no loop-mounted file system here (needs root)";
+  const std::string inst = disk.folder() + "/inst";
+  fs::create_directories(inst + "/.vtinst-1-1/old");
+  const std::string link = dir_.file("link");
+  fs::create_directory_symlink(inst, link);
+  const fs::path bin = fs::path(disk.folder()) / (".Trash-" + std::to_string(::getuid()));
+
+  std::string err;
+  for (const std::string& via : {inst, link}) {
+    SCOPED_TRACE(via);
+    fs::remove_all(bin);
+    const std::string parked = via + "/.vtinst-1-1/old/x.ini";
+    vt_test::writeFile(parked, "x");
+    ASSERT_TRUE(plat::trash::moveToTrash(parked, via + "/x.ini", &err)) << err;
+    EXPECT_EQ(vt_test::readFile((bin / "files" / "x.ini").string()), "x");
+    EXPECT_NE(recordOf(bin, "x.ini").find("\nPath=inst/x.ini\n"), std::string::npos) << recordOf(bin, "x.ini");
+    EXPECT_EQ(count(files()), 0) << "the home trash";
+  }
+
+  const std::string date = "DeletionDate=2026-01-01T00:00:00\n";
+  vt_test::writeFile((bin / "info" / "y.ini.trashinfo").string(), "[Trash Info]\nPath=inst/y.ini\n" + date);
+  vt_test::writeFile((bin / "info" / "y.ini.2.trashinfo").string(), "[Trash Info]\nPath=" + inst + "/y.ini\n" + date);
+  vt_test::writeFile(inst + "/y.ini", "y");
+  ASSERT_TRUE(plat::trash::moveToTrash(inst + "/y.ini", &err)) << err;
+  EXPECT_EQ(vt_test::readFile((bin / "files" / "y.ini").string()), "y");
+  EXPECT_FALSE(fs::exists(bin / "info" / "y.ini.2.trashinfo"));
+  const Listing after = listing(bin);
+  EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+  EXPECT_EQ(after.places, (std::map<std::string, std::string>{{"x.ini", "inst/x.ini"}, {"y.ini", "inst/y.ini"}}));
+}
+
+// A disk without hard links (exFAT, through its FUSE driver, which has no
+// rename that refuses to replace either) still takes its items into its own
+// bin, the home bin untouched: files and a folder, two of one name.
+TEST_F(Trash, DiskWithoutHardLinksUsesItsOwnBin) {
+  vt_test::TempDir loopDir;
+  vt_test::LoopMount disk(loopDir.path(), vt_test::LoopMount::Kind::ExFat);
+  if (!disk.mounted()) GTEST_SKIP() << "no exFAT disk here (needs root, mkfs.exfat and mount.exfat-fuse)";
+  const std::string inst = disk.folder() + "/inst";
+  fs::create_directories(inst + "/sub/in");
+  vt_test::writeFile(inst + "/sub/in/v.txt", "v");
+  std::string err;
+  for (const char* text : {"one", "two"}) {
+    vt_test::writeFile(inst + "/a.txt", text);
+    ASSERT_TRUE(plat::trash::moveToTrash(inst + "/a.txt", &err)) << err;
+  }
+  ASSERT_TRUE(plat::trash::moveToTrash(inst + "/sub", &err)) << err;
+  const fs::path bin = fs::path(disk.folder()) / (".Trash-" + std::to_string(::getuid()));
+  const Listing after = listing(bin);
+  EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+  EXPECT_EQ(after.places,
+            (std::map<std::string, std::string>{{"a.txt", "inst/a.txt"}, {"a.txt.2", "inst/a.txt"}, {"sub", "inst/sub"}}));
+  EXPECT_EQ(vt_test::readFile((bin / "files" / "sub" / "in" / "v.txt").string()), "v");
+  EXPECT_EQ(count(files()), 0) << "the home trash";
+}
+
+// The three ways a record claims its name (a link; without links a rename
+// that refuses to replace; without that either an exclusive create, written
+// in place), on the home trash's own file system by the test's limits: two
+// items of one name keep both, and a claim killed while its record is
+// being written leaves nothing listed half and is gone with the next move
+// of its name, which keeps the name.
+TEST_F(Trash, RecordsAreClaimedWholeWithoutHardLinks) {
+  struct Case {
+    const char* what;
+    bool noLinks, noExclusiveRename;
+  };
+  for (const Case& c : {Case{"links", false, false}, Case{"rename", true, false}, Case{"create", true, true}}) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data_ + "/Trash");
+    plat::setUnnamedTemporariesForTest(!c.noLinks);
+    plat::trash::setClaimLimitsForTest(c.noLinks, c.noExclusiveRename);
+    const std::string a = dir_.file("a.txt"), b = dir_.file("b.txt");
+    std::string err;
+    for (const char* text : {"one", "two"}) {
+      vt_test::writeFile(a, text);
+      EXPECT_TRUE(plat::trash::moveToTrash(a, &err)) << err;
+    }
+    vt_test::writeFile(b, "b");
+    plat::trash::setStepHookForTest([](const char* step) {
+      if (std::string(step) == "bin.recording" || std::string(step) == "bin.claimed") throw Stop{};
+    });
+    EXPECT_THROW(plat::trash::moveToTrash(b), Stop);
+    plat::trash::setStepHookForTest({});
+    const Listing killed = listing(fs::path(data_) / "Trash");
+    EXPECT_EQ(killed.places, (std::map<std::string, std::string>{{"a.txt", a}, {"a.txt.2", a}}));
+    EXPECT_TRUE(plat::trash::moveToTrash(b, &err)) << err;
+    plat::trash::setClaimLimitsForTest(false, false);
+    plat::setUnnamedTemporariesForTest(true);
+    const Listing after = listing(fs::path(data_) / "Trash");
+    EXPECT_TRUE(after.problems.empty()) << joined(after.problems);
+    EXPECT_EQ(after.places, (std::map<std::string, std::string>{{"a.txt", a}, {"a.txt.2", a}, {"b.txt", b}}));
+  }
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +67,67 @@ double monotonicSeconds() {
 }
 
 std::string TempDir::file(const std::string& name) const { return plat::path::join(path_, name); }
+
+namespace {
+
+// A shell command's output without its last line end; empty when it fails.
+std::string shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    if (::pclose(p) != 0) return {};
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+dev_t deviceOf(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_dev;
+}
+
+}  // namespace
+
+bool setImmutable(const std::string& osPath, bool on) {
+  const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  int flags = 0;
+  bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  const int wanted = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  done = done && (wanted == flags || ::ioctl(fd, FS_IOC_SETFLAGS, &wanted) == 0);
+  if (fd >= 0) ::close(fd);
+  return done;
+}
+
+LoopMount::LoopMount(const std::string& dir, Kind kind) : kind_(kind), image_(dir + "/fs.img"), mount_(dir + "/mnt") {
+  if (::geteuid() != 0) return;
+  std::filesystem::create_directories(mount_);
+  const std::string make = kind_ == Kind::Ext4 ? "mkfs.ext4 -q -F " : "mkfs.exfat ";
+  if (shell("truncate -s 96M " + image_ + " && " + make + image_ + " >/dev/null && echo ok") != "ok") return;
+  device_ = shell("losetup -f --show " + image_);
+  if (!device_.empty()) mounted_ = mountDevice();
+}
+
+LoopMount::~LoopMount() {
+  if (mounted_) shell("umount " + mount_);
+  if (!device_.empty()) shell("losetup -d " + device_);
+}
+
+bool LoopMount::mountDevice() {
+  const std::string command = kind_ == Kind::Ext4 ? "mount " : "mount.exfat-fuse -o rw ";
+  return shell(command + device_ + " " + mount_ + " >/dev/null && echo ok") == "ok" && deviceOf(mount_) != deviceOf(mount_ + "/..");
+}
+
+bool LoopMount::mountAgain() {
+  const dev_t before = deviceOf(mount_);
+  if (shell("umount " + mount_ + " && echo ok") != "ok") return mounted_ = false;
+  const std::string other = shell("losetup -f --show " + image_);
+  shell("losetup -d " + device_);
+  device_ = other;
+  mounted_ = !other.empty() && mountDevice();
+  return mounted_ && deviceOf(mount_) != before;
+}
 
 ScopedEnv::ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;

@@ -58,6 +58,34 @@ class ScopedFullDisk {
 constexpr int kNoUnprivileged = 77;
 int asUnprivileged(const std::function<int()>& body);
 
+// A file system of its own on a loop device, mounted in a test's folder:
+// ext4, or exFAT through its FUSE driver (a disk without hard links). Needs
+// root, and for exFAT mkfs.exfat and mount.exfat-fuse; mounted() is false
+// where it cannot be made.
+class LoopMount {
+ public:
+  enum class Kind { Ext4, ExFat };
+  explicit LoopMount(const std::string& dir, Kind kind = Kind::Ext4);
+  ~LoopMount();
+  LoopMount(const LoopMount&) = delete;
+  LoopMount& operator=(const LoopMount&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& folder() const { return mount_; }
+  // The same files mounted again through another loop device; false when
+  // the device number stayed (or the mount failed).
+  bool mountAgain();
+
+ private:
+  bool mountDevice();
+  Kind kind_;
+  std::string image_, mount_, device_;
+  bool mounted_ = false;
+};
+
+// Sets or clears a file's immutable flag (an entry nobody may remove, root
+// included); false where it cannot (not root, a file system without it).
+bool setImmutable(const std::string& osPath, bool on);
+
 // A positive whole number from the environment, or the fallback.
 int envSetting(const char* name, int fallback);
 // The monotonic clock in seconds.
