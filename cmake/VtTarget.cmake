@@ -1,4 +1,13 @@
 # Common compile settings for every target of the project.
+
+# lld links the test programs, heavy with debug information, in a fraction
+# of the default linker's time (Debian: lld).
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VT_HAVE_LLD)
+if(VT_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Narrow literals are CP932 at run time: sources are UTF-8, the execution
 # character set is CP932.
 function(vt_target_defaults target)
