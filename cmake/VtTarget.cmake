@@ -28,6 +28,14 @@ function(vt_target_common target)
   endif()
 endfunction()
 
+# Code nobody steps through in a debugger, the tests' and the benchmarks':
+# every target of the calling folder and its subfolders gets line tables
+# only (-g1: backtraces keep file and line, perf and callgrind their
+# annotations), about a fifth of such a source's compile time.
+function(vt_light_debug_info)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
 # Compile a target's sources in batches, one file each: the headers and the
 # template instances they share are compiled once per batch, most of a clean
 # build's time. A folder whose sources clash in one file turns the target's
