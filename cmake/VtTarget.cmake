@@ -25,6 +25,10 @@ function(vt_target_common target)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # The sanitizers' usual level, -O1, in place of the build type's -O2:
+    # instrumented code at -O2 was most of a clean run's compile time. Their
+    # reports need only line tables (-g1 keeps inlined frames in them).
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   endif()
 endfunction()
 
