@@ -1,4 +1,13 @@
 # Common compile settings for every target of the project.
+
+# lld links the test programs, heavy with debug information, in a fraction
+# of the default linker's time (Debian: lld).
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VT_HAVE_LLD)
+if(VT_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Narrow literals are CP932 at run time: sources are UTF-8, the execution
 # character set is CP932.
 function(vt_target_defaults target)
@@ -16,7 +25,19 @@ function(vt_target_common target)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    # The sanitizers' usual level, -O1, in place of the build type's -O2:
+    # instrumented code at -O2 was most of a clean run's compile time. Their
+    # reports need only line tables (-g1 keeps inlined frames in them).
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   endif()
+endfunction()
+
+# Code nobody steps through in a debugger, the tests' and the benchmarks':
+# every target of the calling folder and its subfolders gets line tables
+# only (-g1: backtraces keep file and line, perf and callgrind their
+# annotations), about a fifth of such a source's compile time.
+function(vt_light_debug_info)
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
 
 # Compile a target's sources in batches, one file each: the headers and the

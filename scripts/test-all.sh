@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libglib2.0-dev firebird-dev firebird3.0-server-core firebird3.0-utils qt6-base-dev
-          qt6-translations-l10n fonts-ipafont-gothic xvfb liblua5.4-dev exfatprogs exfat-fuse)
+          qt6-translations-l10n fonts-ipafont-gothic xvfb liblua5.4-dev exfatprogs exfat-fuse lld)
 if [ "$(id -u)" = 0 ]; then SUDO=; else SUDO=sudo; fi
 missing=()
 for p in "${PACKAGES[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done

@@ -1,6 +1,7 @@
 #include "platform/fb/fb_database.h"
 
 #include <algorithm>
+#include <charconv>
 #include <type_traits>
 
 #include "platform/cp932.h"
@@ -148,6 +149,13 @@ std::string Database::buildDpb(bool forCreate, int pageSize, std::string_view ch
     } else if (name == "force_write") {
       // Stored in the database header: "0" lets the engine cache writes.
       dpb.int32(isc_dpb_force_write, value == "0" ? 0 : 1);
+    } else if (name == "page_buffers") {
+      // Stored in the database header: the engine's cache for the file, in pages.
+      int pages = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), pages);
+      if (ec != std::errc() || end != value.data() + value.size() || pages <= 0)
+        throw EClientError("bad page_buffers: " + value);
+      dpb.int32(isc_dpb_set_page_buffers, pages);
     } else {
       throw EClientError("unknown connection parameter: " + name);
     }

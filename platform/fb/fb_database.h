@@ -81,8 +81,9 @@ class Database {
   const std::string& name() const { return name_; }
   void setName(std::string name);
 
-  // Connection parameters "user_name", "password", "lc_ctype" and
-  // "force_write" ("0" or "1", kept by the database file); any other name is
+  // Connection parameters "user_name", "password", "lc_ctype",
+  // "force_write" ("0" or "1") and "page_buffers" (a number; both kept by the
+  // database file); any other name is
   // refused at open. The embedded engine checks no password but
   // refuses DDL without the user name SYSDBA.
   ParamList& params() { return params_; }

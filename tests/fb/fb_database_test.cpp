@@ -224,6 +224,30 @@ TEST_F(FbTest, MisuseIsAClientError) {
   EXPECT_THROW(db_.setSqlDialect(1), fb::EClientError);  // connected
 }
 
+// The cache size given at creation is kept by the file: a later attachment
+// without it gets the same number of pages.
+TEST_F(FbTest, PageBuffersAreKeptByTheDatabaseFile) {
+  path_ = dir_.file("buffers.fdb");
+  db_.setName(path_);
+  dbtest::setConnectionParams(db_);
+  db_.params().add("page_buffers=300");
+  db_.createDatabase(8192, "SJIS_0208");
+  db_.close();
+  dbtest::setConnectionParams(db_);
+  db_.open();
+  EXPECT_EQ(scalar("SELECT MON$PAGE_BUFFERS FROM MON$DATABASE"), "300");
+  db_.close();
+
+  fb::Database bad;
+  bad.setName(dir_.file("bad.fdb"));
+  for (const char* value : {"page_buffers=", "page_buffers=x", "page_buffers=12x", "page_buffers=0"}) {
+    dbtest::setConnectionParams(bad);
+    bad.params().add(value);
+    EXPECT_THROW(bad.createDatabase(), fb::EClientError) << value;
+  }
+  EXPECT_FALSE(plat::path::fileExists(dir_.file("bad.fdb")));
+}
+
 TEST(FbParamList, ValuesByNameIgnoringCase) {
   fb::ParamList p;
   p.add("user_name=SYSDBA");

@@ -174,33 +174,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Remount, testing::Values(false, true), [](const 
 
 // ---- a file system that numbers its items anew at each mount ----
 
-// An exFAT image on a loop device through its FUSE driver: inode numbers
-// are handed out anew at each mount (two folders may even trade theirs),
-// and names cannot be exchanged. Needs root, a loop device, mkfs.exfat and
-// mount.exfat-fuse.
-class FuseExfatMount {
- public:
-  explicit FuseExfatMount(const std::string& dir) : image_(dir + "/exfat.img"), mount_(dir + "/fat") {
-    if (::geteuid() != 0 || shell("command -v mkfs.exfat && command -v mount.exfat-fuse").empty()) return;
-    fs::create_directories(mount_);
-    if (shell("truncate -s 64M " + image_ + " && mkfs.exfat " + image_ + " >/dev/null && echo ok") != "ok") return;
-    device_ = shell("losetup -f --show " + image_);
-    mounted_ = !device_.empty() && mount();
-  }
-  ~FuseExfatMount() {
-    if (mounted_) shell("umount " + mount_);
-    if (!device_.empty()) shell("losetup -d " + device_);
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& folder() const { return mount_; }
-  bool mountAgain() { return mounted_ = shell("umount " + mount_ + " && echo ok") == "ok" && mount(); }
-
- private:
-  bool mount() { return shell("mount.exfat-fuse -o umask=000 " + device_ + " " + mount_ + " >/dev/null && echo ok") == "ok"; }
-  std::string image_, mount_, device_;
-  bool mounted_ = false;
-};
-
 // A run stopped at each step of replacing the Forms pair (an INI and its
 // sub-folder); the file system then gives every item another number; the
 // next run of the same kit ends as an uninterrupted one: the new pair in
@@ -210,9 +183,9 @@ class FolderIdentity : public MountedAgain {};
 
 TEST_P(FolderIdentity, StoppedReplacementEndsAsAnUninterruptedOne) {
   const bool fat = GetParam();
-  std::optional<FuseExfatMount> mount;
+  std::optional<LoopMount> mount;
   if (fat) {
-    mount.emplace(dir_.file("exfat"));
+    mount.emplace(dir_.file("exfat"), LoopMount::Kind::ExFat);
     if (!mount->mounted()) GTEST_SKIP() << "no exFAT through FUSE here (needs root, a loop device, exfat-fuse)";
   }
   static constexpr const char* kSteps[] = {"file.dir-copied", "file.planned", "file.dir-placed", "file.dir-parked",

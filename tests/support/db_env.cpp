@@ -49,8 +49,12 @@ void buildDatabase(const std::string& path, const std::vector<std::string>& stat
   fb::Database db;
   db.setName(path);
   setConnectionParams(db);
-  // Test databases need no synchronous writes; every copy inherits this.
+  // Test databases need no synchronous writes, nor the engine's default
+  // cache of 2048 pages, which it maps, clears and unmaps at each first
+  // attachment and last detachment of a file (most of the engine suites'
+  // kernel time); every copy inherits both.
   db.params().add("force_write=0");
+  db.params().add("page_buffers=256");
   db.createDatabase(8192, "SJIS_0208");
   for (const auto& s : statements) db.executeImmediate(s);
   db.close();
@@ -97,7 +101,7 @@ void createDatabase(const std::string& path, const std::vector<std::string>& scr
     for (auto& s : readSchema(script)) statements.push_back(std::move(s));
   statements.insert(statements.end(), extra.begin(), extra.end());
 
-  std::uint64_t key = fnv1a("vt-template-2");
+  std::uint64_t key = fnv1a("vt-template-3");
   for (const auto& s : statements) key = fnv1a(s + '\x1f', key);
   char name[32];
   std::snprintf(name, sizeof name, "%016llx.fdb", static_cast<unsigned long long>(key));

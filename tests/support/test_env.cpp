@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <ctime>
@@ -153,7 +152,13 @@ void writeFile(const std::string& path, const std::string& bytes) {
 std::string readFile(const std::string& path) {
   std::ifstream f(plat::path::toOsPath(path), std::ios::binary);
   if (!f) throw std::runtime_error("cannot read test file");
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  // In blocks: the walks read whole database files, and a character at a
+  // time through the stream buffer took much of their time.
+  std::string text;
+  char block[1 << 16];
+  while (f.read(block, sizeof block) || f.gcount() > 0) text.append(block, static_cast<std::size_t>(f.gcount()));
+  if (f.bad()) throw std::runtime_error("cannot read test file");
+  return text;
 }
 
 void setFileTime(const std::string& path, long long seconds) {
