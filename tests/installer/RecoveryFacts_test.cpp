@@ -201,8 +201,13 @@ TEST_P(FolderIdentity, StoppedReplacementEndsAsAnUninterruptedOne) {
   for (const bool exchange : {true, false})
     for (const char* step : kSteps) {
       SCOPED_TRACE(std::string(step) + (exchange ? "" : ", no exchange"));
-      installertest::emptyTrash();
       const std::string root = (fat ? mount->folder() : dir_.path()) + "/case" + std::to_string(n++);
+      // Both bins start empty: a step this order does not reach runs whole
+      // and bins the old pair too.
+      installertest::emptyTrash();
+      const fs::path diskBin = fp::toOsPath(root).parent_path() / (".Trash-" + std::to_string(::getuid()));
+      std::error_code rm;
+      fs::remove_all(diskBin, rm);
       kitfixture::Installation target(root + "/Vantrel");
       const std::string forms = fp::join(target.folder(), "Forms");
       fs::create_directories(fp::toOsPath(fp::join(forms, "gparts")));
@@ -239,20 +244,19 @@ TEST_P(FolderIdentity, StoppedReplacementEndsAsAnUninterruptedOne) {
       // The old pair is in the home bin or the disk's own.
       std::vector<std::string> binned = installertest::trashedNames();
       std::error_code ec;
-      for (fs::directory_iterator it(fp::toOsPath(root).parent_path() / (".Trash-" + std::to_string(::getuid())) / "files", ec), end;
-           !ec && it != end; it.increment(ec))
+      for (fs::directory_iterator it(diskBin / "files", ec), end; !ec && it != end; it.increment(ec))
         binned.push_back(it->path().filename().string());
       std::sort(binned.begin(), binned.end());
       EXPECT_EQ(binned, (std::vector<std::string>{"g.ini", "gparts"}));
-      std::error_code rm;
-      fs::remove_all(fp::toOsPath(root).parent_path() / (".Trash-" + std::to_string(::getuid())), rm);
       if (testing::Test::HasFailure()) return;
     }
   // Every step of both orders was met (the bin's own by copy only where
-  // the bin lies on another file system).
+  // the bin lies on another file system). The exFAT disk exchanges no
+  // names and has a bin of its own: both orders meet the seven steps of the
+  // one without exchange.
   std::string all;
   for (const std::string& s : stopped) all += s + " ";
-  EXPECT_GE(stopped.size(), 15u) << all;
+  EXPECT_GE(stopped.size(), fat ? 14u : 15u) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FolderIdentity, testing::Values(false, true),
