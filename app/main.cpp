@@ -14,6 +14,7 @@
 #include "app/core/CoreAdapter.h"
 #include "platform/cp932.h"
 #include "platform/program.h"
+#include "platform/stopsignals.h"
 
 namespace {
 bool envSet(const char* name) {
@@ -32,6 +33,9 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts (the engine's, Qt's): SIGTERM, SIGINT and
+  // SIGHUP stay the tool's own, read at its safe points.
+  plat::holdStopSignals();
   // The user's locale from the start: system error texts in its language.
   std::setlocale(LC_ALL, "");
   // Without a display (and no platform chosen by the caller) only the
@@ -79,5 +83,6 @@ int main(int argc, char** argv) {
     setServicesMainWindow(nullptr);
   };
   const int status = runStartup(hooks);
+  if (const int signal = plat::stopSignal()) return plat::stopExitStatus(signal);
   return failureUntold ? kExitFailureUntold : status;
 }

@@ -176,9 +176,11 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
                             copyTexts(source, destination));
   // No box of the copy's own: the one failure of the item names the
   // system's reason (a full disk) once.
-  if (int err = 0; !copyFile(source, work.newFile(), "", destination, &err))
+  if (int err = 0; !copyFile(source, work.newFile(), "", destination, &err)) {
+    install::stopIfCancelled(err);
     throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination) +
                             (err ? "\r\n" + plat::systemErrorText(err) : std::string()));
+  }
   install::reachStep("db.copied");
   setOwnerWritable(work.newFile());
 

@@ -13,6 +13,7 @@
 #include "platform/eventloop.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/stopsignals.h"
 
 namespace cp = plat::cp932;
 namespace fp = plat::path;
@@ -143,7 +144,11 @@ void CVantrelEnvSearch::walkOpen(int fd, std::string& path, const std::string& e
       busy_->setMessage("Vantrelのインストール場所を検索\r\n" + cp::trim(cp::firstChars(fp::fromOsPath(path), 64)) +
                         "...");
     while (dirent* ent = ::readdir(dir)) {
-      if (pacer.due()) plat::processMessages();
+      if (pacer.due()) {
+        plat::processMessages();
+        if (plat::stopRequested()) stopped_ = true;
+      }
+      if (stopped_) break;
       const char* name = ent->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
       unsigned char type = ent->d_type;

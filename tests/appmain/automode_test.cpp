@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef VT_HAVE_XCB
@@ -168,6 +169,39 @@ TEST_F(AutoMode, AFailureNoFileCanTellEndsWithAFailureStatus) {
   EXPECT_NE(ours[0].find(plat::cp932::toUtf8(target + "/Brellmark.Log")), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_TRUE(fs::exists(target + "/Forms/form.ini"));
+}
+
+// The window, opened for a user (no notice program), ended by SIGTERM,
+// SIGINT or SIGHUP: as soon as the tool holds them, during its start-up,
+// and once it waits for its user; it ends within seconds with the status
+// that says why, having installed nothing.
+class Window : public AutoMode {};
+
+TEST_F(Window, ATerminationRequestEndsItWithinSeconds) {
+  struct Case {
+    int signal;
+    double after;  // seconds after the tool holds the requests
+  } cases[] = {{SIGTERM, 0}, {SIGINT, 0}, {SIGHUP, 0}, {SIGTERM, 2}, {SIGINT, 2}, {SIGHUP, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " after " + std::to_string(c.after) + " s");
+    pid_t pid = 0;
+    double held = 0;
+    const double began = vt_test::monotonicSeconds();
+    const auto r = world.runSignalledWhen(
+        c.signal,
+        [&] {
+          const double now = vt_test::monotonicSeconds();
+          if (held == 0 && (appmain::ToolWorld::holdsStopSignals(pid) || now - began > 5)) held = now;
+          return held != 0 && now - held >= c.after;
+        },
+        &pid);
+    ASSERT_TRUE(r.started);
+    ASSERT_FALSE(r.endedFirst) << vt_test::readFile(root.file("stderr.txt"));
+    EXPECT_EQ(r.exitStatus(), 128 + c.signal) << "wait status " << r.status;
+    EXPECT_LT(r.secondsToEnd, 10.0);
+    EXPECT_FALSE(fs::exists(target + "/Brellmark.Log"));
+    EXPECT_FALSE(fs::exists(world.errorList()));
+  }
 }
 
 TEST_F(AutoMode, ASecondStartWhileTheFirstRunsEnds) {

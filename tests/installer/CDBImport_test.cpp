@@ -29,6 +29,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
+#include "platform/stopsignals.h"
 #include "platform/stringlist.h"
 #include "tests/installer/installer_env.h"
 #include "tests/support/db_env.h"
@@ -669,6 +670,82 @@ TEST_F(DatabaseInstall, PendingEventsRunWhileADatabaseIsCopied) {
   EXPECT_GT(midCopy.front(), 0u);
   EXPECT_LT(midCopy.front(), size);
 }
+
+// The program asked to end (SIGTERM, SIGINT or SIGHUP) at a point of the
+// first item: the item ends whole (it was past its copy) or is taken back
+// (its copy cut short), no further item starts, nothing is counted failed
+// or shown, and no work folder stays. The next run installs the rest.
+struct StopCase {
+  const char* name;
+  const char* step;  // the request comes at this step of the first item
+  bool midCopy;      // ... or while its copy is under way
+  bool firstInstalled;
+};
+class StopRequests : public DatabaseInstall, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopRequests, EndTheRunAtTheNextSafePoint) {
+  const StopCase c = GetParam();
+  kitfixture::Database a;
+  a.productID = "S-A";
+  a.name = "基礎A";
+  a.buildDate = "2026/05/01";
+  kit_.addDatabase(a);
+  kitfixture::Database b = a;
+  b.productID = "S-B";
+  b.name = "基礎B";
+  kit_.addDatabase(b);
+  kitfixture::Database other = a;
+  other.kind = "Syokeihi";
+  other.productID = "S-C";
+  other.name = "諸経費C";
+  kit_.addDatabase(other);
+  kitfixture::Database old = a;
+  old.buildDate = "2026/01/01";
+  const std::string installed = target_.addDatabase(old);
+  loadKit();
+  DBTools::install::setStepHook([&](const char* step) {
+    if (c.step && std::string(step) == c.step && !plat::stopRequested()) plat::setStopSignalForTest(SIGTERM);
+  });
+  plat::setMessagePump([&] {
+    if (!c.midCopy || plat::stopRequested()) return;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fp::toOsPath(kindFolder()), ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().native().rfind(kCopyWorkPrefix, 0) == 0) plat::setStopSignalForTest(SIGTERM);
+  });
+  install(2);
+  DBTools::install::setStepHook({});
+  plat::setMessagePump({});
+  ASSERT_TRUE(plat::stopRequested());
+
+  EXPECT_TRUE(errors_.lines().empty());
+  EXPECT_TRUE(reasons_.lines().empty());
+  EXPECT_TRUE(box_->shown().empty());
+  EXPECT_EQ(lists_[0].state(0), c.firstInstalled ? CheckState::Grayed : CheckState::Checked);
+  EXPECT_TRUE(isPendingChecked(lists_[0], 1));
+  EXPECT_TRUE(isPendingChecked(lists_[3], 0));
+  EXPECT_TRUE(installertest::workFolders(target_.folder()).empty());
+  EXPECT_EQ(sys(installed, "BuildDate"), c.firstInstalled ? "2026/05/01" : "2026/01/01");
+  EXPECT_EQ(installertest::trashedNames(),
+            c.firstInstalled ? std::vector<std::string>{"基礎A.NSD"} : std::vector<std::string>{});
+  EXPECT_FALSE(fp::fileExists(fp::join(kindFolder(), "基礎B.NSD")));
+  EXPECT_FALSE(fp::fileExists(fp::join(kindFolder("Syokeihi"), "諸経費C.NSK")));
+
+  installertest::resetProcessWide();
+  install(2);
+  EXPECT_TRUE(errors_.lines().empty());
+  for (const int k : {0, 3})
+    for (int i = 0; i < lists_[k].count(); ++i) EXPECT_EQ(lists_[k].state(i), CheckState::Grayed) << k << " " << i;
+  EXPECT_EQ(sys(installed, "BuildDate"), "2026/05/01");
+  EXPECT_TRUE(fp::fileExists(fp::join(kindFolder(), "基礎B.NSD")));
+  EXPECT_TRUE(fp::fileExists(fp::join(kindFolder("Syokeihi"), "諸経費C.NSK")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StopRequests,
+                         testing::Values(StopCase{"DuringTheCopy", nullptr, true, false},
+                                         StopCase{"AfterTheCopy", "db.copied", false, true},
+                                         StopCase{"AfterTheCommit", "db.renamed", false, true},
+                                         StopCase{"AfterTheRecord", "db.logged", false, true}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // A log that cannot be saved after the copy took its place: the item is an
 // error saying so (the copy is there), and the next run's recovery saves
