@@ -3,7 +3,6 @@
 #include <QtGlobal>
 #include <clocale>
 #include <cstring>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/QtServices.h"
@@ -45,7 +44,7 @@ int main(int argc, char** argv) {
   if (headless) {
     const std::string refusal = headlessRefusal();
     if (!refusal.empty()) {
-      std::fprintf(stderr, "Brellmark: %s\n", plat::cp932::toUtf8Lossy(refusal).c_str());
+      writeToolLine(refusal);
       return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -71,6 +70,8 @@ int main(int argc, char** argv) {
   StartupHooks hooks;
   hooks.defaultTitle = fromQ(QApplication::applicationName());
   hooks.runMainWindow = [&] {
+    // From here the automatic mode's box texts are the error list's.
+    if (options.autoBox) options.autoBox->keepQuiet();
     // The main window carries the tool's title itself: an application
     // display name would be appended to every box's caption on X11.
     TMainForm form(

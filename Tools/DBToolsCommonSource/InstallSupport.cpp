@@ -215,9 +215,15 @@ void syncItem(const std::string& path) {
 }
 
 // A parked item goes to the recycle bin recorded at its place in the
-// folder, where restoring it puts it back.
-bool trashParked(const std::string& work, const std::string& folder, const std::string& name) {
-  return plat::trash::moveToTrash(plat::path::join(work, kParked, name), plat::path::join(folder, name));
+// folder, where restoring it puts it back. `why` learns the bin's reason
+// for a refusal.
+bool trashParked(const std::string& work, const std::string& folder, const std::string& name,
+                 std::string* why = nullptr) {
+  std::string error;
+  if (plat::trash::moveToTrash(plat::path::join(work, kParked, name), plat::path::join(folder, name), &error))
+    return true;
+  if (why) *why = plat::utf8ToCp932Lossy(error);
+  return false;
 }
 
 std::vector<std::string> parkedNames(const std::string& work) {
@@ -687,7 +693,9 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
   const auto reach = [](const char* step) {
     if (step) reachStep(step);
   };
-  const auto failed = [](Placed placed, std::string refused = {}) { return Result{placed, std::move(refused)}; };
+  const auto failed = [](Placed placed, std::string refused = {}, std::string reason = {}) {
+    return Result{placed, std::move(refused), std::move(reason)};
+  };
   syncItem(newFile());
   writePlan(p);
   reach(p.planned);
@@ -748,16 +756,17 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
   // the bin holds cannot be fetched back into place.
   bool anyTrashed = false;
   for (const std::string& name : parkedNames(path_)) {
-    if (install::trashParked(path_, folder_, name)) {
+    std::string why;
+    if (install::trashParked(path_, folder_, name, &why)) {
       anyTrashed = true;
       continue;
     }
     if (!anyTrashed) {
       uncommit(p.unparked);
-      return failed(Placed::NotTrashed, name);
+      return failed(Placed::NotTrashed, name, why);
     }
     record(p);
-    return failed(Placed::PartlyTrashed, name);
+    return failed(Placed::PartlyTrashed, name, why);
   }
   reach(p.trashed);
   record(p);

@@ -1,6 +1,5 @@
 #include "app/control/CMainController.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -8,6 +7,7 @@
 #include "app/control/AutoModeMessageBox.h"
 #include "app/control/CTriskErrorManager.h"
 #include "app/control/CaughtException.h"
+#include "app/control/Startup.h"
 #include "foundation/CException.h"
 #include "foundation/CSysConfig.h"
 #include "foundation/TextUtils.h"
@@ -514,8 +514,6 @@ bool CMainController::writeErrorList(const std::string& target, const std::strin
   if (!kitLog.empty()) {
     line += "更新キットの適用記録 " + kitLog + " も保存できません（" + plat::reasonAfterPath(kitLogFailure, kitLog) + "）。";
   }
-  for (const char* lineBreak : {"\r\n", "\r", "\n"}) line = cp::replaceAll(line, lineBreak, " ");
-  std::fprintf(stderr, "Brellmark: %s\n", cp::toUtf8Lossy(line).c_str());
-  std::fflush(stderr);
+  writeToolLine(line);
   return false;
 }

@@ -141,8 +141,18 @@ std::string AutoMode::expectInstalledWithoutABox() {
 // A failure that neither the kit log nor the error list can tell (both
 // names taken by folders, which no write replaces, whoever runs the test)
 // is not silent: one line on standard error names them, the exit status
-// says failure, and the version marker still goes.
+// says failure, and the version marker still goes. That line is the only
+// one: the notes of the database scanner (here on an installed database
+// of a version the tool does not know) go nowhere else.
 TEST_F(AutoMode, AFailureNoFileCanTellEndsWithAFailureStatus) {
+  {
+    kitfixture::Installation installation(target);
+    kitfixture::Database unknown;
+    unknown.productID = "T-UNKNOWN";
+    unknown.name = "未知の版";
+    unknown.dbVersion = "9.99";
+    installation.addDatabase(unknown);
+  }
   kitfixture::Kit kit(world.kitFolder());
   kit.addOtherFile("TriskVersion", "VT20260401A", "version marker\r\n");
   kitfixture::writeSettings(world.settingsFile(), {"DefaultVantrelV2Path=" + target},
@@ -157,16 +167,10 @@ TEST_F(AutoMode, AFailureNoFileCanTellEndsWithAFailureStatus) {
   ASSERT_TRUE(notice.owned());
   std::string err;
   EXPECT_EQ(runTool(err), 3) << err;
-  // Ours among the lines the platform may write.
-  std::vector<std::string> ours;
-  for (std::size_t at = 0; at < err.size();) {
-    const std::size_t end = std::min(err.find('\n', at), err.size());
-    if (err.compare(at, 11, "Brellmark: ") == 0) ours.push_back(err.substr(at, end - at));
-    at = end + 1;
-  }
-  ASSERT_EQ(ours.size(), 1u) << err;
-  EXPECT_NE(ours[0].find(plat::cp932::toUtf8(world.errorList())), std::string::npos) << err;
-  EXPECT_NE(ours[0].find(plat::cp932::toUtf8(target + "/Brellmark.Log")), std::string::npos) << err;
+  ASSERT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("Brellmark: ", 0), 0u) << err;
+  EXPECT_NE(err.find(plat::cp932::toUtf8(world.errorList())), std::string::npos) << err;
+  EXPECT_NE(err.find(plat::cp932::toUtf8(target + "/Brellmark.Log")), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_TRUE(fs::exists(target + "/Forms/form.ini"));
 }

@@ -43,6 +43,9 @@ namespace fp = plat::path;
 
 namespace {
 
+// The head of every database failure in the automatic mode's reasons.
+constexpr char kDatabaseTroubleText[] = "データベース操作中に問題が発生しました。;;";
+
 std::vector<std::string> folderNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -473,24 +476,47 @@ TEST_F(DatabaseInstall, CopyThatBreaksOffKeepsTheInstalledDatabase) {
   EXPECT_TRUE(installertest::trashedNames().empty());
 }
 
-// The engine names the file it could not open: the copy's temporary name
-// never reaches the reason, the installed name does.
-TEST_F(DatabaseInstall, AKitFileThatIsNoDatabaseFailsUnderTheInstalledName) {
-  kitfixture::Database db;
-  const std::string kitPath = kit_.addDatabase(db);
-  vt_test::writeFile(kitPath, std::string(8192, 'x'));
-  loadKit();
-  importer_.setAutoMode(true);
-  install(0);
-  ASSERT_EQ(errors_.count(), 1);
-  ASSERT_EQ(reasons_.count(), 1);
-  const std::string reason = reasons_.at(0);
-  const std::string folder = fp::includeTrailingDelimiter(kindFolder());
-  const std::string destination = folder + db.name + ".NSD";
-  EXPECT_NE(reason.find(destination), std::string::npos) << reason;
-  for (std::size_t at = reason.find(folder); at != std::string::npos; at = reason.find(folder, at + 1))
-    EXPECT_EQ(reason.compare(at, destination.size(), destination), 0) << reason;
-  EXPECT_TRUE(folderNames(kindFolder()).empty());
+// A kit database the engine cannot open (a truncated copy of one, a file
+// that is none) is the kit's broken file: the item's failure names it by
+// its place in the kit, in the window's box as in the automatic mode's
+// reason, never the installation's copy or the engine's own text; nothing
+// is left in the kind folder.
+TEST_F(DatabaseInstall, AKitDatabaseThatCannotBeOpenedIsNamedAsTheKitsBrokenFile) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> spoil;  // the file's bytes from a whole one
+  } cases[] = {
+      {"truncated", [](const std::string& whole) { return whole.substr(0, whole.size() / 3); }},
+      {"no database", [](const std::string&) { return std::string(8192, 'x'); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool autoMode : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (autoMode ? ", automatic mode" : ", window"));
+      installertest::resetProcessWide();
+      fs::remove_all(fp::toOsPath(kit_.folder()));
+      kitfixture::Database db;
+      db.fileName = "k" + std::to_string(n++) + ".NSD";
+      const std::string kitPath = kit_.addDatabase(db, "sub");
+      vt_test::writeFile(kitPath, c.spoil(vt_test::readFile(kitPath)));
+      errors_.clear();
+      reasons_.clear();
+      box_->clear();
+      loadKit();
+      importer_.setAutoMode(autoMode);
+      install(0);
+      ASSERT_EQ(errors_.count(), 1);
+      const std::string reason = autoMode ? (reasons_.count() == 1 ? reasons_.at(0) : std::string())
+                                          : (box_->shown().size() == 1 ? box_->shown()[0].text : std::string());
+      EXPECT_NE(reason.find("インストール元のデータベースが壊れているため、開けません。\r\nファイル名：" + kitPath),
+                std::string::npos)
+          << plat::cp932::toUtf8Lossy(reason);
+      EXPECT_EQ(reason.find(kindFolder()), std::string::npos) << plat::cp932::toUtf8Lossy(reason);
+      for (const char* engine : {"size", "valid", "I/O", "InterBase"})
+        EXPECT_EQ(reason.find(engine), std::string::npos) << plat::cp932::toUtf8Lossy(reason);
+      EXPECT_TRUE(folderNames(kindFolder()).empty());
+    }
+  }
 }
 
 TEST_F(DatabaseInstall, LoginFailureOfTheCopyIsAnErrorAndTheCopyIsRemoved) {
@@ -669,6 +695,31 @@ TEST_F(DatabaseInstall, PendingEventsRunWhileADatabaseIsCopied) {
   ASSERT_GE(midCopy.size(), 2u);
   EXPECT_GT(midCopy.front(), 0u);
   EXPECT_LT(midCopy.front(), size);
+}
+
+// A recycle bin that will not take the replaced database: the item's
+// failure says so with the bin's reason after it, as every failure text
+// names its cause; the installed database stays.
+TEST_F(DatabaseInstall, ARefusingBinIsAFailureWithItsReason) {
+  kitfixture::Database db;
+  db.buildDate = "2026/09/01";
+  kit_.addDatabase(db);
+  db.buildDate = "2026/01/01";
+  const std::string installed = target_.addDatabase(db);
+  loadKit();
+  importer_.setAutoMode(true);
+  const fs::path trash = fs::path(installertest::trashFiles()).parent_path();
+  fs::remove_all(trash);
+  fs::create_directories(trash.parent_path());
+  vt_test::writeFile(trash.string(), "not a folder");
+  install(2);
+  fs::remove(trash);
+  ASSERT_EQ(reasons_.count(), 1);
+  const std::string head = "インストール済みのデータベースを「ごみ箱」へ移動できません。\r\nファイル名：" + installed + "\r\n";
+  EXPECT_EQ(reasons_.at(0).find(head), std::string(kDatabaseTroubleText).size()) << plat::cp932::toUtf8Lossy(reasons_.at(0));
+  EXPECT_GT(reasons_.at(0).size(), std::string(kDatabaseTroubleText).size() + head.size())
+      << "no reason after the text: " << plat::cp932::toUtf8Lossy(reasons_.at(0));
+  EXPECT_EQ(sys(installed, "BuildDate"), "2026/01/01");
 }
 
 // The program asked to end (SIGTERM, SIGINT or SIGHUP) at a point of the

@@ -197,6 +197,7 @@ class WorkFolder {
   struct Result {
     Placed placed = Placed::Done;
     std::string refused;  // the parked item the bin refused
+    std::string reason;   // the bin's reason for it (CP932; may be empty)
   };
 
   // Creates and locks a new work folder in `folder`; plat::EInOutError
