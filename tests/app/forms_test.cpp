@@ -619,18 +619,39 @@ TEST_F(Forms, InstallRunsToItsEndWhateverTheUserDoes) {
   plat::resetMessageBox();
 }
 
+// The main window over a ListCore, shown and activated, holding the
+// termination requests as the program does (SIGTERM is raised for real).
+class StopRequests : public Forms {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::holdStopSignals());
+    form = mainWindowOver(root, &core);
+    form->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    plat::setStopSignalForTest(0);
+    plat::resetMessageBox();
+  }
+  // The window closes once the work has stopped, no kit recorded.
+  void expectClosedWithoutAKit() {
+    EXPECT_FALSE(std::filesystem::exists(root.file("inst/Brellmark.Log")));
+    EXPECT_EQ(TBusyDialogForm::topmost(), nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+  }
+
+  vt_test::TempDir root;
+  vt_test::ScopedEnv tmp{"TMPDIR", root.path()};
+  ListCore* core = nullptr;
+  std::unique_ptr<TMainForm> form;
+};
+
 // SIGTERM while the window installs: the item under way ends, no further
 // one starts, no box follows (no exception box, no result), no kit is
 // recorded, and the window closes once the install has stopped.
-TEST_F(Forms, ATerminationRequestDuringAnInstallEndsItWithoutABox) {
-  ASSERT_TRUE(plat::holdStopSignals());
-  vt_test::TempDir root;
-  vt_test::ScopedEnv tmp("TMPDIR", root.path());
-  ListCore* core = nullptr;
-  const auto form = mainWindowOver(root, &core);
-  form->show();
-  QApplication::processEvents();
-  QApplication::processEvents();
+TEST_F(StopRequests, DuringAnInstallItEndsWithoutABox) {
   ASSERT_EQ(form->conditions().kindList(KisoTanka).count(), 2);
   int items = 0;
   core->afterItem = [&] {
@@ -645,25 +666,12 @@ TEST_F(Forms, ATerminationRequestDuringAnInstallEndsItWithoutABox) {
   auto& list = form->conditions().kindList(KisoTanka);
   EXPECT_EQ(list.text(0), cp932Of("[済]　a.NSD"));
   EXPECT_TRUE(DBTools::isPendingChecked(list, 1));
-  EXPECT_FALSE(std::filesystem::exists(root.file("inst/Brellmark.Log")));
-  EXPECT_EQ(TBusyDialogForm::topmost(), nullptr);
-  QApplication::processEvents();
-  EXPECT_FALSE(form->isVisible());
-  plat::setStopSignalForTest(0);
-  plat::resetMessageBox();
+  expectClosedWithoutAKit();
 }
 
 // SIGTERM while a box waits for its answer: the box closes as if refused,
 // nothing is installed, and the window closes.
-TEST_F(Forms, ATerminationRequestClosesAWaitingBoxAndTheWindow) {
-  ASSERT_TRUE(plat::holdStopSignals());
-  vt_test::TempDir root;
-  vt_test::ScopedEnv tmp("TMPDIR", root.path());
-  ListCore* core = nullptr;
-  const auto form = mainWindowOver(root, &core);
-  form->show();
-  QApplication::processEvents();
-  QApplication::processEvents();
+TEST_F(StopRequests, AWaitingBoxClosesAndTheWindowWithIt) {
   // The request goes once the question is up; a box still open a few
   // seconds later is refused by the test, a failure.
   bool sent = false, refusedByTest = false;
@@ -687,11 +695,7 @@ TEST_F(Forms, ATerminationRequestClosesAWaitingBoxAndTheWindow) {
   EXPECT_TRUE(sent);
   EXPECT_FALSE(refusedByTest);
   EXPECT_EQ(core->installs, 0);
-  EXPECT_FALSE(std::filesystem::exists(root.file("inst/Brellmark.Log")));
-  QApplication::processEvents();
-  EXPECT_FALSE(form->isVisible());
-  plat::setStopSignalForTest(0);
-  plat::resetMessageBox();
+  expectClosedWithoutAKit();
 }
 
 }  // namespace

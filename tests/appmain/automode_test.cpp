@@ -187,7 +187,8 @@ TEST_F(Window, ATerminationRequestEndsItWithinSeconds) {
     double after;  // seconds after the tool holds the requests
   } cases[] = {{SIGTERM, 0}, {SIGINT, 0}, {SIGHUP, 0}, {SIGTERM, 2}, {SIGINT, 2}, {SIGHUP, 2}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.signal)) + " after " + std::to_string(c.after) + " s");
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + std::to_string(static_cast<int>(c.after)) +
+                 " s after the tool held it");
     pid_t pid = 0;
     double held = 0;
     const double began = vt_test::monotonicSeconds();
