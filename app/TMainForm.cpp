@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>

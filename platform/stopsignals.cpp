@@ -14,6 +14,8 @@ namespace {
 
 std::atomic<int> g_stopDescriptor{-1};
 std::atomic<int> g_stopSignal{0};
+// The requests the program was started to ignore, a bit per number.
+std::atomic<unsigned> g_ignoredStops{0};
 
 sigset_t stopSignalSet() {
   sigset_t set;
@@ -31,6 +33,7 @@ void drainStopRequests() {
     const ssize_t n = ::read(fd, &info, sizeof info);
     if (n < 0 && errno == EINTR) continue;
     if (n != static_cast<ssize_t>(sizeof info)) return;
+    if (g_ignoredStops.load() & (1u << info.ssi_signo)) continue;
     int none = 0;
     g_stopSignal.compare_exchange_strong(none, static_cast<int>(info.ssi_signo));
   }
@@ -41,6 +44,12 @@ void drainStopRequests() {
 bool holdStopSignals() {
   if (g_stopDescriptor.load() >= 0) return true;
   const sigset_t set = stopSignalSet();
+  unsigned ignored = 0;
+  for (const int s : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction action {};
+    if (::sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) ignored |= 1u << s;
+  }
+  g_ignoredStops.store(ignored);
   if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
   const int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
   if (fd < 0) {
@@ -63,6 +72,16 @@ int stopSignalDescriptor() { return g_stopDescriptor.load(); }
 void setStopSignalForTest(int signal) {
   drainStopRequests();
   g_stopSignal.store(signal);
+}
+
+void releaseStopSignalsForTest() {
+  const int fd = g_stopDescriptor.exchange(-1);
+  if (fd < 0) return;
+  const sigset_t set = stopSignalSet();
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::close(fd);
+  g_stopSignal.store(0);
+  g_ignoredStops.store(0);
 }
 
 }  // namespace plat

@@ -10,7 +10,8 @@
 // after it (a new thread inherits the mask): no handler, whoever installs
 // one later, ever runs for them. They wait, pending, until stopSignal()
 // reads them from a signal descriptor. Nothing runs inside a signal
-// handler at all.
+// handler at all. One the program was started to ignore (SIGHUP under
+// nohup, SIGINT in a shell's background job) stays ignored.
 namespace plat {
 
 // False when the signals cannot be held (no descriptor left): they then
@@ -35,5 +36,7 @@ constexpr int stopExitStatus(int signal) { return 128 + signal; }
 // Test-only: a request as if `signal` had arrived; 0 forgets every request
 // (reading what is pending).
 void setStopSignalForTest(int signal);
+// Test-only: as before holdStopSignals() (what is pending read and dropped).
+void releaseStopSignalsForTest();
 
 }  // namespace plat

@@ -426,7 +426,7 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
     if (testing::Test::HasFailure()) {
       std::printf("VT_PROGRAM_WALK_SEED=%u failed after run %d:\n", seed, r);
       for (const std::string& line : trace) std::printf("  %s\n", line.c_str());
-      std::printf("%s\n", vt_test::readFile(world.errorList()).c_str());
+      if (fs::exists(world.errorList())) std::printf("%s\n", vt_test::readFile(world.errorList()).c_str());
       FAIL() << "VT_PROGRAM_WALK_SEED=" << seed << " (its runs printed above)";
     }
   }

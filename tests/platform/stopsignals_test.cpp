@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -64,4 +65,25 @@ TEST(StopSignals, HeldRequestsReachTheProgramWhateverALibraryInstallsLater) {
   EXPECT_EQ(plat::stopExitStatus(SIGTERM), 143);
   EXPECT_EQ(plat::stopExitStatus(SIGINT), 130);
   EXPECT_EQ(plat::stopExitStatus(SIGHUP), 129);
+}
+
+// A request the program was started to ignore (SIGHUP under nohup) stays
+// ignored: held all the same (no library takes it), read and dropped. In a
+// process of its own, as started.
+TEST(StopSignals, ARequestIgnoredFromTheStartStaysIgnored) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    plat::releaseStopSignalsForTest();
+    ::signal(SIGHUP, SIG_IGN);
+    if (!plat::holdStopSignals()) ::_exit(100);
+    ::kill(::getpid(), SIGHUP);
+    if (plat::stopSignal() != 0) ::_exit(101);
+    ::kill(::getpid(), SIGTERM);
+    ::_exit(plat::stopSignal());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), SIGTERM);
 }
