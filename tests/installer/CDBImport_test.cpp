@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "Src/DBModuleV2/CDBInstallLog.h"
@@ -736,21 +737,20 @@ class StopRequests : public DatabaseInstall, public testing::WithParamInterface<
 
 TEST_P(StopRequests, EndTheRunAtTheNextSafePoint) {
   const StopCase c = GetParam();
-  kitfixture::Database a;
-  a.productID = "S-A";
-  a.name = "基礎A";
-  a.buildDate = "2026/05/01";
-  kit_.addDatabase(a);
-  kitfixture::Database b = a;
-  b.productID = "S-B";
-  b.name = "基礎B";
-  kit_.addDatabase(b);
-  kitfixture::Database other = a;
-  other.kind = "Syokeihi";
-  other.productID = "S-C";
-  other.name = "諸経費C";
-  kit_.addDatabase(other);
-  kitfixture::Database old = a;
+  // Two of KisoTanka (the first replaces an older installed one), one of
+  // Syokeihi.
+  kitfixture::Database db;
+  db.buildDate = "2026/05/01";
+  for (const auto& [kind, id, name] : {std::tuple{"KisoTanka", "S-A", "基礎A"}, std::tuple{"KisoTanka", "S-B", "基礎B"},
+                                       std::tuple{"Syokeihi", "S-C", "諸経費C"}}) {
+    db.kind = kind;
+    db.productID = id;
+    db.name = name;
+    kit_.addDatabase(db);
+  }
+  kitfixture::Database old;
+  old.productID = "S-A";
+  old.name = "基礎A";
   old.buildDate = "2026/01/01";
   const std::string installed = target_.addDatabase(old);
   loadKit();
