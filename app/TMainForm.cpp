@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/QtText.h"
 #include "app/control/CaughtException.h"
+#include "platform/stopsignals.h"
 
 namespace {
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -90,6 +93,21 @@ TMainForm::TMainForm(const CoreFactory& makeCore, CMainController::Options optio
   QObject::connect(cancelBtn_, &QPushButton::clicked, this, [this] { close(); });
 
   if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+
+  // A termination request wakes the event loop, whatever it waits for.
+  if (const int fd = plat::stopSignalDescriptor(); fd >= 0) {
+    auto* stop = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    QObject::connect(stop, &QSocketNotifier::activated, this, [this] { stopRequested(); });
+  }
+}
+
+void TMainForm::stopRequested() {
+  if (!plat::stopRequested()) return;
+  // Nobody answers a box or a dialog any more: each one open is closed as
+  // by Escape, and the window as the controller lets it.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  controller_->stopRequested();
 }
 
 TMainForm::~TMainForm() {

@@ -3,7 +3,6 @@
 #include <QtGlobal>
 #include <clocale>
 #include <cstring>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/QtServices.h"
@@ -14,6 +13,7 @@
 #include "app/core/CoreAdapter.h"
 #include "platform/cp932.h"
 #include "platform/program.h"
+#include "platform/stopsignals.h"
 
 namespace {
 bool envSet(const char* name) {
@@ -32,6 +32,9 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread starts (the engine's, Qt's): SIGTERM, SIGINT and
+  // SIGHUP stay the tool's own, read at its safe points.
+  plat::holdStopSignals();
   // The user's locale from the start: system error texts in its language.
   std::setlocale(LC_ALL, "");
   // Without a display (and no platform chosen by the caller) only the
@@ -41,7 +44,7 @@ int main(int argc, char** argv) {
   if (headless) {
     const std::string refusal = headlessRefusal();
     if (!refusal.empty()) {
-      std::fprintf(stderr, "Brellmark: %s\n", plat::cp932::toUtf8Lossy(refusal).c_str());
+      writeToolLine(refusal);
       return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -67,6 +70,8 @@ int main(int argc, char** argv) {
   StartupHooks hooks;
   hooks.defaultTitle = fromQ(QApplication::applicationName());
   hooks.runMainWindow = [&] {
+    // From here the automatic mode's box texts are the error list's.
+    if (options.autoBox) options.autoBox->keepQuiet();
     // The main window carries the tool's title itself: an application
     // display name would be appended to every box's caption on X11.
     TMainForm form(
@@ -79,5 +84,6 @@ int main(int argc, char** argv) {
     setServicesMainWindow(nullptr);
   };
   const int status = runStartup(hooks);
+  if (const int signal = plat::stopSignal()) return plat::stopExitStatus(signal);
   return failureUntold ? kExitFailureUntold : status;
 }

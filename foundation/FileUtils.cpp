@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
+#include "platform/stopsignals.h"
 #include "platform/trash.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +108,7 @@ int pushChunk(int fd, off_t start, off_t length) {
 // Copies the bytes of `in` into the new file `out` (at `dst`), then gives it
 // the source's permission bits and times. The user interface's pending
 // events run after each chunk: a large database on a slow disk never leaves
-// the windows unanswered for long.
+// the windows unanswered for long; a stop request ends the copy there.
 int copyData(int in, int out, const fs::path& dst, const struct stat& st) {
   std::vector<char> buf(kCopyChunkBytes);
   off_t written = 0;
@@ -123,6 +124,7 @@ int copyData(int in, int out, const fs::path& dst, const struct stat& st) {
       if (const int err = pushChunk(out, written, static_cast<off_t>(buf.size()))) return err;
     written += n;
     plat::processMessages();
+    if (plat::stopRequested()) return ECANCELED;
   }
   if (written > static_cast<off_t>(buf.size()) &&
       ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
@@ -194,6 +196,7 @@ int copyTree(const fs::path& src, const fs::path& dst) {
   if (ec) return ec.value();
   for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) return ec.value();
+    if (plat::stopRequested()) return ECANCELED;
     const fs::directory_entry& e = *it;
     fs::path target = dst / e.path().lexically_relative(src);
     fs::file_status st = e.symlink_status(ec);

@@ -28,7 +28,9 @@ bool moveDirToDustBox(const std::string& path, const std::string& caller);
 // ends with the system's reason on a line of its own when there is one;
 // `error` (when given) receives that errno value, 0 when there is none.
 // The copy goes in chunks of kCopyChunkBytes with the user interface's
-// pending events run after each (plat::processMessages).
+// pending events run after each (plat::processMessages). A stop request
+// (plat::stopRequested) ends it after the chunk: it fails with ECANCELED,
+// without a box, and leaves no partial copy.
 inline constexpr std::size_t kCopyChunkBytes = 1 << 20;
 bool copyFile(const std::string& source, const std::string& destination,
               const std::string& caller, const std::string& shownDestination = "", int* error = nullptr);
@@ -38,7 +40,8 @@ bool copyFile(const std::string& source, const std::string& destination,
 // under the first free name destination + " ～ コピー(n)". Files keep their
 // last-write times; symbolic links are copied as links. A copy that fails
 // half way is removed again. False without a message when the source is no
-// folder. Failures report as copyFile's do, `error` the same.
+// folder. Failures report as copyFile's do, `error` the same; a stop
+// request ends the copy as copyFile's, before each entry too.
 bool copyDir(const std::string& source, const std::string& destination,
              const std::string& caller, int* error = nullptr);
 

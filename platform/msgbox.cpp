@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/cp932.h"
+#include "platform/stopsignals.h"
 
 namespace plat {
 
@@ -19,8 +20,12 @@ void setMessageBox(std::shared_ptr<IMessageBox> box) {
 }
 void resetMessageBox() { current() = std::make_shared<NonInteractiveMessageBox>(); }
 
+static MsgResult negativeAnswer(MsgButtons b);
+
 MsgResult showMessage(const std::string& caption, const std::string& text, MsgIcon icon,
                       MsgButtons buttons, bool topmost) {
+  // The program is ending: nobody is asked to wait for it.
+  if (stopRequested()) return negativeAnswer(buttons);
   // Hold our own reference: the box may replace the service while it shows.
   std::shared_ptr<IMessageBox> box = current();
   return box->show(MessageRequest{caption, text, icon, buttons, topmost});

@@ -34,7 +34,9 @@ void setMessageBox(std::shared_ptr<IMessageBox> box);
 // Test-only: back to the default service.
 void resetMessageBox();
 
-// Shorthand for callers.
+// Shorthand for callers. After a stop request (plat::stopRequested) no box
+// is shown: the answer is the negative one of the button set (Cancel, No,
+// Abort; Ok for Ok alone).
 MsgResult showMessage(const std::string& caption, const std::string& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                       bool topmost = false);

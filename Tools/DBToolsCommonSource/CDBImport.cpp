@@ -7,6 +7,7 @@
 #include "Src/DBModuleV2/CSQLLibrary.h"
 #include "Tools/DBToolsCommonSource/CChangedProductIDList.h"
 #include "Tools/DBToolsCommonSource/DatabaseFunctions.h"
+#include "Tools/DBToolsCommonSource/InstallSteps.h"
 #include "Tools/DBToolsCommonSource/private/InstallSupport.h"
 #include "dataitems/CExtDatas.h"
 #include "dataitems/CStdData.h"
@@ -20,6 +21,7 @@
 #include "platform/eventloop.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/stopsignals.h"
 
 namespace DBTools {
 
@@ -185,6 +187,7 @@ bool CDBImport::createModuleManagers() {
     if (!library_) return false;
     plat::processMessages();
     for (std::size_t k = 0; k < kKinds.size(); ++k) {
+      if (plat::stopRequested()) return false;
       const std::string folder = destinationFolder(kKinds[k].name);
       if (!fp::directoryExists(folder)) fp::forceDirectories(folder);
       // Before the scan: a database an earlier run left parked goes back
@@ -280,6 +283,8 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
 
   for (int i = 0; i < list.count(); ++i) {
     plat::processMessages();
+    // Asked to end: no further item starts, and those left stay pending.
+    if (plat::stopRequested()) break;
     if (list.state(i) != CheckState::Checked) continue;
     const CStdData* entry = list.object(i);
     if (!entry) continue;
@@ -287,6 +292,7 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
     bool ok = true;
     bool skipped = false;
     bool reasonGiven = false;
+    bool stopped = false;
     try {
       const std::string source = entry->getFieldText(fid::FileName);
       if (const std::string* problem = catalogue_.problemOf(entry)) throw plat::EInOutError(*problem);
@@ -334,6 +340,10 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
         DatabaseFunctions::importDatabase(folder, work, *manager, oldID, newID, -1, replacing, &record);
         if (oldID != newID) changes_->add(oldID, newID);
       }
+    } catch (const install::Stopped&) {
+      // Taken back whole: neither installed nor failed, still pending.
+      ok = false;
+      stopped = true;
     } catch (CException& e) {
       ok = false;
       if (autoMode_)
@@ -363,6 +373,7 @@ void CDBImport::installKind(ICheckList& list, const std::string& kindName) {
       } catch (const plat::EPlatformError&) {
       }
     }
+    if (stopped) break;
     if (ok) {
       installedAny = true;
       markInstalled(list, i);

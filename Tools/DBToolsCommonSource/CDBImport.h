@@ -96,11 +96,14 @@ class CDBImport {
   // ---- install
   // Reads the target's configuration and makes the six managers, each
   // rescanning its kind folder. False after a message when the target
-  // cannot be installed into.
+  // cannot be installed into, and without one when a stop request
+  // (plat::stopRequested) came first.
   bool prepareTarget(const std::string& target);
   bool loadTargetConfig(const std::string& target);
   bool createModuleManagers();
   // Installs the checked, pending items of the list into the kind's folder.
+  // A stop request ends it between items, or takes back the item whose
+  // copy it cut short: the items left stay pending, none counted failed.
   void installKind(ICheckList& list, const std::string& kindName);
 
   std::shared_ptr<VantrelDBModuleV2::CAbstractDBModuleManager> getModuleManager(const std::string& kindName) const;

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/eventloop.h"
 #include "platform/paths.h"
+#include "platform/stopsignals.h"
 #include "platform/stringlist.h"
 
 namespace DBTools {
@@ -70,9 +71,15 @@ void CTextFileInstaller::installFiles() {
   for (int i = 0; i < list_->count(); ++i) {
     failure_.clear();
     plat::processMessages();
+    if (plat::stopRequested()) return;
     if (list_->state(i) != CheckState::Checked) continue;
     list_->select(i);
-    const Outcome outcome = installOne(list_->text(i));
+    Outcome outcome = Outcome::Failed;
+    try {
+      outcome = installOne(list_->text(i));
+    } catch (const install::Stopped&) {
+      return;  // taken back whole: still pending
+    }
     switch (outcome) {
       case Outcome::Installed:
         markInstalled(*list_, i);
@@ -191,6 +198,7 @@ bool CTextFileInstaller::copyFile() {
     }
     install::WorkFolder work(folder);
     if (int err = 0; !::copyFile(source_, work.newFile(), "", "", &err)) {
+      install::stopIfCancelled(err);
       fail("ファイルのコピーに失敗しました。;;コピー元ファイル名：" + source_ + "\r\nコピー先ファイル名：" + destination_ +
            (err ? "\r\n" + plat::systemErrorText(err) : std::string()));
       return false;
@@ -328,7 +336,10 @@ bool CTextFileInstaller::prepareSubDir(install::WorkFolder& work, SubDir& sub) {
     fail("インストール先フォルダの削除に失敗しました。;;インストール先フォルダ：" + destDir);
     return false;
   }
-  if (int err = 0; !copyDir(sub.source, work.newDir(), "", &err)) return copyFailed(err);
+  if (int err = 0; !copyDir(sub.source, work.newDir(), "", &err)) {
+    install::stopIfCancelled(err);
+    return copyFailed(err);
+  }
   install::reachStep("file.dir-copied");
   sub.name = name;
   sub.replaces = exists && mode_ != kNewName;

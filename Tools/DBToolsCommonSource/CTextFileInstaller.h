@@ -57,7 +57,9 @@ class CTextFileInstaller {
   void fillFileList();
   void listFiles(ICheckList& list, const std::string& folder);
   // Installs every checked, pending file; marks each item installed,
-  // skipped or failed.
+  // skipped or failed. A stop request (plat::stopRequested) ends it between
+  // items, or takes back the item whose copy it cut short: the items left
+  // stay pending, none counted failed.
   void installFiles();
 
  private:

@@ -7,6 +7,7 @@
 #include "foundation/CSysConfig.h"
 #include "platform/errors.h"
 #include "platform/eventloop.h"
+#include "platform/stopsignals.h"
 
 namespace DBTools {
 
@@ -86,6 +87,7 @@ void CTextFileInstallerList::installAll() {
     ~Done() { flag = false; }
   } done{installing_};
   for (auto& i : installers_) {
+    if (plat::stopRequested()) return;
     if (pages_ && i->getListBox()) pages_->showPage(i->getListBox());
     plat::processMessages();
     i->setTarget(target_);

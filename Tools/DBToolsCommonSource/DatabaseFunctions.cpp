@@ -176,9 +176,11 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
                             copyTexts(source, destination));
   // No box of the copy's own: the one failure of the item names the
   // system's reason (a full disk) once.
-  if (int err = 0; !copyFile(source, work.newFile(), "", destination, &err))
+  if (int err = 0; !copyFile(source, work.newFile(), "", destination, &err)) {
+    install::stopIfCancelled(err);
     throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination) +
                             (err ? "\r\n" + plat::systemErrorText(err) : std::string()));
+  }
   install::reachStep("db.copied");
   setOwnerWritable(work.newFile());
 
@@ -188,16 +190,24 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
   // the file is closed, every write committed, before it takes its name.
   CStdData record;
   bool listed = false;
-  underFinalName(work.newFile(), destination, [&] {
-    auto connecter = manager.getConnecter();
-    connecter->logout();
-    connecter->setFileName(work.newFile());
-    Logout release{*connecter};
-    connecter->login();
-    stamp(manager, name, newID, rowIndex);
-    listed = files.readOpenDatabase(record);
-    connecter->logout();
-  });
+  try {
+    underFinalName(work.newFile(), destination, [&] {
+      auto connecter = manager.getConnecter();
+      connecter->logout();
+      connecter->setFileName(work.newFile());
+      Logout release{*connecter};
+      connecter->login();
+      stamp(manager, name, newID, rowIndex);
+      listed = files.readOpenDatabase(record);
+      connecter->logout();
+    });
+  } catch (CException& e) {
+    // The copy holds the kit file's bytes: a database the engine finds
+    // damaged, or none at all, is the kit's broken file, named by its place
+    // in the kit (the engine's own text would name the copy).
+    if (VantrelDBModuleV2::classifyOpenFailure(e) != VantrelDBModuleV2::DBOpenFailure::Damaged) throw;
+    throw plat::EInOutError("インストール元のデータベースが壊れているため、開けません。\r\nファイル名：" + source);
+  }
   install::reachStep("db.stamped");
 
   install::WorkFolder::Placing placing;
@@ -220,7 +230,8 @@ void importDatabase(const std::string& folder, const CStdData& item, CAbstractDB
       throw plat::EInOutError("インストール済みのデータベースを移動できません。\r\nファイル名：" + replacing);
     case install::WorkFolder::Placed::NotTrashed:
     case install::WorkFolder::Placed::PartlyTrashed:
-      throw plat::EInOutError("インストール済みのデータベースを「ごみ箱」へ移動できません。\r\nファイル名：" + replacing);
+      throw plat::EInOutError("インストール済みのデータベースを「ごみ箱」へ移動できません。\r\nファイル名：" + replacing +
+                              (placed.cause.empty() ? std::string() : "\r\n" + placed.cause));
     default:
       throw plat::EInOutError("データベースのコピーに失敗しました。" + copyTexts(source, destination));
   }

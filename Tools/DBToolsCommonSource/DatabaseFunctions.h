@@ -59,6 +59,9 @@ struct LogEntry {
 // installed file, and everything else in the folder, stays as it was,
 // except after a log that could not be saved: the copy is then in place,
 // the text says so, and the next run's recovery saves the record again.
+// A kit file the engine finds damaged, or no database at all, is such a
+// failure naming the kit's file, not the copy. A stop request that ends
+// the copy raises install::Stopped, the work taken back the same way.
 // The kit's Name must be a usable file name: not empty, not beginning with
 // ".", no path delimiter or control character.
 void importDatabase(const std::string& folder, const CStdData& item,

@@ -30,6 +30,7 @@
 //   recovery  "recover.logged"   a committed one's record saved again
 //             "recover.restored" a rolled-back one's items put back
 //             "recover.settled"  one abandoned work folder dealt with
+#include <cerrno>
 #include <functional>
 
 namespace DBTools::install {
@@ -37,6 +38,18 @@ namespace DBTools::install {
 // Thrown by a hook to stop the run as a kill would: on the way out nothing
 // is undone or cleaned up (no rollback, work folders left as they are).
 struct Interrupted {};
+
+// The program was asked to end (plat::stopRequested: SIGTERM, SIGINT or
+// SIGHUP) while an item was being made, before its plan: on the way out the
+// item is taken back as after any failure before the commit, and the
+// installer's loop ends there without counting it failed or starting
+// another. The request is checked between items, and inside the copies
+// (which end with ECANCELED); an item past its copy is finished whole.
+struct Stopped {};
+// Raises Stopped for a copy a stop request ended (its error ECANCELED).
+inline void stopIfCancelled(int copyError) {
+  if (copyError == ECANCELED) throw Stopped{};
+}
 
 using StepHook = std::function<void(const char* step)>;
 // Installs the hook (empty: none) and forgets an earlier interruption.

@@ -1,7 +1,9 @@
 #include "app/control/AutoModeMessageBox.h"
 
+#include "app/control/Startup.h"
+
 plat::MsgResult AutoModeMessageBox::show(const plat::MessageRequest& req) {
-  plat::NonInteractiveMessageBox().show(req);  // the stderr line
+  if (!quiet_) writeToolLine(req.text);
   texts_.push_back(req.text);
   switch (req.buttons) {
     case plat::MsgButtons::YesNo:

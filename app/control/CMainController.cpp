@@ -1,6 +1,5 @@
 #include "app/control/CMainController.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -8,6 +7,7 @@
 #include "app/control/AutoModeMessageBox.h"
 #include "app/control/CTriskErrorManager.h"
 #include "app/control/CaughtException.h"
+#include "app/control/Startup.h"
 #include "foundation/CException.h"
 #include "foundation/CSysConfig.h"
 #include "foundation/TextUtils.h"
@@ -20,6 +20,7 @@
 #include "platform/namedmutex.h"
 #include "platform/numtext.h"
 #include "platform/paths.h"
+#include "platform/stopsignals.h"
 
 namespace cp = plat::cp932;
 namespace fp = plat::path;
@@ -83,14 +84,24 @@ bool CMainController::mayClose() {
   return false;
 }
 
+void CMainController::stopRequested() {
+  if (mayClose()) view_.closeWindow();
+}
+
 void CMainController::workEnded() {
-  if (!closeAsked_) return;
+  // The work under way may have been the first to see the request.
+  if (!closeAsked_ && !plat::stopRequested()) return;
   closeAsked_ = false;
   view_.closeWindow();
 }
 
 void CMainController::formActivate() {
   if (activated_ || activating_ || working_) return;
+  if (plat::stopRequested()) {
+    activated_ = true;
+    view_.closeWindow();
+    return;
+  }
   activating_ = true;
   bool loaded = false;
   std::string failure;
@@ -263,7 +274,7 @@ std::string CMainController::normalizeKitName(const std::string& name) {
 }
 
 void CMainController::executeInstall() {
-  if (working_) return;
+  if (working_ || plat::stopRequested()) return;
   const WorkMark work(*this);
   cond_.skipList().clear();
   cond_.errorList().clear();
@@ -372,7 +383,7 @@ void CMainController::runInstall(const std::string& target) {
     busy->setMessage("データベースの準備中......");
     busy->show();
     if (!core_.prepareTarget(target)) {
-      if (options_.autoMode) {
+      if (options_.autoMode && !plat::stopRequested()) {
         // The preparation told its reason in a box nobody saw.
         const std::string reason = options_.autoBox ? options_.autoBox->textsSince(boxMark_) : std::string();
         recordAutoFailure(target, reason, target);
@@ -391,16 +402,28 @@ void CMainController::runInstall(const std::string& target) {
       }
     };
     for (int k = 0; k < KindCount; ++k) {
+      if (plat::stopRequested()) break;
       auto& list = cond_.kindList(k);
       if (!hasPendingItem(list)) continue;
       busy->setMessage(kKinds[k].progress);
       cond_.showKindPage(k);
       step(kKinds[k].entry, "データベース操作中に問題が発生しました。;;", [&] { core_.installKind(list, kKinds[k].name); });
     }
-    busy->setMessage("その他ファイルをインストール中......");
-    step("その他ファイル", "インストールに失敗しました。;;", [&] { installOtherFiles(target); });
+    if (!plat::stopRequested()) {
+      busy->setMessage("その他ファイルをインストール中......");
+      step("その他ファイル", "インストールに失敗しました。;;", [&] { installOtherFiles(target); });
+    }
   }
 
+  // Asked to end: the kit is not applied (the items may have been cut
+  // short anywhere). What was tried and failed is told as after any run;
+  // the items never tried stay pending, named nowhere, for the next run,
+  // which also records the kit should nothing have been left after all.
+  if (plat::stopRequested()) {
+    removeVersionMarker(target);
+    if (options_.autoMode && cond_.errorList().count() > 0) writeErrorList(target);
+    return;
+  }
   if (cond_.errorList().count() > 0) {
     removeVersionMarker(target);
     if (options_.autoMode)
@@ -491,8 +514,6 @@ bool CMainController::writeErrorList(const std::string& target, const std::strin
   if (!kitLog.empty()) {
     line += "更新キットの適用記録 " + kitLog + " も保存できません（" + plat::reasonAfterPath(kitLogFailure, kitLog) + "）。";
   }
-  for (const char* lineBreak : {"\r\n", "\r", "\n"}) line = cp::replaceAll(line, lineBreak, " ");
-  std::fprintf(stderr, "Brellmark: %s\n", cp::toUtf8Lossy(line).c_str());
-  std::fflush(stderr);
+  writeToolLine(line);
   return false;
 }

@@ -47,6 +47,12 @@ class CMainController {
   // is kept and asked of the view (closeWindow) once the work has ended, so
   // no work is left behind a closed window.
   bool mayClose();
+  // The program was asked to end (plat::stopRequested: SIGTERM, SIGINT,
+  // SIGHUP): the window closes at once, or as the work under way ends at
+  // its next safe point. From then on no command starts work; an install
+  // it reaches records no kit, tells only the failures it met and leaves
+  // the rest pending for the next run.
+  void stopRequested();
 
   void setDefaultModes();
 

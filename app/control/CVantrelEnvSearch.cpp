@@ -13,6 +13,7 @@
 #include "platform/eventloop.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/stopsignals.h"
 
 namespace cp = plat::cp932;
 namespace fp = plat::path;
@@ -33,6 +34,7 @@ void CVantrelEnvSearch::searchAll() {
   } reset{busy_};
   const std::string exe = exeName();
   for (const auto& mount : plat::drives::fixedMountPoints()) {
+    if (stopped_) break;
     struct stat st {};
     const std::string os = fp::toOsPath(mount).native();
     if (::lstat(os.c_str(), &st) != 0) continue;
@@ -143,7 +145,12 @@ void CVantrelEnvSearch::walkOpen(int fd, std::string& path, const std::string& e
       busy_->setMessage("Vantrelのインストール場所を検索\r\n" + cp::trim(cp::firstChars(fp::fromOsPath(path), 64)) +
                         "...");
     while (dirent* ent = ::readdir(dir)) {
-      if (pacer.due()) plat::processMessages();
+      if (stopped_) break;
+      if (pacer.due()) {
+        plat::processMessages();
+        stopped_ = plat::stopRequested();
+        if (stopped_) break;
+      }
       const char* name = ent->d_name;
       if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
       unsigned char type = ent->d_type;

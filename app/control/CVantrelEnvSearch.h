@@ -19,7 +19,8 @@ class CVantrelEnvSearch {
   void clear() { results_.clear(); }
 
   // Every fixed drive (local mount point) once, each walk staying on its own
-  // filesystem, under a progress dialog that locks nothing.
+  // filesystem, under a progress dialog that locks nothing. A stop request
+  // (plat::stopRequested) ends every walk when the pending events next run.
   void searchAll();
   // A configured path ("\" delimiters allowed). A relative path, or one of
   // Windows form with a drive letter, has no place of its own: it is tried
@@ -37,5 +38,7 @@ class CVantrelEnvSearch {
 
   DBTools::ICheckList& results_;
   int generation_ = 0;
+  // A stop request seen by a walk: every walk ends at once from then on.
+  bool stopped_ = false;
   std::unique_ptr<plat::IBusyIndicator> busy_;
 };

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -100,6 +101,13 @@ std::string headlessRefusal() {
            "自動モードですが、インストール先の指定（DBInstallPath.txt）がないため、ウィンドウを開いて待つことに"
            "なります。それには画面が必要です。";
   return {};
+}
+
+void writeToolLine(const std::string& text) {
+  std::string line = text;
+  for (const char* lineBreak : {"\r\n", "\r", "\n"}) line = cp::replaceAll(line, lineBreak, " ");
+  std::fprintf(stderr, "Brellmark: %s\n", cp::toUtf8Lossy(line).c_str());
+  std::fflush(stderr);
 }
 
 int runStartup(const StartupHooks& hooks) {

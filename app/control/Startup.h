@@ -39,6 +39,10 @@ void prepareStartFolder(bool readOnly);
 // empty when it may.
 std::string headlessRefusal();
 
+// One line of the tool's own on standard error: "Brellmark: " and the text
+// (CP932) in UTF-8, its line breaks turned into spaces.
+void writeToolLine(const std::string& text);
+
 struct StartupHooks {
   std::string defaultTitle;              // the caption before the window titles the tool
   std::function<void()> runMainWindow;   // title, main window, message loop

@@ -5,12 +5,22 @@
 
 #include "platform/cp932.h"
 #include "platform/fb/private/fb_internal.h"
+#include "platform/stopsignals.h"
 
 namespace fb {
 
 namespace {
 bool g_shutDown = false;
 std::once_flag g_atexitOnce;
+
+// The client library takes SIGTERM and SIGINT at its first call and shuts
+// every connection when one arrives. Where the program holds them for
+// itself (plat::holdStopSignals) its handler never runs; should one reach
+// it all the same, the shutdown it starts is refused: the program ends at
+// its own safe point, and its exit shuts the engine down.
+int refuseSignalShutdown(const int reason, const int, void*) {
+  return reason == fb_shutrsn_signal && plat::stopSignalsHeld() ? 1 : 0;  // non-zero refuses
+}
 }  // namespace
 
 void shutdown() {
@@ -59,7 +69,11 @@ void raise(const ISC_STATUS* status, bool utf8Args) {
 
 void clientReady() {
   if (g_shutDown) throw EClientError("the database client has been shut down");
-  std::call_once(g_atexitOnce, [] { std::atexit([] { shutdown(); }); });
+  std::call_once(g_atexitOnce, [] {
+    std::atexit([] { shutdown(); });
+    ISC_STATUS_ARRAY status;
+    fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);
+  });
 }
 
 Utf8CtypeScope::Utf8CtypeScope() {

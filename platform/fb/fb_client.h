@@ -11,7 +11,8 @@
 namespace fb {
 
 // Ends the engine's threads and attachments (fb_shutdown). Registered with
-// atexit by the first attach or create; calling it earlier is allowed, but
+// atexit by the first attach or create (which also keeps the engine from
+// shutting down on a signal the program holds, plat::holdStopSignals); calling it earlier is allowed, but
 // no database may be used afterwards. Repeated calls do nothing.
 void shutdown();
 

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -29,6 +30,7 @@
 #include "dataitems/CStdData.h"
 #include "dataitems/FieldIDs.h"
 #include "platform/cp932.h"
+#include "platform/stopsignals.h"
 #include "platform/stringlist.h"
 #include "platform/ui.h"
 #include "tests/support/test_env.h"
@@ -144,11 +146,16 @@ struct ListCore : IInstallerCore {
   void setAutoMode(bool) override {}
   void setImportMode(int) override {}
   bool prepareTarget(const std::string&) override { return true; }
+  std::function<void()> afterItem;  // what happens as an item is done
   void installKind(DBTools::ICheckList& list, const std::string&) override {
     ++installs;
     if (whileInstalling) whileInstalling();
-    for (int i = 0; i < list.count(); ++i)
-      if (list.state(i) == DBTools::CheckState::Checked) DBTools::markInstalled(list, i);
+    // As the real one: no item starts once the program is asked to end.
+    for (int i = 0; i < list.count() && !plat::stopRequested(); ++i)
+      if (list.state(i) == DBTools::CheckState::Checked) {
+        DBTools::markInstalled(list, i);
+        if (afterItem) afterItem();
+      }
   }
   void clearChangedProductIDs() override {}
   void setOtherKitFolder(const std::string&) override {}
@@ -610,6 +617,85 @@ TEST_F(Forms, InstallRunsToItsEndWhateverTheUserDoes) {
   EXPECT_FALSE(form->isVisible());
   plat::setFolderChooser({});
   plat::resetMessageBox();
+}
+
+// The main window over a ListCore, shown and activated, holding the
+// termination requests as the program does (SIGTERM is raised for real).
+class StopRequests : public Forms {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::holdStopSignals());
+    form = mainWindowOver(root, &core);
+    form->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    plat::setStopSignalForTest(0);
+    plat::resetMessageBox();
+  }
+  // The window closes once the work has stopped, no kit recorded.
+  void expectClosedWithoutAKit() {
+    EXPECT_FALSE(std::filesystem::exists(root.file("inst/Brellmark.Log")));
+    EXPECT_EQ(TBusyDialogForm::topmost(), nullptr);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+  }
+
+  vt_test::TempDir root;
+  vt_test::ScopedEnv tmp{"TMPDIR", root.path()};
+  ListCore* core = nullptr;
+  std::unique_ptr<TMainForm> form;
+};
+
+// SIGTERM while the window installs: the item under way ends, no further
+// one starts, no box follows (no exception box, no result), no kit is
+// recorded, and the window closes once the install has stopped.
+TEST_F(StopRequests, DuringAnInstallItEndsWithoutABox) {
+  ASSERT_EQ(form->conditions().kindList(KisoTanka).count(), 2);
+  int items = 0;
+  core->afterItem = [&] {
+    if (++items == 1) std::raise(SIGTERM);
+    QApplication::processEvents();  // as the real core lets the events run
+  };
+  installQtTranslation();
+  const auto shown = answeringModals([&] { find<QPushButton>(form.get(), "InstallBtn")->click(); }, {u("はい")});
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, u("インストールを実行しますか？"));
+  EXPECT_EQ(items, 1);
+  auto& list = form->conditions().kindList(KisoTanka);
+  EXPECT_EQ(list.text(0), cp932Of("[済]　a.NSD"));
+  EXPECT_TRUE(DBTools::isPendingChecked(list, 1));
+  expectClosedWithoutAKit();
+}
+
+// SIGTERM while a box waits for its answer: the box closes as if refused,
+// nothing is installed, and the window closes.
+TEST_F(StopRequests, AWaitingBoxClosesAndTheWindowWithIt) {
+  // The request goes once the question is up; a box still open a few
+  // seconds later is refused by the test, a failure.
+  bool sent = false, refusedByTest = false;
+  const double began = vt_test::monotonicSeconds();
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (!sent) {
+      sent = true;
+      std::raise(SIGTERM);
+    } else if (vt_test::monotonicSeconds() - began > 5) {
+      refusedByTest = true;
+      box->reject();
+    }
+  });
+  watch.start();
+  find<QPushButton>(form.get(), "InstallBtn")->click();
+  watch.stop();
+  EXPECT_TRUE(sent);
+  EXPECT_FALSE(refusedByTest);
+  EXPECT_EQ(core->installs, 0);
+  expectClosedWithoutAKit();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/program.h"
+#include "platform/stopsignals.h"
 #include "platform/stringlist.h"
 #include "platform/ui.h"
 #include "tests/appcontrol/fakes.h"
@@ -183,6 +185,26 @@ TEST_F(Search, MessagePumpRunsPacedWithTheFolderShown) {
   EXPECT_LT(pumps, 200);  // 2,000 entries
   ASSERT_GE(messages.size(), 2u);
   EXPECT_NE(messages[1].find(a.path()), std::string::npos) << messages[1];
+}
+
+// The program asked to end during a search of every drive: the walk ends
+// when the pump next runs, on every mount, instead of going through the
+// disks.
+TEST_F(Search, AStopRequestEndsTheWalkAtTheNextPump) {
+  for (const auto* mount : {&a, &b})
+    for (int i = 0; i < 40; ++i) touch(mount->file("d" + std::to_string(i) + "/Pelmora2.exe"));
+  int pumps = 0;
+  plat::setMessagePump([&] {
+    if (++pumps == 1) plat::setStopSignalForTest(SIGTERM);
+  });
+  DBTools::CCheckList found;
+  CVantrelEnvSearch s(found);
+  s.setExeGeneration(1);
+  s.searchAll();
+  plat::setMessagePump({});
+  plat::setStopSignalForTest(0);
+  EXPECT_EQ(pumps, 1);
+  EXPECT_EQ(found.count(), 0);
 }
 
 class Targets : public ::testing::Test {

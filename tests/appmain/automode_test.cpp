@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef VT_HAVE_XCB
@@ -140,8 +141,18 @@ std::string AutoMode::expectInstalledWithoutABox() {
 // A failure that neither the kit log nor the error list can tell (both
 // names taken by folders, which no write replaces, whoever runs the test)
 // is not silent: one line on standard error names them, the exit status
-// says failure, and the version marker still goes.
+// says failure, and the version marker still goes. That line is the only
+// one: the notes of the database scanner (here on an installed database
+// of a version the tool does not know) go nowhere else.
 TEST_F(AutoMode, AFailureNoFileCanTellEndsWithAFailureStatus) {
+  {
+    kitfixture::Installation installation(target);
+    kitfixture::Database unknown;
+    unknown.productID = "T-UNKNOWN";
+    unknown.name = "未知の版";
+    unknown.dbVersion = "9.99";
+    installation.addDatabase(unknown);
+  }
   kitfixture::Kit kit(world.kitFolder());
   kit.addOtherFile("TriskVersion", "VT20260401A", "version marker\r\n");
   kitfixture::writeSettings(world.settingsFile(), {"DefaultVantrelV2Path=" + target},
@@ -156,18 +167,46 @@ TEST_F(AutoMode, AFailureNoFileCanTellEndsWithAFailureStatus) {
   ASSERT_TRUE(notice.owned());
   std::string err;
   EXPECT_EQ(runTool(err), 3) << err;
-  // Ours among the lines the platform may write.
-  std::vector<std::string> ours;
-  for (std::size_t at = 0; at < err.size();) {
-    const std::size_t end = std::min(err.find('\n', at), err.size());
-    if (err.compare(at, 11, "Brellmark: ") == 0) ours.push_back(err.substr(at, end - at));
-    at = end + 1;
-  }
-  ASSERT_EQ(ours.size(), 1u) << err;
-  EXPECT_NE(ours[0].find(plat::cp932::toUtf8(world.errorList())), std::string::npos) << err;
-  EXPECT_NE(ours[0].find(plat::cp932::toUtf8(target + "/Brellmark.Log")), std::string::npos) << err;
+  ASSERT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("Brellmark: ", 0), 0u) << err;
+  EXPECT_NE(err.find(plat::cp932::toUtf8(world.errorList())), std::string::npos) << err;
+  EXPECT_NE(err.find(plat::cp932::toUtf8(target + "/Brellmark.Log")), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(marker));
   EXPECT_TRUE(fs::exists(target + "/Forms/form.ini"));
+}
+
+// The window, opened for a user (no notice program), ended by SIGTERM,
+// SIGINT or SIGHUP: as soon as the tool holds them, during its start-up,
+// and once it waits for its user; it ends within seconds with the status
+// that says why, having installed nothing.
+class Window : public AutoMode {};
+
+TEST_F(Window, ATerminationRequestEndsItWithinSeconds) {
+  struct Case {
+    int signal;
+    double after;  // seconds after the tool holds the requests
+  } cases[] = {{SIGTERM, 0}, {SIGINT, 0}, {SIGHUP, 0}, {SIGTERM, 2}, {SIGINT, 2}, {SIGHUP, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + " " + std::to_string(static_cast<int>(c.after)) +
+                 " s after the tool held it");
+    pid_t pid = 0;
+    double held = 0;
+    const double began = vt_test::monotonicSeconds();
+    const auto r = world.runSignalledWhen(
+        c.signal,
+        [&] {
+          const double now = vt_test::monotonicSeconds();
+          if (held == 0 && (appmain::ToolWorld::holdsStopSignals(pid) || now - began > 5)) held = now;
+          return held != 0 && now - held >= c.after;
+        },
+        &pid);
+    ASSERT_TRUE(r.started);
+    ASSERT_FALSE(r.endedFirst) << vt_test::readFile(root.file("stderr.txt"));
+    EXPECT_EQ(r.exitStatus(), 128 + c.signal) << "wait status " << r.status;
+    EXPECT_LT(r.secondsToEnd, 10.0);
+    EXPECT_FALSE(fs::exists(target + "/Brellmark.Log"));
+    EXPECT_FALSE(fs::exists(world.errorList()));
+  }
 }
 
 TEST_F(AutoMode, ASecondStartWhileTheFirstRunsEnds) {

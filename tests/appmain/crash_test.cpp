@@ -1,8 +1,12 @@
-// The program killed with SIGKILL at random moments of an automatic-mode
-// install, several times in a row, then run normally: the installation ends
-// as after one uninterrupted run (files, database rows, log lines apart from
-// dates, no leftovers) and nothing replaced is lost. Another run holding
-// the installation, whatever its environment, keeps the program out.
+// The program killed with SIGKILL, or asked to end by SIGTERM, SIGINT or
+// SIGHUP, at random moments of an automatic-mode install, several times in
+// a row, then run normally: the installation ends as after one
+// uninterrupted run (files, database rows, log lines apart from dates, no
+// leftovers) and nothing replaced is lost. A run asked to end does so
+// within seconds at a safe point: its item under way whole or taken back,
+// nothing reported failed, the kit not recorded while items are left.
+// Another run holding the installation, whatever its environment, keeps
+// the program out.
 //
 // The size is kept small for every build; a large run is asked for through
 // the environment:
@@ -10,8 +14,11 @@
 //   VT_CRASH_FILES      INI files with sub-folders (default 2)
 //   VT_CRASH_TRIALS     installations killed and recovered (default 1)
 //   VT_CRASH_KILLS      kills in a row per installation (default 3)
+//   VT_CRASH_SIGNALS    termination requests among them (default 2)
 //   VT_CRASH_SEED       the random seed (default: from the clock)
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +30,7 @@
 #include "platform/cp932.h"
 #include "platform/folderlock.h"
 #include "platform/namedmutex.h"
+#include "platform/stopsignals.h"
 #include "platform/stringlist.h"
 #include "tests/appmain/tool_world.h"
 #include "tests/support/kit_fixture.h"
@@ -44,6 +52,22 @@ std::vector<std::string> trashed(const std::string& home) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// The work folders under the installation (of the run with that pid only,
+// when one is given).
+int workFolders(const std::string& folder, pid_t pid = 0) {
+  const std::string prefix = ".vtinst-" + (pid ? std::to_string(pid) + "-" : std::string());
+  int n = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind(prefix, 0) == 0) ++n;
+  return n;
+}
+
+// The longest a run asked to end may take to end (seconds): a database
+// copy under way ends at its next chunk, an item past its copy finishes in
+// a few renames.
+constexpr double kEndsWithin = 10.0;
 
 std::string utf8(const std::vector<std::string>& lines) {
   std::string out;
@@ -114,9 +138,48 @@ class KilledRuns : public ::testing::Test {
   void runToTheEnd(const std::string& what) {
     std::string err;
     ASSERT_EQ(world.run(err), 1) << what << "\n" << err;
+    expectNoFailureReported(what);
+  }
+  void expectNoFailureReported(const std::string& what) {
     CIniFile errors(world.errorList());
     errors.load();
     EXPECT_TRUE(errors.sectionNames().empty()) << what << "\n" << vt_test::readFile(world.errorList());
+  }
+  bool kitRecorded(const std::string& installation) const {
+    const std::string log = installation + "/Brellmark.Log";
+    if (!fs::exists(log)) return false;
+    for (const std::string& line : plat::loadLinesFromFile(log))
+      if (line.find("試験キット") != std::string::npos) return true;
+    return false;
+  }
+  // A run asked to end that ended by itself: within seconds, with the
+  // status that says so, nothing reported failed, no work of its own left.
+  void expectEndedAtASafePoint(const appmain::ToolWorld::Signalled& r, int signal, pid_t pid,
+                               const std::string& installation) {
+    EXPECT_EQ(r.exitStatus(), plat::stopExitStatus(signal)) << "wait status " << r.status;
+    EXPECT_LT(r.secondsToEnd, kEndsWithin);
+    expectNoFailureReported("a run asked to end");
+    EXPECT_EQ(workFolders(installation, pid), 0);
+  }
+  // The uninterrupted run into the reference installation; its result.
+  void runReference(std::vector<std::string>& expected, std::vector<std::string>& expectedTrash, double& duration) {
+    const std::string reference = root.file("reference");
+    makeInstallation(reference);
+    world.setTarget(reference);
+    world.setHome(root.file("home-reference"));
+    const double began = vt_test::monotonicSeconds();
+    runToTheEnd("uninterrupted run");
+    duration = vt_test::monotonicSeconds() - began;
+    expected = kitfixture::describeInstallation(reference);
+    expectedTrash = trashed(root.file("home-reference"));
+    ASSERT_FALSE(expectedTrash.empty());
+  }
+  // The runs keep the engine's lock table apart from this process's (whose
+  // engine has opened its own by now): a run killed while it holds the
+  // table's mutex must not leave these checks a stuck or broken one.
+  std::unique_ptr<vt_test::ScopedEnv> runLocksApart() {
+    fs::create_directories(root.file("fb-lock-runs"));
+    return std::make_unique<vt_test::ScopedEnv>("FIREBIRD_LOCK", root.file("fb-lock-runs"));
   }
 };
 
@@ -125,27 +188,19 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
   ASSERT_TRUE(notice.owned());
   const int trials = vt_test::envSetting("VT_CRASH_TRIALS", 1);
   const int kills = vt_test::envSetting("VT_CRASH_KILLS", 3);
+  const int signals = vt_test::envSetting("VT_CRASH_SIGNALS", 2);
   const unsigned seed = static_cast<unsigned>(vt_test::envSetting("VT_CRASH_SEED", static_cast<int>(std::time(nullptr) & 0x7FFFFFFF)));
   SCOPED_TRACE("VT_CRASH_SEED=" + std::to_string(seed));
   std::mt19937 random(seed);
 
-  const std::string reference = root.file("reference");
-  makeInstallation(reference);
-  // The runs keep the engine's lock table apart from this process's (whose
-  // engine has opened its own by now): a run killed while it holds the
-  // table's mutex must not leave these checks a stuck or broken one.
-  fs::create_directories(root.file("fb-lock-runs"));
-  vt_test::ScopedEnv runLocks{"FIREBIRD_LOCK", root.file("fb-lock-runs")};
-  world.setTarget(reference);
-  world.setHome(root.file("home-reference"));
-  const double began = vt_test::monotonicSeconds();
-  runToTheEnd("uninterrupted run");
-  const double duration = vt_test::monotonicSeconds() - began;
-  const auto expected = kitfixture::describeInstallation(reference);
-  const auto expectedTrash = trashed(root.file("home-reference"));
-  ASSERT_FALSE(expectedTrash.empty());
+  const auto runLocks = runLocksApart();
+  std::vector<std::string> expected, expectedTrash;
+  double duration = 0;
+  runReference(expected, expectedTrash, duration);
+  if (HasFatalFailure()) return;
 
-  int killedInFlight = 0;
+  int killedInFlight = 0, askedInFlight = 0, endedUnheld = 0;
+  double longestEnd = 0;
   int workLeft = 0;  // work folders the kills left, each for the next run
   for (int t = 0; t < trials; ++t) {
     SCOPED_TRACE("trial " + std::to_string(t));
@@ -154,25 +209,86 @@ TEST_F(KilledRuns, NextRunEndsAsAnUninterruptedRun) {
     makeInstallation(trial);
     world.setTarget(trial);
     world.setHome(home);
-    for (int k = 0; k < kills; ++k) {
+    // The kills and the termination requests in a random order.
+    std::vector<int> how(static_cast<std::size_t>(kills), SIGKILL);
+    static constexpr int kRequests[] = {SIGTERM, SIGINT, SIGHUP};
+    for (int n = 0; n < signals; ++n) how.push_back(kRequests[std::uniform_int_distribution<int>(0, 2)(random)]);
+    std::shuffle(how.begin(), how.end(), random);
+    for (std::size_t k = 0; k < how.size(); ++k) {
+      SCOPED_TRACE("interruption " + std::to_string(k) + " by " + strsignal(how[k]));
       // Anywhere from the start-up to the end of a whole run; a run after
-      // a kill has less left to do.
-      const double window = duration / (k + 1);
+      // an interruption has less left to do.
+      const double window = duration / static_cast<double>(k + 1);
       const auto delay = static_cast<useconds_t>(std::uniform_real_distribution<double>(0.0, window)(random) * 1e6);
-      const int killed = world.runKilledAfter(delay);
-      ASSERT_GE(killed, 0);
-      killedInFlight += killed;
-      std::error_code ec;
-      for (fs::recursive_directory_iterator it(trial, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().filename().string().rfind(".vtinst-", 0) == 0) ++workLeft;
+      if (how[k] == SIGKILL) {
+        const int killed = world.runKilledAfter(delay);
+        ASSERT_GE(killed, 0);
+        killedInFlight += killed;
+      } else {
+        fs::remove(world.errorList());
+        pid_t pid = 0;
+        const auto r = world.runSignalledAfter(how[k], delay, &pid);
+        ASSERT_TRUE(r.started);
+        if (r.endedFirst) {
+          EXPECT_EQ(r.exitStatus(), 1);
+          expectNoFailureReported("a run that ended before its request");
+        } else if (r.diedOf(how[k])) {
+          ++endedUnheld;  // sent before the tool held it, as a kill would land
+        } else {
+          ++askedInFlight;
+          longestEnd = std::max(longestEnd, r.secondsToEnd);
+          expectEndedAtASafePoint(r, how[k], pid, trial);
+        }
+      }
+      workLeft += workFolders(trial);
     }
-    runToTheEnd("run after the kills");
+    runToTheEnd("run after the interruptions");
     const auto got = kitfixture::describeInstallation(trial);
     EXPECT_EQ(got, expected) << "got:\n" << utf8(got) << "expected:\n" << utf8(expected);
     EXPECT_EQ(trashed(home), expectedTrash);
   }
-  std::printf("uninterrupted run %.2f s; %d of %d kills landed before the run ended; %d work folders left for the next run to recover\n",
-              duration, killedInFlight, trials * kills, workLeft);
+  std::printf("uninterrupted run %.2f s; %d of %d kills landed before the run ended; %d of %d termination requests "
+              "reached a run that held them (the longest took %.2f s to end), %d landed before it held them; %d work "
+              "folders left for the next run to recover\n",
+              duration, killedInFlight, trials * kills, askedInFlight, trials * signals, longestEnd, endedUnheld,
+              workLeft);
+}
+
+// SIGTERM, SIGINT or SIGHUP while the tool installs (its first work folder
+// made: the engine has its connections by then): the tool ends within
+// seconds at a safe point, the item under way whole or taken back, nothing
+// reported failed that was never tried, the kit not recorded; the next run
+// ends as an uninterrupted one.
+TEST_F(KilledRuns, ATerminationRequestEndsTheRunAtASafePoint) {
+  plat::NamedMutex notice("MorvelinAutoNotice");
+  ASSERT_TRUE(notice.owned());
+  const auto runLocks = runLocksApart();
+  std::vector<std::string> expected, expectedTrash;
+  double duration = 0;
+  runReference(expected, expectedTrash, duration);
+  if (HasFatalFailure()) return;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string trial = root.file(std::string("trial-") + sigabbrev_np(signal));
+    const std::string home = root.file(std::string("home-") + sigabbrev_np(signal));
+    makeInstallation(trial);
+    world.setTarget(trial);
+    world.setHome(home);
+    fs::remove(world.errorList());
+    pid_t pid = 0;
+    const auto r = world.runSignalledWhen(signal, [&] { return workFolders(trial) > 0; }, &pid);
+    ASSERT_TRUE(r.started);
+    ASSERT_FALSE(r.endedFirst);
+    expectEndedAtASafePoint(r, signal, pid, trial);
+    EXPECT_FALSE(kitRecorded(trial));
+    EXPECT_NE(kitfixture::describeInstallation(trial), expected) << "the run was not cut short";
+    std::printf("%s: ended %.2f s after the request\n", strsignal(signal), r.secondsToEnd);
+    runToTheEnd("run after the request");
+    EXPECT_TRUE(kitRecorded(trial));
+    const auto got = kitfixture::describeInstallation(trial);
+    EXPECT_EQ(got, expected) << "got:\n" << utf8(got) << "expected:\n" << utf8(expected);
+    EXPECT_EQ(trashed(home), expectedTrash);
+  }
 }
 
 // Two runs of one user whose environments differ (lock folders, temporary

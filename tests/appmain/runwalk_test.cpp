@@ -1,8 +1,9 @@
 // The program itself over a seeded random sequence of automatic-mode runs
 // into one installation: each run a later kit (databases that are new,
 // replace one of their Name or of their ProductID under another Name, or
-// are older and skipped); runs killed with SIGKILL at random moments, two
-// started at once, a recycle bin that refuses everything. After every run
+// are older and skipped); runs killed with SIGKILL at random moments, runs
+// asked to end by SIGTERM, SIGINT or SIGHUP at random moments, two started
+// at once, a recycle bin that refuses everything. After every run
 // the installation is checked as a notice program and a user would find
 // it. The installer core's own walk (tests/installer/RunSequences_test.cpp)
 // adds stops at chosen steps, refusals of one item and read-only folders.
@@ -11,6 +12,7 @@
 //   VT_PROGRAM_WALK_RUNS  runs (default 12)
 //   VT_PROGRAM_WALK_TRACE any value: print every run as it is done
 #include <gtest/gtest.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "platform/cp932.h"
 #include "platform/namedmutex.h"
 #include "platform/paths.h"
+#include "platform/stopsignals.h"
 #include "platform/stringlist.h"
 #include "tests/appmain/tool_world.h"
 #include "tests/support/db_env.h"
@@ -120,11 +123,27 @@ class ProgramWalk : public ::testing::Test {
       if (::lstat(it->path().c_str(), &st) == 0) into.insert(st.st_ino);
     }
   }
-  bool workLeft() const {
+  // Work folders left in the installation (of the run with that pid only,
+  // when one is given).
+  bool workLeft(pid_t pid = 0) const {
+    const std::string prefix = ".vtinst-" + (pid ? std::to_string(pid) + "-" : std::string());
     std::error_code ec;
     for (fs::recursive_directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec))
-      if (it->path().filename().string().rfind(".vtinst-", 0) == 0) return true;
+      if (it->path().filename().string().rfind(prefix, 0) == 0) return true;
     return false;
+  }
+  // Every entry of the installation with its size and modification time.
+  std::vector<std::string> listing() const {
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(target, ec), end; !ec && it != end; it.increment(ec)) {
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) != 0) continue;
+      entries.push_back(it->path().string() + " " + std::to_string(st.st_size) + " " +
+                        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
   }
   // A killed run's work folders renamed as a run of that pid would have
   // named them: a pid alive now (reused), or one past a digit boundary.
@@ -248,12 +267,13 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
     const int forms = chance(0.5) ? (chance(0.7) ? ++day : pick(day + 1)) : -1;
     writeKit(r, dbs, forms);
     // The first runs meet each event once, whatever the seed.
-    static constexpr double kFirst[] = {0.9, 0.4, 0.1, 0.55};
+    static constexpr double kFirst[] = {0.9, 0.4, 0.1, 0.55, 0.7};
     const double drawn = std::uniform_real_distribution<double>(0.0, 1.0)(random);
-    const double event = r < 4 ? kFirst[r] : drawn;
+    const double event = r < 5 ? kFirst[r] : drawn;
     const bool kill = event < 0.35;
     const bool twice = event >= 0.35 && event < 0.5;
     const bool binRefuses = event >= 0.5 && event < 0.65;
+    const bool asked = event >= 0.65 && event < 0.8;  // SIGTERM, SIGINT or SIGHUP
     std::string text = "run " + std::to_string(r) + ": kit {";
     for (const auto& d : dbs) text += " " + d.productID + ":" + plat::cp932::toUtf8Lossy(d.name) + "@" + d.buildDate;
     if (forms >= 0) text += " g.ini@" + std::to_string(forms);
@@ -281,6 +301,33 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
         const std::string pid = kPids[pick(4)];
         renameWorkPids(pid);
         text += ", its work as pid " + pid;
+      }
+    } else if (asked) {
+      static constexpr int kRequests[] = {SIGTERM, SIGINT, SIGHUP};
+      const int signal = kRequests[pick(3)];
+      const auto delay = static_cast<useconds_t>(std::uniform_real_distribution<double>(0.0, window)(random) * 1e6);
+      const auto before = listing();
+      pid_t pid = 0;
+      const auto asked = world.runSignalledAfter(signal, delay, &pid);
+      ASSERT_TRUE(asked.started);
+      ended = asked.endedFirst;
+      text += std::string("; ") + sigabbrev_np(signal) + " after " + std::to_string(delay / 1000) + " ms";
+      if (asked.endedFirst) {
+        text += ", ended before it";
+      } else if (asked.diedOf(signal)) {
+        // Sent before the tool held it: it ended as a kill ends it, before
+        // it had begun anything.
+        text += ", sent before the tool held it";
+        EXPECT_EQ(listing(), before);
+      } else {
+        // Ended at a safe point, within seconds: the item under way whole
+        // or taken back, nothing reported failed, no work of its own left.
+        // Its kit is recorded only if nothing was left (checked below).
+        text += ", ended " + std::to_string(static_cast<int>(asked.secondsToEnd * 1000)) + " ms after it";
+        EXPECT_EQ(asked.exitStatus(), plat::stopExitStatus(signal)) << "wait status " << asked.status;
+        EXPECT_LT(asked.secondsToEnd, 10.0);
+        EXPECT_FALSE(fs::exists(world.errorList())) << vt_test::readFile(world.errorList());
+        EXPECT_FALSE(workLeft(pid));
       }
     } else {
       const pid_t a = world.start();
@@ -379,7 +426,7 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
     if (testing::Test::HasFailure()) {
       std::printf("VT_PROGRAM_WALK_SEED=%u failed after run %d:\n", seed, r);
       for (const std::string& line : trace) std::printf("  %s\n", line.c_str());
-      std::printf("%s\n", vt_test::readFile(world.errorList()).c_str());
+      if (fs::exists(world.errorList())) std::printf("%s\n", vt_test::readFile(world.errorList()).c_str());
       FAIL() << "VT_PROGRAM_WALK_SEED=" << seed << " (its runs printed above)";
     }
   }

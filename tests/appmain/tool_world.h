@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,9 +66,22 @@ class ToolWorld {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // As a session starts it, however the tests were started (nohup, a
+    // background job): the termination requests at their default action
+    // and none blocked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t requests, none;
+    sigemptyset(&requests);
+    for (const int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&requests, s);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &requests);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ) != 0) pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
@@ -83,6 +98,74 @@ class ToolWorld {
     ::waitpid(pid, &status, 0);
     return 1;
   }
+  // How a run sent a termination request ended.
+  struct Signalled {
+    bool started = false;
+    bool endedFirst = false;  // it had ended before the signal was sent
+    int status = 0;           // the wait status
+    double secondsToEnd = 0;  // from the signal to the end
+    bool exited() const { return WIFEXITED(status); }
+    int exitStatus() const { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+    // Ended by the signal's default action (before the tool held it).
+    bool diedOf(int signal) const { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+  };
+  // Starts the tool and sends it `signal` once `due` (asked every
+  // millisecond) says so, unless it has ended by then; then waits for its
+  // end, at most a minute (SIGKILL after). `pid` (when given) learns
+  // the run's process id.
+  Signalled runSignalledWhen(int signal, const std::function<bool()>& due, pid_t* pidOut = nullptr) const {
+    Signalled r;
+    const pid_t pid = start();
+    if (pidOut) *pidOut = pid;
+    if (pid < 0) return r;
+    r.started = true;
+    while (!due()) {
+      if (::waitpid(pid, &r.status, WNOHANG) == pid) {
+        r.endedFirst = true;
+        return r;
+      }
+      ::usleep(1000);
+    }
+    if (::waitpid(pid, &r.status, WNOHANG) == pid) {
+      r.endedFirst = true;
+      return r;
+    }
+    ::kill(pid, signal);
+    const double sent = vt_test::monotonicSeconds();
+    for (int waited = 0; waited < 60'000; ++waited) {
+      if (::waitpid(pid, &r.status, WNOHANG) == pid) {
+        r.secondsToEnd = vt_test::monotonicSeconds() - sent;
+        return r;
+      }
+      ::usleep(1000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &r.status, 0);
+    r.secondsToEnd = vt_test::monotonicSeconds() - sent;
+    return r;
+  }
+  Signalled runSignalledAfter(int signal, useconds_t delay, pid_t* pidOut = nullptr) const {
+    const double began = vt_test::monotonicSeconds();
+    return runSignalledWhen(
+        signal, [&] { return vt_test::monotonicSeconds() - began >= delay / 1e6; }, pidOut);
+  }
+
+  // Whether the process blocks SIGTERM, SIGINT and SIGHUP in its main
+  // thread (the tool holds them from the start of main).
+  static bool holdsStopSignals(pid_t pid) {
+    std::string status;
+    try {
+      status = vt_test::readFile("/proc/" + std::to_string(pid) + "/status");
+    } catch (const std::exception&) {
+      return false;
+    }
+    const std::size_t at = status.find("\nSigBlk:");
+    if (at == std::string::npos) return false;
+    const unsigned long long blocked = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+    const unsigned long long wanted = (1ULL << (SIGTERM - 1)) | (1ULL << (SIGINT - 1)) | (1ULL << (SIGHUP - 1));
+    return (blocked & wanted) == wanted;
+  }
+
   // Runs the tool to its end (at most ten minutes); its exit status
   // (-1 when it did not end by itself), stderr in `err`.
   int run(std::string& err) const {

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/cp932.h"
 #include "platform/fb/fb_errors.h"
 #include "tests/fb/fb_fixture.h"
 #include "platform/paths.h"
+#include "platform/stopsignals.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -258,6 +264,34 @@ TEST(FbParamList, ValuesByNameIgnoringCase) {
   p.setValue("User_Name", "OTHER");
   EXPECT_EQ(p.value("user_name"), "OTHER");
   EXPECT_EQ(p.lines().size(), 3u);
+}
+
+// The engine takes SIGTERM and SIGINT at its first attach and would shut
+// every connection on one. Held by the program (plat::holdStopSignals) they
+// never reach its handler; should one reach it all the same (a thread that
+// lets them through), the engine refuses the shutdown it starts and its
+// connections go on.
+TEST_F(FbTest, ASignalTheProgramHoldsNeverShutsTheEngine) {
+  ASSERT_TRUE(plat::holdStopSignals());
+  createDb();
+  run("INSERT INTO T (ID) VALUES (1)");
+  std::atomic<bool> ready{false}, done{false};
+  std::thread through([&] {
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::pthread_sigmask(SIG_UNBLOCK, &term, nullptr);
+    ready = true;
+    while (!done) ::usleep(1000);
+  });
+  while (!ready) ::usleep(1000);
+  ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+  ::usleep(500'000);  // the engine's own thread acts on it at once
+  done = true;
+  through.join();
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM T"), "1");
+  run("INSERT INTO T (ID) VALUES (2)");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM T"), "2");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
+#include "platform/stopsignals.h"
 #include "tests/support/test_env.h"
 #include "platform/trash.h"
 
@@ -228,6 +229,45 @@ TEST_F(FileOps, LargeCopyRunsThePendingEventsBetweenItsChunks) {
     EXPECT_LT(written.front(), size);
     EXPECT_TRUE(std::is_sorted(written.begin(), written.end()));
   }
+  EXPECT_TRUE(box_->shown().empty());
+}
+
+// A stop request (the program asked to end) ends a copy after its chunk:
+// it fails with ECANCELED and no box, and leaves no partial copy, of a file
+// or of a folder; the old destination stays.
+TEST_F(FileOps, AStopRequestEndsACopyAndLeavesNothing) {
+  const std::size_t size = 4 * kCopyChunkBytes;
+  file("src/big.DB", std::string(size, 'b'));
+  file("src/sub/small.txt", "s");
+  const std::string old = file("file/big.DB", "old");
+  struct Case {
+    const char* what;
+    std::function<bool(int*)> copy;
+    std::string folder;  // where the copy is written
+    std::size_t entriesLeft;
+  } cases[] = {
+      {"copyFile", [&](int* err) { return copyFile(dir_.file("src/big.DB"), old, "C::m", "", err); },
+       dir_.file("file"), 1},
+      {"copyDir", [&](int* err) { return copyDir(dir_.file("src"), dir_.file("dir/src"), "C::m", err); },
+       dir_.file("dir"), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(os(c.folder));
+    int pumped = 0;
+    plat::setMessagePump([&] {
+      if (++pumped == 2) plat::setStopSignalForTest(SIGTERM);
+    });
+    int err = 0;
+    EXPECT_FALSE(c.copy(&err));
+    plat::setMessagePump({});
+    plat::setStopSignalForTest(0);
+    EXPECT_EQ(err, ECANCELED);
+    EXPECT_EQ(pumped, 2) << "the copy went on after the request";
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(os(c.folder)), fs::directory_iterator())),
+              c.entriesLeft);
+  }
+  EXPECT_EQ(vt_test::readFile(old), "old");
   EXPECT_TRUE(box_->shown().empty());
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "Src/DBModuleV2/CDBConnecter.h"
 #include "Src/DBModuleV2/CDBInstallLog.h"
@@ -29,6 +30,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
+#include "platform/stopsignals.h"
 #include "platform/stringlist.h"
 #include "tests/installer/installer_env.h"
 #include "tests/support/db_env.h"
@@ -41,6 +43,9 @@ namespace fs = std::filesystem;
 namespace fp = plat::path;
 
 namespace {
+
+// The head of every database failure in the automatic mode's reasons.
+constexpr char kDatabaseTroubleText[] = "データベース操作中に問題が発生しました。;;";
 
 std::vector<std::string> folderNames(const std::string& folder) {
   std::vector<std::string> names;
@@ -472,24 +477,47 @@ TEST_F(DatabaseInstall, CopyThatBreaksOffKeepsTheInstalledDatabase) {
   EXPECT_TRUE(installertest::trashedNames().empty());
 }
 
-// The engine names the file it could not open: the copy's temporary name
-// never reaches the reason, the installed name does.
-TEST_F(DatabaseInstall, AKitFileThatIsNoDatabaseFailsUnderTheInstalledName) {
-  kitfixture::Database db;
-  const std::string kitPath = kit_.addDatabase(db);
-  vt_test::writeFile(kitPath, std::string(8192, 'x'));
-  loadKit();
-  importer_.setAutoMode(true);
-  install(0);
-  ASSERT_EQ(errors_.count(), 1);
-  ASSERT_EQ(reasons_.count(), 1);
-  const std::string reason = reasons_.at(0);
-  const std::string folder = fp::includeTrailingDelimiter(kindFolder());
-  const std::string destination = folder + db.name + ".NSD";
-  EXPECT_NE(reason.find(destination), std::string::npos) << reason;
-  for (std::size_t at = reason.find(folder); at != std::string::npos; at = reason.find(folder, at + 1))
-    EXPECT_EQ(reason.compare(at, destination.size(), destination), 0) << reason;
-  EXPECT_TRUE(folderNames(kindFolder()).empty());
+// A kit database the engine cannot open (a truncated copy of one, a file
+// that is none) is the kit's broken file: the item's failure names it by
+// its place in the kit, in the window's box as in the automatic mode's
+// reason, never the installation's copy or the engine's own text; nothing
+// is left in the kind folder.
+TEST_F(DatabaseInstall, AKitDatabaseThatCannotBeOpenedIsNamedAsTheKitsBrokenFile) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> spoil;  // the file's bytes from a whole one
+  } cases[] = {
+      {"truncated", [](const std::string& whole) { return whole.substr(0, whole.size() / 3); }},
+      {"no database", [](const std::string&) { return std::string(8192, 'x'); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool autoMode : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (autoMode ? ", automatic mode" : ", window"));
+      installertest::resetProcessWide();
+      fs::remove_all(fp::toOsPath(kit_.folder()));
+      kitfixture::Database db;
+      db.fileName = "k" + std::to_string(n++) + ".NSD";
+      const std::string kitPath = kit_.addDatabase(db, "sub");
+      vt_test::writeFile(kitPath, c.spoil(vt_test::readFile(kitPath)));
+      errors_.clear();
+      reasons_.clear();
+      box_->clear();
+      loadKit();
+      importer_.setAutoMode(autoMode);
+      install(0);
+      ASSERT_EQ(errors_.count(), 1);
+      const std::string reason = autoMode ? (reasons_.count() == 1 ? reasons_.at(0) : std::string())
+                                          : (box_->shown().size() == 1 ? box_->shown()[0].text : std::string());
+      EXPECT_NE(reason.find("インストール元のデータベースが壊れているため、開けません。\r\nファイル名：" + kitPath),
+                std::string::npos)
+          << plat::cp932::toUtf8Lossy(reason);
+      EXPECT_EQ(reason.find(kindFolder()), std::string::npos) << plat::cp932::toUtf8Lossy(reason);
+      for (const char* engine : {"size", "valid", "I/O", "InterBase"})
+        EXPECT_EQ(reason.find(engine), std::string::npos) << plat::cp932::toUtf8Lossy(reason);
+      EXPECT_TRUE(folderNames(kindFolder()).empty());
+    }
+  }
 }
 
 TEST_F(DatabaseInstall, LoginFailureOfTheCopyIsAnErrorAndTheCopyIsRemoved) {
@@ -669,6 +697,106 @@ TEST_F(DatabaseInstall, PendingEventsRunWhileADatabaseIsCopied) {
   EXPECT_GT(midCopy.front(), 0u);
   EXPECT_LT(midCopy.front(), size);
 }
+
+// A recycle bin that will not take the replaced database: the item's
+// failure says so with the bin's reason after it, as every failure text
+// names its cause; the installed database stays.
+TEST_F(DatabaseInstall, ARefusingBinIsAFailureWithItsReason) {
+  kitfixture::Database db;
+  db.buildDate = "2026/09/01";
+  kit_.addDatabase(db);
+  db.buildDate = "2026/01/01";
+  const std::string installed = target_.addDatabase(db);
+  loadKit();
+  importer_.setAutoMode(true);
+  const fs::path trash = fs::path(installertest::trashFiles()).parent_path();
+  fs::remove_all(trash);
+  fs::create_directories(trash.parent_path());
+  vt_test::writeFile(trash.string(), "not a folder");
+  install(2);
+  fs::remove(trash);
+  ASSERT_EQ(reasons_.count(), 1);
+  const std::string head = "インストール済みのデータベースを「ごみ箱」へ移動できません。\r\nファイル名：" + installed + "\r\n";
+  EXPECT_EQ(reasons_.at(0).find(head), std::string(kDatabaseTroubleText).size()) << plat::cp932::toUtf8Lossy(reasons_.at(0));
+  EXPECT_GT(reasons_.at(0).size(), std::string(kDatabaseTroubleText).size() + head.size())
+      << "no reason after the text: " << plat::cp932::toUtf8Lossy(reasons_.at(0));
+  EXPECT_EQ(sys(installed, "BuildDate"), "2026/01/01");
+}
+
+// The program asked to end (SIGTERM, SIGINT or SIGHUP) at a point of the
+// first item: the item ends whole (it was past its copy) or is taken back
+// (its copy cut short), no further item starts, nothing is counted failed
+// or shown, and no work folder stays. The next run installs the rest.
+struct StopCase {
+  const char* name;
+  const char* step;  // the request comes at this step of the first item
+  bool midCopy;      // ... or while its copy is under way
+  bool firstInstalled;
+};
+class StopRequests : public DatabaseInstall, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopRequests, EndTheRunAtTheNextSafePoint) {
+  const StopCase c = GetParam();
+  // Two of KisoTanka (the first replaces an older installed one), one of
+  // Syokeihi.
+  kitfixture::Database db;
+  db.buildDate = "2026/05/01";
+  for (const auto& [kind, id, name] : {std::tuple{"KisoTanka", "S-A", "基礎A"}, std::tuple{"KisoTanka", "S-B", "基礎B"},
+                                       std::tuple{"Syokeihi", "S-C", "諸経費C"}}) {
+    db.kind = kind;
+    db.productID = id;
+    db.name = name;
+    kit_.addDatabase(db);
+  }
+  kitfixture::Database old;
+  old.productID = "S-A";
+  old.name = "基礎A";
+  old.buildDate = "2026/01/01";
+  const std::string installed = target_.addDatabase(old);
+  loadKit();
+  DBTools::install::setStepHook([&](const char* step) {
+    if (c.step && std::string(step) == c.step && !plat::stopRequested()) plat::setStopSignalForTest(SIGTERM);
+  });
+  plat::setMessagePump([&] {
+    if (!c.midCopy || plat::stopRequested()) return;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(fp::toOsPath(kindFolder()), ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().native().rfind(kCopyWorkPrefix, 0) == 0) plat::setStopSignalForTest(SIGTERM);
+  });
+  install(2);
+  DBTools::install::setStepHook({});
+  plat::setMessagePump({});
+  ASSERT_TRUE(plat::stopRequested());
+
+  EXPECT_TRUE(errors_.lines().empty());
+  EXPECT_TRUE(reasons_.lines().empty());
+  EXPECT_TRUE(box_->shown().empty());
+  EXPECT_EQ(lists_[0].state(0), c.firstInstalled ? CheckState::Grayed : CheckState::Checked);
+  EXPECT_TRUE(isPendingChecked(lists_[0], 1));
+  EXPECT_TRUE(isPendingChecked(lists_[3], 0));
+  EXPECT_TRUE(installertest::workFolders(target_.folder()).empty());
+  EXPECT_EQ(sys(installed, "BuildDate"), c.firstInstalled ? "2026/05/01" : "2026/01/01");
+  EXPECT_EQ(installertest::trashedNames(),
+            c.firstInstalled ? std::vector<std::string>{"基礎A.NSD"} : std::vector<std::string>{});
+  EXPECT_FALSE(fp::fileExists(fp::join(kindFolder(), "基礎B.NSD")));
+  EXPECT_FALSE(fp::fileExists(fp::join(kindFolder("Syokeihi"), "諸経費C.NSK")));
+
+  installertest::resetProcessWide();
+  install(2);
+  EXPECT_TRUE(errors_.lines().empty());
+  for (const int k : {0, 3})
+    for (int i = 0; i < lists_[k].count(); ++i) EXPECT_EQ(lists_[k].state(i), CheckState::Grayed) << k << " " << i;
+  EXPECT_EQ(sys(installed, "BuildDate"), "2026/05/01");
+  EXPECT_TRUE(fp::fileExists(fp::join(kindFolder(), "基礎B.NSD")));
+  EXPECT_TRUE(fp::fileExists(fp::join(kindFolder("Syokeihi"), "諸経費C.NSK")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, StopRequests,
+                         testing::Values(StopCase{"DuringTheCopy", nullptr, true, false},
+                                         StopCase{"AfterTheCopy", "db.copied", false, true},
+                                         StopCase{"AfterTheCommit", "db.renamed", false, true},
+                                         StopCase{"AfterTheRecord", "db.logged", false, true}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // A log that cannot be saved after the copy took its place: the item is an
 // error saying so (the copy is there), and the next run's recovery saves

@@ -13,11 +13,13 @@
 #include "Tools/DBToolsCommonSource/CTextFileInstaller.h"
 #include "Tools/DBToolsCommonSource/CTextFileInstallerList.h"
 #include "Tools/DBToolsCommonSource/CVantrelInstallerConfig.h"
+#include "Tools/DBToolsCommonSource/InstallSteps.h"
 #include "foundation/FileUtils.h"
 #include "platform/errors.h"
 #include "platform/eventloop.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
+#include "platform/stopsignals.h"
 #include "tests/installer/installer_env.h"
 #include "tests/support/kit_fixture.h"
 #include "tests/support/test_env.h"
@@ -41,7 +43,10 @@ class OtherFiles : public testing::Test {
     changes_->clear();
     changes_->add("P1", "P1-1");
   }
-  void TearDown() override { changes_->clear(); }
+  void TearDown() override {
+    changes_->clear();
+    plat::setStopSignalForTest(0);
+  }
 
   std::string kitFile(const std::string& relative, const std::string& bytes) {
     std::string p = kit_.addOtherFile("Forms", relative, bytes);
@@ -218,6 +223,67 @@ TEST_F(OtherFiles, SubFoldersAreListedAndPlacedOnlyWithTheOption) {
   EXPECT_EQ(list_.text(0), "[済]　sub/deep/inner.txt");
   EXPECT_EQ(vt_test::readFile(installed("sub/deep/inner.txt")), "i");
   EXPECT_EQ(vt_test::readFile(installed("top.txt")), "t");
+}
+
+// The program asked to end (SIGTERM, SIGINT or SIGHUP) at a point of the
+// first item: the item ends whole or is taken back (its copy, or its
+// sub-folder's, cut short), no further item starts, nothing is counted
+// failed, no work folder stays. The next run installs the rest.
+TEST_F(OtherFiles, AStopRequestEndsTheRunAtTheNextSafePoint) {
+  struct Case {
+    const char* name;
+    const char* step;  // the request comes at this step of the first item
+    bool midCopy;      // ... or while its file is copied
+    bool firstInstalled;
+  } cases[] = {{"during the file's copy", nullptr, true, false},
+               {"before the sub-folder's copy", "file.copied", false, false},
+               {"after the commit", "file.renamed", false, true}};
+  const std::string bytes = "[Info]\r\nSubDir=parts\r\n";
+  kitFile("f.ini", bytes);
+  kit_.addOtherFile("Forms", "parts/x.txt", "new part");
+  const std::string second = kitFile("g.txt", "g");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(fp::toOsPath(target_));
+    installertest::emptyTrash();
+    list_.clear();
+    errors_.clear();
+    reasons_.clear();
+    placeInstalled("f.ini", "old", kKitTime - 100);
+    placeInstalled("parts/old.txt", "old part", kKitTime);
+    install::setStepHook([&](const char* step) {
+      if (c.step && std::string(step) == c.step) plat::setStopSignalForTest(SIGTERM);
+    });
+    plat::setMessagePump([&] {
+      if (!c.midCopy || plat::stopRequested()) return;
+      std::error_code ec;
+      for (fs::recursive_directory_iterator it(fp::toOsPath(target_), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().native().rfind(kCopyWorkPrefix, 0) == 0) plat::setStopSignalForTest(SIGTERM);
+    });
+    auto installer = makeInstaller(1, "", "Info,SubDir");
+    installer->installFiles();
+    install::setStepHook({});
+    plat::setMessagePump({});
+    ASSERT_TRUE(plat::stopRequested());
+    EXPECT_TRUE(errors_.lines().empty()) << (reasons_.count() ? reasons_.at(0) : "");
+    EXPECT_TRUE(reasons_.lines().empty());
+    ASSERT_EQ(list_.count(), 2);
+    EXPECT_EQ(list_.state(0), c.firstInstalled ? CheckState::Grayed : CheckState::Checked);
+    EXPECT_TRUE(isPendingChecked(list_, 1));
+    EXPECT_TRUE(installertest::workFolders(target_).empty());
+    EXPECT_EQ(vt_test::readFile(installed("f.ini")), c.firstInstalled ? bytes : "old");
+    EXPECT_EQ(exists(installed("parts/x.txt")), c.firstInstalled);
+    EXPECT_EQ(exists(installed("parts/old.txt")), !c.firstInstalled);
+    EXPECT_FALSE(exists(installed("g.txt")));
+
+    plat::setStopSignalForTest(0);
+    installer->installFiles();
+    EXPECT_TRUE(errors_.lines().empty()) << (reasons_.count() ? reasons_.at(0) : "");
+    EXPECT_EQ(vt_test::readFile(installed("f.ini")), bytes);
+    EXPECT_EQ(vt_test::readFile(installed("parts/x.txt")), "new part");
+    EXPECT_EQ(vt_test::readFile(installed("g.txt")), "g");
+    EXPECT_EQ(installertest::trashedNames(), (std::vector<std::string>{"f.ini", "parts"}));
+  }
 }
 
 // ---- faults: each an error entry, nothing outside the target ----

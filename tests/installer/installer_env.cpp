@@ -10,6 +10,7 @@
 #include "dbtables/DBManagers.h"
 #include "foundation/CSysConfig.h"
 #include "platform/paths.h"
+#include "platform/stopsignals.h"
 #include "platform/trash.h"
 #include "tests/support/test_env.h"
 
@@ -62,6 +63,7 @@ void resetProcessWide() {
   CReportDBManager::resetInstanceForTest();
   CSekouPackageDBManager::resetInstanceForTest();
   DBTools::CChangedProductIDList::getInstance()->clear();
+  plat::setStopSignalForTest(0);
 }
 
 void attachLists(DBTools::CDBImport& importer, DBTools::CCheckList (&kinds)[6], DBTools::CTextList& errors,

@@ -18,7 +18,8 @@ void emptyTrash();
 std::vector<std::string> workFolders(const std::string& folder);
 
 // The installer's process-wide objects dropped (configuration, statement
-// library, kind managers) and the change list emptied: a run of its own.
+// library, kind managers), the change list emptied and a stop request
+// forgotten: a run of its own.
 void resetProcessWide();
 
 // The installer's six kind lists and its error, reason and skip lists, as

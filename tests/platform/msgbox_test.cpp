@@ -1,6 +1,9 @@
 #include "platform/msgbox.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include "platform/stopsignals.h"
 
 using namespace plat;
 
@@ -41,4 +44,19 @@ TEST(MessageBox, RecordingBoxScriptsAnswersAndRestoresTheService) {
   setMessageBox(nullptr);  // none means the non-interactive default
   EXPECT_NE(messageBox(), nullptr);
   resetMessageBox();
+}
+
+// Once the program is asked to end nobody is asked anything: no box is
+// shown, and each button set gets its negative answer.
+TEST(MessageBox, NoBoxAfterAStopRequest) {
+  ScopedRecordingMessageBox box;
+  plat::setStopSignalForTest(SIGTERM);
+  struct Case { MsgButtons buttons; MsgResult answer; } cases[] = {
+      {MsgButtons::Ok, MsgResult::Ok},          {MsgButtons::OkCancel, MsgResult::Cancel},
+      {MsgButtons::YesNo, MsgResult::No},       {MsgButtons::YesNoCancel, MsgResult::Cancel},
+      {MsgButtons::RetryCancel, MsgResult::Cancel}, {MsgButtons::AbortRetryIgnore, MsgResult::Abort},
+  };
+  for (const auto& c : cases) EXPECT_EQ(showMessage("c", "t", MsgIcon::Question, c.buttons), c.answer);
+  plat::setStopSignalForTest(0);
+  EXPECT_TRUE(box->shown().empty());
 }

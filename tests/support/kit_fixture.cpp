@@ -59,6 +59,10 @@ std::string sysDataOf(const Database& db) {
 
 namespace {
 
+// The temporary folder as the process started with it.
+const std::string g_processTemporaryFolder = fs::temp_directory_path().string();
+const std::string& processTemporaryFolder() { return g_processTemporaryFolder; }
+
 // Starting the engine on a file costs far more than copying it, and tests
 // make the same database again and again (an installation per trial): a
 // database made once in this process is copied after. The file name is no
@@ -83,7 +87,9 @@ class MadeDatabases {
  private:
   static constexpr std::size_t kMax = 64;  // ~2 MB each
   std::mutex mutex_;
-  vt_test::TempDir dir_;
+  // Outlives every test: never inside a test's own temporary folder (a
+  // test may point TMPDIR into its folder before the first database).
+  vt_test::TempDir dir_{processTemporaryFolder()};
   std::map<std::string, std::string> made_;
 };
 

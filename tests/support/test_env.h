@@ -11,6 +11,8 @@ namespace vt_test {
 class TempDir {
  public:
   TempDir();
+  // In `parent` rather than the temporary folder TMPDIR names now.
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
