@@ -340,6 +340,7 @@ bool CTextFileInstaller::prepareSubDir(install::WorkFolder& work, SubDir& sub) {
     install::stopIfCancelled(err);
     return copyFailed(err);
   }
+  work.shareMade();
   install::reachStep("file.dir-copied");
   sub.name = name;
   sub.replaces = exists && mode_ != kNewName;

@@ -848,6 +848,13 @@ WorkFolder::~WorkFolder() {
 std::string WorkFolder::newFile() const { return plat::path::join(path_, kNew); }
 std::string WorkFolder::newDir() const { return plat::path::join(path_, kDir); }
 
+// What is made takes the access of the folder it goes to (see Access).
+void WorkFolder::shareMade() const {
+  const Access access = accessOf(folder_);
+  shareTree(newFile(), access);
+  shareTree(newDir(), access);
+}
+
 WorkFolder::Result WorkFolder::place(const Placing& p) {
   const auto reach = [](const char* step) {
     if (step) reachStep(step);
@@ -855,10 +862,7 @@ WorkFolder::Result WorkFolder::place(const Placing& p) {
   const auto failed = [](Placed placed, std::string refused = {}, std::string cause = {}) {
     return Result{placed, std::move(refused), std::move(cause)};
   };
-  // What is made takes the access of the folder it goes to (see Access).
-  const Access access = accessOf(folder_);
-  shareTree(newFile(), access);
-  if (!p.plan.placedDir.empty()) shareTree(newDir(), access);
+  shareMade();  // again: what was rewritten since the copy
   syncItem(newFile());
   writePlan(p);
   reach(p.planned);

@@ -120,6 +120,7 @@ struct StopCase {
   const char* what;
   const char* stop;
   bool exchange;
+  bool kitDirOwners = false;  // the kit's sub-folder writable by its owner alone
 };
 
 // The sequence at every step where a kill leaves work: user 1 is
@@ -138,6 +139,7 @@ TEST_F(SecondUser, SettlesTheOtherUsersStoppedInstall) {
       {"sub-folder placed, no exchange", "file.dir-placed", false},
       {"file exchanged with its sub-folder", "file.renamed", true},
       {"pair placed, bin not yet", "file.renamed", false},
+      {"sub-folder copied as the kit has it, no plan yet", "file.dir-copied", true, true},
   };
   int n = 2;
   for (const StopCase& c : kCases) {
@@ -145,6 +147,7 @@ TEST_F(SecondUser, SettlesTheOtherUsersStoppedInstall) {
     const std::string older = kit("2026/0" + std::to_string(n) + "/01", 2 * n);
     const std::string newer = kit("2026/0" + std::to_string(n + 1) + "/01", 2 * n + 1);
     const std::string newerBuild = "2026/0" + std::to_string(n + 1) + "/01";
+    if (c.kitDirOwners) ::chmod(fp::toOsPath(fp::join(kitfixture::Kit(older).otherDataFolder(), "Forms/gparts")).c_str(), 0755);
 
     AnotherUsersRun one = as(installertest::kUserOne);
     one.stopStep = c.stop;

@@ -238,6 +238,10 @@ class WorkFolder {
   const std::string& path() const { return path_; }
   std::string newFile() const;
   std::string newDir() const;
+  // Gives new and dir (all in it) the access of the folder they go to, so
+  // that another user's recovery can take them away; called as soon as they
+  // are made, before any step a run can stop at.
+  void shareMade() const;
 
   // Steps 2 to 5 in order, once new (and dir) are complete. The plan that
   // cannot be written, or another work folder of the item not settled,
