@@ -319,6 +319,11 @@ TEST_F(ProgramWalk, EveryRunKeepsTheInstallationWhole) {
         // it had begun anything.
         text += ", sent before the tool held it";
         EXPECT_EQ(listing(), before);
+      } else if (asked.exitStatus() == 1) {
+        // Sent after its last safe point, while the process was ending: it
+        // ended as an uninterrupted run does (checked as one below).
+        text += ", sent after its last safe point";
+        ended = true;
       } else {
         // Ended at a safe point, within seconds: the item under way whole
         // or taken back, nothing reported failed, no work of its own left.
