@@ -5,7 +5,7 @@
 // with "merge" (against Lua's ".." and table.concat), and shapes printed
 // with the ratio aimed at: "@" at a constant and at a computed index, a
 // list of lists, and a user function recursing 200 deep over whole numbers
-// and over decimals. Every run parses
+// and over decimals, 25 times per run or once. Every run parses
 // its text again, in both languages, and each program is checked for the
 // same result in both. After the timings the program prints how many times
 // slower the macro language is (CPU time, in rounds: minimum and median).
@@ -133,16 +133,21 @@ Program listShape(const char* name, const char* list, const char* luaList, const
           5};
 }
 
-// A user function recursing 200 deep, one call per level, called 25 times;
-// over whole numbers and over decimals (whose texts the macro rounds at
-// every level, hence the tolerance).
-Program recursionShape(const char* name, const char* step, const char* expected, double tolerance) {
+// A user function recursing 200 deep, one call per level, called 25 times
+// (`calls`) or once, as the whole program; over whole numbers and over
+// decimals (whose texts the macro rounds at every level, hence the
+// tolerance).
+Program recursionShape(const char* name, const char* step, const char* expected, double tolerance,
+                       bool loop = true) {
+  const std::string macroBody =
+      std::string("procedure[\"g\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = g[n - 1]") + step + "]]]";
+  const std::string luaBody =
+      std::string("local function g(n) local r = 0 if n > 0 then r = g(n - 1)") + step + " end return r end";
   return {name,
-          std::string("procedure[\"g\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [r = g[n - 1]") + step +
-              "]]] : s = 0 : i = 0 : (i < 25) do [ s = s + g[200] : i = i + 1 ] : s",
+          macroBody + (loop ? " : s = 0 : i = 0 : (i < 25) do [ s = s + g[200] : i = i + 1 ] : s" : " : g[200]"),
           {{"", "lua",
-            std::string("local function g(n) local r = 0 if n > 0 then r = g(n - 1)") + step +
-                " end return r end local s, i = 0, 0 while i < 25 do s = s + g(200) i = i + 1 end return s"}},
+            luaBody + (loop ? " local s, i = 0, 0 while i < 25 do s = s + g(200) i = i + 1 end return s"
+                            : " return g(200)")}},
           expected,
           tolerance,
           10};
@@ -184,6 +189,8 @@ std::vector<Program> makePrograms() {
                          "((l @ (i % 4 + 1)) @ (i % 2 + 1))", "l[i % 4 + 1][i % 2 + 1]", "22500"));
   ps.push_back(recursionShape("recursion_whole", " + 1", "5000", 0));
   ps.push_back(recursionShape("recursion_decimal", " * 1.01 + 0.25", "3947.5111573225", 1e-5));
+  ps.push_back(recursionShape("recursion_once", " + 1", "200", 0, false));
+  ps.push_back(recursionShape("recursion_once_decimal", " * 1.01 + 0.25", "157.9004462929", 1e-5, false));
   return ps;
 }
 

@@ -61,7 +61,7 @@ std::unique_ptr<CScriptObject> CScript::exec(const std::string& macroText) {
       flag = previous;
       if (--runDepth == 0) releaseRetiredScriptValues();
       CScriptParse::closeRun();
-      if (!CScriptParse::runOpen()) CScriptRecordPool::runClosed();
+      if (!CScriptParse::runOpen()) CScriptState::runClosed();
     }
   } running(running_);
 
@@ -121,6 +121,7 @@ void initializeScriptEngine() {
 }
 
 void finalizeScriptEngine() {
+  CScriptCallFrames::release();
   CRoundDecorator::setVariableLookup(nullptr);
   releaseScriptVariableManagers();
 }
@@ -147,6 +148,7 @@ void popScriptGlobalScope() {
 }
 
 void resetScriptEngineForTest() {
+  CScriptCallFrames::release();
   releaseScriptVariableManagers();
   CScriptPrototype::reset();
   CScriptException::resetForTest();

@@ -24,52 +24,55 @@ namespace {
 
 // The element of a list that an index picks, run, its outcome kept as the
 // operator's result. A list written as the operand runs its elements in
-// this copy's record; a list held elsewhere (a variable's value) runs as a
-// copy of it would, its chosen element in a record of its own.
+// this copy's record; a list held elsewhere (a variable's value) runs as
+// itself (CScriptListInterface::Held), its chosen element in a record of
+// its own.
 class ListElement {
  public:
-  ListElement(CScriptState& state, CScriptObject* operand, CScriptListObject& list) : list_(list) {
-    if (&list == operand) {
-      elements_ = &list.elementsIn(state);
-    } else {
-      parse_ = list.copyParse();
-    }
-  }
+  [[gnu::always_inline]] ListElement(CScriptState& state, CScriptObject* operand, CScriptListObject& list)
+      : list_(list),
+        elements_(&list == operand ? &list.elementsIn(state) : nullptr),
+        held_(&list == operand ? CScriptListInterface::Held{} : list.heldRun()) {}
   // Finds the element a key selects; false when none matches.
   bool find(CScriptObject* key) {
-    const CScriptParse& parse = elements_ ? *elements_->parse() : *parse_;
+    const CScriptParse& parse = elements_ ? *elements_->parse() : *held_.parse;
     // A position needs no record; a name reads what each element yields.
-    index_ = list_.findElement(parse, key, [this]() -> CScriptState& { return elements_ ? *elements_ : copyRecord(); });
+    index_ = list_.findElement(parse, key, [this]() -> CScriptState& { return elements_ ? *elements_ : wholeRecord(); });
     return index_ != CScriptListObject::kNone;
   }
-  // Runs the element found and gives its outcome.
-  [[gnu::always_inline]] CScriptObject* run() {
-    const CScriptParse& parse = elements_ ? *elements_->parse() : *parse_;
+  // Runs the element found and keeps a copy of its outcome in `held`.
+  [[gnu::always_inline]] void keep(std::unique_ptr<CScriptObject>& held) {
+    const CScriptParse& parse = elements_ ? *elements_->parse() : *held_.parse;
     CScriptObject& element = *parse.element(index_);
-    // A list whose kept parse names nothing would make nothing but a record thrown away.
-    if (!elements_ && element.getKind() == kindList && static_cast<CScriptListObject&>(element).parsedBare())
-      return &element;
+    // A list's run makes its elements, here kept with the held list's code:
+    // nothing else to run. Its copy takes that parse.
+    if (!elements_ && element.getKind() == kindList) {
+      CScriptParseRef elements = held_.groupParse(static_cast<CScriptListObject&>(element));
+      keepCopyOrNull(held, &element);
+      static_cast<CScriptListObject&>(*held).copiedFrom(std::move(elements));
+      return;
+    }
     CScriptState& record = elements_ ? *elements_ : elementRecord();
     element.run(record);
-    return element.resultIn(record);
+    keepCopyOrNull(held, element.resultIn(record));
   }
 
  private:
-  CScriptState& copyRecord() {
-    if (!copy_) copy_ = std::make_unique<CScriptState>(parse_, true);
+  CScriptState& wholeRecord() {
+    if (!copy_) copy_ = held_.record();
     return *copy_;
   }
-  // A copy's record for the element alone (none for an element that keeps
+  // A record for the element alone (none for an element that keeps
   // nothing, such as a value).
   CScriptState& elementRecord() {
     if (copy_) return *copy_;
-    if (parse_->elementSlots(index_).second == 0) return CScriptState::empty();
-    copy_ = std::make_unique<CScriptState>(parse_, index_);
+    if (held_.parse->elementSlots(index_).second == 0) return CScriptState::empty();
+    copy_ = held_.record(index_);
     return *copy_;
   }
   CScriptListObject& list_;
   CScriptState* elements_ = nullptr;
-  CScriptParseRef parse_;
+  CScriptListInterface::Held held_;
   std::unique_ptr<CScriptState> copy_;
   std::size_t index_ = CScriptListObject::kNone;
 };
@@ -114,7 +117,7 @@ CScriptObject* CScriptAtObject::run(CScriptState& state) {
                                             (index ? index->getValue() : std::string()) + " ]",
                                         getLine(), location());
   std::unique_ptr<CScriptObject>& result = resultSlot(state);
-  keepCopyOrNull(result, chosen.run());
+  chosen.keep(result);
   return result.get();
 }
 
@@ -138,7 +141,7 @@ CScriptObject* CScriptSelectObject::run(CScriptState& state) {
   auto& list = static_cast<CScriptListObject&>(*value);
   ListElement chosen(state, right, list);
   // Nothing found: the result of the previous run stays.
-  if (chosen.find(selector)) keepCopyOrNull(resultSlot(state), chosen.run());
+  if (chosen.find(selector)) chosen.keep(resultSlot(state));
   return heldIn(state);
 }
 
@@ -154,12 +157,12 @@ CScriptObject* CScriptBinaryOperator::conditional(CScriptState& state, bool when
   // No class has a getBool of its own.
   if (condition->CScriptObject::getBool() == when) {
     // Nobody takes the block's outcome. A block held elsewhere (a
-    // variable's value) runs as its copy would.
+    // variable's value) runs as itself, in a record of its own.
     auto* closure = static_cast<CScriptClosureObject*>(block);
     if (block == right)
       closure->runIgnoringOutcome(state);
     else
-      closure->runCopy("CScriptClosureObject::exec()");
+      closure->runHeld("CScriptClosureObject::exec()");
   }
   // What getResult of ifTrue and ifFalse gives.
   return left ? left->resultIn(state) : nullptr;

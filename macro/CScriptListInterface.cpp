@@ -17,14 +17,20 @@ namespace Script {
 void CScriptListInterface::assign(CScriptObject& other) {
   if (&other == this) return;
   CScriptObject::assign(other);
-  code_ = copied_ = nullptr;
+  dropParses();
   if (auto* list = dynamic_cast<CScriptListInterface*>(&other)) setValueText(list->valueText());
 }
 
 void CScriptListInterface::setValue(const std::string& text) {
+  if (CScriptParse::recording()) CScriptParse::recordGroup();
   treeChanged();
-  code_ = copied_ = nullptr;
+  dropParses();
   setValueText(text);
+}
+
+void CScriptListInterface::clear() {
+  CScriptObject::clear();
+  dropParses();
 }
 
 void CScriptListInterface::prepare() {
@@ -33,41 +39,120 @@ void CScriptListInterface::prepare() {
   CScriptObject::prepare();
 }
 
-CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlot& slot) {
-  // A record made new serves again with its parse (its group's text does not change under it).
-  if (slot.inner) {
-    const std::uint64_t names = localScopeNames();
-    slot.inner->parse()->replay(slot.inner->known != slot.inner->sharedParse() && state.localNames != 0 &&
-                                state.localNames == names);
-    slot.inner->replayDone();
-    slot.inner->localNames = names;
-    return *slot.inner;
-  }
-  CScriptParseRef parse = parseOfText();
-  // A text that does not parse keeps no record: the next run tries again.
-  parse->replay();
-  const CScriptParseRef& around = state.known ? state.known : state.sharedParse();
-  CScriptParseRef known = around && parse->localsAmong(*around) ? around : parse;
-  slot.inner = std::make_unique<CScriptState>(std::move(parse), state.onceFor(*this));
-  slot.inner->known = std::move(known);
-  slot.inner->localNames = localScopeNames();
-  return *slot.inner;
+void CScriptListInterface::dropMadeParses() {
+  code_.reset();
+  nested_.~CScriptNestedHold();
+  new (&copied_) CScriptParseRef();
 }
 
-CScriptParseRef CScriptListInterface::copyParse() {
-  // The group's own parse (or its original's) is a copy's while the registry is the one it was made under.
-  const CScriptParseRef& kept = code_ ? code_ : copied_;
-  const bool own = kept && kept->generation() == CScriptPrototype::generation();
-  CScriptParseRef parse = own ? kept : CScriptParse::of(valueText(), getLine());
+const CScriptParseRef& CScriptListInterface::makeOwnParse() {
+  const bool original = copied_ && copied_->generation() == CScriptPrototype::generation();
+  CScriptParseRef parse = original ? copied_ : CScriptParse::of(valueText(), getLine());
+  // A text that does not parse raises here and keeps nothing.
   parse->replay();
+  copied_.~CScriptParseRef();
+  new (&nested_) CScriptNestedHold();
+  code_ = std::move(parse);
+  return code_;
+}
+
+const CScriptNestedHold& CScriptListInterface::makeNestedCode() {
+  nested_ = std::__make_shared<CScriptNestedCode, __gnu_cxx::_S_single>();
+  return nested_;
+}
+
+CScriptParseRef CScriptListInterface::makeCopyParse(const CScriptParse* around, CScriptNestedCode* code) const {
+  CScriptParseRef parse =
+      around ? around->groupParse(slot(), valueText(), getLine()) : CScriptParse::of(valueText(), getLine());
+  parse->replay();
+  if (code) code->parse = parse;
   return parse;
 }
 
-void CScriptListInterface::runCopy(const char* location) {
-  CScriptState elements(copyParse(), true);
+inline CScriptState& CScriptListInterface::newElements(CScriptState& state, CScriptSlot& slot, CScriptParseRef parse) {
+  const bool once = state.onceFor(*this);
+  // Only a record that runs once is made new to serve again (in a call
+  // frame): what a replay may skip then is worked out for it alone.
+  const CScriptParseRef& around = state.known ? state.known : state.sharedParse();
+  const bool among = once && around && parse->localsAmong(*around);
+  CScriptState* inner = slot.inner.get();
+  // A record made new takes the parse in place (its slots serve again).
+  if (inner && inner->once == once) {
+    inner->makeNewFor(std::move(parse));
+    inner->replayDone();
+  } else {
+    slot.inner = std::make_unique<CScriptState>(std::move(parse), once);
+    inner = slot.inner.get();
+  }
+  if (among)
+    inner->known = around;
+  else
+    inner->known.reset();
+  inner->localNames = localScopeNames();
+  return *inner;
+}
+
+CScriptState& CScriptListInterface::makeElements(CScriptState& state, CScriptSlot& slot) {
+  if (!isFrozen() || state.code) return standingElements(state, slot);
+  // A copy's group. A record made new (a call frame taken again) serves
+  // again with its parse while that is this group's (none: it was made new
+  // for another parse's slot) under the registry in force: a new copy's
+  // group parses at its first run, sharing only a parse made under the
+  // same definitions.
+  CScriptState* inner = slot.inner.get();
+  const CScriptParse* had = inner ? inner->parse() : nullptr;
+  if (had && had->generation() == CScriptPrototype::generation()) {
+    const std::uint64_t names = localScopeNames();
+    had->replay(inner->known && state.localNames != 0 && state.localNames == names);
+    inner->replayDone();
+    inner->localNames = names;
+    return *inner;
+  }
+  return copyElements(state, slot);
+}
+
+CScriptState& CScriptListInterface::copyElements(CScriptState& state, CScriptSlot& slot) {
+  return newElements(state, slot, makeCopyParse(state.parse(), nullptr));
+}
+
+CScriptState& CScriptListInterface::standingElements(CScriptState& state, CScriptSlot& slot) {
+  // A group standing alone, or one inside it: the parse that object keeps.
+  CScriptParseRef parse;
+  CScriptNestedHold code;
+  if (!isFrozen()) {
+    parse = ownParse();
+    // Only a group whose record is made again for each run of it (a stored
+    // value's frames) needs its groups' parses kept apart from the records;
+    // a runner's sentence runs once.
+    if (!state.once && parse->hasGroups()) code = nestedCode();
+  } else {
+    CScriptNestedCode& node = state.code->at(this->slot(), state.parse()->slotCount());
+    parse = copyParse(state.parse(), &node);
+    code = CScriptNestedHold(state.code, &node);
+  }
+  CScriptState& elements = newElements(state, slot, std::move(parse));
+  elements.code = std::move(code);
+  return elements;
+}
+
+std::unique_ptr<CScriptState> CScriptListInterface::Held::record() const {
+  auto record = std::make_unique<CScriptState>(parse, true);
+  if (group) record->code = group->nestedCode();
+  return record;
+}
+
+std::unique_ptr<CScriptState> CScriptListInterface::Held::record(std::size_t element) const {
+  auto record = std::make_unique<CScriptState>(parse, element);
+  if (group) record->code = group->nestedCode();
+  return record;
+}
+
+void CScriptListInterface::runHeld(const char* location) {
+  const Held held = heldRun();
+  const std::unique_ptr<CScriptState> elements = held.record();
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);
-  const CScriptParse& parse = *elements.parse();
-  for (std::size_t i = 0; i < parse.size(); ++i) parse.runElement(i, elements);
+  const CScriptParse& parse = *held.parse;
+  for (std::size_t i = 0; i < parse.size(); ++i) parse.runElement(i, *elements);
 }
 
 std::string CScriptListInterface::elementFormulas(CScriptState& state) {

@@ -1,10 +1,14 @@
 #pragma once
 // Bracket groups and the function-object base: objects that keep the text
 // between their brackets and run it as elements, one per sentence. The
-// text's parse is shared (CScriptParse); a copy of the group keeps in its
-// record the inner record of its elements, made on its first run (which
-// also creates the variables the text names, as parsing it did).
+// text's parse is shared code (CScriptParse). A group standing alone (a
+// stored block or list) keeps the parse of its first run, and the parses
+// of the groups inside it (CScriptNestedCode), for as long as its text
+// stays; a copy of a group of a kept parse keeps in its record the inner
+// record of its elements, with the parse its own first run made. Making a
+// parse for an object creates the variables the text names, as parsing did.
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -24,10 +28,18 @@ struct CScriptElements {
 
 class CScriptListInterface : public CScriptObject {
  public:
-  CScriptListInterface() = default;
-  // A copy is a tree of its own, its text parsed when it runs (copyParse may take its original's).
-  CScriptListInterface(const CScriptListInterface& other)
-      : CScriptObject(other), copied_(other.code_ ? other.code_ : other.copied_) {}
+  CScriptListInterface() { new (&copied_) CScriptParseRef(); }
+  // A copy is a tree of its own, its text parsed when it runs (it may take
+  // its original's parse: ownParse).
+  CScriptListInterface(const CScriptListInterface& other) : CScriptObject(other) {
+    new (&copied_) CScriptParseRef(other.code_ ? other.code_ : other.copied_);
+  }
+  ~CScriptListInterface() override {
+    if (code_)
+      nested_.~CScriptNestedHold();
+    else
+      copied_.~CScriptParseRef();
+  }
 
   // Takes the source's raw value text, not its bracketed form.
   void assign(CScriptObject& other) override;
@@ -39,14 +51,19 @@ class CScriptListInterface : public CScriptObject {
   void setValue(long value) override;
   void setValue(int value) override;
   using CScriptObject::setValue;
+  void clear() override;  // the text goes: its parses too
 
-  // The parse of the group's text, made on its first run under the registry
-  // of that moment and kept until the text changes: every frame and level
-  // of the group runs the same code (a text that does not parse is retried).
+  // The parse of the group's text, to read: the one a group standing alone
+  // keeps, else the one under the registry in force.
   CScriptParseRef parseOfText() const {
-    CScriptParseRef parse = code_ ? code_ : CScriptParse::of(valueText(), getLine());
-    return parse->parsed() ? code_ = parse : parse;
+    return code_ ? code_ : CScriptParse::of(valueText(), getLine());
   }
+  // A group standing alone (not code of a kept parse): its parse, made on
+  // its first run under the registry of that moment (a copy takes its
+  // original's while that is in force) with the variables the text names
+  // created then, and kept until the text changes. A text that does not
+  // parse raises its error each time and keeps nothing.
+  const CScriptParseRef& ownParse() { return code_ ? code_ : makeOwnParse(); }
 
   // The inner record of the group's elements in the copy's record: made on
   // the first call (a text that does not parse raises its syntax error
@@ -66,16 +83,39 @@ class CScriptListInterface : public CScriptObject {
   static CScriptObject* elementIn(CScriptState& elements, std::size_t index) {
     return index < countIn(elements) ? elements.parse()->element(index) : nullptr;
   }
-  // Whether the text's parse is kept and names no variable.
-  bool parsedBare() const { return code_ && !code_->namesVariables(); }
   // The text between the brackets.
   const std::string& groupText() const { return valueText(); }
-  // A copy's first run: the parse of its text under the registry in force, with
-  // the variables the text names created (a text that does not parse raises its error).
-  CScriptParseRef copyParse();
-  // Runs a copy of the group's elements in a record of its own, for
-  // nothing but their effects (a block held elsewhere, run as its copy).
-  void runCopy(const char* location);
+  // A run of the group reached as a value (held by a variable, the result
+  // of another object) rather than in its own tree: it runs as itself, on
+  // its own parse and the code it keeps for its groups, each made once. A
+  // group of a kept parse met that way runs as its copy would (a parse
+  // under the registry in force, its names made, nothing kept).
+  struct Held {
+    CScriptListInterface* group = nullptr;
+    CScriptParseRef parse;
+    // The parse of the group written at `element` of it, made when first
+    // asked for (and kept with the held group's code).
+    CScriptParseRef groupParse(CScriptListInterface& element) const {
+      return element.copyParse(parse.get(),
+                               group ? &group->nestedCode()->at(element.slot(), parse->slotCount()) : nullptr);
+    }
+    // A record for the elements' run, or for one element's. Taken before
+    // any element runs (one may let go of the held group).
+    std::unique_ptr<CScriptState> record() const;
+    std::unique_ptr<CScriptState> record(std::size_t element) const;
+  };
+  Held heldRun() {
+    if (isFrozen()) return {nullptr, copyParse(nullptr, nullptr)};
+    return {this, ownParse()};
+  }
+  // A copy of a group whose parse another object keeps (a held list's
+  // element) takes it as its original's (see ownParse).
+  void copiedFrom(CScriptParseRef parse) {
+    if (!code_) copied_ = std::move(parse);
+  }
+  // Runs the group's elements in a record of its own as such a run, for
+  // nothing but their effects (a block held elsewhere).
+  void runHeld(const char* location);
 
   // The same on the tree's own record.
   std::size_t getCount() { return countIn(elementsIn(ownState())); }
@@ -84,6 +124,13 @@ class CScriptListInterface : public CScriptObject {
  protected:
   // elementsIn past its usual case: the record made, or made again.
   CScriptState& makeElements(CScriptState& state, CScriptSlot& slot);
+  // makeElements for a copy's group made anew, and for a group standing
+  // alone or one inside it (the parse that object keeps).
+  [[gnu::noinline]] CScriptState& copyElements(CScriptState& state, CScriptSlot& slot);
+  [[gnu::noinline]] CScriptState& standingElements(CScriptState& state, CScriptSlot& slot);
+  // The record over `parse` (the slot's made new serving again, or a new one).
+  [[gnu::always_inline]] inline CScriptState& newElements(CScriptState& state, CScriptSlot& slot,
+                                                          CScriptParseRef parse);
   // The element formulas joined by ":" (makes the elements when needed).
   std::string elementFormulas(CScriptState& state);
   // What a caller asks of runElements: kept, a copy of the last element's
@@ -95,7 +142,41 @@ class CScriptListInterface : public CScriptObject {
   enum class Outcome : std::uint8_t { kept, ignored, used };
   // Runs every element in order under a group level of the depth guard.
   CScriptObject* runElements(CScriptState& state, const char* location, Outcome outcome);
-  mutable CScriptParseRef code_, copied_;  // copied_: the original's parse when this was copied
+  // The parse ownParse keeps, none before it is made.
+  const CScriptParse* ownParseMade() const { return code_.get(); }
+
+ private:
+  // The parse of a group of the kept parse `around` for a copy's first run
+  // of it, its names made (`code`: what the group standing alone around it
+  // keeps for this one, when it is in one).
+  CScriptParseRef copyParse(const CScriptParse* around, CScriptNestedCode* code) const {
+    return code && code->parse ? code->parse : makeCopyParse(around, code);
+  }
+  CScriptParseRef makeCopyParse(const CScriptParse* around, CScriptNestedCode* code) const;
+  const CScriptParseRef& makeOwnParse();
+  // The parses kept for the groups inside the text (made when first asked;
+  // the text's own parse first).
+  const CScriptNestedHold& nestedCode() {
+    ownParse();
+    return nested_ ? nested_ : makeNestedCode();
+  }
+  const CScriptNestedHold& makeNestedCode();
+  // The text changed: its parses go.
+  void dropParses() {
+    if (code_)
+      dropMadeParses();
+    else
+      copied_.reset();
+  }
+  void dropMadeParses();
+  // The text's parse and the code for its groups, of a group standing alone.
+  // Until the parse is made, the parse of the original the group was copied
+  // from (ownParse may take it); once made, the code kept for its groups.
+  CScriptParseRef code_;
+  union {
+    CScriptParseRef copied_;
+    CScriptNestedHold nested_;
+  };
 };
 
 // {...}: a list; running it makes its elements and evaluates none.
@@ -108,6 +189,7 @@ class CScriptListObject : public CScriptListInterface {
   CScriptObject* run(CScriptState& state) override;
   CScriptObject* resultIn(CScriptState&) override { return this; }
   std::string formulaIn(CScriptState& state) override { return "{" + elementFormulas(state) + "}"; }
+  const CScriptParse* keptElements() const override { return ownParseMade(); }
 
   // The 0-based position of the element a key selects among the elements
   // of `parse`: a number or truth value by 1-based position, a string by

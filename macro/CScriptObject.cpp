@@ -86,13 +86,6 @@ CScriptState& CScriptObject::ownState() {
   return *entry->resting;
 }
 
-const CScriptState* CScriptObject::madeElements() const {
-  const bool alone = kind_ == kindList && framed_ && !parent_;
-  const CScriptTreeFrames::Entry* entry = alone ? CScriptTreeFrames::peek(this) : nullptr;
-  const CScriptState* elements = entry && entry->resting ? entry->resting->slot(slot_).inner.get() : nullptr;
-  return elements && !elements->replayDue() ? elements : nullptr;
-}
-
 void CScriptObject::treeChanged() {
   checkChangeable();
   CScriptObject* top = root();
@@ -358,7 +351,7 @@ CScriptObject* CScriptObject::run(CScriptState& state) { return resultIn(state);
 
 CScriptObject* CScriptObject::exec() {
   // A list whose elements are made runs nothing: it needs no frame.
-  if (madeElements()) return this;
+  if (keptElements()) return this;
   CScriptState& rest = ownState();
   if (&rest == &CScriptState::empty()) return run(rest);
   // This run's own frame, whatever another run of the tree (one it

@@ -29,6 +29,7 @@
 namespace Script {
 
 class CScriptState;
+class CScriptParse;
 struct CScriptSlot;
 
 // What an object is (decided on by operators and functions).
@@ -249,9 +250,9 @@ class CScriptObject {
   void freeze();
   bool isFrozen() const { return frozen_; }
   std::uint32_t slot() const { return slot_; }
-  // The elements' record in the resting frame of a list standing alone,
-  // once made and not due to be made again (none otherwise).
-  const CScriptState* madeElements() const;
+  // The parse a list standing alone keeps once its elements are made (a
+  // run of it then makes nothing); none for any other object.
+  virtual const CScriptParse* keptElements() const { return nullptr; }
 
  protected:
   void setValueType(ValueType type) { valueType_ = type; }
@@ -412,6 +413,8 @@ class CScriptDepthGuard {
   // Counted levels open now: the calls, and the groups of the innermost
   // call.
   static int depth() { return callDepth_ + groupDepth_; }
+  // Call levels open now (the innermost call's own included).
+  static int calls() { return callDepth_; }
   static constexpr int maxCalls = 1000;
   static constexpr int maxGroups = 1000;
   // Room for the unguarded frames between two guards and for the throw,

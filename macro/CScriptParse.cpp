@@ -1,6 +1,7 @@
 #include "macro/CScriptParse.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -50,18 +51,15 @@ KeptParses& kept() {
   return k;
 }
 
-// The names a parse in progress records (none: no parse is recorded).
-std::vector<CScriptParse::Named>* recorder = nullptr;
-
 }  // namespace
 
-bool CScriptParse::recording() { return recorder != nullptr; }
+void CScriptParse::recordGroup() { recorder_->hasGroups_ = true; }
 
 void CScriptParse::recordNamed(std::uint8_t scope, const stx::ansistring_symbol& name) {
   // A name declared again changes nothing: noted once.
-  for (const Named& named : *recorder)
+  for (const Named& named : recorder_->named_)
     if (named.scope == scope && named.name == name) return;
-  recorder->push_back({scope, name});
+  recorder_->named_.push_back({scope, name});
 }
 
 void CScriptParse::openRun() {
@@ -94,6 +92,13 @@ CScriptParseRef CScriptParse::of(const std::string& text, std::int32_t line) {
   return parse;
 }
 
+CScriptParseRef CScriptParse::makeGroupParse(std::uint32_t slot, const std::string& text, std::int32_t line) const {
+  if (generation_ != CScriptPrototype::generation() || slot >= slotCount_ || (!groupParses_ && ++groupAsks_ < 2))
+    return of(text, line);
+  if (!groupParses_) groupParses_ = std::make_unique<CScriptParseRef[]>(slotCount_);
+  return groupParses_[slot] = of(text, line);
+}
+
 CScriptParseRef CScriptParse::parseNow(const std::string& text, std::int32_t line) {
   auto* made = new CScriptParse();
   CScriptParseRef held(made);
@@ -118,10 +123,10 @@ void CScriptParse::parseText(const std::string& text, std::int32_t line) {
   line_ = line;
   generation_ = CScriptPrototype::generation();
   struct Recording {
-    std::vector<Named>* outer;
-    explicit Recording(std::vector<Named>& names) : outer(recorder) { recorder = &names; }
-    ~Recording() { recorder = outer; }
-  } recording(named_);
+    CScriptParse* outer;
+    explicit Recording(CScriptParse& parse) : outer(recorder_) { recorder_ = &parse; }
+    ~Recording() { recorder_ = outer; }
+  } recording(*this);
   CScriptLex lexer;
   CScriptSentenceNode sentence;
   try {
@@ -161,6 +166,17 @@ void CScriptParse::replayNames(bool localsKnown) const {
     }
   for (; i < named_.size(); ++i) declareScriptVariable(named_[i].scope, named_[i].name);
   if (failure_) failure_->raise();
+}
+
+CScriptNestedCode& CScriptNestedCode::make(std::uint32_t slot, std::uint32_t slots) {
+  if (!inner_) {
+    inner_ = std::make_unique<std::unique_ptr<CScriptNestedCode>[]>(slots);
+    slots_ = slots;
+  }
+  // A slot past the parse's is a fault of the caller.
+  if (slot >= slots_) throw std::logic_error("a group's code is asked for outside its parse");
+  inner_[slot] = std::make_unique<CScriptNestedCode>();
+  return *inner_[slot];
 }
 
 }  // namespace Script

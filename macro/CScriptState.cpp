@@ -8,7 +8,7 @@ namespace Script {
 // ---- records
 
 CScriptState::CScriptState(CScriptParseRef parse, bool once)
-    : once(once), parse_(std::move(parse)), count_(parse_->slotCount()) {
+    : once(once), count_(parse->slotCount()), parse_(std::move(parse)) {
   makeSlots();
 }
 
@@ -23,11 +23,34 @@ CScriptState::CScriptState(std::uint32_t count, bool once) : once(once), count_(
 
 void CScriptState::makeSlots() {
   if (count_ <= kInPlace) return;
-  rest_ = std::make_unique<CScriptSlot[]>(count_);
-  at_ = rest_.get();
+  at_ = new CScriptSlot[count_];
+  capacity_ = count_;
 }
 
-CScriptState::~CScriptState() = default;
+void CScriptState::takeParse(CScriptParseRef parse) {
+  const std::uint32_t count = parse->slotCount();
+  if (count > capacity_) {
+    // What the slots hold moves along, to be used again.
+    auto* more = new CScriptSlot[count];
+    for (std::uint32_t i = 0; i < capacity_; ++i) more[i] = std::move(at_[i]);
+    if (at_ != inPlace_) delete[] at_;
+    at_ = more;
+    capacity_ = count;
+  }
+  for (std::uint32_t i = 0; i < capacity_; ++i) {
+    at_[i].extra.reset();
+    if (at_[i].inner) at_[i].inner->parse_.reset();
+  }
+  parse_ = std::move(parse);
+  base_ = 0;
+  count_ = count;
+  known.reset();
+  makeNew();
+}
+
+CScriptState::~CScriptState() {
+  if (at_ != inPlace_) delete[] at_;
+}
 
 CScriptState& CScriptState::empty() {
   static CScriptState none(0u);
@@ -46,35 +69,36 @@ std::vector<std::unique_ptr<CScriptState>>& retiredStates() {
   static std::vector<std::unique_ptr<CScriptState>> states;
   return states;
 }
-std::unordered_map<const CScriptParse*, std::vector<std::unique_ptr<CScriptState>>>& poolSpares() {
-  static std::unordered_map<const CScriptParse*, std::vector<std::unique_ptr<CScriptState>>> spares;
-  return spares;
-}
 }  // namespace
 
-CScriptRecordPool::Spares* CScriptRecordPool::findSpares(const CScriptParse* parse) {
-  if (!CScriptParse::runOpen()) return nullptr;
-  lastParse_ = parse;
-  last_ = &poolSpares()[parse];
-  return last_;
-}
+void CScriptState::retire(std::unique_ptr<CScriptState> state) { retiredStates().push_back(std::move(state)); }
 
-void CScriptRecordPool::runClosed() {
+void CScriptState::runClosed() {
   // Dropping a record may let go of further ones: take the list out first.
   while (!retiredStates().empty()) {
     std::vector<std::unique_ptr<CScriptState>> states;
     states.swap(retiredStates());
   }
-  lastParse_ = nullptr;
-  last_ = nullptr;
-  // Dropping a spare gives nothing back (no run is open): taken out first
-  // all the same.
-  auto spares = std::move(poolSpares());
-  poolSpares().clear();
 }
 
-void CScriptRecordPool::retireRunning(std::unique_ptr<CScriptState> state) {
-  retiredStates().push_back(std::move(state));
+std::unique_ptr<CScriptState> CScriptCallFrames::make(std::size_t at, CScriptParseRef parse) {
+  // Room for the frame now: giving it back (as a call unwinds) allocates nothing.
+  if (kEnabled && at >= frames_->size()) frames_->resize(at + 1);
+  return std::make_unique<CScriptState>(std::move(parse), true);
+}
+
+void CScriptCallFrames::give(int depth, std::unique_ptr<CScriptState> record) {
+  const auto at = static_cast<std::size_t>(depth);
+  if (kEnabled && record->running == 0 && at < frames_->size() && !(*frames_)[at])
+    (*frames_)[at] = std::move(record);
+  else
+    releaseState(std::move(record));
+}
+
+void CScriptCallFrames::release() {
+  // Dropping a frame may let go of other records: taken out first.
+  std::vector<std::unique_ptr<CScriptState>> frames;
+  frames.swap(*frames_);
 }
 
 namespace {
@@ -120,7 +144,7 @@ CScriptTreeFrames::Run::~Run() {
   // The run's outcome may live in the frame: one that cannot rest stays
   // until the outermost run ends.
   if (entry_->gone)
-    CScriptRecordPool::retireRunning(std::move(frame_));
+    CScriptState::retire(std::move(frame_));
   else
     entry_->resting = std::move(frame_);
 }

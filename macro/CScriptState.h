@@ -16,13 +16,16 @@
 //    body and argument values; a rounding function's rule).
 // A record lives as long as the copy it stands for: a runner's sentence for
 // one run, a loop's body across its rounds, a call site's body across its
-// calls (a recursion has one per level). A stored value's runs each take a
+// calls (a recursion has one per level). A record keeps the parses of the
+// groups of its copy (each parsed at its own first run); the records of a
+// stored value's frames take theirs from the value (CScriptNestedCode), so
+// that every frame runs the same code. A stored value's runs each take a
 // frame of their own (CScriptTreeFrames); the last to end rests for the
 // next. No two runs in progress share a record, so one run never writes or
 // frees what another reads. Nothing in a record is code and nothing in the
 // code is a record's: the code holds no record, memo, count or spare (the
-// records find their parses, the pool and the counts live on the run side),
-// and no run writes a parse's objects.
+// records find their parses, the call frames and the counts live on the run
+// side), and no run writes a parse's objects.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,20 +86,24 @@ class CScriptState {
   }
   const CScriptParse* parse() const { return parse_.get(); }
   const CScriptParseRef& sharedParse() const { return parse_; }
+  // The parses the stored group this record runs keeps for the groups of
+  // its parse; none for a copy's record (its groups' records keep theirs).
+  CScriptNestedHold code;
 
+  // The parse naming the local names known in the record's text (none for
+  // its own, or for a group's record whose local names are all among those
+  // known around it, that one's), and the local scope's names
+  // (CScriptVariableMap::names) when they last existed, 0 when unknown.
+  CScriptParseRef known;
+  std::uint64_t localNames = 0;
   // Runs in progress on this record: a record being run is kept alive
   // until the outermost macro run ends when its owner lets it go.
   int running = 0;
-  // The local scope's names (CScriptVariableMap::names) when the local
-  // names known in the record's text last existed, 0 when unknown; and the
-  // parse naming them (its own, or for a group's record whose local names
-  // are all among those known around it, that one's).
-  std::uint64_t localNames = 0;
-  CScriptParseRef known;
   // Whether the record runs at most once: a runner's sentence, and a
   // record made by an object of such a record that cannot run again in it
   // (one outside every loop). Nothing can read such a record after its
-  // run, so its owner lets it go as soon as the run is over.
+  // run: a call site in it keeps no body record of its own, its call takes
+  // the call frame of its depth (CScriptCallFrames).
   const bool once = false;
   // Whether a record made by `object` of this record runs at most once.
   bool onceFor(const CScriptObject& object) const { return once && !object.repeats(); }
@@ -113,13 +120,30 @@ class CScriptState {
     replayDue_ = true;
     localNames = 0;
   }
+  // The same as a whole record of `parse`, whichever parse it served: the
+  // slots stay to be used again (what a slot holds is made new, or made
+  // anew when of another class, when next used).
+  void makeNewFor(CScriptParseRef parse) {
+    if (parse == parse_)
+      makeNew();
+    else
+      takeParse(std::move(parse));
+  }
   bool replayDue() const { return replayDue_; }
   void replayDone() { replayDue_ = false; }
 
+  // A record let go of while it runs, kept until the outermost macro run
+  // ends; that end drops them all.
+  static void retire(std::unique_ptr<CScriptState> state);
+  static void runClosed();
+
  private:
-  friend class CScriptRecordPool;
   [[noreturn]] static void outOfRange();
   void makeSlots();
+  // makeNewFor another parse. Its slots may stand for objects of other
+  // classes now: a class's extra goes, an inner record keeps its slots but
+  // no parse.
+  void takeParse(CScriptParseRef parse);
   // What hangs below a slot of an earlier age made new in its turn.
   static void makeNewBelow(CScriptSlot& slot);
   [[gnu::noinline]] void makeNew(CScriptSlot& slot) {
@@ -127,17 +151,18 @@ class CScriptState {
     slot.fresh = true;
     if (slot.inner || slot.extra) makeNewBelow(slot);
   }
-  std::uint32_t age_ = 0;
   bool replayDue_ = false;
-  CScriptParseRef parse_;
+  std::uint32_t age_ = 0;
   // Most records have a few slots: they stay in place, others go to the
   // heap.
   static constexpr std::uint32_t kInPlace = 4;
-  CScriptSlot inPlace_[kInPlace];
-  std::unique_ptr<CScriptSlot[]> rest_;
-  CScriptSlot* at_ = inPlace_;
   std::uint32_t base_ = 0;
   std::uint32_t count_ = 0;
+  std::uint32_t capacity_ = kInPlace;
+  CScriptParseRef parse_;
+  CScriptSlot inPlace_[kInPlace];
+  // The slots: inPlace_, or an array of capacity_ the record owns.
+  CScriptSlot* at_ = inPlace_;
 };
 
 // The frames of the trees outside every kept parse (stored values, trees
@@ -176,71 +201,41 @@ class CScriptTreeFrames {
 };
 
 // Lets go of a record (a slot's, a tree's own): one being run stays alive
-// until the outermost macro run ends; one that ran once goes back to the
-// record pool.
-inline void releaseState(std::unique_ptr<CScriptState> state);
+// until the outermost macro run ends (CScriptState::runClosed).
+inline void releaseState(std::unique_ptr<CScriptState> state) {
+  if (state && state->running > 0) CScriptState::retire(std::move(state));
+}
 
-// One of the engine's two speed layers (the other is the numeric plans of
-// ScriptNumericPlan.h): the body record of a call that can never run again
-// (with the records of the groups and call sites inside it, which stay
-// with it) is made as new and kept, a few per body, for the next such call
-// to take instead of making one anew: in a recursion every call would make
-// and drop a set of them. The spares belong to the run, not to the parse:
-// they go when the outermost run ends (none are kept outside a run).
-// kEnabled = false switches it off.
-class CScriptRecordPool {
+// The body records of the calls that cannot run again in their record (a
+// call site outside every loop, run once by its copy: each level of a
+// recursion), one per call depth, as a stack of call frames: the first call
+// at a depth makes it, every later call there (of any function, in any
+// run) takes it made new. A run of a recursion makes no record after the
+// first run. The frames live with the engine (released by
+// finalizeScriptEngine). kEnabled = false: every such call makes its own.
+class CScriptCallFrames {
  public:
   static constexpr bool kEnabled = true;
-  static constexpr std::size_t kSparesPerParse = 64;
-  // A record of the parse that runs once: a spare one, or a new one.
-  static inline std::unique_ptr<CScriptState> take(CScriptParseRef parse);
-  // A record that ran once and is not running: made new and kept, or
-  // dropped when the parse has spares enough.
-  static inline void give(std::unique_ptr<CScriptState> record);
-  // The outermost run has ended (CScriptParse::closeRun): every spare and
-  // every record retired while it ran go.
-  static void runClosed();
+  // The body record of a call at call depth `depth` over `parse`, as new.
+  static std::unique_ptr<CScriptState> take(int depth, CScriptParseRef parse) {
+    const auto at = static_cast<std::size_t>(depth);
+    if (!kEnabled || at >= frames_->size() || !(*frames_)[at]) return make(at, std::move(parse));
+    std::unique_ptr<CScriptState> record = std::move((*frames_)[at]);
+    record->makeNewFor(std::move(parse));
+    return record;
+  }
+  // The record back when its call has ended, for the next call there.
+  static void give(int depth, std::unique_ptr<CScriptState> record);
+  // Every frame goes (the engine ends).
+  static void release();
 
  private:
-  using Spares = std::vector<std::unique_ptr<CScriptState>>;
-  // The spares of a parse, made when first asked for while a run is open
-  // (none outside a run).
-  static Spares* sparesOf(const CScriptParse* parse) { return parse == lastParse_ ? last_ : findSpares(parse); }
-  static Spares* findSpares(const CScriptParse* parse);
-  static inline const CScriptParse* lastParse_ = nullptr;
-  static inline Spares* last_ = nullptr;
-  friend void releaseState(std::unique_ptr<CScriptState> state);
-  friend class CScriptTreeFrames;
-  static void retireRunning(std::unique_ptr<CScriptState> state);
+  static std::unique_ptr<CScriptState> make(std::size_t at, CScriptParseRef parse);
+  // By depth. Never destroyed with the program's statics: what the frames
+  // hold goes with release.
+  static inline std::vector<std::unique_ptr<CScriptState>>* const frames_ =
+      new std::vector<std::unique_ptr<CScriptState>>();
 };
-
-inline std::unique_ptr<CScriptState> CScriptRecordPool::take(CScriptParseRef parse) {
-  if (kEnabled)
-    if (Spares* spares = sparesOf(parse.get()); spares && !spares->empty()) {
-      std::unique_ptr<CScriptState> record = std::move(spares->back());
-      spares->pop_back();
-      return record;
-    }
-  return std::make_unique<CScriptState>(std::move(parse), true);
-}
-
-inline void CScriptRecordPool::give(std::unique_ptr<CScriptState> record) {
-  const CScriptParse* parse = record->parse();
-  // Only whole records of a parse serve again (not one element's).
-  if (!kEnabled || !parse || record->base_ != 0 || record->count_ != parse->slotCount()) return;
-  Spares* spares = sparesOf(parse);
-  if (!spares || spares->size() >= kSparesPerParse) return;
-  record->makeNew();
-  spares->push_back(std::move(record));
-}
-
-inline void releaseState(std::unique_ptr<CScriptState> state) {
-  if (!state) return;
-  if (state->running > 0)
-    CScriptRecordPool::retireRunning(std::move(state));
-  else if (state->once)
-    CScriptRecordPool::give(std::move(state));
-}
 
 inline CScriptObject* CScriptObject::heldIn(CScriptState& state) {
   if (slot_ == kNoSlot) return nullptr;

@@ -136,8 +136,8 @@ void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site,
 }
 
 // The record a call runs the body in, its names made: kept by the site,
-// or taken from the pool for this call only (`taken`) by a site that
-// cannot run again in its record. Out of line: the call's frame stays
+// or for a site that cannot run again in its record the call frame of its
+// depth, for this call only (`taken`). Out of line: the call's frame stays
 // small for deep recursions.
 [[gnu::noinline]] CScriptState* bodyRecord(const CScriptUserFunction& f, UserCall& site, bool once,
                                            std::unique_ptr<CScriptState>& taken) {
@@ -146,7 +146,8 @@ void setParameters(CScriptCall& c, const CScriptUserFunction& f, UserCall& site,
   CScriptParseRef parse = codeOf(site.bodyCode, f.bodyCode, f.body, f.bodyLine);
   parse->replay();
   std::unique_ptr<CScriptState>& kept = once ? taken : site.body;
-  kept = once ? CScriptRecordPool::take(std::move(parse)) : std::make_unique<CScriptState>(std::move(parse));
+  kept = once ? CScriptCallFrames::take(CScriptDepthGuard::calls(), std::move(parse))
+              : std::make_unique<CScriptState>(std::move(parse));
   CScriptState* body = kept.get();
   body->localNames = localScopeNames();
   return body;
@@ -196,10 +197,12 @@ CScriptObject* CScriptFunctionUserFuncObject::call(CScriptCall& c) {
   setParameters(c, f, site, last, n);
   // A site that cannot run again in its record keeps no body: the records
   // below it would pile up with every call of a recursion. Its call takes
-  // a record from the pool and gives it back.
+  // the call frame of its depth and gives it back.
   struct Taken {
     std::unique_ptr<CScriptState> record;
-    ~Taken() { if (record) releaseState(std::move(record)); }
+    ~Taken() {
+      if (record) CScriptCallFrames::give(CScriptDepthGuard::calls(), std::move(record));
+    }
   } taken;
   CScriptState* body = site.body ? site.body.get() : bodyRecord(f, site, c.state().onceFor(*this), taken.record);
   {

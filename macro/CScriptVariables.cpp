@@ -397,7 +397,7 @@ CScriptObject* CScriptVariableObject::run(CScriptState&) {
   if (CScriptObject* plain = runPlain()) return plain;
   CScriptObject* value = stored();
   // A list whose elements are made runs nothing (exec): the guard's check alone.
-  if (value->madeElements()) {
+  if (value->keptElements()) {
     CScriptDepthGuard::check(getLine(), kExecLocation, CScriptDepthGuard::Level::group);
     return value;
   }

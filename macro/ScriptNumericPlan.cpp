@@ -61,16 +61,9 @@ bool debugLevelPlain() {
   return !level || level->hasPlainText();
 }
 
-// The elements "@" chooses among in the list a variable holds, as a copy
-// of the list would make them, when taking them runs nothing that the
-// list's own run has not: its elements made under the registry in force,
-// naming no variable (a copy would declare them again).
-const CScriptParse* listElements(const CScriptObject* list) {
-  const CScriptState* elements = list ? list->madeElements() : nullptr;
-  if (!elements) return nullptr;
-  const CScriptParse* parse = elements->parse();
-  return parse->generation() == CScriptPrototype::generation() && !parse->namesVariables() ? parse : nullptr;
-}
+// The elements "@" chooses among in the list a variable holds: the parse
+// the list keeps, once made (taking an element then runs nothing more).
+const CScriptParse* listElements(const CScriptObject* list) { return list ? list->keptElements() : nullptr; }
 
 }  // namespace
 

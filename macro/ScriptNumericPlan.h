@@ -1,5 +1,5 @@
 #pragma once
-// One of the engine's two speed layers, all of it in this module: numeric plans (the other is CScriptRecordPool in
+// One of the engine's two speed layers, all of it in this module: numeric plans (the other is CScriptCallFrames in
 // CScriptState.h). kEnabled = false switches it off and every node runs as the tree.
 //
 // The layer sits above the code and the core never includes it: install (the runner calls it) attaches a plan to each

@@ -767,9 +767,10 @@ TEST_F(MacroTest, BlocksReplacedWhileTheyRunGoWithTheirRound) {
 
 // A message "RUN" runs a nested text that redefines f while a recursion is
 // under way (the recursion counts its depth in #d: a nested run leaves no
-// locals). The levels entered before the change run the body's first parse
-// and call the f its argument was parsed with, whether or not a level ran
-// it before the change; those entered after it run a parse made under it.
+// locals). Each level is a copy of the body whose groups parse at their own
+// first run: a group that ran before the change calls the f it was parsed
+// with, one that first runs after it (at a level entered before the change
+// too) calls the new one.
 TEST_F(MacroTest, LevelsCallTheDefinitionTheirParseWasMadeWith) {
   struct Runner : plat::IMessageBox {
     plat::MsgResult show(const plat::MessageRequest& request) override {
@@ -780,7 +781,7 @@ TEST_F(MacroTest, LevelsCallTheDefinitionTheirParseWasMadeWith) {
   plat::setMessageBox(std::make_shared<Runner>());
   const TextCase cases[] = {
       {"(#d == 2) ifTrue [message[\"RUN\" : \"t\"]] : r = merge[if[true : f[0]] : if[#d < 4 : g[0] : \"\"]]",
-       "oonn"},
+       "onnn"},
       // The argument is first parsed after the change, by the deepest level.
       {"(#d == 4) ifTrue [message[\"RUN\" : \"t\"]] : r = merge[if[#d < 4 : g[0] : \"\"] : if[true : f[0]]]",
        "nnnn"},

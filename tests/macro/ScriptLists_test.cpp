@@ -194,4 +194,17 @@ TEST_F(MacroTest, GroupsGivenANumberRunIt) {
   EXPECT_EQ(list->getValue(), "{ 4 }");
 }
 
+// A group that has run and is cleared has no text left: its next run parses
+// that (and fails as an empty group does), not the text it had.
+TEST_F(MacroTest, GroupsClearedRunTheirEmptyText) {
+  auto list = group<CScriptListObject>("1 : 2");
+  auto closure = group<CScriptClosureObject>("x = 1");
+  for (CScriptListInterface* g :
+       {static_cast<CScriptListInterface*>(list.get()), static_cast<CScriptListInterface*>(closure.get())}) {
+    g->exec();
+    g->clear();
+    EXPECT_EQ(scriptErrorOf([&] { g->exec(); }).message, "以下の箇所に文法ミスがあります");
+  }
+}
+
 }  // namespace
