@@ -44,8 +44,9 @@ const CNormalSekisanData& sheetOf(const CDataObject& src) { return dynamic_cast<
 const char kForeignLines[] = "引き継ぐ明細が別の工事の見積に属しているため、引き継げません。";
 
 // The one rule of what lies below a sheet, for every loop check: the
-// sheets its line nodes link and its lines that are sheets themselves, and
-// so on down, each sheet looked at once. hit(line, sheetBelow) is asked of
+// sheets its line nodes link, its lines that are sheets themselves and the
+// sheets its breakdown lines stand for, and so on down, each sheet looked
+// at once. hit(line, sheetBelow) is asked of
 // every line of the lines and of each sheet below them (sheetBelow: the
 // sheet the line leads into, or null); the first true answer ends the walk
 // with true.
@@ -60,8 +61,10 @@ bool anyLineBelow(const CDataList& lines, Hit hit) {
       const CSekisanData* sub = nullptr;
       if (auto* node = dynamic_cast<CSekisanNodeData*>(&line))
         sub = node->getSubSheet();
+      else if (const auto* inner = dynamic_cast<const CSekisanData*>(&line))
+        sub = inner;
       else
-        sub = dynamic_cast<const CSekisanData*>(&line);
+        sub = estimate_walks::sheetBehind(line);
       if (hit(static_cast<const CDataItem&>(line), sub)) found = true;
       else if (sub != nullptr && seen.insert(sub).second) open.push_back(sub);
     });
@@ -299,7 +302,8 @@ void clearSplitValuesBelow(CSekisanData& top, int index) {
 void CNormalSekisanData::clear() {
   estimate_walks::checkWalkDepth(this, SheetWalk::Clear);
   // Each sheet's own part, then its lines in order; a line that is a sheet
-  // itself (which may lead back here) is walked as one.
+  // itself (which may lead back here), or the sheet a breakdown line stands
+  // for once the line's own part is done, is walked as one.
   estimate_walks::walkDown(
       *this, SheetWalk::Clear,
       [](CSekisanData& item, std::size_t) {
@@ -308,6 +312,10 @@ void CNormalSekisanData::clear() {
       [](CDataItem& line, std::size_t) -> CSekisanData* {
         if (line.getKind() == kinds::ZZ) return nullptr;
         if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
+        if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) {
+          line.CDataItem::clear();
+          return behind;
+        }
         line.clear();
         return nullptr;
       });
@@ -328,13 +336,15 @@ void CNormalSekisanData::setDefaultValues() {
 
 void CNormalSekisanData::prepareScriptEnvironment() {
   estimate_walks::checkWalkDepth(this, SheetWalk::ScriptEnvironment);
-  // Sheets only pass it on: to the sheets their nodes link and the lines
-  // that are sheets, and to every other line.
+  // Sheets only pass it on: to the sheets their nodes link, the lines that
+  // are sheets and the sheets breakdown lines stand for (which is all such
+  // a line does), and to every other line.
   estimate_walks::walkDown(
       *this, SheetWalk::ScriptEnvironment, [](CSekisanData&, std::size_t) {},
       [](CDataItem& line, std::size_t) -> CSekisanData* {
         if (auto* node = dynamic_cast<CNormalSekisanNodeData*>(&line)) return node->getSubSheet();
         if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
+        if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) return behind;
         line.prepareScriptEnvironment();
         return nullptr;
       });
@@ -346,8 +356,8 @@ void CNormalSekisanData::clearStateText() {
 }
 
 void clearStateTextBelow(CSekisanData& top) {
-  // Sheets and their node lines are walked here; any other line clears
-  // its own way.
+  // Sheets, their node lines and breakdown lines with the sheets they stand
+  // for are walked here; any other line clears its own way.
   estimate_walks::walkDown(
       top, SheetWalk::StateText, [](CSekisanData& sheet, std::size_t) { sheet.CDataItem::clearStateText(); },
       [](CDataItem& line, std::size_t) -> CSekisanData* {
@@ -356,6 +366,10 @@ void clearStateTextBelow(CSekisanData& top) {
           return node->getSubSheet();
         }
         if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
+        if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) {
+          line.CDataItem::clearStateText();
+          return behind;
+        }
         line.clearStateText();
         return nullptr;
       });

@@ -1,10 +1,11 @@
 // Walks on a host's short-stack threads, and walks stopped part-way: a tree
 // that fits on the thread is never refused; the discard, the deep copy, the
-// flag registration, the tree recalculation, clear, the script environment,
-// the tree save and the node walks go down by lists of their own (no level
-// of them is refused once the tree was measured); an import refused
-// as too deep takes back every sheet it made; a lower level's refusal
-// always reaches the caller.
+// flag registration, the tree recalculation, clear, the state text, the
+// script environment, the tree save and the node walks go down by lists of
+// their own (no level of them is refused once the tree was measured), also
+// through the sheets breakdown lines stand for; an import refused as too
+// deep takes back every sheet it made; a lower level's refusal always
+// reaches the caller.
 #include <functional>
 #include <memory>
 #include <string>
@@ -238,6 +239,84 @@ TEST_F(EstimateTest, ClearGoesDownADeepChainOfSheetLinesOnAShortThread) {
     EXPECT_EQ(sheets[sheets.size() / 2]->getFieldText(fid::GUIScript), "");
   }
   for (auto& sheet : sheets) sheet->getLines().clear();
+}
+
+// A chain of estimate sheets of a kind behind breakdown lines: each sheet's
+// one line is a breakdown line of that kind that stands for the next sheet.
+// The bottom sheet comes back through `bottom`.
+std::shared_ptr<CNormalSekisanData> breakdownChain(unsigned levels, CNormalSekisanData*& bottom) {
+  std::unique_ptr<CNormalSekisanData> below = makeSheet();
+  bottom = below.get();
+  for (unsigned i = 1; i < levels; ++i) {
+    std::unique_ptr<CNormalSekisanData> above = makeSheet();
+    auto line = std::make_shared<CLineData>();
+    EXPECT_EQ(line->setReference(std::move(below)), nullptr);
+    line->setFieldText(fid::Attribute, "ST");
+    above->getLines().add(line);
+    below = std::move(above);
+  }
+  return std::shared_ptr<CNormalSekisanData>(std::move(below));
+}
+
+constexpr std::size_t kTinyStack = 256 * 1024;
+
+// Sheets chained through breakdown lines are levels of every walk: within
+// the bound, clear, the state text and the script environment go to the
+// bottom on a 256 KB thread and on the short ones; past it, they and the
+// calculation are refused before anything changes.
+TEST_F(EstimateTest, WalksCountTheLevelsOfSheetsBehindBreakdownLines) {
+  CNormalSekisanData* bottom = nullptr;
+  const auto mark = [&](CNormalSekisanData& top) {
+    top.setFieldText(fid::GUIScript, "x");
+    bottom->setFieldText(fid::GUIScript, "x");
+    bottom->setStateText("busy");
+    static_cast<CLineData*>(top.getLines().at(0))->setStateText("busy");
+  };
+  const auto line = [](CNormalSekisanData& top) { return top.getLines().at(0); };
+  {
+    const std::shared_ptr<CNormalSekisanData> top = breakdownChain(kMuchDeeperThanAShortStack, bottom);
+    std::vector<std::size_t> stacks{kTinyStack};
+    stacks.insert(stacks.end(), std::begin(kShortStacks), std::end(kShortStacks));
+    for (std::size_t bytes : stacks) {
+      SCOPED_TRACE(bytes);
+      mark(*top);
+      onThreadStack(bytes, [&] {
+        EXPECT_NO_THROW(top->prepareScriptEnvironment());
+        EXPECT_NO_THROW(top->clearStateText());
+      });
+      EXPECT_EQ(bottom->getStateText(), "");
+      EXPECT_EQ(line(*top)->getStateText(), "");
+      onThreadStack(bytes, [&] { EXPECT_NO_THROW(top->clear()); });
+      EXPECT_EQ(bottom->getFieldText(fid::GUIScript), "");
+      EXPECT_EQ(top->getFieldText(fid::GUIScript), "");
+    }
+  }
+  const std::shared_ptr<CNormalSekisanData> top = breakdownChain(estimate_walks::kMaxTreeDepth + 1, bottom);
+  const Walks walks = {
+      {"clear", [&] { top->clear(); }},
+      {"clearStateText", [&] { top->clearStateText(); }},
+      {"prepareScriptEnvironment", [&] { top->prepareScriptEnvironment(); }},
+      {"evaluate", [&] { top->evaluate(); }},
+  };
+  mark(*top);
+  const unsigned level = getCalcLevel();
+  for (const auto& [what, walk] : walks) {
+    SCOPED_TRACE(what);
+    onThreadStack(kTinyStack, [&] {
+      try {
+        walk();
+        ADD_FAILURE() << "no refusal";
+      } catch (const RunTimeException& e) {
+        EXPECT_EQ(e.getMessage().rfind(kTooDeep, 0), 0u) << e.getMessage();
+      }
+    });
+    EXPECT_EQ(top->getFieldText(fid::GUIScript), "x");
+    EXPECT_EQ(bottom->getFieldText(fid::GUIScript), "x");
+    EXPECT_EQ(bottom->getStateText(), "busy");
+    EXPECT_EQ(line(*top)->getStateText(), "busy");
+    EXPECT_FALSE(top->isCalculated());
+    EXPECT_EQ(getCalcLevel(), level);
+  }
 }
 
 // A unit-price chain: each sheet's one breakdown line owns the next sheet.
