@@ -84,28 +84,6 @@ bool anyLineReaches(const CDataList& lines, const CSekisanData* wanted) {
   return anyLineBelow(lines, [wanted](const CDataItem&, const CSekisanData* sub) { return sub == wanted; });
 }
 
-// Whether the source's lines are another container's: the taker is in a
-// container's books and the source, a line, the sheet a line stands on or
-// the sheet a line node links is in another's. A line is saved and
-// discarded through the books of the sheet it stands on, so lines of two
-// books on one sheet would have one container delete what the other still
-// holds.
-bool linesOfOtherBooks(const CSekisanData& taker, const CSekisanData& source) {
-  const CSekisanDataCodeMap* own = taker.registry();
-  if (own == nullptr) return false;
-  const auto other = [own](const CDataItem* item) {
-    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
-    return sheet != nullptr && sheet->registry() != nullptr && sheet->registry() != own;
-  };
-  bool found = other(&source);
-  forEachLine(source.getLines(), [&](CDataItem& line) {
-    if (found) return;
-    const auto* node = dynamic_cast<const CSekisanNodeData*>(&line);
-    found = other(&line) || other(line.getParent()) || (node != nullptr && other(node->getSubSheet()));
-  });
-  return found;
-}
-
 // Dirtiness upwards from an item, each sheet's own step taken once per
 // operation (climbed: the sheets done so far): the sheet's dirty flag, for
 // an "ST" sheet its line nodes' own flags, then each node that links to
@@ -161,6 +139,59 @@ void CSekisanData::clearDeep() {
 bool CSekisanData::holdsLine(const CDataItem* line) const {
   return line != nullptr &&
          anyLineBelow(getLines(), [line](const CDataItem& each, const CSekisanData*) { return &each == line; });
+}
+
+// ============================================================= joined books
+
+namespace {
+
+// The books met so far: the first, and whether another came.
+struct BooksMet {
+  const CSekisanDataCodeMap* first;
+  bool mixed = false;
+
+  void meet(const CDataItem* item) {
+    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
+    const CSekisanDataCodeMap* books = sheet != nullptr ? sheet->registry() : nullptr;
+    if (books == nullptr) return;
+    if (first == nullptr)
+      first = books;
+    else if (books != first)
+      mixed = true;
+  }
+};
+
+}  // namespace
+
+bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own) {
+  BooksMet met{own};
+  if (below != nullptr) {
+    met.meet(below);
+    anyLineBelow(below->getLines(), [&](const CDataItem& line, const CSekisanData* sub) {
+      met.meet(line.getParent());
+      met.meet(sub);
+      return met.mixed;
+    });
+  }
+  // Nothing below in books and no books of its own: the join adds none to
+  // the tree above.
+  if (met.mixed || met.first == nullptr) return met.mixed;
+  std::vector<const CDataItem*> open{at};
+  std::unordered_set<const CDataItem*> seen;
+  while (!open.empty() && !met.mixed) {
+    const CDataItem* item = open.back();
+    open.pop_back();
+    if (item == nullptr || !seen.insert(item).second) continue;
+    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
+    if (sheet != nullptr && sheet->registry() != nullptr) {
+      met.meet(sheet);
+      continue;
+    }
+    if (sheet != nullptr)
+      for (CLinkageInterface* node : sheet->getLinkingNodes()) open.push_back(node);
+    open.push_back(item->getParent());
+  }
+  return met.mixed;
 }
 
 // ========================================================== CNormalSekisanData
@@ -231,7 +262,8 @@ void CNormalSekisanData::copySekisanData(const CAbstractSekisanData& source) {
   // this sheet, or a sheet that reaches it, would close a loop.
   if (anyLineReaches(sheet.getLines(), this))
     throw RunTimeException(CNormalSekisanNodeData::cycleMessage(), "CNormalSekisanData::copySekisanData");
-  if (linesOfOtherBooks(*this, sheet)) throw RunTimeException(kForeignLines, "CNormalSekisanData::copySekisanData");
+  if (joinMixesBooks(this, &sheet))
+    throw RunTimeException(kForeignLines, "CNormalSekisanData::copySekisanData");
   getLines().assignLinked(sheet.getLines());
   CDataItem::assignItem(sheet);
   clearSplits();

@@ -132,9 +132,10 @@ class CNormalSekisanData : public CSekisanData {
   // The source's lines (made this sheet's children), item part and splits.
   // Refused as a link that closes a loop is (RunTimeException, nothing
   // changed) when one of those lines links or is this sheet or a sheet that
-  // reaches it, and when this sheet is in a container's books and the
-  // source, a line, a line's sheet or the sheet a line links is in
-  // another's (a loose sheet takes any lines).
+  // reaches it, and when the join would bring two containers' books into
+  // one tree (joinMixesBooks: the sheets above this one, the source, its
+  // lines' sheets and everything below them; a loose sheet with nothing
+  // above takes the lines of any one container).
   void copySekisanData(const CAbstractSekisanData& source) override;
   std::unique_ptr<CNormalSekisanData> clone() const {
     return std::unique_ptr<CNormalSekisanData>(cloneImpl());
@@ -223,6 +224,22 @@ class CNormalSekisanData : public CSekisanData {
   // The unit price of a total over the unit quantity, rounded into Tanka.
   void storeUnitPrice(double total, double unitQuantity);
 };
+
+// The one rule of every join of sheets: a link joins the sheets above a
+// node with the tree of the sheet it links, a take-over the sheets above
+// the taker with the source and the trees of its lines, an import the
+// importing container with the tree it copies. The sheets of one tree keep
+// to one container's books (its code registry; a sheet in no books goes
+// with any), so that no container saves or discards rows of another; a
+// container that joins for itself keeps to its own. True when the join
+// would bring sheets of two books, or of books other than `own`, into one
+// tree. at: the node or sheet joined at (null: none); below: the sheet
+// whose tree comes there, with the sheets its lines stand on; above `at`:
+// the sheet that holds it, the sheets holding the nodes that link that
+// sheet, and so on up to the first sheet in books on each way (every join
+// keeping a tree to one container's, the sheets above that one are in the
+// same books).
+bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own = nullptr);
 
 // A new sheet.
 std::unique_ptr<CNormalSekisanData> makeSheet();

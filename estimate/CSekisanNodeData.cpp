@@ -36,6 +36,7 @@ constexpr int kSplitCount = 2;
 
 const char kCycleMessage[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
 const char kFixedSheetMessage[] = "トップノードまたはゴミ箱のシートにはリンクできません。";
+const char kForeignMessage[] = "リンク先のシートが別の工事の見積に属しているため、リンクできません。";
 const char kLinkWhere[] = "CNormalSekisanNodeData::linkSheet";
 
 const CNormalSekisanNodeData& nodeOf(const CAbstractSekisanData& src) {
@@ -373,7 +374,10 @@ void CNormalSekisanNodeData::refuseLink(const CSekisanData* sheet) const {
   const CDataItem* holder = getParent();
   const bool aboveParent = holder != nullptr && (sheet == holder || sheet->containsSheet(holder));
   if (aboveParent || sheet->holdsLine(this)) throw RunTimeException(kCycleMessage, kLinkWhere);
+  if (joinMixesBooks(this, sheet)) throw RunTimeException(kForeignMessage, kLinkWhere);
 }
+
+const char* CSekisanNodeData::foreignMessage() { return kForeignMessage; }
 
 void CNormalSekisanNodeData::linkSheet(CSekisanData* sheet) {
   refuseLink(sheet);

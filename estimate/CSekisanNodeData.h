@@ -14,8 +14,8 @@
 // A node never frees or empties its sub-sheet: the sheet's owner lets it
 // go. A link that would close a cycle (to a sheet that holds the node,
 // itself or below it, or to its parent or a sheet above that) is refused
-// with a RunTimeException, and so is a link to the top node or the dust
-// box.
+// with a RunTimeException, and so are a link to the top node or the dust
+// box and one that would bring two containers' books into one tree.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +60,9 @@ class CSekisanNodeData : public CLinkageInterface, public IEstimateLineNode {
 
   // The text of the refusal of a link that would close a loop.
   static const char* cycleMessage();
+  // The text of the refusal of a link that would bring two containers'
+  // books into one tree (joinMixesBooks).
+  static const char* foreignMessage();
 };
 
 class CNormalSekisanNodeData : public CSekisanNodeData {
