@@ -13,6 +13,7 @@
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
+#include "dataitems/ItemWalks.h"
 #include "dataitems/KindCodes.h"
 #include "estimate/CNormalSekisanDataImp.h"
 #include "estimate/CSekisanNodeData.h"
@@ -332,25 +333,29 @@ void clearSplitValuesBelow(CSekisanData& top, int index) {
 // ------------------------------------------------------------ other slots
 
 void CNormalSekisanData::clear() {
-  estimate_walks::checkWalkDepth(this, SheetWalk::Clear);
   // Each sheet's own part, then its lines in order; a line that is a sheet
   // itself (which may lead back here), or the sheet a breakdown line stands
-  // for once the line's own part is done, is walked as one.
-  estimate_walks::walkDown(
-      *this, SheetWalk::Clear,
-      [](CSekisanData& item, std::size_t) {
-        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&item)) sheet->clearOwnPart();
-      },
-      [](CDataItem& line, std::size_t) -> CSekisanData* {
-        if (line.getKind() == kinds::ZZ) return nullptr;
-        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
-        if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) {
-          line.CDataItem::clear();
-          return behind;
-        }
-        line.clear();
-        return nullptr;
-      });
+  // for once the line's own part is done, is walked as one. A line of
+  // another class clears its own way, handing its walk over (item_walks).
+  item_walks::run(item_walks::Kind::Clear, *this, [](CDataItem& top) {
+    auto& sheet = static_cast<CNormalSekisanData&>(top);
+    estimate_walks::checkWalkDepth(&sheet, SheetWalk::Clear);
+    estimate_walks::walkDown(
+        sheet, SheetWalk::Clear,
+        [](CSekisanData& item, std::size_t) {
+          if (auto* each = dynamic_cast<CNormalSekisanData*>(&item)) each->clearOwnPart();
+        },
+        [](CDataItem& line, std::size_t) -> CSekisanData* {
+          if (line.getKind() == kinds::ZZ) return nullptr;
+          if (auto* inner = dynamic_cast<CNormalSekisanData*>(&line)) return inner;
+          if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) {
+            line.CDataItem::clear();
+            return behind;
+          }
+          line.clear();
+          return nullptr;
+        });
+  });
 }
 
 void CNormalSekisanData::clearOwnPart() {
@@ -383,8 +388,11 @@ void CNormalSekisanData::prepareScriptEnvironment() {
 }
 
 void CNormalSekisanData::clearStateText() {
-  estimate_walks::checkWalkDepth(this, SheetWalk::StateText);
-  clearStateTextBelow(*this);
+  item_walks::run(item_walks::Kind::StateText, *this, [](CDataItem& top) {
+    auto& sheet = static_cast<CNormalSekisanData&>(top);
+    estimate_walks::checkWalkDepth(&sheet, SheetWalk::StateText);
+    clearStateTextBelow(sheet);
+  });
 }
 
 void clearStateTextBelow(CSekisanData& top) {

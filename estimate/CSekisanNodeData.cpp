@@ -15,6 +15,7 @@
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
+#include "dataitems/ItemWalks.h"
 #include "dataitems/KindCodes.h"
 #include "estimate/CNormalSekisanDataImp.h"
 #include "estimate/CSekisanData.h"
@@ -300,9 +301,12 @@ void CNormalSekisanNodeData::prepareScriptEnvironment() {
 }
 
 void CNormalSekisanNodeData::clearStateText() {
-  estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::StateText);
-  CDataItem::clearStateText();
-  if (CSekisanData* sub = getSubSheet()) clearStateTextBelow(*sub);
+  item_walks::run(item_walks::Kind::StateText, *this, [](CDataItem& item) {
+    auto& node = static_cast<CNormalSekisanNodeData&>(item);
+    estimate_walks::checkWalkDepth(node.getSubSheet(), SheetWalk::StateText);
+    node.CDataItem::clearStateText();
+    if (CSekisanData* sub = node.getSubSheet()) clearStateTextBelow(*sub);
+  });
 }
 
 // ---------------------------------------------------------------- the rest

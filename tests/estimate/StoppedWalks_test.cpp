@@ -319,6 +319,49 @@ TEST_F(EstimateTest, WalksCountTheLevelsOfSheetsBehindBreakdownLines) {
   }
 }
 
+// A chain that changes class level by level: each estimate sheet's one
+// breakdown line stands for a unit-price sheet, whose one breakdown line
+// stands for the next estimate sheet. Clear and the state text go to its
+// bottom on a 256 KB thread, from either class at the top; with the top
+// put among the bottom's rows (a loop), they end.
+TEST_F(EstimateTest, ClearAndStateTextGoDownAChainThatChangesClassEveryLevel) {
+  for (bool estimateOnTop : {true, false}) {
+    SCOPED_TRACE(estimateOnTop ? "an estimate sheet on top" : "a unit-price sheet on top");
+    std::unique_ptr<CDataItem> below = std::make_unique<CTankahyouData>();
+    CDataItem* bottom = below.get();
+    for (unsigned i = 1; i < kMuchDeeperThanAShortStack; ++i) {
+      auto line = std::make_shared<CLineData>();
+      EXPECT_EQ(line->setReference(std::move(below)), nullptr);
+      line->setFieldText(fid::Attribute, "ST");
+      if ((i % 2 == 1) == estimateOnTop) {
+        auto sheet = std::make_unique<CTankahyouData>();
+        sheet->getRows().add(line);
+        below = std::move(sheet);
+      } else {
+        std::unique_ptr<CNormalSekisanData> sheet = makeSheet();
+        sheet->getLines().add(line);
+        below = std::move(sheet);
+      }
+    }
+    const std::shared_ptr<CDataItem> top(std::move(below));
+    for (bool loop : {false, true}) {
+      SCOPED_TRACE(loop ? "looped" : "open");
+      if (loop) static_cast<CTankahyouData*>(bottom)->getRows().add(top);
+      top->setFieldText(fid::GUIScript, "x");
+      bottom->setFieldText(fid::GUIScript, "x");
+      bottom->setStateText("busy");
+      onThreadStack(kTinyStack, [&] {
+        EXPECT_NO_THROW(top->clearStateText());
+        EXPECT_NO_THROW(top->clear());
+      });
+      EXPECT_EQ(bottom->getStateText(), "");
+      EXPECT_EQ(bottom->getFieldText(fid::GUIScript), "");
+      EXPECT_EQ(top->getFieldText(fid::GUIScript), "");
+    }
+    static_cast<CTankahyouData*>(bottom)->getRows().clear();
+  }
+}
+
 // A unit-price chain: each sheet's one breakdown line owns the next sheet.
 std::unique_ptr<CTankahyouData> unitPriceChain(unsigned levels) {
   std::unique_ptr<CDataItem> below;
