@@ -79,6 +79,21 @@ bool anyLineBelow(const CDataList& lines, Hit hit) {
   return found;
 }
 
+// A line of a walk down the tree that is no line node: a line that is a
+// sheet leads down as it is, a breakdown line standing for a sheet has its
+// own part done (own) and leads down into that sheet, and any other line
+// takes the walk's whole step (whole) and leads nowhere.
+template <class Own, class Whole>
+CSekisanData* stepBelow(CDataItem& line, Own own, Whole whole) {
+  if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
+  if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) {
+    own(line);
+    return behind;
+  }
+  whole(line);
+  return nullptr;
+}
+
 // Whether a line of the lines leads into the wanted sheet or into a sheet
 // that reaches it.
 bool anyLineReaches(const CDataList& lines, const CSekisanData* wanted) {
@@ -347,13 +362,8 @@ void CNormalSekisanData::clear() {
         },
         [](CDataItem& line, std::size_t) -> CSekisanData* {
           if (line.getKind() == kinds::ZZ) return nullptr;
-          if (auto* inner = dynamic_cast<CNormalSekisanData*>(&line)) return inner;
-          if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) {
-            line.CDataItem::clear();
-            return behind;
-          }
-          line.clear();
-          return nullptr;
+          return stepBelow(
+              line, [](CDataItem& own) { own.CDataItem::clear(); }, [](CDataItem& whole) { whole.clear(); });
         });
   });
 }
@@ -380,10 +390,8 @@ void CNormalSekisanData::prepareScriptEnvironment() {
       *this, SheetWalk::ScriptEnvironment, [](CSekisanData&, std::size_t) {},
       [](CDataItem& line, std::size_t) -> CSekisanData* {
         if (auto* node = dynamic_cast<CNormalSekisanNodeData*>(&line)) return node->getSubSheet();
-        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
-        if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) return behind;
-        line.prepareScriptEnvironment();
-        return nullptr;
+        return stepBelow(
+            line, [](CDataItem&) {}, [](CDataItem& whole) { whole.prepareScriptEnvironment(); });
       });
 }
 
@@ -405,13 +413,9 @@ void clearStateTextBelow(CSekisanData& top) {
           node->CDataItem::clearStateText();
           return node->getSubSheet();
         }
-        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
-        if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) {
-          line.CDataItem::clearStateText();
-          return behind;
-        }
-        line.clearStateText();
-        return nullptr;
+        return stepBelow(
+            line, [](CDataItem& own) { own.CDataItem::clearStateText(); },
+            [](CDataItem& whole) { whole.clearStateText(); });
       });
 }
 

@@ -18,6 +18,7 @@
 #include "estimate/EstimateWalks.h"
 #include "foundation/CException.h"
 #include "tests/estimate/container_fixture.h"
+#include "tests/estimate/sheet_chains.h"
 #include "tests/support/thread_stack.h"
 
 using namespace estimate_test;
@@ -241,21 +242,14 @@ TEST_F(EstimateTest, ClearGoesDownADeepChainOfSheetLinesOnAShortThread) {
   for (auto& sheet : sheets) sheet->getLines().clear();
 }
 
-// A chain of estimate sheets of a kind behind breakdown lines: each sheet's
-// one line is a breakdown line of that kind that stands for the next sheet.
-// The bottom sheet comes back through `bottom`.
+// A chain of estimate sheets behind breakdown lines of kind "ST"; the
+// bottom sheet comes back through `bottom`.
 std::shared_ptr<CNormalSekisanData> breakdownChain(unsigned levels, CNormalSekisanData*& bottom) {
-  std::unique_ptr<CNormalSekisanData> below = makeSheet();
-  bottom = below.get();
-  for (unsigned i = 1; i < levels; ++i) {
-    std::unique_ptr<CNormalSekisanData> above = makeSheet();
-    auto line = std::make_shared<CLineData>();
-    EXPECT_EQ(line->setReference(std::move(below)), nullptr);
-    line->setFieldText(fid::Attribute, "ST");
-    above->getLines().add(line);
-    below = std::move(above);
-  }
-  return std::shared_ptr<CNormalSekisanData>(std::move(below));
+  CDataItem* last = nullptr;
+  auto top = std::static_pointer_cast<CNormalSekisanData>(
+      chainBehindLines(levels, [](unsigned) { return false; }, &last));
+  bottom = static_cast<CNormalSekisanData*>(last);
+  return top;
 }
 
 constexpr std::size_t kTinyStack = 256 * 1024;
@@ -325,25 +319,12 @@ TEST_F(EstimateTest, WalksCountTheLevelsOfSheetsBehindBreakdownLines) {
 // bottom on a 256 KB thread, from either class at the top; with the top
 // put among the bottom's rows (a loop), they end.
 TEST_F(EstimateTest, ClearAndStateTextGoDownAChainThatChangesClassEveryLevel) {
-  for (bool estimateOnTop : {true, false}) {
+  for (unsigned levels : {kMuchDeeperThanAShortStack, kMuchDeeperThanAShortStack + 1}) {
+    const bool estimateOnTop = levels % 2 == 0;
     SCOPED_TRACE(estimateOnTop ? "an estimate sheet on top" : "a unit-price sheet on top");
-    std::unique_ptr<CDataItem> below = std::make_unique<CTankahyouData>();
-    CDataItem* bottom = below.get();
-    for (unsigned i = 1; i < kMuchDeeperThanAShortStack; ++i) {
-      auto line = std::make_shared<CLineData>();
-      EXPECT_EQ(line->setReference(std::move(below)), nullptr);
-      line->setFieldText(fid::Attribute, "ST");
-      if ((i % 2 == 1) == estimateOnTop) {
-        auto sheet = std::make_unique<CTankahyouData>();
-        sheet->getRows().add(line);
-        below = std::move(sheet);
-      } else {
-        std::unique_ptr<CNormalSekisanData> sheet = makeSheet();
-        sheet->getLines().add(line);
-        below = std::move(sheet);
-      }
-    }
-    const std::shared_ptr<CDataItem> top(std::move(below));
+    CDataItem* bottom = nullptr;
+    const std::shared_ptr<CDataItem> top =
+        chainBehindLines(levels, [](unsigned level) { return level % 2 == 0; }, &bottom);
     for (bool loop : {false, true}) {
       SCOPED_TRACE(loop ? "looped" : "open");
       if (loop) static_cast<CTankahyouData*>(bottom)->getRows().add(top);

@@ -69,6 +69,7 @@
 #include "platform/numtext.h"
 #include "tests/estimate/estimate_host.h"
 #include "tests/estimate/recording_module.h"
+#include "tests/estimate/sheet_chains.h"
 #include "tests/support/stand_in_module.h"
 #include "tests/support/thread_stack.h"
 
@@ -197,25 +198,10 @@ inline std::vector<std::shared_ptr<CDataItem>>& keptToTheEnd() {
   return kept;
 }
 
-// A chain of items behind breakdown lines, each level an estimate sheet or
-// (mixed) now and then a unit-price sheet: what a host's document holds.
-inline std::shared_ptr<CDataItem> chainBehindLines(int levels, bool mixed) {
-  std::unique_ptr<CDataItem> below = makeSheet();
-  for (int i = 1; i < levels; ++i) {
-    auto line = std::make_shared<CLineData>();
-    std::unique_ptr<CDataItem> refused = line->setReference(std::move(below));
-    line->setFieldText(fid::Attribute, "ST");
-    if (mixed && i % 3 == 0) {
-      auto unit = std::make_unique<CTankahyouData>();
-      unit->getRows().add(line);
-      below = std::move(unit);
-    } else {
-      std::unique_ptr<CNormalSekisanData> sheet = makeSheet();
-      sheet->getLines().add(line);
-      below = std::move(sheet);
-    }
-  }
-  return std::shared_ptr<CDataItem>(std::move(below));
+// A chain behind breakdown lines as a host's document holds it: estimate
+// sheets, or (mixed) every third level a unit-price sheet.
+inline std::shared_ptr<CDataItem> keptChain(unsigned levels, bool mixed) {
+  return estimate_test::chainBehindLines(levels, [mixed](unsigned level) { return mixed && level % 3 == 2; });
 }
 
 // ------------------------------------------------------------------ the tree
@@ -1860,50 +1846,23 @@ inline std::string Walk::crossDiscard() {
   if (theirs == nullptr || theirNode == nullptr) return "crossDiscard: nothing there";
   const bool discard = choose_.chance(50);
   const std::string how = discard ? "discard" : "keep";
-  std::string text;
-  std::function<void()> act;
-  switch (choose_.below(10)) {
-    case 0:
-      text = "removeNode(their " + name(theirNode->getParent()) + ", " + name(theirNode) + ", " + how + ")";
-      act = [&] { complex().removeNode(dynamic_cast<CSekisanData*>(theirNode->getParent()), theirNode, discard); };
-      break;
-    case 1:
-      text = "removeNode(none, their " + name(theirNode) + ", " + how + ")";
-      act = [&] { complex().removeNode(nullptr, theirNode, discard); };
-      break;
-    case 2:
-      text = "removeNodeLines(their " + name(theirs) + ", " + how + ")";
-      act = [&] { complex().removeNodeLines(theirs, discard); };
-      break;
-    case 3:
-      text = "releaseSheet(their " + name(theirs) + ", " + how + ")";
-      act = [&] { complex().releaseSheet(theirs, discard); };
-      break;
-    case 4:
-      text = "disposeSheet(their " + name(theirs) + ", " + how + ")";
-      act = [&] { complex().disposeSheet(theirs, discard); };
-      break;
-    case 5:
-      text = "deleteSheet(their " + name(theirs) + ")";
-      act = [&] { complex().deleteSheet(theirs); };
-      break;
-    case 6:
-      text = "deleteNode(their " + name(theirNode) + ")";
-      act = [&] { complex().deleteNode(theirNode); };
-      break;
-    case 7:
-      text = "saveSheet(their " + name(theirs) + ")";
-      act = [&] { complex().saveSheet(theirs); };
-      break;
-    case 8:
-      text = "saveSheetTree(their " + name(theirs) + ")";
-      act = [&] { complex().saveSheetTree(theirs); };
-      break;
-    default:
-      text = "saveNode(their " + name(theirNode) + ")";
-      act = [&] { complex().saveNode(theirNode); };
-      break;
-  }
+  auto* holder = dynamic_cast<CSekisanData*>(theirNode->getParent());
+  const std::string sheet = "their " + name(theirs);
+  const std::string node = "their " + name(theirNode);
+  const std::vector<std::pair<std::string, std::function<void()>>> acts = {
+      {"removeNode(" + name(holder) + ", " + node + ", " + how + ")",
+       [&] { complex().removeNode(holder, theirNode, discard); }},
+      {"removeNode(none, " + node + ", " + how + ")", [&] { complex().removeNode(nullptr, theirNode, discard); }},
+      {"removeNodeLines(" + sheet + ", " + how + ")", [&] { complex().removeNodeLines(theirs, discard); }},
+      {"releaseSheet(" + sheet + ", " + how + ")", [&] { complex().releaseSheet(theirs, discard); }},
+      {"disposeSheet(" + sheet + ", " + how + ")", [&] { complex().disposeSheet(theirs, discard); }},
+      {"deleteSheet(" + sheet + ")", [&] { complex().deleteSheet(theirs); }},
+      {"deleteNode(" + node + ")", [&] { complex().deleteNode(theirNode); }},
+      {"saveSheet(" + sheet + ")", [&] { complex().saveSheet(theirs); }},
+      {"saveSheetTree(" + sheet + ")", [&] { complex().saveSheetTree(theirs); }},
+      {"saveNode(" + node + ")", [&] { complex().saveNode(theirNode); }},
+  };
+  const auto& [text, act] = choose_.oneOf(acts);
   {
     CForceEdit force;
     theirs->setFieldText(fid::Meisyou, "theirs, " + text);
@@ -2028,7 +1987,7 @@ inline std::string Walk::keepToTheEnd() {
     return text;
   }
   const int levels = 1 + choose_.below(400);
-  kept.push_back(chainBehindLines(levels, choose_.chance(50)));
+  kept.push_back(keptChain(static_cast<unsigned>(levels), choose_.chance(50)));
   return "kept a chain of " + plat::intToStr(levels) + " behind breakdown lines to the end";
 }
 
@@ -2040,7 +1999,7 @@ inline void Walk::keepOnThisThread() {
     kept.push_back(*at);
     looseSheets().erase(at);
   }
-  kept.push_back(chainBehindLines(1 + choose_.below(400), choose_.chance(50)));
+  kept.push_back(keptChain(static_cast<unsigned>(1 + choose_.below(400)), choose_.chance(50)));
 }
 
 inline std::string Walk::check() {
