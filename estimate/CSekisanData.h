@@ -78,7 +78,8 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
   virtual std::unique_ptr<CDataItem> toRecord() = 0;
   virtual bool containsSheet(const CDataItem* sheet) const = 0;
   // Whether the line stands on this sheet or on a sheet below it, through
-  // line nodes and lines that are sheets (each sheet looked at once).
+  // line nodes, lines that are sheets and the sheets breakdown lines stand
+  // for (each sheet looked at once).
   bool holdsLine(const CDataItem* line) const;
   virtual void setEvaluationOffTree(bool on) = 0;
   virtual void setFixedTree(bool on) = 0;
@@ -189,8 +190,8 @@ class CNormalSekisanData : public CSekisanData {
   std::unique_ptr<CSekisanData> createCopy() const override;
   bool isSameSheet(const CDataItem* sheet) const override;
   std::unique_ptr<CDataItem> toRecord() override;
-  // This sheet, or a sheet below it through the line nodes and the lines
-  // that are sheets themselves.
+  // This sheet, or a sheet below it through the line nodes, the lines that
+  // are sheets themselves and the sheets breakdown lines stand for.
   bool containsSheet(const CDataItem* sheet) const override;
   void setEvaluationOffTree(bool on) override;
   void setFixedTree(bool on) override;
