@@ -16,6 +16,7 @@
 #include "dataitems/ItemWalks.h"
 #include "dataitems/KindCodes.h"
 #include "estimate/CNormalSekisanDataImp.h"
+#include "estimate/CSekisanDataCodeMap.h"
 #include "estimate/CSekisanNodeData.h"
 #include "estimate/EstimateRecords.h"
 #include "estimate/EstimateWalks.h"
@@ -138,7 +139,7 @@ void climbDirty(CDataItem& start, std::unordered_set<const CDataItem*>& climbed)
 CSekisanData::CSekisanData() : lines_(this), decorator_(&lines_) {}
 
 CSekisanData::CSekisanData(const CSekisanData& source)
-    : CLinkageListInterface(source), IEstimateSheet(), lines_(this), decorator_(&lines_) {}
+    : CLinkageListInterface(source), IEstimateSheet(), books_(source.books_), lines_(this), decorator_(&lines_) {}
 
 CSekisanData::~CSekisanData() = default;
 
@@ -161,16 +162,22 @@ bool CSekisanData::holdsLine(const CDataItem* line) const {
 
 namespace {
 
+// The books of a sheet or of a line node itself; 0 for none or another item.
+std::uint64_t booksOf(const CDataItem* item) {
+  if (const auto* sheet = dynamic_cast<const CSekisanData*>(item)) return sheet->books();
+  if (const auto* node = dynamic_cast<const CSekisanNodeData*>(item)) return node->books();
+  return 0;
+}
+
 // The books met so far: the first, and whether another came.
 struct BooksMet {
-  const CSekisanDataCodeMap* first;
+  std::uint64_t first;
   bool mixed = false;
 
   void meet(const CDataItem* item) {
-    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
-    const CSekisanDataCodeMap* books = sheet != nullptr ? sheet->registry() : nullptr;
-    if (books == nullptr) return;
-    if (first == nullptr)
+    const std::uint64_t books = booksOf(item);
+    if (books == 0) return;
+    if (first == 0)
       first = books;
     else if (books != first)
       mixed = true;
@@ -179,11 +186,13 @@ struct BooksMet {
 
 }  // namespace
 
-bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own) {
-  BooksMet met{own};
+bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own,
+                    std::uint64_t* found) {
+  BooksMet met{own != nullptr ? own->booksId() : 0};
   if (below != nullptr) {
     met.meet(below);
     anyLineBelow(below->getLines(), [&](const CDataItem& line, const CSekisanData* sub) {
+      met.meet(&line);
       met.meet(line.getParent());
       met.meet(sub);
       return met.mixed;
@@ -191,22 +200,24 @@ bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekis
   }
   // Nothing below in books and no books of its own: the join adds none to
   // the tree above.
-  if (met.mixed || met.first == nullptr) return met.mixed;
+  if (met.first == 0 && found != nullptr) *found = 0;
+  if (met.mixed || met.first == 0) return met.mixed;
   std::vector<const CDataItem*> open{at};
   std::unordered_set<const CDataItem*> seen;
   while (!open.empty() && !met.mixed) {
     const CDataItem* item = open.back();
     open.pop_back();
     if (item == nullptr || !seen.insert(item).second) continue;
-    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
-    if (sheet != nullptr && sheet->registry() != nullptr) {
-      met.meet(sheet);
+    if (booksOf(item) != 0) {
+      met.meet(item);
       continue;
     }
+    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
     if (sheet != nullptr)
       for (CLinkageInterface* node : sheet->getLinkingNodes()) open.push_back(node);
     open.push_back(item->getParent());
   }
+  if (found != nullptr) *found = met.first;
   return met.mixed;
 }
 
@@ -278,9 +289,12 @@ void CNormalSekisanData::copySekisanData(const CAbstractSekisanData& source) {
   // this sheet, or a sheet that reaches it, would close a loop.
   if (anyLineReaches(sheet.getLines(), this))
     throw RunTimeException(CNormalSekisanNodeData::cycleMessage(), "CNormalSekisanData::copySekisanData");
-  if (joinMixesBooks(this, &sheet))
+  std::uint64_t books = 0;
+  if (joinMixesBooks(this, &sheet, nullptr, &books))
     throw RunTimeException(kForeignLines, "CNormalSekisanData::copySekisanData");
   getLines().assignLinked(sheet.getLines());
+  // A sheet in no registry holds the lines of their books from here.
+  if (registry() == nullptr && books != 0) setBooks(books);
   CDataItem::assignItem(sheet);
   clearSplits();
   auto& from = const_cast<CNormalSekisanData&>(sheet);

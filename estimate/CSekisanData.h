@@ -91,12 +91,20 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
   // The code registry (one container's books) that holds the sheet; null
   // while none does. A copy starts in none.
   const CSekisanDataCodeMap* registry() const { return registry_; }
+  // The books whose lines the sheet holds (CSekisanDataCodeMap::booksId):
+  // those of the registry that holds or last held it, else those of the
+  // sheet it was copied from or whose lines it took over; 0 for none.
+  std::uint64_t books() const { return books_; }
+
+ protected:
+  void setBooks(std::uint64_t books) { books_ = books; }
 
  private:
   friend class estimate_walks::OnPath;
   friend class estimate_walks::PathMark;
   friend class CSekisanDataCodeMap;
   const CSekisanDataCodeMap* registry_ = nullptr;
+  std::uint64_t books_ = 0;
 
   // The decorator is declared after the list it works on: it goes first.
   CDataList lines_;
@@ -237,10 +245,13 @@ class CNormalSekisanData : public CSekisanData {
 // tree. at: the node or sheet joined at (null: none); below: the sheet
 // whose tree comes there, with the sheets its lines stand on; above `at`:
 // the sheet that holds it, the sheets holding the nodes that link that
-// sheet, and so on up to the first sheet in books on each way (every join
-// keeping a tree to one container's, the sheets above that one are in the
-// same books).
-bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own = nullptr);
+// sheet, and so on up to the first sheet or node with books on each way
+// (every join keeping a tree to one container's, the sheets above that one
+// are in the same books). The books are CSekisanData::books() and
+// CSekisanNodeData::books(). `found`, when given, gets the books of the
+// join (0 for none) unless it mixes.
+bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own = nullptr,
+                    std::uint64_t* found = nullptr);
 
 // A new sheet.
 std::unique_ptr<CNormalSekisanData> makeSheet();

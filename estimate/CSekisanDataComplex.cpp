@@ -83,13 +83,22 @@ bool CSekisanDataComplex::isRegistered(const CDataItem* sheet) const {
 
 bool CSekisanDataComplex::isOthers(const CDataItem* item) const {
   if (item == nullptr) return false;
-  const auto* sheet = dynamic_cast<const CSekisanData*>(item);
-  if (sheet == nullptr) sheet = dynamic_cast<const CSekisanData*>(item->getParent());
-  return sheet != nullptr && sheet->registry() != nullptr && sheet->registry() != &codes_;
+  std::uint64_t books = 0;
+  if (const auto* sheet = dynamic_cast<const CSekisanData*>(item)) {
+    books = sheet->books();
+  } else {
+    const auto* node = dynamic_cast<const CSekisanNodeData*>(item);
+    books = node != nullptr ? node->books() : 0;
+    if (const auto* on = dynamic_cast<const CSekisanData*>(item->getParent()); books == 0 && on != nullptr)
+      books = on->books();
+  }
+  return books != 0 && books != codes_.booksId();
 }
 
 bool CSekisanDataComplex::ownsRecord(const CDataItem& item) const {
   if (const auto* sheet = dynamic_cast<const CSekisanData*>(&item)) return codes_.contains(sheet);
+  if (const auto* node = dynamic_cast<const CSekisanNodeData*>(&item); node != nullptr && node->books() != 0)
+    return node->books() == codes_.booksId();
   const CDataItem* on = item.getParent();
   return on == nullptr || isRegistered(on);
 }
@@ -246,6 +255,7 @@ std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::placeNewNode(std::s
   };
   try {
     CForceEdit force;
+    node->setBooks(codes_.booksId());
     node->setNotifier(notifier_);
     for (int id : {fid::TanaLCode, fid::TanaSCode, fid::ProductID, fid::DataCode})
       node->setFieldText(id, sheet != nullptr ? sheet->getFieldText(id) : std::string());

@@ -291,11 +291,13 @@ class CSekisanDataComplex {
   // The deep copy an import makes of an estimate sheet; refused when the
   // sheet's tree is in other books than these (joinMixesBooks).
   CNormalSekisanData* importSheet(const CSekisanData* sheet);
-  // Whether the item (a sheet, or a line by the sheet it stands on) is in
-  // another container's books: this one leaves it as it is.
+  // Whether the item (a sheet, or a node by its own books, else by the
+  // sheet it stands on) is in another container's books: this one leaves
+  // it as it is.
   bool isOthers(const CDataItem* item) const;
   // Whether this container deletes the item's record: a sheet registered
-  // here, a node on one (or on none).
+  // here, a node placed here (one no container placed: standing on a sheet
+  // registered here, or on none).
   bool ownsRecord(const CDataItem& item) const;
   // The flags of the sheet's own node lines (those below were registered
   // by their own conversion).

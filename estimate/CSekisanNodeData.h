@@ -29,7 +29,7 @@ class CSekisanData;
 class CSekisanNodeData : public CLinkageInterface, public IEstimateLineNode {
  public:
   CSekisanNodeData() = default;
-  CSekisanNodeData(const CSekisanNodeData& source) : CLinkageInterface(source) {}
+  CSekisanNodeData(const CSekisanNodeData& source) : CLinkageInterface(source), books_(source.books_) {}
 
   CDataItem* linkedSheet() const override;
   // Through the installed container (CSekisanDataComplex::refreshNode): the
@@ -58,11 +58,20 @@ class CSekisanNodeData : public CLinkageInterface, public IEstimateLineNode {
   virtual bool hasFixedFlag8() const = 0;
   using CDataItem::hasFixedFlag8;
 
+  // The books (CSekisanDataCodeMap::booksId) of the container that placed
+  // the node, whatever sheet holds it now (a copy starts in its source's);
+  // 0 for a node no container placed.
+  std::uint64_t books() const { return books_; }
+  void setBooks(std::uint64_t books) { books_ = books; }
+
   // The text of the refusal of a link that would close a loop.
   static const char* cycleMessage();
   // The text of the refusal of a link that would bring two containers'
   // books into one tree (joinMixesBooks).
   static const char* foreignMessage();
+
+ private:
+  std::uint64_t books_ = 0;
 };
 
 class CNormalSekisanNodeData : public CSekisanNodeData {

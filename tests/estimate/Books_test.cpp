@@ -164,11 +164,15 @@ TEST_F(Books, LinksJoiningTwoContainersAreRefused) {
   EXPECT_EQ(node(mine_, "ST", loose.get())->getSubSheet(), loose.get());
   belowTheirs->linkSheet(theirBelow_);
   EXPECT_EQ(belowTheirs->getSubSheet(), theirBelow_);
-  const NodePtr looseNode = complex_->createNode(nullptr, 1);
+  const NodePtr looseNode = makeNode();
   looseNode->linkSheet(theirLone_);
   complex_->linkNode(looseNode.get(), mineBelow_);
   EXPECT_EQ(looseNode->getSubSheet(), mineBelow_);
   EXPECT_TRUE(other_->isRegistered(theirLone_));
+  // A node our container made is ours on no sheet too.
+  const NodePtr ourLoose = complex_->createNode(nullptr, 1);
+  expectRefusals({{"our loose node links their sheet", [&] { ourLoose->linkSheet(theirLone_); }, kForeignLink}},
+                 [&] { return state(); });
 }
 
 // A take-over whose source reaches the other container's sheets at any

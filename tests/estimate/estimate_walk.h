@@ -1173,8 +1173,11 @@ inline std::string Walk::refreshRow() {
   };
   const Graph g = graph();
   // A breakdown line takes what it stands for over whole: a copy of a
-  // sheet there would share that sheet's lines.
-  const bool breakdown = dynamic_cast<CLineData*>(lines.at(static_cast<std::size_t>(row))) != nullptr;
+  // sheet there would share that sheet's lines. (The decorator's row is
+  // the list's next one.)
+  const std::size_t at = byDecorator ? std::min<std::size_t>(static_cast<std::size_t>(row) + 1, lines.count() - 1)
+                                     : static_cast<std::size_t>(row);
+  const bool breakdown = dynamic_cast<CLineData*>(lines.at(at)) != nullptr;
   switch (choose_.below(breakdown ? 2 : 4)) {
     case 0: {
       auto record = std::make_unique<CStdData>(1);
