@@ -351,11 +351,16 @@ inline std::vector<double> Graph::reachCounts() const {
 
 // Faults the walk found that wait for their mend elsewhere: while a flag is
 // on, the walk does not take the step that shows that fault (and so goes on
-// to find others). Strict() takes every step again. None waits now; a
-// finding whose mend is not at hand gets a flag here, and the step that
-// shows it asks for the flag.
+// to find others). Strict() takes every step again. A finding whose mend
+// is not at hand gets a flag here, and the step that shows it asks for the
+// flag.
 struct Steering {
-  static Steering strict() { return {}; }
+  // A sheet a breakdown line owns has no share to hold it through its own
+  // calculation: a macro there that lets the line's sheet go frees it under
+  // the calculation (seed 101586). The raw cycle then calculates from the
+  // registered sheet instead.
+  bool unsharedSheetCalc = true;
+  static Steering strict() { return Steering{false}; }
 };
 
 class Walk {
@@ -1488,6 +1493,7 @@ inline std::string Walk::rawCycle() {
     }
   } putBack{nodeRef, node, target, before, beforeRef, chd};
   CSekisanData* from = choose_.chance(50) ? holder : target;
+  if (steer.unsharedSheetCalc && from->weak_from_this().expired()) from = target;
   text += name(from) + " ";
   static const char* const walks[] = {"containsSheet", "markTreeDirty", "recalcTree",
                                       "recalcTreeSplit(1)", "setEvaluationOffTree(off)", "setFixedTree(off)",
