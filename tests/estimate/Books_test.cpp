@@ -229,6 +229,9 @@ TEST_F(Books, ImportsOfTheOtherContainersSheetsAreRefused) {
 // copy of our sheet, under its code, is no record of ours to delete. Our
 // own discards delete as before.
 TEST_F(Books, AContainerLeavesTheOthersSheetsAsTheyAre) {
+  // Theirs on no sheet: theirs by the container that placed it.
+  const NodePtr theirLoose = other_->createNode(nullptr, 1);
+  log_.clear();
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
       {"removeNode", [&] { EXPECT_FALSE(complex_->removeNode(theirs_, theirNode_.get(), true)); }},
       {"removeNode kept", [&] { EXPECT_FALSE(complex_->removeNode(theirs_, theirNode_.get(), false)); }},
@@ -244,6 +247,10 @@ TEST_F(Books, AContainerLeavesTheOthersSheetsAsTheyAre) {
       {"saveSheet", [&] { complex_->saveSheet(theirs_); }},
       {"saveSheetTree", [&] { complex_->saveSheetTree(theirs_); }},
       {"saveNode", [&] { complex_->saveNode(theirNode_.get()); }},
+      {"removeNode of their loose node",
+       [&] { EXPECT_FALSE(complex_->removeNode(nullptr, theirLoose.get(), true)); }},
+      {"deleteNode of their loose node", [&] { complex_->deleteNode(theirLoose.get()); }},
+      {"saveNode of their loose node", [&] { complex_->saveNode(theirLoose.get()); }},
   };
   for (const auto& [what, step] : steps) {
     SCOPED_TRACE(what);
