@@ -15,6 +15,7 @@
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemPath.h"
 #include "dataitems/ItemState.h"
+#include "dataitems/ItemWalks.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
 #include "foundation/OnScopeExit.h"
@@ -281,19 +282,22 @@ void CTankahyouData::assignFrom(const CDataItem* other) {
 // ------------------------------------------------------------------- rows
 
 void CTankahyouData::clear() {
-  // A sheet among its own rows (or below them) is cleared once.
-  struct Clearing {
-    static void sheet(CTankahyouData& sheet) {
-      sheet.CDataItem::clear();
-      sheet.setFieldText(fid::GUIInitData, std::string());
-      sheet.setFieldText(fid::GUIBinSource, std::string());
-      sheet.setFieldText(fid::GUIScript, std::string());
-    }
-    static bool skips(const CDataItem& row) { return row.getKind() == kinds::ZZ; }
-    static void line(CLineData& line) { line.CDataItem::clear(); }
-    static void other(CDataItem& item) { item.clear(); }
-  } clearing;
-  walkDown(Walk::Clear, clearing);
+  // A sheet among its own rows (or below them) is cleared once; an item of
+  // another class clears its own way, handing its walk over (item_walks).
+  item_walks::run(item_walks::Kind::Clear, *this, [](CDataItem& top) {
+    struct Clearing {
+      static void sheet(CTankahyouData& sheet) {
+        sheet.CDataItem::clear();
+        sheet.setFieldText(fid::GUIInitData, std::string());
+        sheet.setFieldText(fid::GUIBinSource, std::string());
+        sheet.setFieldText(fid::GUIScript, std::string());
+      }
+      static bool skips(const CDataItem& row) { return row.getKind() == kinds::ZZ; }
+      static void line(CLineData& line) { line.CDataItem::clear(); }
+      static void other(CDataItem& item) { item.clear(); }
+    } clearing;
+    static_cast<CTankahyouData&>(top).walkDown(Walk::Clear, clearing);
+  });
 }
 
 void CTankahyouData::clearAtoms() { clearDeep(); }
@@ -308,13 +312,15 @@ void CTankahyouData::clearDeep() {
 }
 
 void CTankahyouData::clearStateText() {
-  struct Clearing {
-    static void sheet(CTankahyouData& sheet) { sheet.CDataItem::clearStateText(); }
-    static bool skips(const CDataItem&) { return false; }
-    static void line(CLineData& line) { line.CDataItem::clearStateText(); }
-    static void other(CDataItem& item) { item.clearStateText(); }
-  } clearing;
-  walkDown(Walk::StateText, clearing);
+  item_walks::run(item_walks::Kind::StateText, *this, [](CDataItem& top) {
+    struct Clearing {
+      static void sheet(CTankahyouData& sheet) { sheet.CDataItem::clearStateText(); }
+      static bool skips(const CDataItem&) { return false; }
+      static void line(CLineData& line) { line.CDataItem::clearStateText(); }
+      static void other(CDataItem& item) { item.clearStateText(); }
+    } clearing;
+    static_cast<CTankahyouData&>(top).walkDown(Walk::StateText, clearing);
+  });
 }
 
 void CTankahyouData::sortRows() { rows_.sortByRowIndex(); }

@@ -20,7 +20,9 @@
 //
 // Sheets below sheets (as rows, or as the items breakdown lines stand for)
 // may go any number of levels deep: copying, clearing and letting go of
-// them take the stack of one level, whatever the depth. A calculation
+// them take the stack of one level, whatever the depth, also where the
+// chain goes through items walked their own way (estimate sheets: the
+// walks hand over to each other, item_walks). A calculation
 // recurses: one nested more than kMaxCalculationDepth sheets deep, or
 // with too little stack left for the macros of another level, ends the
 // whole calculation with one SheetTooDeepException before that level

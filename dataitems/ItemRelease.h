@@ -7,7 +7,9 @@
 // items one by one, and the releases of items freed meanwhile only queue
 // theirs. Everything handed over is freed before that outermost release
 // returns, in the order a nested release would have freed it (first row
-// first, and everything below an item before the item after it).
+// first, and everything below an item before the item after it). This
+// holds at any moment, in whatever order a host's statics and a thread's
+// locals die at the end of the thread or of the program.
 #include <memory>
 #include <vector>
 

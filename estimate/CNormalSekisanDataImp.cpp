@@ -25,9 +25,11 @@ constexpr int kHeaderTexts[] = {fid::Meisyou, fid::Kikaku, fid::Tani, fid::Abstr
 // Emptied by clearSplitValues, in this order.
 constexpr int kSplitValues[] = {fid::Tanka, fid::Suuryou, fid::TaniSuuryou, fid::Rate, fid::Kingaku};
 
+// Never destroyed: a sheet in a host's static dies after every local static
+// made after it, and still sets fields (its nodes unlink) as it goes.
 const CSekisanSplitItemList& splitItems() {
-  static const CSekisanSplitItemList items;
-  return items;
+  static const CSekisanSplitItemList* const items = new CSekisanSplitItemList();
+  return *items;
 }
 
 CNormalSekisanDataImp& normalImpOf(const CAbstractSekisanData& item) {

@@ -13,8 +13,10 @@
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
+#include "dataitems/ItemWalks.h"
 #include "dataitems/KindCodes.h"
 #include "estimate/CNormalSekisanDataImp.h"
+#include "estimate/CSekisanDataCodeMap.h"
 #include "estimate/CSekisanNodeData.h"
 #include "estimate/EstimateRecords.h"
 #include "estimate/EstimateWalks.h"
@@ -44,8 +46,9 @@ const CNormalSekisanData& sheetOf(const CDataObject& src) { return dynamic_cast<
 const char kForeignLines[] = "引き継ぐ明細が別の工事の見積に属しているため、引き継げません。";
 
 // The one rule of what lies below a sheet, for every loop check: the
-// sheets its line nodes link and its lines that are sheets themselves, and
-// so on down, each sheet looked at once. hit(line, sheetBelow) is asked of
+// sheets its line nodes link, its lines that are sheets themselves and the
+// sheets its breakdown lines stand for, and so on down, each sheet looked
+// at once. hit(line, sheetBelow) is asked of
 // every line of the lines and of each sheet below them (sheetBelow: the
 // sheet the line leads into, or null); the first true answer ends the walk
 // with true.
@@ -60,8 +63,10 @@ bool anyLineBelow(const CDataList& lines, Hit hit) {
       const CSekisanData* sub = nullptr;
       if (auto* node = dynamic_cast<CSekisanNodeData*>(&line))
         sub = node->getSubSheet();
+      else if (const auto* inner = dynamic_cast<const CSekisanData*>(&line))
+        sub = inner;
       else
-        sub = dynamic_cast<const CSekisanData*>(&line);
+        sub = estimate_walks::sheetBehind(line);
       if (hit(static_cast<const CDataItem&>(line), sub)) found = true;
       else if (sub != nullptr && seen.insert(sub).second) open.push_back(sub);
     });
@@ -75,32 +80,25 @@ bool anyLineBelow(const CDataList& lines, Hit hit) {
   return found;
 }
 
+// A line of a walk down the tree that is no line node: a line that is a
+// sheet leads down as it is, a breakdown line standing for a sheet has its
+// own part done (own) and leads down into that sheet, and any other line
+// takes the walk's whole step (whole) and leads nowhere.
+template <class Own, class Whole>
+CSekisanData* stepBelow(CDataItem& line, Own own, Whole whole) {
+  if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
+  if (CNormalSekisanData* behind = estimate_walks::sheetBehind(line)) {
+    own(line);
+    return behind;
+  }
+  whole(line);
+  return nullptr;
+}
+
 // Whether a line of the lines leads into the wanted sheet or into a sheet
 // that reaches it.
 bool anyLineReaches(const CDataList& lines, const CSekisanData* wanted) {
   return anyLineBelow(lines, [wanted](const CDataItem&, const CSekisanData* sub) { return sub == wanted; });
-}
-
-// Whether the source's lines are another container's: the taker is in a
-// container's books and the source, a line, the sheet a line stands on or
-// the sheet a line node links is in another's. A line is saved and
-// discarded through the books of the sheet it stands on, so lines of two
-// books on one sheet would have one container delete what the other still
-// holds.
-bool linesOfOtherBooks(const CSekisanData& taker, const CSekisanData& source) {
-  const CSekisanDataCodeMap* own = taker.registry();
-  if (own == nullptr) return false;
-  const auto other = [own](const CDataItem* item) {
-    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
-    return sheet != nullptr && sheet->registry() != nullptr && sheet->registry() != own;
-  };
-  bool found = other(&source);
-  forEachLine(source.getLines(), [&](CDataItem& line) {
-    if (found) return;
-    const auto* node = dynamic_cast<const CSekisanNodeData*>(&line);
-    found = other(&line) || other(line.getParent()) || (node != nullptr && other(node->getSubSheet()));
-  });
-  return found;
 }
 
 // Dirtiness upwards from an item, each sheet's own step taken once per
@@ -141,7 +139,7 @@ void climbDirty(CDataItem& start, std::unordered_set<const CDataItem*>& climbed)
 CSekisanData::CSekisanData() : lines_(this), decorator_(&lines_) {}
 
 CSekisanData::CSekisanData(const CSekisanData& source)
-    : CLinkageListInterface(source), IEstimateSheet(), lines_(this), decorator_(&lines_) {}
+    : CLinkageListInterface(source), IEstimateSheet(), books_(source.books_), lines_(this), decorator_(&lines_) {}
 
 CSekisanData::~CSekisanData() = default;
 
@@ -158,6 +156,69 @@ void CSekisanData::clearDeep() {
 bool CSekisanData::holdsLine(const CDataItem* line) const {
   return line != nullptr &&
          anyLineBelow(getLines(), [line](const CDataItem& each, const CSekisanData*) { return &each == line; });
+}
+
+// ============================================================= joined books
+
+namespace {
+
+// The books of a sheet or of a line node itself; 0 for none or another item.
+std::uint64_t booksOf(const CDataItem* item) {
+  if (const auto* sheet = dynamic_cast<const CSekisanData*>(item)) return sheet->books();
+  if (const auto* node = dynamic_cast<const CSekisanNodeData*>(item)) return node->books();
+  return 0;
+}
+
+// The books met so far: the first, and whether another came.
+struct BooksMet {
+  std::uint64_t first;
+  bool mixed = false;
+
+  void meet(const CDataItem* item) {
+    const std::uint64_t books = booksOf(item);
+    if (books == 0) return;
+    if (first == 0)
+      first = books;
+    else if (books != first)
+      mixed = true;
+  }
+};
+
+}  // namespace
+
+bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own,
+                    std::uint64_t* found) {
+  BooksMet met{own != nullptr ? own->booksId() : 0};
+  if (below != nullptr) {
+    met.meet(below);
+    anyLineBelow(below->getLines(), [&](const CDataItem& line, const CSekisanData* sub) {
+      met.meet(&line);
+      met.meet(line.getParent());
+      met.meet(sub);
+      return met.mixed;
+    });
+  }
+  // Nothing below in books and no books of its own: the join adds none to
+  // the tree above.
+  if (met.first == 0 && found != nullptr) *found = 0;
+  if (met.mixed || met.first == 0) return met.mixed;
+  std::vector<const CDataItem*> open{at};
+  std::unordered_set<const CDataItem*> seen;
+  while (!open.empty() && !met.mixed) {
+    const CDataItem* item = open.back();
+    open.pop_back();
+    if (item == nullptr || !seen.insert(item).second) continue;
+    if (booksOf(item) != 0) {
+      met.meet(item);
+      continue;
+    }
+    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
+    if (sheet != nullptr)
+      for (CLinkageInterface* node : sheet->getLinkingNodes()) open.push_back(node);
+    open.push_back(item->getParent());
+  }
+  if (found != nullptr) *found = met.first;
+  return met.mixed;
 }
 
 // ========================================================== CNormalSekisanData
@@ -228,8 +289,12 @@ void CNormalSekisanData::copySekisanData(const CAbstractSekisanData& source) {
   // this sheet, or a sheet that reaches it, would close a loop.
   if (anyLineReaches(sheet.getLines(), this))
     throw RunTimeException(CNormalSekisanNodeData::cycleMessage(), "CNormalSekisanData::copySekisanData");
-  if (linesOfOtherBooks(*this, sheet)) throw RunTimeException(kForeignLines, "CNormalSekisanData::copySekisanData");
+  std::uint64_t books = 0;
+  if (joinMixesBooks(this, &sheet, nullptr, &books))
+    throw RunTimeException(kForeignLines, "CNormalSekisanData::copySekisanData");
   getLines().assignLinked(sheet.getLines());
+  // A sheet in no registry holds the lines of their books from here.
+  if (registry() == nullptr && books != 0) setBooks(books);
   CDataItem::assignItem(sheet);
   clearSplits();
   auto& from = const_cast<CNormalSekisanData&>(sheet);
@@ -297,20 +362,24 @@ void clearSplitValuesBelow(CSekisanData& top, int index) {
 // ------------------------------------------------------------ other slots
 
 void CNormalSekisanData::clear() {
-  estimate_walks::checkWalkDepth(this, SheetWalk::Clear);
   // Each sheet's own part, then its lines in order; a line that is a sheet
-  // itself (which may lead back here) is walked as one.
-  estimate_walks::walkDown(
-      *this, SheetWalk::Clear,
-      [](CSekisanData& item, std::size_t) {
-        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&item)) sheet->clearOwnPart();
-      },
-      [](CDataItem& line, std::size_t) -> CSekisanData* {
-        if (line.getKind() == kinds::ZZ) return nullptr;
-        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
-        line.clear();
-        return nullptr;
-      });
+  // itself (which may lead back here), or the sheet a breakdown line stands
+  // for once the line's own part is done, is walked as one. A line of
+  // another class clears its own way, handing its walk over (item_walks).
+  item_walks::run(item_walks::Kind::Clear, *this, [](CDataItem& top) {
+    auto& sheet = static_cast<CNormalSekisanData&>(top);
+    estimate_walks::checkWalkDepth(&sheet, SheetWalk::Clear);
+    estimate_walks::walkDown(
+        sheet, SheetWalk::Clear,
+        [](CSekisanData& item, std::size_t) {
+          if (auto* each = dynamic_cast<CNormalSekisanData*>(&item)) each->clearOwnPart();
+        },
+        [](CDataItem& line, std::size_t) -> CSekisanData* {
+          if (line.getKind() == kinds::ZZ) return nullptr;
+          return stepBelow(
+              line, [](CDataItem& own) { own.CDataItem::clear(); }, [](CDataItem& whole) { whole.clear(); });
+        });
+  });
 }
 
 void CNormalSekisanData::clearOwnPart() {
@@ -328,26 +397,29 @@ void CNormalSekisanData::setDefaultValues() {
 
 void CNormalSekisanData::prepareScriptEnvironment() {
   estimate_walks::checkWalkDepth(this, SheetWalk::ScriptEnvironment);
-  // Sheets only pass it on: to the sheets their nodes link and the lines
-  // that are sheets, and to every other line.
+  // Sheets only pass it on: to the sheets their nodes link, the lines that
+  // are sheets and the sheets breakdown lines stand for (which is all such
+  // a line does), and to every other line.
   estimate_walks::walkDown(
       *this, SheetWalk::ScriptEnvironment, [](CSekisanData&, std::size_t) {},
       [](CDataItem& line, std::size_t) -> CSekisanData* {
         if (auto* node = dynamic_cast<CNormalSekisanNodeData*>(&line)) return node->getSubSheet();
-        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
-        line.prepareScriptEnvironment();
-        return nullptr;
+        return stepBelow(
+            line, [](CDataItem&) {}, [](CDataItem& whole) { whole.prepareScriptEnvironment(); });
       });
 }
 
 void CNormalSekisanData::clearStateText() {
-  estimate_walks::checkWalkDepth(this, SheetWalk::StateText);
-  clearStateTextBelow(*this);
+  item_walks::run(item_walks::Kind::StateText, *this, [](CDataItem& top) {
+    auto& sheet = static_cast<CNormalSekisanData&>(top);
+    estimate_walks::checkWalkDepth(&sheet, SheetWalk::StateText);
+    clearStateTextBelow(sheet);
+  });
 }
 
 void clearStateTextBelow(CSekisanData& top) {
-  // Sheets and their node lines are walked here; any other line clears
-  // its own way.
+  // Sheets, their node lines and breakdown lines with the sheets they stand
+  // for are walked here; any other line clears its own way.
   estimate_walks::walkDown(
       top, SheetWalk::StateText, [](CSekisanData& sheet, std::size_t) { sheet.CDataItem::clearStateText(); },
       [](CDataItem& line, std::size_t) -> CSekisanData* {
@@ -355,9 +427,9 @@ void clearStateTextBelow(CSekisanData& top) {
           node->CDataItem::clearStateText();
           return node->getSubSheet();
         }
-        if (auto* sheet = dynamic_cast<CNormalSekisanData*>(&line)) return sheet;
-        line.clearStateText();
-        return nullptr;
+        return stepBelow(
+            line, [](CDataItem& own) { own.CDataItem::clearStateText(); },
+            [](CDataItem& whole) { whole.clearStateText(); });
       });
 }
 

@@ -78,7 +78,8 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
   virtual std::unique_ptr<CDataItem> toRecord() = 0;
   virtual bool containsSheet(const CDataItem* sheet) const = 0;
   // Whether the line stands on this sheet or on a sheet below it, through
-  // line nodes and lines that are sheets (each sheet looked at once).
+  // line nodes, lines that are sheets and the sheets breakdown lines stand
+  // for (each sheet looked at once).
   bool holdsLine(const CDataItem* line) const;
   virtual void setEvaluationOffTree(bool on) = 0;
   virtual void setFixedTree(bool on) = 0;
@@ -90,12 +91,20 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
   // The code registry (one container's books) that holds the sheet; null
   // while none does. A copy starts in none.
   const CSekisanDataCodeMap* registry() const { return registry_; }
+  // The books whose lines the sheet holds (CSekisanDataCodeMap::booksId):
+  // those of the registry that holds or last held it, else those of the
+  // sheet it was copied from or whose lines it took over; 0 for none.
+  std::uint64_t books() const { return books_; }
+
+ protected:
+  void setBooks(std::uint64_t books) { books_ = books; }
 
  private:
   friend class estimate_walks::OnPath;
   friend class estimate_walks::PathMark;
   friend class CSekisanDataCodeMap;
   const CSekisanDataCodeMap* registry_ = nullptr;
+  std::uint64_t books_ = 0;
 
   // The decorator is declared after the list it works on: it goes first.
   CDataList lines_;
@@ -132,9 +141,10 @@ class CNormalSekisanData : public CSekisanData {
   // The source's lines (made this sheet's children), item part and splits.
   // Refused as a link that closes a loop is (RunTimeException, nothing
   // changed) when one of those lines links or is this sheet or a sheet that
-  // reaches it, and when this sheet is in a container's books and the
-  // source, a line, a line's sheet or the sheet a line links is in
-  // another's (a loose sheet takes any lines).
+  // reaches it, and when the join would bring two containers' books into
+  // one tree (joinMixesBooks: the sheets above this one, the source, its
+  // lines' sheets and everything below them; a loose sheet with nothing
+  // above takes the lines of any one container).
   void copySekisanData(const CAbstractSekisanData& source) override;
   std::unique_ptr<CNormalSekisanData> clone() const {
     return std::unique_ptr<CNormalSekisanData>(cloneImpl());
@@ -188,8 +198,8 @@ class CNormalSekisanData : public CSekisanData {
   std::unique_ptr<CSekisanData> createCopy() const override;
   bool isSameSheet(const CDataItem* sheet) const override;
   std::unique_ptr<CDataItem> toRecord() override;
-  // This sheet, or a sheet below it through the line nodes and the lines
-  // that are sheets themselves.
+  // This sheet, or a sheet below it through the line nodes, the lines that
+  // are sheets themselves and the sheets breakdown lines stand for.
   bool containsSheet(const CDataItem* sheet) const override;
   void setEvaluationOffTree(bool on) override;
   void setFixedTree(bool on) override;
@@ -223,6 +233,25 @@ class CNormalSekisanData : public CSekisanData {
   // The unit price of a total over the unit quantity, rounded into Tanka.
   void storeUnitPrice(double total, double unitQuantity);
 };
+
+// The one rule of every join of sheets: a link joins the sheets above a
+// node with the tree of the sheet it links, a take-over the sheets above
+// the taker with the source and the trees of its lines, an import the
+// importing container with the tree it copies. The sheets of one tree keep
+// to one container's books (its code registry; a sheet in no books goes
+// with any), so that no container saves or discards rows of another; a
+// container that joins for itself keeps to its own. True when the join
+// would bring sheets of two books, or of books other than `own`, into one
+// tree. at: the node or sheet joined at (null: none); below: the sheet
+// whose tree comes there, with the sheets its lines stand on; above `at`:
+// the sheet that holds it, the sheets holding the nodes that link that
+// sheet, and so on up to the first sheet or node with books on each way
+// (every join keeping a tree to one container's, the sheets above that one
+// are in the same books). The books are CSekisanData::books() and
+// CSekisanNodeData::books(). `found`, when given, gets the books of the
+// join (0 for none) unless it mixes.
+bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own = nullptr,
+                    std::uint64_t* found = nullptr);
 
 // A new sheet.
 std::unique_ptr<CNormalSekisanData> makeSheet();

@@ -1,5 +1,6 @@
 #include "estimate/CSekisanDataCodeMap.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "dataitems/FieldIDs.h"
@@ -25,6 +26,17 @@ CSekisanData* CSekisanDataCodeMap::find(const std::string& code) {
   return currentSheet();
 }
 
+namespace {
+
+std::uint64_t nextBooksId() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+}  // namespace
+
+CSekisanDataCodeMap::CSekisanDataCodeMap() : booksId_(nextBooksId()) {}
+
 CSekisanDataCodeMap::~CSekisanDataCodeMap() {
   for (auto& entry : sheets_)
     if (entry.second && entry.second->registry_ == this) entry.second->registry_ = nullptr;
@@ -36,6 +48,7 @@ bool CSekisanDataCodeMap::add(std::shared_ptr<CSekisanData> sheet) {
   CSekisanData* added = sheet.get();
   if (!sheets_.emplace(code, std::move(sheet)).second) return false;
   added->registry_ = this;
+  added->books_ = booksId_;
   return true;
 }
 

@@ -10,6 +10,7 @@
 //
 // A cursor stands on one entry; every lookup and the entry walk move it.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,8 +33,9 @@ class CSekisanDataCodeMap {
   // The sheet of the code (blanks trimmed), or null; the cursor moves to
   // the entry found (to the end when none).
   CSekisanData* find(const std::string& code);
-  CSekisanDataCodeMap() = default;
-  // The sheets it still holds are in no books from here.
+  CSekisanDataCodeMap();
+  // The sheets it still holds are in no registry from here; they keep its
+  // books (their nodes' records are still in its tables).
   ~CSekisanDataCodeMap();
   CSekisanDataCodeMap(const CSekisanDataCodeMap&) = delete;
   CSekisanDataCodeMap& operator=(const CSekisanDataCodeMap&) = delete;
@@ -60,6 +62,10 @@ class CSekisanDataCodeMap {
   CSekisanData* currentSheet() const;
   std::size_t count() const { return sheets_.size(); }
 
+  // The books this registry keeps: a number no other registry of the run
+  // has (CSekisanData::books).
+  std::uint64_t booksId() const { return booksId_; }
+
   // The highest ordinary code (tests lower it to reach the limit).
   int getHighestCode() const { return highest_; }
   void setHighestCode(int code) { highest_ = code; }
@@ -73,6 +79,7 @@ class CSekisanDataCodeMap {
   Map sheets_;
   Map::iterator cursor_ = sheets_.end();
   int highest_ = kHighestCode;
+  const std::uint64_t booksId_;
   // Every ordinary code below it is taken: the search for a free code
   // starts there.
   mutable int lowestFree_ = 1;

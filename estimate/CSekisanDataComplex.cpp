@@ -81,6 +81,28 @@ bool CSekisanDataComplex::isRegistered(const CDataItem* sheet) const {
   return codes_.contains(dynamic_cast<const CSekisanData*>(sheet));
 }
 
+bool CSekisanDataComplex::isOthers(const CDataItem* item) const {
+  if (item == nullptr) return false;
+  std::uint64_t books = 0;
+  if (const auto* sheet = dynamic_cast<const CSekisanData*>(item)) {
+    books = sheet->books();
+  } else {
+    const auto* node = dynamic_cast<const CSekisanNodeData*>(item);
+    books = node != nullptr ? node->books() : 0;
+    if (const auto* on = dynamic_cast<const CSekisanData*>(item->getParent()); books == 0 && on != nullptr)
+      books = on->books();
+  }
+  return books != 0 && books != codes_.booksId();
+}
+
+bool CSekisanDataComplex::ownsRecord(const CDataItem& item) const {
+  if (const auto* sheet = dynamic_cast<const CSekisanData*>(&item)) return codes_.contains(sheet);
+  if (const auto* node = dynamic_cast<const CSekisanNodeData*>(&item); node != nullptr && node->books() != 0)
+    return node->books() == codes_.booksId();
+  const CDataItem* on = item.getParent();
+  return on == nullptr || isRegistered(on);
+}
+
 std::string CSekisanDataComplex::getConstructionName() const {
   return construction_ != nullptr ? construction_->getFieldText(fid::Name) : std::string();
 }
@@ -233,6 +255,7 @@ std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::placeNewNode(std::s
   };
   try {
     CForceEdit force;
+    node->setBooks(codes_.booksId());
     node->setNotifier(notifier_);
     for (int id : {fid::TanaLCode, fid::TanaSCode, fid::ProductID, fid::DataCode})
       node->setFieldText(id, sheet != nullptr ? sheet->getFieldText(id) : std::string());
@@ -320,8 +343,8 @@ void CSekisanDataComplex::assignNodeHash(CSekisanNodeData& node, int position) {
 // the machine stack: each sheet that loses its last link has its lines
 // discarded the same way, then goes itself, then the node that linked it.
 // Nothing below refuses the walk once it has begun (the tree was measured
-// before), so no line is stepped past; an error from a module ends it
-// and reaches the caller.
+// before); a line whose removal fails (a module refuses a delete) stays
+// where it is, its error swallowed, and the walk goes on past it.
 struct CSekisanDataComplex::Removal {
   // The sheet whose node lines go, held, marked on the discard's path.
   CSekisanData* sheet;
@@ -342,9 +365,10 @@ CSekisanData* CSekisanDataComplex::unlinkForRemoval(CSekisanNodeData* node, bool
   const std::shared_ptr<CDataItem> keepLinked = shareOf(linked);
   node->unlinkChecked();
   // The top node and the dust box are no line's sheet: whatever linked
-  // them, they stay as they are.
-  if (linked->linkingCount() >= 1 || CSekisanDataCodeMap::isFixedSheet(*linked)) return nullptr;
+  // them, they stay as they are; so does another container's sheet.
+  if (linked->linkingCount() >= 1 || CSekisanDataCodeMap::isFixedSheet(*linked) || isOthers(linked)) return nullptr;
   if (discard) return linked;
+  if (joinMixesBooks(nullptr, linked, &codes_)) return nullptr;
   if (CSekisanData* dust = getDustBox()) {
     const int position = static_cast<int>(dust->getLines().count()) + 1;
     if (std::shared_ptr<CNormalSekisanNodeData> copy = createNodeFrom(dust, position, node)) {
@@ -394,7 +418,7 @@ void CSekisanDataComplex::runRemovals(std::vector<Removal>& work, bool discard) 
     if (step.next < step.lines.size()) {
       const std::shared_ptr<CDataItem> line = step.lines[step.next++];
       auto* node = dynamic_cast<CSekisanNodeData*>(line.get());
-      if (node == nullptr || !holds(step.sheet->getLines(), node)) continue;
+      if (node == nullptr || isOthers(node) || !holds(step.sheet->getLines(), node)) continue;
       CSekisanData* sheet = step.sheet;
       CSekisanData* linked = nullptr;
       stepPast([&] {
@@ -416,7 +440,7 @@ void CSekisanDataComplex::runRemovals(std::vector<Removal>& work, bool discard) 
 }
 
 bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node, bool discard) {
-  if (node == nullptr) return false;
+  if (node == nullptr || isOthers(sheet) || isOthers(node)) return false;
   // A discard goes down the tree of the sheet the node links.
   if (discard) estimate_walks::checkWalkDepth(node->getSubSheet(), SheetWalk::Removal);
   const std::shared_ptr<CDataItem> keepNode = shareOf(node);
@@ -436,7 +460,7 @@ bool CSekisanDataComplex::removeNode(CSekisanData* sheet, CSekisanNodeData* node
 }
 
 void CSekisanDataComplex::removeNodeLines(CSekisanData* sheet, bool discard) {
-  if (sheet == nullptr) return;
+  if (sheet == nullptr || isOthers(sheet)) return;
   if (discard) estimate_walks::checkWalkDepth(sheet, SheetWalk::Removal);
   std::vector<Removal> work;
   pushRemoval(work, sheet, nullptr, nullptr);
@@ -445,13 +469,14 @@ void CSekisanDataComplex::removeNodeLines(CSekisanData* sheet, bool discard) {
 
 void CSekisanDataComplex::disposeSheet(CSekisanData* sheet, bool discard) {
   // The two fixed sheets are no line of anything.
-  if (sheet == nullptr || CSekisanDataCodeMap::isFixedSheet(*sheet)) return;
+  if (sheet == nullptr || CSekisanDataCodeMap::isFixedSheet(*sheet) || isOthers(sheet)) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
   if (discard) {
     deleteRecord(modules_.sheet, *sheet);
     codes_.remove(sheet);
     return;
   }
+  if (joinMixesBooks(nullptr, sheet, &codes_)) return;
   CSekisanData* dust = getDustBox();
   if (dust == nullptr) return;
   if (std::shared_ptr<CNormalSekisanNodeData> node =
@@ -460,7 +485,7 @@ void CSekisanDataComplex::disposeSheet(CSekisanData* sheet, bool discard) {
 }
 
 bool CSekisanDataComplex::releaseSheet(CSekisanData* sheet, bool discard) {
-  if (sheet == nullptr) return false;
+  if (sheet == nullptr || isOthers(sheet)) return false;
   // Nothing links to the two fixed sheets, and nothing releases them.
   if (sheet->linkingCount() < 1 && !CSekisanDataCodeMap::isFixedSheet(*sheet)) {
     const std::shared_ptr<CDataItem> keep = shareOf(sheet);
@@ -472,6 +497,8 @@ bool CSekisanDataComplex::releaseSheet(CSekisanData* sheet, bool discard) {
 
 void CSekisanDataComplex::linkNode(CSekisanNodeData* node, CSekisanData* sheet) {
   if (node == nullptr) return;
+  if (joinMixesBooks(node, sheet, &codes_))
+    throw RunTimeException(CSekisanNodeData::foreignMessage(), "CSekisanDataComplex::linkNode");
   CSekisanData* previous = node->getSubSheet();
   // The sheet linked before may be discarded with its tree below.
   if (previous != sheet && previous != nullptr && previous->linkingCount() < 2)
@@ -484,19 +511,22 @@ void CSekisanDataComplex::linkNode(CSekisanNodeData* node, CSekisanData* sheet) 
 }
 
 void CSekisanDataComplex::deleteRecord(Module* module, CDataItem& item) {
-  if (module != nullptr) module->deleteItem(item);
+  // Another container's rows, or a loose copy's under a registered sheet's
+  // code, are never this one's to delete.
+  if (module != nullptr && ownsRecord(item)) module->deleteItem(item);
 }
 
 void CSekisanDataComplex::deleteNode(CSekisanNodeData* node) {
-  if (node == nullptr) return;
+  if (node == nullptr || isOthers(node)) return;
   unregisterFlags(node);
   deleteRecord(modules_.node, *node);
 }
 
 void CSekisanDataComplex::deleteSheet(CSekisanData* sheet) {
-  if (sheet == nullptr || CSekisanDataCodeMap::isFixedSheet(*sheet)) return;
+  if (sheet == nullptr || CSekisanDataCodeMap::isFixedSheet(*sheet) || isOthers(sheet)) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
   forEachLineNode(sheet->getLines(), [&](CSekisanNodeData& node) {
+    if (isOthers(&node)) return;
     node.unlinkChecked();
     deleteNode(&node);
   });
@@ -513,30 +543,26 @@ CNormalSekisanData* CSekisanDataComplex::copySheetTree(const CSekisanData* sheet
   // level of it is refused. Whatever still stops it part-way takes every
   // copy it made back out before the error reaches the caller.
   estimate_walks::checkWalkDepth(sheet, SheetWalk::TreeCopy);
-  std::vector<CNormalSekisanData*> made;
-  try {
-    CNormalSekisanData* copy = copyTreeSheet(sheet, options);
-    if (copy == nullptr) return nullptr;
-    made.push_back(copy);
-    copySheetTreeBelow(sheet, copy, options, made);
-    return copy;
-  } catch (...) {
-    takeBackCopies(made);
-    throw;
-  }
+  Conversion conversion(*this);
+  CNormalSekisanData* copy = copyTreeSheet(sheet, options);
+  if (copy == nullptr) return nullptr;
+  copySheetTreeBelow(sheet, copy, options);
+  conversion.done();
+  return copy;
 }
 
 CNormalSekisanData* CSekisanDataComplex::copyTreeSheet(const CSekisanData* sheet, int options) {
   CNormalSekisanData* copy = copyLineData(sheet);
-  if (copy != nullptr && (options & kKeepIndexCaption) == 0) {
+  if (copy == nullptr) return nullptr;
+  madeByConversion(copy);
+  if ((options & kKeepIndexCaption) == 0) {
     CForceEdit force;
     copy->setFieldText(fid::IndexCaption, std::string());
   }
   return copy;
 }
 
-void CSekisanDataComplex::copySheetTreeBelow(const CSekisanData* top, CNormalSekisanData* topCopy, int options,
-                                             std::vector<CNormalSekisanData*>& made) {
+void CSekisanDataComplex::copySheetTreeBelow(const CSekisanData* top, CNormalSekisanData* topCopy, int options) {
   const bool keepCaption = (options & kKeepIndexCaption) != 0;
   // A sheet being copied, its copy, and the next of its lines. A tree that
   // links back into itself is copied down to the sheet that closes the
@@ -566,10 +592,7 @@ void CSekisanDataComplex::copySheetTreeBelow(const CSekisanData* top, CNormalSek
     if (!keepCaption) node->setFieldText(fid::IndexCaption, std::string());
     const CSekisanData* sub = source->getSubSheet();
     CNormalSekisanData* subCopy = nullptr;
-    if (sub != nullptr && path.count(sub) == 0) {
-      subCopy = copyTreeSheet(sub, options);
-      if (subCopy != nullptr) made.push_back(subCopy);
-    }
+    if (sub != nullptr && path.count(sub) == 0) subCopy = copyTreeSheet(sub, options);
     if (subCopy == nullptr) {
       // Left unlinked (nothing to copy, no code left, or the sheet that
       // closes a loop): no code of the original's sheet stays behind for a
@@ -587,16 +610,40 @@ void CSekisanDataComplex::copySheetTreeBelow(const CSekisanData* top, CNormalSek
 }
 
 void CSekisanDataComplex::takeBackCopies(const std::vector<CNormalSekisanData*>& made) {
+  // The links among the sheets made go first: a sheet still linked from one
+  // made before it would stay registered.
+  for (CNormalSekisanData* copy : made)
+    if (codes_.contains(copy))
+      forEachLineNode(copy->getLines(), [&](CSekisanNodeData& node) {
+        node.unlinkChecked();
+        unregisterFlags(&node);
+      });
   for (auto copy = made.rbegin(); copy != made.rend(); ++copy) {
     if (!codes_.contains(*copy)) continue;
     const std::shared_ptr<CDataItem> keep = shareOf(*copy);
-    forEachLineNode((*copy)->getLines(), [&](CSekisanNodeData& node) {
-      node.unlinkChecked();
-      unregisterFlags(&node);
-    });
     (*copy)->getLines().deleteAll();
     codes_.remove(*copy);
   }
+}
+
+CSekisanDataComplex::Conversion::Conversion(CSekisanDataComplex& complex)
+    : c_(complex), outermost_(complex.conversion_ == nullptr) {
+  if (outermost_) c_.conversion_ = &made_;
+  from_ = c_.conversion_->size();
+}
+
+CSekisanDataComplex::Conversion::~Conversion() {
+  std::vector<CNormalSekisanData*>& made = *c_.conversion_;
+  if (!done_ && made.size() > from_) {
+    const std::vector<CNormalSekisanData*> mine(made.begin() + static_cast<std::ptrdiff_t>(from_), made.end());
+    made.resize(from_);
+    c_.takeBackCopies(mine);
+  }
+  if (outermost_) c_.conversion_ = nullptr;
+}
+
+void CSekisanDataComplex::madeByConversion(CNormalSekisanData* sheet) {
+  if (conversion_ != nullptr && sheet != nullptr) conversion_->push_back(sheet);
 }
 
 // ------------------------------------------------------------------- saving
@@ -689,6 +736,7 @@ void CSekisanDataComplex::writeSplitOf(CDataItem& owner, int index, bool node, b
 }
 
 void CSekisanDataComplex::writeNodeLine(CSekisanNodeData& node) {
+  if (isOthers(&node)) return;
   if (node.isAnyModified()) {
     writeItem(modules_.node, node);
     writeItem(modules_.node2, node);
@@ -707,7 +755,7 @@ void CSekisanDataComplex::writeSheetOnly(CSekisanData& sheet) {
 }
 
 void CSekisanDataComplex::writeSheet(CSekisanData* sheet) {
-  if (sheet == nullptr || !canSave()) return;
+  if (sheet == nullptr || !canSave() || isOthers(sheet)) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
   SaveBracket bracket(*this);
   writeSheetOnly(*sheet);
@@ -717,7 +765,7 @@ void CSekisanDataComplex::writeSheet(CSekisanData* sheet) {
 }
 
 void CSekisanDataComplex::writeSheetTree(CSekisanData* sheet) {
-  if (sheet == nullptr || !canSave()) return;
+  if (sheet == nullptr || !canSave() || isOthers(sheet)) return;
   const std::shared_ptr<CDataItem> keep = shareOf(sheet);
   estimate_walks::checkWalkDepth(sheet, SheetWalk::TreeSave);
   SaveBracket bracket(*this);
@@ -726,7 +774,7 @@ void CSekisanDataComplex::writeSheetTree(CSekisanData* sheet) {
   estimate_walks::walkTree(
       *sheet, SheetWalk::TreeSave,
       [&](CSekisanData& each, std::size_t) {
-        if (!treeWritten_.insert(&each).second) return false;
+        if (isOthers(&each) || !treeWritten_.insert(&each).second) return false;
         writeSheetOnly(each);
         return true;
       },
@@ -751,7 +799,7 @@ void CSekisanDataComplex::saveSheetTree(CDataItem* item) {
 }
 
 void CSekisanDataComplex::saveNode(CSekisanNodeData* node) {
-  if (node == nullptr || !canSave()) return;
+  if (node == nullptr || !canSave() || isOthers(node)) return;
   const std::shared_ptr<CDataItem> keep = shareOf(node);
   SaveBracket bracket(*this);
   if (node->isAnyModified()) {

@@ -122,26 +122,33 @@ class CSekisanDataComplex {
 
   // ---- taking out, linking, deleting. Discard 1 deletes what loses its
   // last link; 0 keeps it as a line of the dust box. The top node and the
-  // dust box are never released, disposed of or deleted.
+  // dust box are never released, disposed of or deleted. A sheet of another
+  // container's books, and a node standing on one, are left as they are by
+  // all of these, and a record is deleted only of a sheet registered here
+  // or a node standing on one (or on no sheet).
   // Takes a node out of its sheet (renumbered); a sheet that loses its last
-  // link goes as the discard flag says. False only without a node. The
-  // node lives on only in the caller's hands.
+  // link goes as the discard flag says. False without a node, and for
+  // another container's. The node lives on only in the caller's hands.
   bool removeNode(CSekisanData* sheet, CSekisanNodeData* node, bool discard);
   // For a sheet no node links to: discarded with its node lines, or made a
-  // line of the dust box. False only without a sheet.
+  // line of the dust box. False without a sheet, and for another
+  // container's.
   bool releaseSheet(CSekisanData* sheet, bool discard);
   // removeNode for every node line there now, each once. A sheet whose
   // lines are already being removed further up is left to that walk. A
   // discard measures the tree first (past the bound: RunTimeException,
-  // nothing removed) and then goes to its end: an error on the way (a
-  // module's) ends it and reaches the caller.
+  // nothing removed) and then goes to its end: a line whose removal fails
+  // (a module refuses a delete) stays, its error swallowed, and the walk
+  // goes on past it.
   void removeNodeLines(CSekisanData* sheet, bool discard);
   // Discard: its record and its registration go; else a new dust-box line
-  // links to it.
+  // links to it (not when its tree is in other books than these).
   void disposeSheet(CSekisanData* sheet, bool discard);
   // Links the node to the sheet (null: unlinked) and releases the sheet it
   // linked before, discarding it once nothing links to it. A link that
-  // would close a cycle, or to the top node or the dust box, raises
+  // would close a cycle, or to the top node or the dust box, or that would
+  // bring a sheet of other books than these into the tree (joinMixesBooks: the
+  // sheets above the node, the sheet and everything below it), raises
   // RunTimeException before anything changes.
   void linkNode(CSekisanNodeData* node, CSekisanData* sheet);
   // Records out of the database (nothing without the module): the sheet's
@@ -161,7 +168,9 @@ class CSekisanDataComplex {
   // ---- import
   // The registered sheet a line node is to link to, made from an item
   // handed over: an estimate sheet is deep-copied, anything else converted
-  // (with its rows), and the item is freed.
+  // (with its rows), and the item is freed. A sheet whose tree is in other
+  // books than these (joinMixesBooks) is refused (RunTimeException, nothing
+  // made).
   CSekisanData* convertData(std::unique_ptr<CDataItem> item);
   // The same for an item that stays the caller's: a registered sheet is
   // the answer itself, another sheet is deep-copied, anything else is
@@ -186,12 +195,13 @@ class CSekisanDataComplex {
   // ---- refreshing a line node from an item: the item's sheet (convertData)
   // is linked (linkNode), then saved (saveSheetTree of a sheet the
   // conversion made, saveSheet of a registered one), then the node
-  // (saveNode). The owning form consumes the item (null back).
+  // (saveNode). A conversion or link refused (RunTimeException) leaves no
+  // sheet of it registered. The owning form consumes the item (null back).
   std::unique_ptr<CDataItem> refreshNode(CSekisanNodeData& node, std::unique_ptr<CDataItem> item);
   void refreshNode(CSekisanNodeData& node, const CDataItem& item);
 
   // ---- saving. Nothing while the save switch is 0 or a module is
-  // missing. The outermost save is one transaction on the sheet module
+  // missing, nor of another container's sheets and their nodes. The outermost save is one transaction on the sheet module
   // (start, the six modules out of their own transaction steps, writes,
   // commit retaining); modified flags are reset after the commit. A write
   // that fails ends the save: rolled back, nothing marked saved, and a
@@ -246,20 +256,49 @@ class CSekisanDataComplex {
   // options say.
   CNormalSekisanData* copyTreeSheet(const CSekisanData* sheet, int options);
   // The copy (made, still empty) takes the sheet's lines and, below them,
-  // copies of their sheets; each sheet copy made is added to `made`.
-  void copySheetTreeBelow(const CSekisanData* sheet, CNormalSekisanData* copy, int options,
-                          std::vector<CNormalSekisanData*>& made);
-  // Copies made by a walk stopped part-way: their node lines out of the
-  // flag lists and unlinked, the copies out of the registration (no record
-  // was written).
+  // copies of their sheets.
+  void copySheetTreeBelow(const CSekisanData* sheet, CNormalSekisanData* copy, int options);
+  // Sheets made by an operation stopped part-way: every node line of them
+  // out of the flag lists and unlinked, then the sheets out of the
+  // registration (no record was written).
   void takeBackCopies(const std::vector<CNormalSekisanData*>& made);
   // The flags of every node line in the tree below the sheet, measured
   // before.
   void registerTreeBelow(CSekisanData* top);
-  // An import's activation (EstimateImport.cpp), and the list of sheets the
-  // one under way has made.
-  class Conversion;
+  // The activation of an operation that makes sheets (an import's
+  // conversion, a deep copy, a refresh): the sheets made go on the list of
+  // the outermost one under way, and one that does not end done takes back
+  // those made inside it, so an operation stopped part-way (an error, a
+  // refusal) leaves nothing of its own registered.
+  class Conversion {
+   public:
+    explicit Conversion(CSekisanDataComplex& complex);
+    ~Conversion();
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+    void done() { done_ = true; }
+
+   private:
+    CSekisanDataComplex& c_;
+    const bool outermost_;
+    std::vector<CNormalSekisanData*> made_;
+    std::size_t from_ = 0;
+    bool done_ = false;
+  };
   std::vector<CNormalSekisanData*>* conversion_ = nullptr;
+  // A sheet just made, on the list of the conversion under way (if any).
+  void madeByConversion(CNormalSekisanData* sheet);
+  // The deep copy an import makes of an estimate sheet; refused when the
+  // sheet's tree is in other books than these (joinMixesBooks).
+  CNormalSekisanData* importSheet(const CSekisanData* sheet);
+  // Whether the item (a sheet, or a node by its own books, else by the
+  // sheet it stands on) is in another container's books: this one leaves
+  // it as it is.
+  bool isOthers(const CDataItem* item) const;
+  // Whether this container deletes the item's record: a sheet registered
+  // here, a node placed here (one no container placed: standing on a sheet
+  // registered here, or on none).
+  bool ownsRecord(const CDataItem& item) const;
   // The flags of the sheet's own node lines (those below were registered
   // by their own conversion).
   void registerOwnNodes(CSekisanData* sheet);
@@ -275,7 +314,9 @@ class CSekisanDataComplex {
   void runRemovals(std::vector<Removal>& work, bool discard);
   // Links the refreshed node and saves as refreshNode says; nothing is
   // saved when the release of the node's old sheet took the new one away.
-  void linkRefreshed(CSekisanNodeData& node, CSekisanData* sheet, bool made);
+  // The conversion that made the sheet is done once the link is made: a
+  // refused link takes its sheets back.
+  void linkRefreshed(CSekisanNodeData& node, CSekisanData* sheet, bool made, Conversion& conversion);
 
   CSekisanDataCodeMap codes_;
   CDataItem* construction_ = nullptr;

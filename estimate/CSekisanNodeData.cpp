@@ -15,6 +15,7 @@
 #include "dataitems/DataItemFunctions.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
+#include "dataitems/ItemWalks.h"
 #include "dataitems/KindCodes.h"
 #include "estimate/CNormalSekisanDataImp.h"
 #include "estimate/CSekisanData.h"
@@ -36,6 +37,7 @@ constexpr int kSplitCount = 2;
 
 const char kCycleMessage[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
 const char kFixedSheetMessage[] = "トップノードまたはゴミ箱のシートにはリンクできません。";
+const char kForeignMessage[] = "リンク先のシートが別の工事の見積に属しているため、リンクできません。";
 const char kLinkWhere[] = "CNormalSekisanNodeData::linkSheet";
 
 const CNormalSekisanNodeData& nodeOf(const CAbstractSekisanData& src) {
@@ -299,9 +301,12 @@ void CNormalSekisanNodeData::prepareScriptEnvironment() {
 }
 
 void CNormalSekisanNodeData::clearStateText() {
-  estimate_walks::checkWalkDepth(getSubSheet(), SheetWalk::StateText);
-  CDataItem::clearStateText();
-  if (CSekisanData* sub = getSubSheet()) clearStateTextBelow(*sub);
+  item_walks::run(item_walks::Kind::StateText, *this, [](CDataItem& item) {
+    auto& node = static_cast<CNormalSekisanNodeData&>(item);
+    estimate_walks::checkWalkDepth(node.getSubSheet(), SheetWalk::StateText);
+    node.CDataItem::clearStateText();
+    if (CSekisanData* sub = node.getSubSheet()) clearStateTextBelow(*sub);
+  });
 }
 
 // ---------------------------------------------------------------- the rest
@@ -373,7 +378,10 @@ void CNormalSekisanNodeData::refuseLink(const CSekisanData* sheet) const {
   const CDataItem* holder = getParent();
   const bool aboveParent = holder != nullptr && (sheet == holder || sheet->containsSheet(holder));
   if (aboveParent || sheet->holdsLine(this)) throw RunTimeException(kCycleMessage, kLinkWhere);
+  if (joinMixesBooks(this, sheet)) throw RunTimeException(kForeignMessage, kLinkWhere);
 }
+
+const char* CSekisanNodeData::foreignMessage() { return kForeignMessage; }
 
 void CNormalSekisanNodeData::linkSheet(CSekisanData* sheet) {
   refuseLink(sheet);

@@ -14,8 +14,8 @@
 // A node never frees or empties its sub-sheet: the sheet's owner lets it
 // go. A link that would close a cycle (to a sheet that holds the node,
 // itself or below it, or to its parent or a sheet above that) is refused
-// with a RunTimeException, and so is a link to the top node or the dust
-// box.
+// with a RunTimeException, and so are a link to the top node or the dust
+// box and one that would bring two containers' books into one tree.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,7 +29,7 @@ class CSekisanData;
 class CSekisanNodeData : public CLinkageInterface, public IEstimateLineNode {
  public:
   CSekisanNodeData() = default;
-  CSekisanNodeData(const CSekisanNodeData& source) : CLinkageInterface(source) {}
+  CSekisanNodeData(const CSekisanNodeData& source) : CLinkageInterface(source), books_(source.books_) {}
 
   CDataItem* linkedSheet() const override;
   // Through the installed container (CSekisanDataComplex::refreshNode): the
@@ -58,8 +58,20 @@ class CSekisanNodeData : public CLinkageInterface, public IEstimateLineNode {
   virtual bool hasFixedFlag8() const = 0;
   using CDataItem::hasFixedFlag8;
 
+  // The books (CSekisanDataCodeMap::booksId) of the container that placed
+  // the node, whatever sheet holds it now (a copy starts in its source's);
+  // 0 for a node no container placed.
+  std::uint64_t books() const { return books_; }
+  void setBooks(std::uint64_t books) { books_ = books; }
+
   // The text of the refusal of a link that would close a loop.
   static const char* cycleMessage();
+  // The text of the refusal of a link that would bring two containers'
+  // books into one tree (joinMixesBooks).
+  static const char* foreignMessage();
+
+ private:
+  std::uint64_t books_ = 0;
 };
 
 class CNormalSekisanNodeData : public CSekisanNodeData {

@@ -100,34 +100,7 @@ void forEachBreakdownLine(const CDataList& rows, Visit visit) {
 
 }  // namespace
 
-// ---------------------------------------------------------- the activation
-
-// The outermost conversion of an activation keeps the list of the sheets
-// it makes; unless it ends done, every one of them is taken back out (an
-// error on the way, a refusal of a level too deep), so an import stopped
-// part-way leaves nothing registered. A conversion inside it adds to the
-// same list.
-class CSekisanDataComplex::Conversion {
- public:
-  explicit Conversion(CSekisanDataComplex& complex) : c_(complex), outer_(complex.conversion_) {
-    if (outer_ == nullptr) c_.conversion_ = &made_;
-  }
-  ~Conversion() {
-    if (outer_ != nullptr) return;
-    c_.conversion_ = nullptr;
-    if (!done_) c_.takeBackCopies(made_);
-  }
-  Conversion(const Conversion&) = delete;
-  Conversion& operator=(const Conversion&) = delete;
-
-  void done() { done_ = true; }
-
- private:
-  CSekisanDataComplex& c_;
-  std::vector<CNormalSekisanData*>* const outer_;
-  std::vector<CNormalSekisanData*> made_;
-  bool done_ = false;
-};
+// ------------------------------------------------------------ own nodes
 
 void CSekisanDataComplex::registerOwnNodes(CSekisanData* sheet) {
   if (sheet == nullptr) return;
@@ -140,7 +113,7 @@ CNormalSekisanData* CSekisanDataComplex::convertItem(CDataItem* item) {
   if (item == nullptr) return nullptr;
   CNormalSekisanData* sheet = createLineData();
   if (sheet == nullptr) return nullptr;
-  if (conversion_ != nullptr) conversion_->push_back(sheet);
+  madeByConversion(sheet);
   const std::uint8_t kind = item->getKind();
   const bool modeD = isModeD(getMode());
   inSplit(1, [&] {
@@ -266,7 +239,7 @@ void CSekisanDataComplex::convertRows(CSekisanData* sheet, CTankahyouData* unitS
     if (line->getKind() == kinds::LL) {
       CNormalSekisanData* list = createListData();
       if (list == nullptr) return;
-      if (conversion_ != nullptr) conversion_->push_back(list);
+      madeByConversion(list);
       linked = list;
       // Linked without taking the new sheet over (its header comes from
       // the node), but named: a reload links by that name.
@@ -351,9 +324,16 @@ CNormalSekisanData* CSekisanDataComplex::convertListItem(CDataItem* item) {
 
 // ------------------------------------------------------ the sheet of a node
 
+CNormalSekisanData* CSekisanDataComplex::importSheet(const CSekisanData* sheet) {
+  if (joinMixesBooks(nullptr, sheet, &codes_))
+    throw RunTimeException("取り込むシートが別の工事の見積に属しているため、取り込めません。",
+                           "CSekisanDataComplex::convertData");
+  return copySheetTree(sheet, kDeepCopyOptions);
+}
+
 CSekisanData* CSekisanDataComplex::convertData(std::unique_ptr<CDataItem> item) {
   if (!item) return nullptr;
-  if (auto* sheet = dynamic_cast<CSekisanData*>(item.get())) return copySheetTree(sheet, kDeepCopyOptions);
+  if (auto* sheet = dynamic_cast<CSekisanData*>(item.get())) return importSheet(sheet);
   Conversion conversion(*this);
   CNormalSekisanData* sheet = convertItem(item.get());
   if (item->getKind() == kinds::ST || item->getDataType() == CTankahyouData::kDataType) {
@@ -373,21 +353,30 @@ CSekisanData* CSekisanDataComplex::convertData(const CDataItem* item) {
   if (item == nullptr) return nullptr;
   if (const auto* sheet = dynamic_cast<const CSekisanData*>(item)) {
     if (isRegistered(sheet)) return const_cast<CSekisanData*>(sheet);
-    return copySheetTree(sheet, kDeepCopyOptions);
+    return importSheet(sheet);
   }
   return convertData(item->clone());
 }
 
 // ---------------------------------------------------- refreshing a line node
 
-void CSekisanDataComplex::linkRefreshed(CSekisanNodeData& node, CSekisanData* sheet, bool made) {
+void CSekisanDataComplex::linkRefreshed(CSekisanNodeData& node, CSekisanData* sheet, bool made,
+                                        Conversion& conversion) {
   if (sheet == nullptr) return;
   const std::shared_ptr<CDataItem> keep = estimate_walks::shareOf(&node);
   // Releasing the node's old sheet may take the new one with it (a tree
   // that loops back): both are held, and what the release removed is not
   // written back.
   const std::shared_ptr<CDataItem> keepSheet = estimate_walks::shareOf(sheet);
-  linkNode(&node, sheet);
+  // Once the node links the new sheet it is kept, whatever the release of
+  // the old one raises; a link refused takes the conversion's sheets back.
+  try {
+    linkNode(&node, sheet);
+  } catch (...) {
+    if (node.getSubSheet() == sheet) conversion.done();
+    throw;
+  }
+  conversion.done();
   if (node.getSubSheet() != sheet || !isRegistered(sheet)) return;
   if (made)
     saveSheetTree(sheet);
@@ -398,11 +387,13 @@ void CSekisanDataComplex::linkRefreshed(CSekisanNodeData& node, CSekisanData* sh
 
 std::unique_ptr<CDataItem> CSekisanDataComplex::refreshNode(CSekisanNodeData& node, std::unique_ptr<CDataItem> item) {
   if (!item) return item;
-  linkRefreshed(node, convertData(std::move(item)), true);
+  Conversion conversion(*this);
+  linkRefreshed(node, convertData(std::move(item)), true, conversion);
   return nullptr;
 }
 
 void CSekisanDataComplex::refreshNode(CSekisanNodeData& node, const CDataItem& item) {
   const bool registered = isRegistered(&item);
-  linkRefreshed(node, convertData(&item), !registered);
+  Conversion conversion(*this);
+  linkRefreshed(node, convertData(&item), !registered, conversion);
 }

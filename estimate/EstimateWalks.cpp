@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "dataitems/CLineData.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/KindCodes.h"
 #include "foundation/CException.h"
@@ -79,18 +81,23 @@ bool calculatesInto(const CDataItem& line, const CSekisanData& sheet, bool lineI
 }
 
 // The sheets one level below a sheet that the walk goes into, in line
-// order: every walk goes into the sheets its line nodes link and the lines
-// that are sheets themselves, a calculation only into those it calculates.
+// order: every walk goes into the sheets its line nodes link, the lines
+// that are sheets themselves and the sheets breakdown lines stand for, a
+// calculation only into those it calculates (a breakdown line's as a
+// sheet line's: its row calculation calculates it).
 void sheetsBelow(const CSekisanData& sheet, std::vector<const CSekisanData*>& below, bool calculation) {
   below.clear();
   const CDataList& lines = sheet.getLines();
   for (std::size_t i = 0; i < lines.count(); ++i) {
     const CDataItem* line = lines.at(i);
+    if (line == nullptr) continue;
     if (const auto* node = dynamic_cast<const CSekisanNodeData*>(line)) {
       const CSekisanData* sub = node->getSubSheet();
       if (sub != nullptr && (!calculation || calculatesInto(*node, *sub, false))) below.push_back(sub);
     } else if (const auto* inner = dynamic_cast<const CSekisanData*>(line)) {
       if (!calculation || calculatesInto(*inner, *inner, true)) below.push_back(inner);
+    } else if (const CSekisanData* behind = sheetBehind(*line)) {
+      if (!calculation || calculatesInto(*line, *behind, true)) below.push_back(behind);
     }
   }
 }
@@ -102,6 +109,11 @@ bool fits(const CSekisanData& sheet, SheetWalk walk) {
 }
 
 }  // namespace
+
+CNormalSekisanData* sheetBehind(const CDataItem& line) {
+  if (typeid(line) != typeid(CLineData)) return nullptr;
+  return dynamic_cast<CNormalSekisanData*>(static_cast<const CLineData&>(line).getReference());
+}
 
 unsigned depthBelow(const CSekisanData& top) { return depthOf(top, false); }
 

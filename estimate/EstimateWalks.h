@@ -44,10 +44,16 @@ void forEachLineNode(const CDataList& lines, Visit visit) {
 // stack runs short first, a walk level ends the walk the same way.
 inline constexpr unsigned kMaxTreeDepth = 12000;
 
+// The estimate sheet a breakdown line stands for (its reference): the
+// walks go down into it as into the sheet a line node links, taking the
+// line's own part themselves. Null for any other line, and for a line of a
+// class of its own, whose slots go their own way.
+CNormalSekisanData* sheetBehind(const CDataItem& line);
+
 // The levels of the tree from the sheet down, itself the first: the longest
-// chain of sheets through line nodes (and lines that are sheets
-// themselves); a chain that loops back counts up to the loop. Each sheet
-// is looked at once.
+// chain of sheets through line nodes, lines that are sheets themselves and
+// breakdown lines' sheets; a chain that loops back counts up to the loop.
+// Each sheet is looked at once.
 unsigned depthBelow(const CSekisanData& sheet);
 
 // One level of a recursive walk of the tree, for the scope of the visit.

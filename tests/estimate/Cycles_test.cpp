@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dataitems/CDataStack.h"
+#include "dataitems/CLineData.h"
 #include "foundation/CException.h"
 #include "foundation/OnScopeExit.h"
 #include "macro/CScriptDataFunctions.h"
@@ -88,8 +89,10 @@ class Cycles : public estimate_test::EstimateTest {
   }
 
   // N on A, and the target reaches A through lines that are sheets
-  // themselves: B holds A; B holds C, which holds A; B links X through a
-  // node, and X holds A. Linking N to B closes A -> N -> B -> ... -> A.
+  // themselves or breakdown lines: B holds A; B holds C, which holds A; B
+  // links X through a node, and X holds A; B's breakdown line stands for X,
+  // which holds A, or whose node links A. Linking N to B closes
+  // A -> N -> B -> ... -> A.
   static Standing throughSheetLines(const std::string& kind, int route) {
     Standing s;
     SheetPtr a = makeTestSheet("A", kind, "1");
@@ -104,11 +107,21 @@ class Cycles : public estimate_test::EstimateTest {
       b->getLines().addShared(c);
       c->getLines().addShared(a);
       s.sheets.push_back(c);
-    } else {
+    } else if (route == 2) {
       SheetPtr x = makeTestSheet("X", kind, "1");
       s.nodes.push_back(linkedNode(*b, kind, *x));
       x->getLines().addShared(a);
       s.sheets.push_back(x);
+    } else {
+      std::unique_ptr<CNormalSekisanData> x = makeSheet();
+      if (route == 3)
+        x->getLines().addShared(a);
+      else
+        s.nodes.push_back(linkedNode(*x, kind, *a));
+      auto line = std::make_shared<CLineData>();
+      EXPECT_EQ(line->setReference(std::move(x)), nullptr);
+      line->setFieldText(Attribute, kind);
+      b->getLines().add(line);
     }
     s.node = n.get();
     s.target = b.get();
@@ -178,12 +191,13 @@ TEST_F(Cycles, ALinkAboveTheSheetOfAnAssignedNodeIsRefused) {
   expectTreeIntact(s);
 }
 
-// A sheet that holds the node's sheet as a line, directly or below, is
-// above it as a linked one is: the link is refused, by the loop rule a
-// take-over follows, and the sheet still reaches the node's sheet.
+// A sheet that holds the node's sheet as a line, directly or below, or
+// through the sheet a breakdown line stands for, is above it as a linked
+// one is: the link is refused, by the loop rule a take-over follows, and
+// the sheet still reaches the node's sheet.
 TEST_F(Cycles, ALinkToASheetHoldingTheNodesSheetAsALineIsRefused) {
   for (const char* kind : {"LL", "ST"})
-    for (int route : {0, 1, 2}) {
+    for (int route : {0, 1, 2, 3, 4}) {
       SCOPED_TRACE(std::string(kind) + " route " + std::to_string(route));
       Standing s = throughSheetLines(kind, route);
       EXPECT_TRUE(s.target->containsSheet(s.root));
@@ -191,6 +205,34 @@ TEST_F(Cycles, ALinkToASheetHoldingTheNodesSheetAsALineIsRefused) {
       expectRefused(s);
       s.target->markTreeDirty();
       EXPECT_NO_THROW(s.target->evaluate());
+      expectTreeIntact(s);
+    }
+}
+
+// A node on the sheet a breakdown line stands for, linked to the sheet that
+// holds the line (or one above it): refused as any loop is.
+TEST_F(Cycles, ALinkFromBehindABreakdownLineToTheSheetAboveIsRefused) {
+  for (const char* kind : {"LL", "ST"})
+    for (bool above : {false, true}) {
+      SCOPED_TRACE(std::string(kind) + (above ? " above" : ""));
+      Standing s;
+      SheetPtr top = makeTestSheet("T", kind, "1");
+      SheetPtr b = makeTestSheet("B", kind, "1");
+      s.nodes.push_back(linkedNode(*top, kind, *b));
+      std::unique_ptr<CNormalSekisanData> x = makeSheet();
+      NodePtr n = placeNode(*x, kind, 1);
+      s.root = x.get();
+      auto line = std::make_shared<CLineData>();
+      EXPECT_EQ(line->setReference(std::move(x)), nullptr);
+      line->setFieldText(Attribute, kind);
+      b->getLines().add(line);
+      s.sheets = {top, b};
+      s.nodes.push_back(n);
+      s.node = n.get();
+      s.target = above ? top.get() : b.get();
+      EXPECT_TRUE(s.target->holdsLine(s.node));
+      expectRefused(s);
+      EXPECT_NO_THROW(top->evaluate());
       expectTreeIntact(s);
     }
 }

@@ -1,10 +1,11 @@
 // Walks on a host's short-stack threads, and walks stopped part-way: a tree
 // that fits on the thread is never refused; the discard, the deep copy, the
-// flag registration, the tree recalculation, clear, the script environment,
-// the tree save and the node walks go down by lists of their own (no level
-// of them is refused once the tree was measured); an import refused
-// as too deep takes back every sheet it made; a lower level's refusal
-// always reaches the caller.
+// flag registration, the tree recalculation, clear, the state text, the
+// script environment, the tree save and the node walks go down by lists of
+// their own (no level of them is refused once the tree was measured), also
+// through the sheets breakdown lines stand for; an import refused as too
+// deep takes back every sheet it made; a lower level's refusal always
+// reaches the caller.
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "estimate/EstimateWalks.h"
 #include "foundation/CException.h"
 #include "tests/estimate/container_fixture.h"
+#include "tests/estimate/sheet_chains.h"
 #include "tests/support/thread_stack.h"
 
 using namespace estimate_test;
@@ -238,6 +240,107 @@ TEST_F(EstimateTest, ClearGoesDownADeepChainOfSheetLinesOnAShortThread) {
     EXPECT_EQ(sheets[sheets.size() / 2]->getFieldText(fid::GUIScript), "");
   }
   for (auto& sheet : sheets) sheet->getLines().clear();
+}
+
+// A chain of estimate sheets behind breakdown lines of kind "ST"; the
+// bottom sheet comes back through `bottom`.
+std::shared_ptr<CNormalSekisanData> breakdownChain(unsigned levels, CNormalSekisanData*& bottom) {
+  CDataItem* last = nullptr;
+  auto top = std::static_pointer_cast<CNormalSekisanData>(
+      chainBehindLines(levels, [](unsigned) { return false; }, &last));
+  bottom = static_cast<CNormalSekisanData*>(last);
+  return top;
+}
+
+constexpr std::size_t kTinyStack = 256 * 1024;
+
+// Sheets chained through breakdown lines are levels of every walk: within
+// the bound, clear, the state text and the script environment go to the
+// bottom on a 256 KB thread and on the short ones; past it, they and the
+// calculation are refused before anything changes.
+TEST_F(EstimateTest, WalksCountTheLevelsOfSheetsBehindBreakdownLines) {
+  CNormalSekisanData* bottom = nullptr;
+  const auto mark = [&](CNormalSekisanData& top) {
+    top.setFieldText(fid::GUIScript, "x");
+    bottom->setFieldText(fid::GUIScript, "x");
+    bottom->setStateText("busy");
+    static_cast<CLineData*>(top.getLines().at(0))->setStateText("busy");
+  };
+  const auto line = [](CNormalSekisanData& top) { return top.getLines().at(0); };
+  {
+    const std::shared_ptr<CNormalSekisanData> top = breakdownChain(kMuchDeeperThanAShortStack, bottom);
+    std::vector<std::size_t> stacks{kTinyStack};
+    stacks.insert(stacks.end(), std::begin(kShortStacks), std::end(kShortStacks));
+    for (std::size_t bytes : stacks) {
+      SCOPED_TRACE(bytes);
+      mark(*top);
+      onThreadStack(bytes, [&] {
+        EXPECT_NO_THROW(top->prepareScriptEnvironment());
+        EXPECT_NO_THROW(top->clearStateText());
+      });
+      EXPECT_EQ(bottom->getStateText(), "");
+      EXPECT_EQ(line(*top)->getStateText(), "");
+      onThreadStack(bytes, [&] { EXPECT_NO_THROW(top->clear()); });
+      EXPECT_EQ(bottom->getFieldText(fid::GUIScript), "");
+      EXPECT_EQ(top->getFieldText(fid::GUIScript), "");
+    }
+  }
+  const std::shared_ptr<CNormalSekisanData> top = breakdownChain(estimate_walks::kMaxTreeDepth + 1, bottom);
+  const Walks walks = {
+      {"clear", [&] { top->clear(); }},
+      {"clearStateText", [&] { top->clearStateText(); }},
+      {"prepareScriptEnvironment", [&] { top->prepareScriptEnvironment(); }},
+      {"evaluate", [&] { top->evaluate(); }},
+  };
+  mark(*top);
+  const unsigned level = getCalcLevel();
+  for (const auto& [what, walk] : walks) {
+    SCOPED_TRACE(what);
+    onThreadStack(kTinyStack, [&] {
+      try {
+        walk();
+        ADD_FAILURE() << "no refusal";
+      } catch (const RunTimeException& e) {
+        EXPECT_EQ(e.getMessage().rfind(kTooDeep, 0), 0u) << e.getMessage();
+      }
+    });
+    EXPECT_EQ(top->getFieldText(fid::GUIScript), "x");
+    EXPECT_EQ(bottom->getFieldText(fid::GUIScript), "x");
+    EXPECT_EQ(bottom->getStateText(), "busy");
+    EXPECT_EQ(line(*top)->getStateText(), "busy");
+    EXPECT_FALSE(top->isCalculated());
+    EXPECT_EQ(getCalcLevel(), level);
+  }
+}
+
+// A chain that changes class level by level: each estimate sheet's one
+// breakdown line stands for a unit-price sheet, whose one breakdown line
+// stands for the next estimate sheet. Clear and the state text go to its
+// bottom on a 256 KB thread, from either class at the top; with the top
+// put among the bottom's rows (a loop), they end.
+TEST_F(EstimateTest, ClearAndStateTextGoDownAChainThatChangesClassEveryLevel) {
+  for (unsigned levels : {kMuchDeeperThanAShortStack, kMuchDeeperThanAShortStack + 1}) {
+    const bool estimateOnTop = levels % 2 == 0;
+    SCOPED_TRACE(estimateOnTop ? "an estimate sheet on top" : "a unit-price sheet on top");
+    CDataItem* bottom = nullptr;
+    const std::shared_ptr<CDataItem> top =
+        chainBehindLines(levels, [](unsigned level) { return level % 2 == 0; }, &bottom);
+    for (bool loop : {false, true}) {
+      SCOPED_TRACE(loop ? "looped" : "open");
+      if (loop) static_cast<CTankahyouData*>(bottom)->getRows().add(top);
+      top->setFieldText(fid::GUIScript, "x");
+      bottom->setFieldText(fid::GUIScript, "x");
+      bottom->setStateText("busy");
+      onThreadStack(kTinyStack, [&] {
+        EXPECT_NO_THROW(top->clearStateText());
+        EXPECT_NO_THROW(top->clear());
+      });
+      EXPECT_EQ(bottom->getStateText(), "");
+      EXPECT_EQ(bottom->getFieldText(fid::GUIScript), "");
+      EXPECT_EQ(top->getFieldText(fid::GUIScript), "");
+    }
+    static_cast<CTankahyouData*>(bottom)->getRows().clear();
+  }
 }
 
 // A unit-price chain: each sheet's one breakdown line owns the next sheet.

@@ -14,8 +14,7 @@
 //   ESTIMATE_WALK_BYTES=f    the fuzz harness's walk of the input file f
 //                            instead (in the first shard; with the trace)
 //   ESTIMATE_WALK_STRICT=1   no steering around the faults that wait for
-//                            their mend (estimate_walk.h, Steering; none
-//                            waits now)
+//                            their mend (estimate_walk.h, Steering)
 //   ESTIMATE_WALK_GO_ON=1    a seed goes on after a broken invariant (to
 //                            see what else breaks; a cycle still ends it)
 #include <gtest/gtest.h>

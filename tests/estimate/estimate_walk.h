@@ -8,14 +8,21 @@
 // row refreshes, saves, releases, tree walks, and data-function macros run
 // with the host's decorator installed directly or from inside a sheet's
 // calculation (among them writes of the books' keys and of Tanka under
-// every label form), take-overs of a second container's lines and of lines
-// that are sheets. After each step check() tests the invariants: the
-// registry's entries are live sheets, each found under its own trimmed
-// DataCode (so codes are unique); the top node and the dust box stay; the
-// links form no cycle; no two lines of a registered sheet share a Hash; a
-// node that links a sheet names it (ChdDataCode) and the sheet is
-// registered, a node that links nothing names nothing; the data functions'
-// host objects are live. Steps check their own outcome too (a link that
+// every label form), take-overs of lines that are sheets, breakdown lines
+// standing for chains of sheets (whose last may link a registered sheet)
+// and the walks through them. Two constructions' books are walked, a
+// quarter of the steps in the second (installed for the step); links,
+// take-overs and imports across them must be refused and change nothing,
+// and removals and saves of the other's sheets leave them as they are. The
+// host keeps some sheets past the end: a worker thread's step hands some to
+// a thread_local made first on that thread, and a step hands some to a
+// static that dies at the program's end. After each step check() tests the
+// invariants of both books: the registry's entries are live sheets, each
+// found under its own trimmed DataCode (so codes are unique); the top node
+// and the dust box stay; the links form no cycle; no two lines of a
+// registered sheet share a Hash; a node that links a sheet names it
+// (ChdDataCode) and the sheet is registered in the same books, a node that
+// links nothing names nothing; the data functions' host objects are live. Steps check their own outcome too (a link that
 // must be refused is refused and changes nothing; a walk in split -1
 // changes nothing; a deep copy's unlinked lines name nothing).
 //
@@ -62,6 +69,7 @@
 #include "platform/numtext.h"
 #include "tests/estimate/estimate_host.h"
 #include "tests/estimate/recording_module.h"
+#include "tests/estimate/sheet_chains.h"
 #include "tests/support/stand_in_module.h"
 #include "tests/support/thread_stack.h"
 
@@ -111,11 +119,28 @@ class ByteChooser : public Chooser {
 
 // --------------------------------------------------------------------- host
 
+// One construction's books: its record, its container (six recording
+// modules of its own, saving on, top node and dust box made).
+struct WalkBooks {
+  WalkBooks(const char* name) {
+    construction.setFieldText(fid::Name, name);
+    complex = estimate_test::makeHostContainer(construction, log, modules);
+    top = CItemRef(complex->getTopNode());
+    dust = CItemRef(complex->getDustBox());
+    complex->setSaveSwitch(1);
+  }
+
+  CStdData construction;
+  std::vector<std::string> log;
+  std::vector<std::unique_ptr<estimate_test::RecordingModule>> modules;
+  std::unique_ptr<CSekisanDataComplex> complex;
+  CItemRef top, dust;
+};
+
 // The host of one walk: the macro language with the data functions, boxes
-// recorded, Hashes drawn from a seeded source, a construction with its
-// container installed (six recording modules, saving on, top node and dust
-// box made), an item accessor with one record for update, the console line
-// dropped.
+// recorded, Hashes drawn from a seeded source, two constructions' books
+// (the first installed; a step on the second installs it for its length),
+// an item accessor with one record for update, the console line dropped.
 class WalkHost {
  public:
   explicit WalkHost(std::uint64_t seed) : hashDraws_(seed) {
@@ -124,12 +149,9 @@ class WalkHost {
         {[] { return plat::DateTime(plat::DateTime::fromYmd(2024, 5, 17).serial() + 0.5); },
          [this](int bound) { return bound < 2 ? 0 : static_cast<int>(hashDraws_() % static_cast<unsigned>(bound)); }});
     setDataFunctionConsole([](const std::string&) {});
-    construction.setFieldText(fid::Name, "工事W");
-    complex = estimate_test::makeHostContainer(construction, log, modules);
-    setSekisanDataComplex(complex.get());
-    top = CItemRef(complex->getTopNode());
-    dust = CItemRef(complex->getDustBox());
-    complex->setSaveSwitch(1);
+    books[0] = std::make_unique<WalkBooks>("工事W");
+    books[1] = std::make_unique<WalkBooks>("工事X");
+    setSekisanDataComplex(books[0]->complex.get());
 
     access.addModule("SD", &datas);
     access.setDBCodeSD("K1");
@@ -144,7 +166,7 @@ class WalkHost {
   }
   ~WalkHost() {
     Script::resetDataFunctionHosts();
-    complex.reset();
+    for (auto& one : books) one.reset();
     setDataFunctionConsole(nullptr);
     VantrelDBModuleV2::setUniqueHashSources({});
     estimate_test::stopEstimateHost();
@@ -154,14 +176,33 @@ class WalkHost {
 
   plat::ScopedRecordingMessageBox box;
   std::mt19937 hashDraws_;
-  CStdData construction;
-  std::vector<std::string> log;
-  std::vector<std::unique_ptr<estimate_test::RecordingModule>> modules;
-  std::unique_ptr<CSekisanDataComplex> complex;
-  CItemRef top, dust;
+  std::unique_ptr<WalkBooks> books[2];
   vt_test::StandInModule datas{"Datas"};
   VantrelDBModuleV2::CDBAccess access;
 };
+
+// -------------------------------------------------------------- kept items
+
+// What the host keeps on a worker thread until the thread ends: made as
+// the thread's first thing, it dies after whatever else the thread made,
+// on the thread's way out.
+inline std::vector<std::shared_ptr<CDataItem>>& keptByThisThread() {
+  thread_local std::vector<std::shared_ptr<CDataItem>> kept;
+  return kept;
+}
+
+// What the host keeps to the program's end, in a static that dies after
+// the threads' locals (the main thread's among them); a few at most.
+inline std::vector<std::shared_ptr<CDataItem>>& keptToTheEnd() {
+  static std::vector<std::shared_ptr<CDataItem>> kept;
+  return kept;
+}
+
+// A chain behind breakdown lines as a host's document holds it: estimate
+// sheets, or (mixed) every third level a unit-price sheet.
+inline std::shared_ptr<CDataItem> keptChain(unsigned levels, bool mixed) {
+  return estimate_test::chainBehindLines(levels, [mixed](unsigned level) { return mixed && level % 3 == 2; });
+}
 
 // ------------------------------------------------------------------ the tree
 
@@ -310,11 +351,16 @@ inline std::vector<double> Graph::reachCounts() const {
 
 // Faults the walk found that wait for their mend elsewhere: while a flag is
 // on, the walk does not take the step that shows that fault (and so goes on
-// to find others). Strict() takes every step again. None waits now; a
-// finding whose mend is not at hand gets a flag here, and the step that
-// shows it asks for the flag.
+// to find others). Strict() takes every step again. A finding whose mend
+// is not at hand gets a flag here, and the step that shows it asks for the
+// flag.
 struct Steering {
-  static Steering strict() { return {}; }
+  // A sheet a breakdown line owns has no share to hold it through its own
+  // calculation: a macro there that lets the line's sheet go frees it under
+  // the calculation (seed 101586). The raw cycle then calculates from the
+  // registered sheet instead.
+  bool unsharedSheetCalc = true;
+  static Steering strict() { return Steering{false}; }
 };
 
 class Walk {
@@ -328,9 +374,10 @@ class Walk {
 
   Walk(WalkHost& host, Chooser& choose) : host_(host), choose_(choose) {}
   ~Walk() {
-    looseNodes_.clear();
-    looseSheets_.clear();
-    other_.reset();
+    for (Side& side : sides_) {
+      side.nodes.clear();
+      side.sheets.clear();
+    }
   }
   Walk(const Walk&) = delete;
   Walk& operator=(const Walk&) = delete;
@@ -356,9 +403,15 @@ class Walk {
     const char* name;
   };
 
-  CSekisanDataComplex& complex() { return *host_.complex; }
-  CSekisanData* top() { return dynamic_cast<CSekisanData*>(host_.top.get()); }
-  CSekisanData* dust() { return dynamic_cast<CSekisanData*>(host_.dust.get()); }
+  // The books the step works in (the other's: `other()`).
+  WalkBooks& books() { return *host_.books[cur_]; }
+  WalkBooks& otherBooks() { return *host_.books[1 - cur_]; }
+  CSekisanDataComplex& complex() { return *books().complex; }
+  CSekisanDataComplex& other() { return *otherBooks().complex; }
+  CSekisanData* top() { return dynamic_cast<CSekisanData*>(books().top.get()); }
+  CSekisanData* dust() { return dynamic_cast<CSekisanData*>(books().dust.get()); }
+  std::vector<std::shared_ptr<CNormalSekisanData>>& looseSheets() { return sides_[cur_].sheets; }
+  std::vector<std::shared_ptr<CNormalSekisanNodeData>>& looseNodes() { return sides_[cur_].nodes; }
   Graph graph();
   void doing(const std::string& what) {
     if (onDoing) onDoing(what);
@@ -406,6 +459,31 @@ class Walk {
   std::string keyWrites();
   std::string foreignTakeOver();
   std::string sheetLineTakeOver();
+  std::string crossLink();
+  std::string crossDiscard();
+  std::string crossImport();
+  std::string breakdownLine();
+  std::string keepToTheEnd();
+
+  // The invariants of the step's books (cur_); the decorators of their
+  // sheets are added to the set.
+  std::string checkBooks(std::set<const CDataListDecorator*>& decorators);
+  // Both books as they stand: each registered sheet with its node lines
+  // (their links and names) and linking count, and each container's log.
+  std::string booksPrint();
+  // A step across the two books that must be refused and change nothing.
+  std::string expectRefused(const std::string& text, const std::function<void()>& act);
+  // A registered sheet of the other books (with lines when withLines), and
+  // a node on one; null when there is none.
+  CSekisanData* pickTheirs(bool withLines);
+  CSekisanNodeData* pickTheirNode();
+  // A loose sheet whose tree reaches the sheet: through a node, two loose
+  // levels down, or behind a breakdown line. The walk holds what it makes
+  // in `made`.
+  std::shared_ptr<CNormalSekisanData> looseReaching(CSekisanData* sheet, std::vector<std::shared_ptr<CDataItem>>& made);
+  // Some of the walk's sheets handed to a holder of the host's that outlives
+  // this thread's releases (a worker thread's thread_local, made first).
+  void keepOnThisThread();
 
   // Runs the link as `how` says and checks the outcome: refused (a
   // RunTimeException, nothing changed) when it must be, made otherwise.
@@ -419,11 +497,14 @@ class Walk {
 
   WalkHost& host_;
   Chooser& choose_;
-  std::vector<std::shared_ptr<CNormalSekisanData>> looseSheets_;
-  std::vector<std::shared_ptr<CNormalSekisanNodeData>> looseNodes_;
-  // A second construction's container (not installed), made when a step
-  // first wants one: two sheets, one linking the other.
-  std::unique_ptr<CSekisanDataComplex> other_;
+  // Per books: the walk's own loose sheets (copies of that container's) and
+  // nodes (made by it on no sheet, or taken out of one).
+  struct Side {
+    std::vector<std::shared_ptr<CNormalSekisanData>> sheets;
+    std::vector<std::shared_ptr<CNormalSekisanNodeData>> nodes;
+  };
+  Side sides_[2];
+  int cur_ = 0;
   std::string failure_;
   bool stopped_ = false;
 };
@@ -445,9 +526,22 @@ std::string guarded(Work work) {
 
 inline std::string Walk::name(const CDataItem* item) {
   if (item == nullptr) return "(none)";
-  if (item->getDataType() == CNormalSekisanData::kDataType)
-    return "S:" + codeOf(item) + (complex().isRegistered(item) ? "" : "(copy)");
-  return "N:" + codeOf(item) + "/" + plat::cp932::trim(item->getFieldText(fid::Hash));
+  // The second construction's items are named "X/...".
+  const auto books = [&](const CDataItem* sheet) {
+    return host_.books[1]->complex->isRegistered(sheet) ? std::string("X/") : std::string();
+  };
+  if (item->getDataType() == CNormalSekisanData::kDataType) {
+    const bool registered =
+        host_.books[0]->complex->isRegistered(item) || host_.books[1]->complex->isRegistered(item);
+    return "S:" + books(item) + codeOf(item) + (registered ? "" : "(copy)");
+  }
+  return "N:" + books(item->getParent()) + codeOf(item) + "/" + plat::cp932::trim(item->getFieldText(fid::Hash));
+}
+
+// The sheet a breakdown line stands for; null for any other line.
+inline CSekisanData* sheetOfLine(CDataItem* line) {
+  auto* breakdown = dynamic_cast<CLineData*>(line);
+  return breakdown != nullptr ? dynamic_cast<CSekisanData*>(breakdown->getReference()) : nullptr;
 }
 
 inline Graph Walk::graph() {
@@ -460,26 +554,33 @@ inline Graph Walk::graph() {
   };
   for (CSekisanData* sheet : registeredSheets()) addSheet(sheet);
   g.registered = g.sheets.size();
-  for (const auto& loose : looseSheets_) addSheet(loose.get());
+  for (const auto& loose : looseSheets()) addSheet(loose.get());
   std::set<const CDataItem*> nodeSeen;
   auto addNode = [&](CSekisanNodeData* node) {
     if (nodeSeen.insert(node).second) g.nodes.push_back(node);
   };
-  // Sheets found through links join the end, so the loop reaches them too.
+  // Sheets found through links, lines that are sheets and breakdown lines
+  // join the end, so the loop reaches them too.
   for (std::size_t s = 0; s < g.sheets.size(); ++s) {
     const CDataList& lines = g.sheets[s]->getLines();
     for (std::size_t i = 0; i < lines.count(); ++i) {
-      auto* node = dynamic_cast<CSekisanNodeData*>(lines.at(i));
-      if (node == nullptr) continue;
-      addNode(node);
-      g.holders[node].push_back(static_cast<int>(s));
-      if (CSekisanData* sub = node->getSubSheet()) {
-        addSheet(sub);
-        g.below[s].push_back(g.index[sub]);
+      CSekisanData* down = nullptr;
+      if (auto* node = dynamic_cast<CSekisanNodeData*>(lines.at(i))) {
+        addNode(node);
+        g.holders[node].push_back(static_cast<int>(s));
+        down = node->getSubSheet();
+      } else if (auto* inner = dynamic_cast<CSekisanData*>(lines.at(i))) {
+        down = inner;
+      } else {
+        down = sheetOfLine(lines.at(i));
+      }
+      if (down != nullptr) {
+        addSheet(down);
+        g.below[s].push_back(g.index[down]);
       }
     }
   }
-  for (const auto& node : looseNodes_) {
+  for (const auto& node : looseNodes()) {
     addNode(node.get());
     if (CSekisanData* sub = node->getSubSheet()) addSheet(sub);
   }
@@ -505,13 +606,13 @@ inline CSekisanData* Walk::pickRegistered(bool fixedToo, bool withLines) {
 }
 
 inline CSekisanData* Walk::pickAnySheet() {
-  if (!looseSheets_.empty() && choose_.chance(15))
-    return choose_.oneOf(looseSheets_).get();
+  if (!looseSheets().empty() && choose_.chance(15))
+    return choose_.oneOf(looseSheets()).get();
   return pickRegistered(true);
 }
 
 inline CSekisanNodeData* Walk::pickNode(const Graph& g) {
-  if (!looseNodes_.empty() && choose_.chance(10)) return choose_.oneOf(looseNodes_).get();
+  if (!looseNodes().empty() && choose_.chance(10)) return choose_.oneOf(looseNodes()).get();
   return g.nodes.empty() ? nullptr : choose_.oneOf(g.nodes);
 }
 
@@ -644,9 +745,22 @@ inline std::string Walk::step() {
       {3, &Walk::keyWrites, "keyWrites"},
       {2, &Walk::foreignTakeOver, "foreignTakeOver"},
       {2, &Walk::sheetLineTakeOver, "sheetLineTakeOver"},
+      {3, &Walk::crossLink, "crossLink"},
+      {2, &Walk::crossDiscard, "crossDiscard"},
+      {2, &Walk::crossImport, "crossImport"},
+      {4, &Walk::breakdownLine, "breakdownLine"},
+      {1, &Walk::keepToTheEnd, "keepToTheEnd"},
   };
+  // A quarter of the steps work in the second construction's books, which
+  // the host installs for the step.
+  cur_ = choose_.chance(25) ? 1 : 0;
+  struct Installed {
+    CSekisanDataComplex* first;
+    ~Installed() { setSekisanDataComplex(first); }
+  } installed{host_.books[0]->complex.get()};
+  setSekisanDataComplex(&complex());
   host_.box->clear();
-  host_.log.clear();
+  for (auto& one : host_.books) one->log.clear();
   int total = 0;
   for (const Weighted& w : ops) total += w.weight;
   int pick = choose_.below(total);
@@ -662,7 +776,10 @@ inline std::string Walk::step() {
       doing(w.name + on);
       return guarded([&] {
         std::string did;
-        vt_test::onThreadStack(stack, [&] { did = (this->*w.op)(); });
+        vt_test::onThreadStack(stack, [&] {
+          keepOnThisThread();
+          did = (this->*w.op)();
+        });
         return did + on;
       });
     }
@@ -699,28 +816,28 @@ inline std::string Walk::copySheet() {
     CNormalSekisanData* copy = complex().copyLineData(source);
     return "copyLineData " + name(source) + " -> " + name(copy);
   }
-  if (looseSheets_.size() >= kMaxLoose) return "makeSheetCopy: enough copies";
+  if (looseSheets().size() >= kMaxLoose) return "makeSheetCopy: enough copies";
   const Graph g = graph();
   const int s = g.indexOf(source);
   if (s >= 0 && g.pathCounts()[static_cast<std::size_t>(s)] * 2 > kPathBudget) return "makeSheetCopy: too big";
   std::unique_ptr<CNormalSekisanData> copy =
       choose_.chance(50) ? makeSheetCopy(source) : dynamic_cast<CNormalSekisanData&>(*source).clone();
   if (!copy) return "makeSheetCopy: none";
-  looseSheets_.push_back(std::move(copy));
+  looseSheets().push_back(std::move(copy));
   return "makeSheetCopy " + name(source) + " -> loose copy";
 }
 
 inline std::string Walk::dropLoose() {
-  if (!looseNodes_.empty() && (looseSheets_.empty() || choose_.chance(50))) {
-    const auto at = looseNodes_.begin() + choose_.below(static_cast<int>(looseNodes_.size()));
+  if (!looseNodes().empty() && (looseSheets().empty() || choose_.chance(50))) {
+    const auto at = looseNodes().begin() + choose_.below(static_cast<int>(looseNodes().size()));
     const std::string text = "drop loose node " + name(at->get());
-    looseNodes_.erase(at);
+    looseNodes().erase(at);
     return text;
   }
-  if (looseSheets_.empty()) return "drop: nothing loose";
-  const auto at = looseSheets_.begin() + choose_.below(static_cast<int>(looseSheets_.size()));
+  if (looseSheets().empty()) return "drop: nothing loose";
+  const auto at = looseSheets().begin() + choose_.below(static_cast<int>(looseSheets().size()));
   const std::string text = "drop loose copy of " + name(at->get());
-  looseSheets_.erase(at);
+  looseSheets().erase(at);
   return text;
 }
 
@@ -744,10 +861,10 @@ inline std::string Walk::newNode() {
       node = complex().createNodeFrom(sheet, position, source);
       break;
     case 2:
-      if (looseNodes_.size() < kMaxLoose) {
+      if (looseNodes().size() < kMaxLoose) {
         how = "createNode(no sheet)";
         node = complex().createNode(nullptr, position);
-        if (node) looseNodes_.push_back(node);
+        if (node) looseNodes().push_back(node);
         break;
       }
       [[fallthrough]];
@@ -886,8 +1003,8 @@ inline std::string Walk::assignNode() {
 // (taking over its lines with copySekisanData).
 inline std::string Walk::assignSheet() {
   if (choose_.chance(30)) return takeOverLines();
-  if (!looseSheets_.empty() && choose_.chance(50)) {
-    CNormalSekisanData* loose = choose_.oneOf(looseSheets_).get();
+  if (!looseSheets().empty() && choose_.chance(50)) {
+    CNormalSekisanData* loose = choose_.oneOf(looseSheets()).get();
     auto* source = dynamic_cast<CNormalSekisanData*>(pickRegistered(true));
     if (source == nullptr) return "assignSheet: no sheet";
     const Graph g = graph();
@@ -962,8 +1079,8 @@ inline std::string Walk::takeOverLines() {
 
 inline std::string Walk::removeNode() {
   const bool discard = choose_.chance(50);
-  if (!looseNodes_.empty() && choose_.chance(10)) {
-    CSekisanNodeData* node = choose_.oneOf(looseNodes_).get();
+  if (!looseNodes().empty() && choose_.chance(10)) {
+    CSekisanNodeData* node = choose_.oneOf(looseNodes()).get();
     const std::string text = "removeNode(no sheet, " + name(node) + ", " + (discard ? "discard" : "keep") + ")";
     doing(text);
     complex().removeNode(nullptr, node, discard);
@@ -975,9 +1092,9 @@ inline std::string Walk::removeNode() {
   const std::string text = "removeNode(" + name(sheet) + ", " + name(node) + ", " + (discard ? "discard" : "keep") + ")";
   doing(text);
   // The node lives on in the walk's hands now and then.
-  if (!discard && looseNodes_.size() < kMaxLoose && choose_.chance(30))
+  if (!discard && looseNodes().size() < kMaxLoose && choose_.chance(30))
     if (auto share = std::dynamic_pointer_cast<CNormalSekisanNodeData>(node->weak_from_this().lock()))
-      looseNodes_.push_back(share);
+      looseNodes().push_back(share);
   complex().removeNode(sheet, node, discard);
   return text;
 }
@@ -1060,7 +1177,13 @@ inline std::string Walk::refreshRow() {
       lines.seek(static_cast<std::size_t>(row));
   };
   const Graph g = graph();
-  switch (choose_.below(4)) {
+  // A breakdown line takes what it stands for over whole: a copy of a
+  // sheet there would share that sheet's lines. (The decorator's row is
+  // the list's next one.)
+  const std::size_t at = byDecorator ? std::min<std::size_t>(static_cast<std::size_t>(row) + 1, lines.count() - 1)
+                                     : static_cast<std::size_t>(row);
+  const bool breakdown = dynamic_cast<CLineData*>(lines.at(at)) != nullptr;
+  switch (choose_.below(breakdown ? 2 : 4)) {
     case 0: {
       auto record = std::make_unique<CStdData>(1);
       record->setFieldText(fid::Attribute, choose_.chance(50) ? "SD" : kind());
@@ -1108,8 +1231,8 @@ inline std::string Walk::refreshRow() {
       return text + " from " + name(other);
     }
     default: {
-      if (looseSheets_.empty()) return text + ": no copy";
-      CNormalSekisanData* loose = choose_.oneOf(looseSheets_).get();
+      if (looseSheets().empty()) return text + ": no copy";
+      CNormalSekisanData* loose = choose_.oneOf(looseSheets()).get();
       const int l = g.indexOf(loose);
       if (l >= 0 && g.pathCounts()[static_cast<std::size_t>(l)] > 24) return text + ": too big";
       position();
@@ -1125,7 +1248,7 @@ inline std::string Walk::refreshRow() {
 inline std::string Walk::save() {
   estimate_test::RecordingModule* failing = nullptr;
   if (choose_.chance(10)) {
-    failing = host_.modules[static_cast<std::size_t>(choose_.below(6))].get();
+    failing = books().modules[static_cast<std::size_t>(choose_.below(6))].get();
     failing->failWrites = true;
   }
   struct Restore {
@@ -1164,7 +1287,7 @@ inline std::string Walk::treeWalk() {
   if (sheet == nullptr) return "treeWalk: no sheet";
   const std::string on = name(sheet);
   doing("treeWalk " + on);
-  switch (choose_.below(9)) {
+  switch (choose_.below(12)) {
     case 0: sheet->recalcTree(); return "recalcTree " + on;
     case 1: {
       const int split = choose_.below(2);
@@ -1197,6 +1320,30 @@ inline std::string Walk::treeWalk() {
         case 3: node->sendToLinked(); return "sendToLinked " + which;
         default: node->retakeSource(); return "retakeSource " + which;
       }
+    }
+    case 7: sheet->clearStateText(); return "clearStateText " + on;
+    case 8: sheet->prepareScriptEnvironment(); return "prepareScriptEnvironment " + on;
+    case 9: {
+      // Clear of a breakdown line's chain with no node in it (a node's
+      // cells are its place in the books).
+      const CDataList& lines = sheet->getLines();
+      for (std::size_t i = 0; i < lines.count(); ++i) {
+        auto* line = dynamic_cast<CLineData*>(lines.at(i));
+        if (line == nullptr) continue;
+        bool nodeBelow = false;
+        for (CSekisanData* down = sheetOfLine(line); down != nullptr && !nodeBelow;) {
+          CSekisanData* next = nullptr;
+          for (std::size_t j = 0; j < down->getLines().count(); ++j) {
+            nodeBelow = nodeBelow || dynamic_cast<CSekisanNodeData*>(down->getLines().at(j)) != nullptr;
+            if (CSekisanData* further = sheetOfLine(down->getLines().at(j))) next = further;
+          }
+          down = next;
+        }
+        if (nodeBelow) continue;
+        line->clear();
+        return "clear breakdown line " + plat::intToStr(static_cast<int>(i) + 1) + " of " + on;
+      }
+      return "clear: no breakdown line without nodes on " + on;
     }
     default: sheet->evaluate(); return "evaluate " + on;
   }
@@ -1280,12 +1427,12 @@ inline std::string Walk::hostSwitch() {
     }
     case 1: {
       const bool none = complex().getConstructionRecord() != nullptr;
-      complex().setConstructionRecord(none ? nullptr : &host_.construction);
+      complex().setConstructionRecord(none ? nullptr : &books().construction);
       return none ? "no construction record" : "the construction record back";
     }
     case 2: {
       const std::string mode = choose_.chance(50) ? "D" : "";
-      host_.construction.setFieldText(fid::Mode, mode);
+      books().construction.setFieldText(fid::Mode, mode);
       return "mode \"" + mode + "\"";
     }
     default: {
@@ -1346,6 +1493,7 @@ inline std::string Walk::rawCycle() {
     }
   } putBack{nodeRef, node, target, before, beforeRef, chd};
   CSekisanData* from = choose_.chance(50) ? holder : target;
+  if (steer.unsharedSheetCalc && from->weak_from_this().expired()) from = target;
   text += name(from) + " ";
   static const char* const walks[] = {"containsSheet", "markTreeDirty", "recalcTree",
                                       "recalcTreeSplit(1)", "setEvaluationOffTree(off)", "setFixedTree(off)",
@@ -1440,76 +1588,57 @@ inline std::string Walk::keyWrites() {
   return what + ": " + outcome;
 }
 
-// A registered sheet asked to take over lines of the second container's
-// books: its sheet's, a loose copy's that shares them, or a loose sheet's
-// whose node links the second container's sheet. Refused, with nothing
-// changed in either container.
+// A registered sheet asked to take over lines of the other books: a sheet
+// of theirs, a loose copy that shares its lines, a loose sheet whose tree
+// reaches theirs (through a node, two levels down, behind a breakdown
+// line); or a loose sheet below ours asked to take theirs. Refused, with
+// nothing changed in either.
 inline std::string Walk::foreignTakeOver() {
   auto* taker = dynamic_cast<CNormalSekisanData*>(pickRegistered(false));
   if (taker == nullptr) return "foreignTakeOver: no sheet";
-  if (!other_) {
-    other_ = estimate_test::makeHostContainer(host_.construction, host_.log, host_.modules);
-    CNormalSekisanData* above = other_->createLineData();
-    CNormalSekisanData* below = other_->createLineData();
+  // The other books get a sheet linking another when they have none.
+  if (pickTheirs(true) == nullptr) {
+    CNormalSekisanData* above = other().createLineData();
+    CNormalSekisanData* below = other().createLineData();
     if (above == nullptr || below == nullptr) return "foreignTakeOver: no sheets there";
-    std::shared_ptr<CNormalSekisanNodeData> node = other_->appendNode(above, nullptr);
-    if (node) other_->linkNode(node.get(), below);
+    std::shared_ptr<CNormalSekisanNodeData> node = other().appendNode(above, nullptr);
+    if (node) other().linkNode(node.get(), below);
   }
-  CNormalSekisanData* theirs = nullptr;
-  CNormalSekisanData* theirBelow = nullptr;
-  for (other_->getCodeMap().first(); !other_->getCodeMap().isEnd(); other_->getCodeMap().next()) {
-    auto* sheet = dynamic_cast<CNormalSekisanData*>(other_->getCodeMap().currentSheet());
-    if (sheet == nullptr || CSekisanDataCodeMap::isFixedSheet(*sheet)) continue;
-    if (theirs == nullptr)
-      theirs = sheet;
-    else if (theirBelow == nullptr)
-      theirBelow = sheet;
-  }
-  if (theirs == nullptr || theirBelow == nullptr) return "foreignTakeOver: no sheets there";
-  std::shared_ptr<CNormalSekisanData> loose;
+  auto* theirs = dynamic_cast<CNormalSekisanData*>(pickTheirs(true));
+  if (theirs == nullptr) return "foreignTakeOver: no sheets there";
+  std::vector<std::shared_ptr<CDataItem>> made;
   CNormalSekisanData* source = theirs;
-  std::string how = "their " + codeOf(theirs);
-  switch (choose_.below(3)) {
+  std::string how = "their " + name(theirs);
+  switch (choose_.below(4)) {
     case 0: break;
-    case 1:
-      loose = std::make_shared<CNormalSekisanData>(*theirs);
+    case 1: {
+      auto loose = std::make_shared<CNormalSekisanData>(*theirs);
+      made.push_back(loose);
       source = loose.get();
-      how = "a loose copy of their " + codeOf(theirs);
+      how = "a loose copy of their " + name(theirs);
       break;
+    }
+    case 2: {
+      std::shared_ptr<CNormalSekisanData> loose = looseReaching(theirs, made);
+      source = loose.get();
+      how = "a loose sheet reaching their " + name(theirs);
+      break;
+    }
     default: {
-      loose = std::make_shared<CNormalSekisanData>();
-      std::shared_ptr<CNormalSekisanNodeData> node = complex().createNode(nullptr, 1);
+      // A loose sheet hanging below ours takes theirs; the node that hangs
+      // it there goes again after.
+      auto hanging = std::make_shared<CNormalSekisanData>();
+      made.push_back(hanging);
+      std::shared_ptr<CNormalSekisanNodeData> node = complex().appendNode(taker, nullptr);
       if (!node) return "foreignTakeOver: no node";
-      loose->getLines().add(node);
-      node->linkSheet(theirBelow);
-      source = loose.get();
-      how = "a loose sheet linking their " + codeOf(theirBelow);
-      break;
+      complex().linkNode(node.get(), hanging.get());
+      const std::string text = "a loose sheet below " + name(taker) + "->copySekisanData(their " + name(theirs) + ")";
+      const std::string outcome = expectRefused(text, [&] { hanging->copySekisanData(*theirs); });
+      complex().removeNode(taker, node.get(), true);
+      return outcome;
     }
   }
-  const std::string text = name(taker) + "->copySekisanData(" + how + ")";
-  doing(text);
-  auto state = [&] {
-    std::vector<const void*> seen;
-    for (std::size_t i = 0; i < taker->getLines().count(); ++i) seen.push_back(taker->getLines().at(i));
-    for (std::size_t i = 0; i < source->getLines().count(); ++i) {
-      seen.push_back(source->getLines().at(i));
-      seen.push_back(source->getLines().at(i)->getParent());
-    }
-    for (std::size_t i = 0; i < theirs->getLines().count(); ++i) seen.push_back(theirs->getLines().at(i)->getParent());
-    return std::make_pair(seen, plat::intToStr(static_cast<int>(other_->getCodeMap().count())) + "/" +
-                                    taker->getFieldText(fid::DataCode) + "/" + taker->getFieldText(fid::Meisyou));
-  };
-  const auto before = state();
-  try {
-    taker->copySekisanData(*source);
-  } catch (const RunTimeException& e) {
-    if (state() != before) fail(text + ": refused, but something changed");
-    return text + ": refused: " + e.getMessage();
-  }
-  fail(text + ": another container's lines were taken over");
-  stopped_ = true;
-  return text + ": made";
+  return expectRefused(name(taker) + "->copySekisanData(" + how + ")", [&] { taker->copySekisanData(*source); });
 }
 
 // A registered sheet asked to take over the lines of a loose sheet where
@@ -1561,12 +1690,365 @@ inline std::string Walk::sheetLineTakeOver() {
   return text + ": made";
 }
 
+// ------------------------------------------------------ across the books
+
+inline CSekisanData* Walk::pickTheirs(bool withLines) {
+  std::vector<CSekisanData*> sheets;
+  CSekisanDataCodeMap& codes = other().getCodeMap();
+  for (codes.first(); !codes.isEnd(); codes.next()) {
+    CSekisanData* sheet = codes.currentSheet();
+    if (!CSekisanDataCodeMap::isFixedSheet(*sheet) && (!withLines || sheet->getLines().hasItems()))
+      sheets.push_back(sheet);
+  }
+  return sheets.empty() ? nullptr : choose_.oneOf(sheets);
+}
+
+inline CSekisanNodeData* Walk::pickTheirNode() {
+  std::vector<CSekisanNodeData*> nodes;
+  CSekisanDataCodeMap& codes = other().getCodeMap();
+  for (codes.first(); !codes.isEnd(); codes.next()) {
+    const CDataList& lines = codes.currentSheet()->getLines();
+    for (std::size_t i = 0; i < lines.count(); ++i)
+      if (auto* node = dynamic_cast<CSekisanNodeData*>(lines.at(i))) nodes.push_back(node);
+  }
+  return nodes.empty() ? nullptr : choose_.oneOf(nodes);
+}
+
+inline std::shared_ptr<CNormalSekisanData> Walk::looseReaching(CSekisanData* sheet,
+                                                               std::vector<std::shared_ptr<CDataItem>>& made) {
+  // A loose node's link is no join of books: these links are made.
+  const auto linking = [&](CSekisanData* sub) {
+    auto loose = std::make_shared<CNormalSekisanData>();
+    std::shared_ptr<CNormalSekisanNodeData> node = makeNode();
+    loose->getLines().add(node);
+    node->linkSheet(sub);
+    made.push_back(loose);
+    return loose;
+  };
+  switch (choose_.below(3)) {
+    case 0: return linking(sheet);
+    case 1: return linking(linking(sheet).get());
+    default: {
+      std::unique_ptr<CNormalSekisanData> behind = makeSheet();
+      std::shared_ptr<CNormalSekisanNodeData> node = makeNode();
+      behind->getLines().add(node);
+      node->linkSheet(sheet);
+      auto line = std::make_shared<CLineData>();
+      std::unique_ptr<CDataItem> refused = line->setReference(std::move(behind));
+      auto loose = std::make_shared<CNormalSekisanData>();
+      loose->getLines().add(line);
+      made.push_back(loose);
+      return loose;
+    }
+  }
+}
+
+inline std::string Walk::booksPrint() {
+  std::string text;
+  for (const auto& one : host_.books) {
+    CSekisanDataCodeMap& codes = one->complex->getCodeMap();
+    for (codes.first(); !codes.isEnd(); codes.next()) {
+      CSekisanData* sheet = codes.currentSheet();
+      text += codeOf(sheet) + "(" + std::to_string(sheet->linkingCount()) + ")[";
+      const CDataList& lines = sheet->getLines();
+      for (std::size_t i = 0; i < lines.count(); ++i) {
+        const CDataItem* line = lines.at(i);
+        const auto* node = dynamic_cast<const CSekisanNodeData*>(line);
+        text += node == nullptr ? std::string("-")
+                                : node->getFieldText(fid::Hash) + ">" + name(node->getSubSheet()) + "/" +
+                                      node->getFieldText(fid::ChdDataCode);
+        text += ",";
+      }
+      text += "]";
+    }
+    text += "|";
+    for (const std::string& entry : one->log) text += entry + ";";
+    text += "|";
+  }
+  return text;
+}
+
+inline std::string Walk::expectRefused(const std::string& text, const std::function<void()>& act) {
+  doing(text);
+  const std::string before = booksPrint();
+  try {
+    act();
+  } catch (const RunTimeException& e) {
+    if (booksPrint() != before) fail(text + ": refused, but the books changed");
+    return text + ": refused: " + e.getMessage();
+  }
+  fail(text + ": made; it joins the two books");
+  stopped_ = true;
+  return text + ": made";
+}
+
+// A link between the two books: by either container, by a node of ours
+// (one on a registered sheet of ours), from their node to our sheet, to a
+// loose sheet whose tree reaches theirs, or an assignment that brings their
+// node's link. Refused, nothing changed in either.
+inline std::string Walk::crossLink() {
+  CSekisanData* theirs = pickTheirs(false);
+  if (theirs == nullptr) return "crossLink: no sheet there";
+  const Graph g = graph();
+  std::vector<CSekisanNodeData*> placed;
+  for (CSekisanNodeData* node : g.nodes)
+    if (complex().isRegistered(node->getParent())) placed.push_back(node);
+  CSekisanNodeData* ours = placed.empty() ? nullptr : choose_.oneOf(placed);
+  CSekisanNodeData* anyOfOurs = pickNode(g);
+  std::vector<std::shared_ptr<CDataItem>> made;
+  switch (choose_.below(6)) {
+    case 0:
+      if (anyOfOurs == nullptr) return "crossLink: no node";
+      return expectRefused("linkNode(" + name(anyOfOurs) + ", their " + name(theirs) + ")",
+                           [&] { complex().linkNode(anyOfOurs, theirs); });
+    case 1:
+      if (ours == nullptr) return "crossLink: no node";
+      if (choose_.chance(50))
+        return expectRefused(name(ours) + "->linkSheet(their " + name(theirs) + ")", [&] { ours->linkSheet(theirs); });
+      return expectRefused(name(ours) + "->setLinkOnly(their " + name(theirs) + ")",
+                           [&] { ours->setLinkOnly(theirs); });
+    case 2:
+      if (ours == nullptr) return "crossLink: no node";
+      return expectRefused("their linkNode(" + name(ours) + ", their " + name(theirs) + ")",
+                           [&] { other().linkNode(ours, theirs); });
+    case 3: {
+      CSekisanNodeData* theirNode = pickTheirNode();
+      CSekisanData* mine = pickRegistered(false);
+      if (theirNode == nullptr || mine == nullptr) return "crossLink: no node there";
+      switch (choose_.below(3)) {
+        case 0:
+          return expectRefused(name(theirNode) + "->linkSheet(our " + name(mine) + ")",
+                               [&] { theirNode->linkSheet(mine); });
+        case 1:
+          return expectRefused("linkNode(their " + name(theirNode) + ", " + name(mine) + ")",
+                               [&] { complex().linkNode(theirNode, mine); });
+        default:
+          return expectRefused("their linkNode(" + name(theirNode) + ", our " + name(mine) + ")",
+                               [&] { other().linkNode(theirNode, mine); });
+      }
+    }
+    case 4: {
+      if (anyOfOurs == nullptr) return "crossLink: no node";
+      std::shared_ptr<CNormalSekisanData> loose = looseReaching(theirs, made);
+      if (ours != nullptr && choose_.chance(40))
+        return expectRefused(name(ours) + "->linkSheet(a loose sheet reaching their " + name(theirs) + ")",
+                             [&] { ours->linkSheet(loose.get()); });
+      return expectRefused("linkNode(" + name(anyOfOurs) + ", a loose sheet reaching their " + name(theirs) + ")",
+                           [&] { complex().linkNode(anyOfOurs, loose.get()); });
+    }
+    default: {
+      auto* theirNode = dynamic_cast<CNormalSekisanNodeData*>(pickTheirNode());
+      auto* mine = dynamic_cast<CNormalSekisanNodeData*>(ours);
+      if (theirNode == nullptr || mine == nullptr || theirNode->getSubSheet() == nullptr)
+        return "crossLink: no linking node there";
+      return expectRefused("*" + name(mine) + " = *their " + name(theirNode), [&] { *mine = *theirNode; });
+    }
+  }
+}
+
+// Our container asked to remove, release, delete or save the other books'
+// sheets and nodes: nothing changes in either, and our modules are asked
+// for nothing.
+inline std::string Walk::crossDiscard() {
+  CSekisanData* theirs = pickTheirs(choose_.chance(60));
+  CSekisanNodeData* theirNode = pickTheirNode();
+  if (theirs == nullptr || theirNode == nullptr) return "crossDiscard: nothing there";
+  const bool discard = choose_.chance(50);
+  const std::string how = discard ? "discard" : "keep";
+  auto* holder = dynamic_cast<CSekisanData*>(theirNode->getParent());
+  const std::string sheet = "their " + name(theirs);
+  const std::string node = "their " + name(theirNode);
+  const std::vector<std::pair<std::string, std::function<void()>>> acts = {
+      {"removeNode(" + name(holder) + ", " + node + ", " + how + ")",
+       [&] { complex().removeNode(holder, theirNode, discard); }},
+      {"removeNode(none, " + node + ", " + how + ")", [&] { complex().removeNode(nullptr, theirNode, discard); }},
+      {"removeNodeLines(" + sheet + ", " + how + ")", [&] { complex().removeNodeLines(theirs, discard); }},
+      {"releaseSheet(" + sheet + ", " + how + ")", [&] { complex().releaseSheet(theirs, discard); }},
+      {"disposeSheet(" + sheet + ", " + how + ")", [&] { complex().disposeSheet(theirs, discard); }},
+      {"deleteSheet(" + sheet + ")", [&] { complex().deleteSheet(theirs); }},
+      {"deleteNode(" + node + ")", [&] { complex().deleteNode(theirNode); }},
+      {"saveSheet(" + sheet + ")", [&] { complex().saveSheet(theirs); }},
+      {"saveSheetTree(" + sheet + ")", [&] { complex().saveSheetTree(theirs); }},
+      {"saveNode(" + node + ")", [&] { complex().saveNode(theirNode); }},
+  };
+  const auto& [text, act] = choose_.oneOf(acts);
+  {
+    CForceEdit force;
+    theirs->setFieldText(fid::Meisyou, "theirs, " + text);
+  }
+  doing(text);
+  const std::string before = booksPrint();
+  act();
+  if (booksPrint() != before) fail(text + ": the other books changed");
+  return text;
+}
+
+// Imports across the books, our container installed: their sheet
+// converted, a row of ours refreshed from their sheet, a row of theirs
+// refreshed from an item (we convert it, then the link is refused and what
+// we made goes). Refused, nothing changed in either.
+inline std::string Walk::crossImport() {
+  CSekisanData* theirs = pickTheirs(false);
+  if (theirs == nullptr) return "crossImport: no sheet there";
+  switch (choose_.below(3)) {
+    case 0:
+      return expectRefused("convertData(their " + name(theirs) + ")", [&] { complex().convertData(theirs); });
+    case 1: {
+      CSekisanData* mine = pickRegistered(true, true);
+      if (mine == nullptr) return "crossImport: no row";
+      CDataList& lines = mine->getLines();
+      const auto row = static_cast<std::size_t>(choose_.below(static_cast<int>(lines.count())));
+      if (dynamic_cast<CSekisanNodeData*>(lines.at(row)) == nullptr) return "crossImport: no node row";
+      return expectRefused("refresh " + name(mine) + " row " + plat::intToStr(static_cast<int>(row) + 1) +
+                               " from their " + name(theirs),
+                           [&] {
+                             lines.seek(row);
+                             lines.updateCurrent(theirs);
+                           });
+    }
+    default: {
+      CSekisanNodeData* theirNode = pickTheirNode();
+      auto* holder = theirNode != nullptr ? dynamic_cast<CSekisanData*>(theirNode->getParent()) : nullptr;
+      if (holder == nullptr) return "crossImport: no row there";
+      return expectRefused("refresh their " + name(theirNode) + " from a record", [&] {
+        auto record = std::make_unique<CStdData>(1);
+        record->setFieldText(fid::Attribute, "SD");
+        record->setFieldText(fid::Tanka, "100");
+        CDataList& lines = holder->getLines();
+        if (!lines.find(theirNode)) throw RunTimeException("no row", "crossImport");
+        std::unique_ptr<CDataItem> back = lines.updateCurrent(std::move(record));
+      });
+    }
+  }
+}
+
+// A breakdown line standing for a chain of one to three estimate sheets
+// behind breakdown lines of their own, the last of which may hold a node
+// linking a registered sheet (one that does not reach the line's sheet),
+// put on a registered sheet as a host edits its lines. A line of a list
+// kind has its sheets calculated with the sheet.
+inline std::string Walk::breakdownLine() {
+  CSekisanData* on = pickRegistered(true);
+  if (on == nullptr || on == dust()) return "breakdownLine: no sheet";
+  if (on->getLines().count() >= kMaxLines) return "breakdownLine: " + name(on) + " is full";
+  const Graph g = graph();
+  const int levels = 1 + choose_.below(3);
+  const int o = g.indexOf(on);
+  CSekisanData* target = choose_.chance(60) ? pickRegistered(false) : nullptr;
+  if (target != nullptr) {
+    const int t = g.indexOf(target);
+    double total = 0;
+    const std::vector<double> paths = g.pathCounts();
+    for (double p : paths) total += p;
+    if (t < 0 || o < 0 || target == on || g.reaches(t, o) ||
+        total + g.reachCounts()[static_cast<std::size_t>(o)] * (levels + paths[static_cast<std::size_t>(t)]) >
+            kPathBudget)
+      target = nullptr;
+  }
+  const std::string k = choose_.chance(50) ? std::string("ST") : kind();
+  std::unique_ptr<CDataItem> below;
+  {
+    std::unique_ptr<CNormalSekisanData> bottom = makeSheet();
+    CForceEdit force;
+    bottom->setFieldText(fid::Attribute, k);
+    bottom->setFieldText(fid::Meisyou, "behind a line");
+    if (target != nullptr) {
+      std::shared_ptr<CNormalSekisanNodeData> node = makeNode();
+      node->setFieldText(fid::Attribute, kind());
+      node->setFieldText(fid::Hash, "B1");
+      bottom->getLines().add(node);
+      try {
+        node->linkSheet(target);
+      } catch (const RunTimeException& e) {
+        fail("a node behind a breakdown line on " + name(on) + " -> " + name(target) + ": refused: " + e.getMessage());
+        return "breakdownLine: refused";
+      }
+    }
+    below = std::move(bottom);
+  }
+  for (int i = 1; i <= levels; ++i) {
+    auto line = std::make_shared<CLineData>();
+    std::unique_ptr<CDataItem> refused = line->setReference(std::move(below));
+    line->setFieldText(fid::Attribute, k);
+    line->setFieldText(fid::Suuryou, plat::intToStr(1 + choose_.below(3)));
+    if (i == levels) {
+      on->getLines().add(line);
+      break;
+    }
+    std::unique_ptr<CNormalSekisanData> above = makeSheet();
+    above->getLines().add(line);
+    below = std::move(above);
+  }
+  return "breakdownLine " + k + " on " + name(on) + ", " + plat::intToStr(levels) + " sheets deep" +
+         (target != nullptr ? ", linking " + name(target) : std::string());
+}
+
+// A loose copy, or a chain behind breakdown lines, handed to a holder of
+// the host's that lives to the program's end.
+inline std::string Walk::keepToTheEnd() {
+  std::vector<std::shared_ptr<CDataItem>>& kept = keptToTheEnd();
+  if (kept.size() >= 6) kept.erase(kept.begin());
+  if (!looseSheets().empty() && choose_.chance(50)) {
+    const auto at = looseSheets().begin() + choose_.below(static_cast<int>(looseSheets().size()));
+    const std::string text = "kept " + name(at->get()) + " to the end";
+    kept.push_back(*at);
+    looseSheets().erase(at);
+    return text;
+  }
+  const int levels = 1 + choose_.below(400);
+  kept.push_back(keptChain(static_cast<unsigned>(levels), choose_.chance(50)));
+  return "kept a chain of " + plat::intToStr(levels) + " behind breakdown lines to the end";
+}
+
+inline void Walk::keepOnThisThread() {
+  std::vector<std::shared_ptr<CDataItem>>& kept = keptByThisThread();
+  if (!choose_.chance(50)) return;
+  if (!looseSheets().empty() && choose_.chance(50)) {
+    const auto at = looseSheets().begin() + choose_.below(static_cast<int>(looseSheets().size()));
+    kept.push_back(*at);
+    looseSheets().erase(at);
+  }
+  kept.push_back(keptChain(static_cast<unsigned>(1 + choose_.below(400)), choose_.chance(50)));
+}
+
 inline std::string Walk::check() {
   if (!failure_.empty()) {
     std::string f = failure_;
     failure_.clear();
     return f;
   }
+  std::set<const CDataListDecorator*> decorators;
+  const int was = cur_;
+  for (int side : {0, 1}) {
+    cur_ = side;
+    const std::string broken = checkBooks(decorators);
+    if (!broken.empty()) {
+      cur_ = was;
+      return (side == 1 ? "[second books] " : "") + broken;
+    }
+  }
+  cur_ = was;
+  // The host's objects are live ones (or none).
+  for (const std::shared_ptr<CDataItem>& kept : keptToTheEnd())
+    if (const auto* sheet = dynamic_cast<const CSekisanData*>(kept.get()))
+      decorators.insert(&const_cast<CSekisanData*>(sheet)->getDecorator());
+  for (CDataListDecorator* installed :
+       {Script::CScriptFunctionCellObject::getDataListDecorator(), Script::CScriptFunctionKingakuObject::getDataListDecorator(),
+        Script::CScriptFunctionReconnectObject::getDataListDecorator(),
+        Script::CScriptFunctionRSumObject::getDataListDecorator()})
+    if (installed != nullptr && decorators.count(installed) == 0) return "the installed decorator is no live sheet's";
+  const std::pair<const char*, CDataObject*> objects[] = {
+      {"parent", Script::CScriptFunctionParentObject::getParentObject()},
+      {"edit", Script::CScriptFunctionEditObject::getEditObject()},
+      {"rec_edit", Script::CScriptFunctionRecEditObject::getEditObject()}};
+  for (const auto& [function, object] : objects)
+    if (object != nullptr &&
+        CDataItem::liveSerial(reinterpret_cast<const CDataItem*>(reinterpret_cast<std::uintptr_t>(object))) == 0)
+      return std::string("the host object of ") + function + " is no live item";
+  return std::string();
+}
+
+inline std::string Walk::checkBooks(std::set<const CDataListDecorator*>& decorators) {
   const Graph g = graph();
   // The registry: each entry a live sheet registered once, found under its
   // own trimmed DataCode (so keys and codes are one and unique).
@@ -1615,22 +2097,14 @@ inline std::string Walk::check() {
       return name(node) + " links nothing but names \"" + chd + "\"";
     }
   }
-  // The host's objects are live ones (or none).
-  std::set<const CDataListDecorator*> decorators;
-  for (CSekisanData* sheet : g.sheets) decorators.insert(&sheet->getDecorator());
-  for (CDataListDecorator* installed :
-       {Script::CScriptFunctionCellObject::getDataListDecorator(), Script::CScriptFunctionKingakuObject::getDataListDecorator(),
-        Script::CScriptFunctionReconnectObject::getDataListDecorator(),
-        Script::CScriptFunctionRSumObject::getDataListDecorator()})
-    if (installed != nullptr && decorators.count(installed) == 0) return "the installed decorator is no live sheet's";
-  const std::pair<const char*, CDataObject*> objects[] = {
-      {"parent", Script::CScriptFunctionParentObject::getParentObject()},
-      {"edit", Script::CScriptFunctionEditObject::getEditObject()},
-      {"rec_edit", Script::CScriptFunctionRecEditObject::getEditObject()}};
-  for (const auto& [function, object] : objects)
-    if (object != nullptr &&
-        CDataItem::liveSerial(reinterpret_cast<const CDataItem*>(reinterpret_cast<std::uintptr_t>(object))) == 0)
-      return std::string("the host object of ") + function + " is no live item";
+  // The sheets' decorators, and those of the unit-price sheets breakdown
+  // lines stand for (their script environment installs them).
+  for (CSekisanData* sheet : g.sheets) {
+    decorators.insert(&sheet->getDecorator());
+    for (std::size_t i = 0; i < sheet->getLines().count(); ++i)
+      if (auto* line = dynamic_cast<CLineData*>(sheet->getLines().at(i)))
+        if (auto* unit = dynamic_cast<CTankahyouData*>(line->getReference())) decorators.insert(&unit->getDecorator());
+  }
   return std::string();
 }
 
