@@ -12,6 +12,7 @@
 #include "app/control/Startup.h"
 #include "app/core/CoreAdapter.h"
 #include "platform/cp932.h"
+#include "platform/fb/fb_client.h"
 #include "platform/program.h"
 #include "platform/stopsignals.h"
 
@@ -29,14 +30,9 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
   if (type == QtWarningMsg && text == QLatin1String("This plugin does not support propagateSizeHints()")) return;
   if (qtMessages) qtMessages(type, context, text);
 }
-}  // namespace
 
-int main(int argc, char** argv) {
-  // Before any thread starts (the engine's, Qt's): SIGTERM, SIGINT and
-  // SIGHUP stay the tool's own, read at its safe points.
-  plat::holdStopSignals();
-  // The user's locale from the start: system error texts in its language.
-  std::setlocale(LC_ALL, "");
+// Start-up, the window and Qt: the run's exit status.
+int runTool(int argc, char** argv) {
   // Without a display (and no platform chosen by the caller) only the
   // automatic mode with its target runs, drawn offscreen; anything else
   // would wait for a person who sees nothing, holding the tool's lock.
@@ -84,6 +80,20 @@ int main(int argc, char** argv) {
     setServicesMainWindow(nullptr);
   };
   const int status = runStartup(hooks);
-  if (const int signal = plat::stopSignal()) return plat::stopExitStatus(signal);
   return failureUntold ? kExitFailureUntold : status;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread starts (the engine's, Qt's): SIGTERM, SIGINT and
+  // SIGHUP stay the tool's own, read at its safe points.
+  plat::holdStopSignals();
+  // The user's locale from the start: system error texts in its language.
+  std::setlocale(LC_ALL, "");
+  const int status = runTool(argc, argv);
+  // The last look at the requests comes after Qt and the engine have ended
+  // (they take a while): a request while they close still gives its status.
+  fb::shutdown();
+  if (const int signal = plat::stopSignal()) return plat::stopExitStatus(signal);
+  return status;
 }

@@ -11,6 +11,7 @@ namespace fb {
 
 namespace {
 bool g_shutDown = false;
+bool g_clientStarted = false;
 std::once_flag g_atexitOnce;
 
 // The client library takes SIGTERM and SIGINT at its first call and shuts
@@ -26,7 +27,7 @@ int refuseSignalShutdown(const int reason, const int, void*) {
 void shutdown() {
   if (g_shutDown) return;
   g_shutDown = true;
-  fb_shutdown(0, fb_shutrsn_app_stopped);
+  if (g_clientStarted) fb_shutdown(0, fb_shutrsn_app_stopped);
 }
 
 bool isShutDown() { return g_shutDown; }
@@ -70,6 +71,7 @@ void raise(const ISC_STATUS* status, bool utf8Args) {
 void clientReady() {
   if (g_shutDown) throw EClientError("the database client has been shut down");
   std::call_once(g_atexitOnce, [] {
+    g_clientStarted = true;
     std::atexit([] { shutdown(); });
     ISC_STATUS_ARRAY status;
     fb_shutdown_callback(status, refuseSignalShutdown, fb_shut_confirmation, nullptr);

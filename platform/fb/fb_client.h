@@ -13,7 +13,8 @@ namespace fb {
 // Ends the engine's threads and attachments (fb_shutdown). Registered with
 // atexit by the first attach or create (which also keeps the engine from
 // shutting down on a signal the program holds, plat::holdStopSignals); calling it earlier is allowed, but
-// no database may be used afterwards. Repeated calls do nothing.
+// no database may be used afterwards. Repeated calls do nothing, and so
+// does one before any attach or create (the engine never started).
 void shutdown();
 
 // Whether shutdown() has run.

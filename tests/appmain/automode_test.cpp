@@ -166,6 +166,8 @@ TEST_F(AutoMode, AFailureNoFileCanTellEndsWithAFailureStatus) {
   plat::NamedMutex notice("MorvelinAutoNotice");
   ASSERT_TRUE(notice.owned());
   std::string err;
+  // The sanitizer build's leak check would add its own summary.
+  vt_test::ScopedEnv quietLeakCheck{"LSAN_OPTIONS", "print_suppressions=0"};
   EXPECT_EQ(runTool(err), 3) << err;
   ASSERT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.rfind("Brellmark: ", 0), 0u) << err;
