@@ -172,8 +172,9 @@ void CLineData::clear() {
 
 void CLineData::recalculate() {
   if (reference_ && isListCode(reference_->getFieldText(fid::Attribute))) {
-    reference_->recalculate();
-    setFieldValue(fid::Tanka, reference_->findAtom(fid::Tanka));
+    const std::shared_ptr<CDataItem> keep = reference_;  // a macro may let it go
+    keep->recalculate();
+    setFieldValue(fid::Tanka, keep->findAtom(fid::Tanka));
   }
   calculateKingaku(*this);
 }
@@ -199,10 +200,12 @@ void CLineData::clearStateText() {
 
 std::string CLineData::calculateRow(const std::string& context) {
   if (reference_) {
-    const std::uint8_t type = reference_->getDataType();
+    // Held through its calculation: a macro there may let it go.
+    const std::shared_ptr<CDataItem> keep = reference_;
+    const std::uint8_t type = keep->getDataType();
     if (type == kUnitSheetType || type == kEstimateSheetType) {
-      reference_->evaluateText(context);
-      for (int id : {fid::Meisyou, fid::Kikaku, fid::Tani, fid::Tanka}) setFieldValue(id, reference_->findAtom(id));
+      keep->evaluateText(context);
+      for (int id : {fid::Meisyou, fid::Kikaku, fid::Tani, fid::Tanka}) setFieldValue(id, keep->findAtom(id));
     }
   }
   calculateKingaku(*this);

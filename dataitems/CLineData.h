@@ -75,5 +75,6 @@ class CLineData : public CDataItem {
   void copyFromEstimateSheet(CDataItem& item);  // data type 6
   void copyCells(CDataItem& item);            // any other
 
-  std::unique_ptr<CDataItem> reference_;
+  // Shared so that a calculation of it can hold it when the line goes.
+  std::shared_ptr<CDataItem> reference_;
 };

@@ -61,6 +61,12 @@ void release(std::unique_ptr<CDataItem> item) noexcept {
   asOutermost(1, [&](std::size_t) { item.reset(); });
 }
 
+void release(std::shared_ptr<CDataItem> item) noexcept {
+  if (!item) return;
+  if (Queue* q = active) return push(*q, Held{std::move(item), nullptr});
+  asOutermost(1, [&](std::size_t) { item.reset(); });
+}
+
 void release(std::vector<std::shared_ptr<CDataItem>>& shares) noexcept {
   if (Queue* q = active) {
     // Pushed last to first, so that the first row is freed first.

@@ -18,6 +18,8 @@ class CDataItem;
 namespace item_release {
 
 void release(std::unique_ptr<CDataItem> item) noexcept;
+// A share: the item goes with its last share, here or where that is held.
+void release(std::shared_ptr<CDataItem> item) noexcept;
 // The shares in list order; the vector is left empty.
 void release(std::vector<std::shared_ptr<CDataItem>>& shares) noexcept;
 

@@ -247,6 +247,35 @@ TEST_F(Sheet, TheCalculationKeepsTheSheetAliveWhenItsLastShareGoes) {
   EXPECT_EQ(host(), nullptr);
 }
 
+// A sheet a breakdown line owns, calculated on its own: a row there lets
+// the sheet holding the line go, and with it the line. The sheet lives
+// until its calculation ends.
+TEST_F(Sheet, TheCalculationKeepsALinesSheetAliveWhenTheLinesHolderGoes) {
+  auto holder = makeTestSheet("H", "LL");
+  auto line = std::make_shared<CLineData>();
+  std::unique_ptr<CNormalSekisanData> owned = makeSheetCopy(makeTestSheet("S", "LL", "1").get());
+  CNormalSekisanData* sheet = owned.get();
+  ASSERT_EQ(line->setReference(std::move(owned)), nullptr);
+  holder->getLines().add(line);
+  const CItemRef lineRef(line.get());
+  line.reset();
+  const CItemRef sheetRef(sheet);
+  bool aliveInside = false;
+  auto row = std::make_shared<ProbeRow>("ST");
+  row->onCalculate = [&] {
+    holder.reset();
+    aliveInside = sheetRef.get() != nullptr;
+  };
+  sheet->getLines().add(row);
+  valueNode(*sheet, "1", "8");
+  sheet->evaluate();
+  EXPECT_EQ(lineRef.get(), nullptr);
+  EXPECT_TRUE(aliveInside);
+  EXPECT_EQ(sheetRef.get(), nullptr);  // let go when the calculation ended
+  EXPECT_EQ(row->contexts.size(), 1u);
+  EXPECT_EQ(host(), nullptr);
+}
+
 TEST_F(Sheet, ABreakdownLineTakesTheEstimateSheetsPrice) {
   auto sheet = makeTestSheet("S", "ST", "2");
   valueNode(*sheet, "1", "300");

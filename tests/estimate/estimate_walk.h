@@ -355,12 +355,7 @@ inline std::vector<double> Graph::reachCounts() const {
 // is not at hand gets a flag here, and the step that shows it asks for the
 // flag.
 struct Steering {
-  // A sheet a breakdown line owns has no share to hold it through its own
-  // calculation: a macro there that lets the line's sheet go frees it under
-  // the calculation (seed 101586). The raw cycle then calculates from the
-  // registered sheet instead.
-  bool unsharedSheetCalc = true;
-  static Steering strict() { return Steering{false}; }
+  static Steering strict() { return Steering{}; }
 };
 
 class Walk {
@@ -1493,7 +1488,6 @@ inline std::string Walk::rawCycle() {
     }
   } putBack{nodeRef, node, target, before, beforeRef, chd};
   CSekisanData* from = choose_.chance(50) ? holder : target;
-  if (steer.unsharedSheetCalc && from->weak_from_this().expired()) from = target;
   text += name(from) + " ";
   static const char* const walks[] = {"containsSheet", "markTreeDirty", "recalcTree",
                                       "recalcTreeSplit(1)", "setEvaluationOffTree(off)", "setFixedTree(off)",
