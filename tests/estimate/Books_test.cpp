@@ -19,13 +19,9 @@
 namespace {
 
 using namespace fid;
+using namespace estimate_test;
 
-const char kForeignLink[] = "リンク先のシートが別の工事の見積に属しているため、リンクできません。";
-const char kForeignLines[] = "引き継ぐ明細が別の工事の見積に属しているため、引き継げません。";
-const char kForeignImport[] = "取り込むシートが別の工事の見積に属しているため、取り込めません。";
 
-using SheetPtr = std::shared_ptr<CNormalSekisanData>;
-using NodePtr = std::shared_ptr<CNormalSekisanNodeData>;
 
 class Books : public estimate_test::ContainerTest {
  protected:

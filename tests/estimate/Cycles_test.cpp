@@ -18,12 +18,9 @@
 namespace {
 
 using namespace fid;
+using namespace estimate_test;
 
-const char kRefused[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
 const char kCalculationLoop[] = "シートのリンクが循環しているため、計算中のシートを再び計算することはできません。";
-
-using SheetPtr = std::shared_ptr<CNormalSekisanData>;
-using NodePtr = std::shared_ptr<CNormalSekisanNodeData>;
 
 class Cycles : public estimate_test::EstimateTest {
  protected:
@@ -139,7 +136,7 @@ class Cycles : public estimate_test::EstimateTest {
         link();
         ADD_FAILURE() << "linked";
       } catch (const RunTimeException& e) {
-        EXPECT_EQ(e.getMessage(), kRefused);
+        EXPECT_EQ(e.getMessage(), kLoop);
         EXPECT_EQ(e.getLocation(), "CNormalSekisanNodeData::linkSheet");
       }
       EXPECT_EQ(s.node->getLinkedSheet(), nullptr);
@@ -276,7 +273,7 @@ TEST_F(Cycles, ATakeOverOfLinesThatLinkTheSheetIsRefused) {
       t->copySekisanData(*s);
       ADD_FAILURE() << "taken over";
     } catch (const RunTimeException& e) {
-      EXPECT_EQ(e.getMessage(), kRefused);
+      EXPECT_EQ(e.getMessage(), kLoop);
       EXPECT_EQ(e.getLocation(), "CNormalSekisanData::copySekisanData");
     }
     ASSERT_EQ(t->getLines().count(), 1u);

@@ -12,12 +12,9 @@
 namespace {
 
 using namespace fid;
+using namespace estimate_test;
 
-const char kForeign[] = "引き継ぐ明細が別の工事の見積に属しているため、引き継げません。";
-const char kLoop[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
 const char kWhere[] = "CNormalSekisanData::copySekisanData";
-
-using SheetPtr = std::shared_ptr<CNormalSekisanData>;
 
 // What a refused take-over must leave as it was.
 struct Snapshot {
@@ -108,7 +105,7 @@ TEST_F(TakeOver, LinesOfAnotherContainerAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    expectRefused(*mine, *c.source, kForeign);
+    expectRefused(*mine, *c.source, kForeignLines);
   }
   EXPECT_EQ(theirNode->getParent(), theirs);
   EXPECT_EQ(theirNode->getSubSheet(), theirBelow);

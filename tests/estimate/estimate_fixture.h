@@ -30,6 +30,15 @@
 
 namespace estimate_test {
 
+using SheetPtr = std::shared_ptr<CNormalSekisanData>;
+using NodePtr = std::shared_ptr<CNormalSekisanNodeData>;
+
+// The container's refusals of a join.
+inline constexpr char kForeignLink[] = "リンク先のシートが別の工事の見積に属しているため、リンクできません。";
+inline constexpr char kForeignLines[] = "引き継ぐ明細が別の工事の見積に属しているため、引き継げません。";
+inline constexpr char kForeignImport[] = "取り込むシートが別の工事の見積に属しているため、取り込めません。";
+inline constexpr char kLoop[] = "リンク先のシートがこの明細を含むシートか、その上位のシートのため、リンクできません。";
+
 class EstimateTest : public ::testing::Test {
  protected:
   void SetUp() override { startEstimateHost(); }
