@@ -1,4 +1,5 @@
 // Logic, list and control operators.
+#include <optional>
 #include <typeinfo>
 
 #include "macro/CScriptArithmeticOperators.h"
@@ -25,54 +26,68 @@ namespace {
 // The element of a list that an index picks, run, its outcome kept as the
 // operator's result. A list written as the operand runs its elements in
 // this copy's record; a list held elsewhere (a variable's value) runs as
-// itself (CScriptListInterface::Held), its chosen element in a record of
-// its own.
+// itself (CScriptListInterface::Held), its chosen element in the frame its
+// tree keeps for its runs, so that what the element holds stays from one
+// read to the next (a group of a kept parse met that way: in a record of
+// its own). An element that keeps nothing needs no record.
 class ListElement {
  public:
   [[gnu::always_inline]] ListElement(CScriptState& state, CScriptObject* operand, CScriptListObject& list)
       : list_(list),
         elements_(&list == operand ? &list.elementsIn(state) : nullptr),
-        held_(&list == operand ? CScriptListInterface::Held{} : list.heldRun()) {}
+        written_(elements_ != nullptr),
+        held_(written_ ? CScriptListInterface::Held{} : list.heldRun()) {}
   // Finds the element a key selects; false when none matches.
   bool find(CScriptObject* key) {
-    const CScriptParse& parse = elements_ ? *elements_->parse() : *held_.parse;
+    const CScriptParse& parse = written_ ? *elements_->parse() : *held_.parse;
     // A position needs no record; a name reads what each element yields.
-    index_ = list_.findElement(parse, key, [this]() -> CScriptState& { return elements_ ? *elements_ : wholeRecord(); });
+    index_ = list_.findElement(parse, key, [this]() -> CScriptState& { return record(); });
     return index_ != CScriptListObject::kNone;
   }
   // Runs the element found and keeps a copy of its outcome in `held`.
   [[gnu::always_inline]] void keep(std::unique_ptr<CScriptObject>& held) {
-    const CScriptParse& parse = elements_ ? *elements_->parse() : *held_.parse;
-    CScriptObject& element = *parse.element(index_);
-    // A list's run makes its elements, here kept with the held list's code:
-    // nothing else to run. Its copy takes that parse.
-    if (!elements_ && element.getKind() == kindList) {
-      CScriptParseRef elements = held_.groupParse(static_cast<CScriptListObject&>(element));
-      keepCopyOrNull(held, &element);
-      static_cast<CScriptListObject&>(*held).copiedFrom(std::move(elements));
-      return;
+    if (!written_) {
+      CScriptObject& element = *held_.parse->element(index_);
+      // A list's run makes its elements, here kept with the held list's
+      // code: nothing else to run. Its copy takes that parse.
+      if (element.getKind() == kindList) {
+        CScriptParseRef elements = held_.groupParse(static_cast<CScriptListObject&>(element));
+        keepCopyOrNull(held, &element);
+        static_cast<CScriptListObject&>(*held).copiedFrom(std::move(elements));
+        return;
+      }
+      if (held_.parse->elementSlots(index_).second == 0) {
+        element.run(CScriptState::empty());
+        keepCopyOrNull(held, element.resultIn(CScriptState::empty()));
+        return;
+      }
     }
-    CScriptState& record = elements_ ? *elements_ : elementRecord();
-    element.run(record);
-    keepCopyOrNull(held, element.resultIn(record));
+    CScriptState& elements = record();
+    CScriptObject& element = *elements.parse()->element(index_);
+    element.run(elements);
+    keepCopyOrNull(held, element.resultIn(elements));
   }
 
  private:
-  CScriptState& wholeRecord() {
-    if (!copy_) copy_ = held_.record();
-    return *copy_;
-  }
-  // A record for the element alone (none for an element that keeps
-  // nothing, such as a value).
-  CScriptState& elementRecord() {
-    if (copy_) return *copy_;
-    if (held_.parse->elementSlots(index_).second == 0) return CScriptState::empty();
-    copy_ = held_.record(index_);
-    return *copy_;
+  // The elements' record: the copy's, or the held list's in its frame (one
+  // of its own for a group of a kept parse, or should the frame's be for
+  // another text than the one read).
+  CScriptState& record() {
+    if (elements_) return *elements_;
+    if (held_.group) {
+      frame_.emplace(*held_.group);
+      elements_ = &frame_->elements();
+      if (elements_->parse() == held_.parse.get()) return *elements_;
+    }
+    copy_ = held_.record();
+    elements_ = copy_.get();
+    return *elements_;
   }
   CScriptListObject& list_;
   CScriptState* elements_ = nullptr;
+  const bool written_;
   CScriptListInterface::Held held_;
+  std::optional<CScriptListInterface::Framed> frame_;
   std::unique_ptr<CScriptState> copy_;
   std::size_t index_ = CScriptListObject::kNone;
 };

@@ -141,13 +141,14 @@ std::unique_ptr<CScriptState> CScriptListInterface::Held::record() const {
   return record;
 }
 
-std::unique_ptr<CScriptState> CScriptListInterface::Held::record(std::size_t element) const {
-  auto record = std::make_unique<CScriptState>(parse, element);
-  if (group) record->code = group->nestedCode();
-  return record;
-}
-
 void CScriptListInterface::runHeld(const char* location) {
+  if (!isFrozen()) {
+    // The frame outlives this group should a run let go of it (it is
+    // retired then); nothing here reads the group after its elements run.
+    CScriptTreeFrames::Run run(framedRoot());
+    runElements(run.frame(), location, Outcome::ignored);
+    return;
+  }
   const Held held = heldRun();
   const std::unique_ptr<CScriptState> elements = held.record();
   CScriptDepthGuard guard(getLine(), location, CScriptDepthGuard::Level::group);

@@ -87,9 +87,12 @@ class CScriptListInterface : public CScriptObject {
   const std::string& groupText() const { return valueText(); }
   // A run of the group reached as a value (held by a variable, the result
   // of another object) rather than in its own tree: it runs as itself, on
-  // its own parse and the code it keeps for its groups, each made once. A
+  // its own parse and the code it keeps for its groups, each made once, in
+  // the frame its tree keeps for its runs (Framed), so what its elements
+  // hold stays from one run or read to the next, however it is reached. A
   // group of a kept parse met that way runs as its copy would (a parse
-  // under the registry in force, its names made, nothing kept).
+  // under the registry in force, its names made, nothing kept: a record of
+  // its own, Held::record).
   struct Held {
     CScriptListInterface* group = nullptr;
     CScriptParseRef parse;
@@ -99,10 +102,9 @@ class CScriptListInterface : public CScriptObject {
       return element.copyParse(parse.get(),
                                group ? &group->nestedCode()->at(element.slot(), parse->slotCount()) : nullptr);
     }
-    // A record for the elements' run, or for one element's. Taken before
-    // any element runs (one may let go of the held group).
+    // A record for the elements' run. Taken before any element runs (one
+    // may let go of the held group).
     std::unique_ptr<CScriptState> record() const;
-    std::unique_ptr<CScriptState> record(std::size_t element) const;
   };
   Held heldRun() {
     if (isFrozen()) return {nullptr, copyParse(nullptr, nullptr)};
@@ -113,8 +115,22 @@ class CScriptListInterface : public CScriptObject {
   void copiedFrom(CScriptParseRef parse) {
     if (!code_) copied_ = std::move(parse);
   }
-  // Runs the group's elements in a record of its own as such a run, for
-  // nothing but their effects (a block held elsewhere).
+  // One run of a group standing alone reached as a value, in a frame of
+  // its tree's own (CScriptTreeFrames::Run: the one its last run left, or
+  // a new one while another run holds that one), and its elements' record
+  // there. Ending, the frame rests for the next run.
+  class Framed {
+   public:
+    explicit Framed(CScriptListInterface& group)
+        : run_(group.framedRoot()), elements_(group.elementsIn(run_.frame())) {}
+    CScriptState& elements() const { return elements_; }
+
+   private:
+    CScriptTreeFrames::Run run_;
+    CScriptState& elements_;
+  };
+  // Runs the group's elements as such a run, for nothing but their effects
+  // (a block held elsewhere).
   void runHeld(const char* location);
 
   // The same on the tree's own record.

@@ -271,6 +271,12 @@ class CScriptObject {
   // The resting frame of the tree this object belongs to (a kept parse's
   // objects have none: running them takes the record of the copy).
   CScriptState& ownState();
+  // The root of the tree this object belongs to, its frames made: for a
+  // run of the tree in a frame of its own (CScriptTreeFrames::Run).
+  CScriptObject* framedRoot() {
+    ownState();
+    return root();
+  }
   // Something that decides how the tree runs changed: its record starts
   // afresh.
   void treeChanged();

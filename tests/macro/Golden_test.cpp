@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "macro/ScriptNumericPlan.h"
 #include "platform/cp932.h"
 #include "tests/macro/macro_fixture.h"
 #include "tests/support/test_env.h"
@@ -55,9 +56,17 @@ std::string outcomeOf(const std::string& macro) {
   }
 }
 
-class GoldenScripts : public MacroTest {};
+// Every file with the numeric plans and without: both reach the same outcomes.
+class GoldenScripts : public MacroTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override {
+    Script::CScriptNumericPlan::switchOffForTest(false);
+    MacroTest::TearDown();
+  }
+};
 
-TEST_F(GoldenScripts, EveryFileGivesItsExpectedOutcomes) {
+TEST_P(GoldenScripts, EveryFileGivesItsExpectedOutcomes) {
+  Script::CScriptNumericPlan::switchOffForTest(GetParam());
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(VT_MACRO_GOLDEN_DIR)) {
     if (entry.path().extension() != ".macro") continue;
@@ -76,5 +85,10 @@ TEST_F(GoldenScripts, EveryFileGivesItsExpectedOutcomes) {
   }
   EXPECT_GT(files, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Plans, GoldenScripts, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "PlansOff" : "PlansOn";
+                         });
 
 }  // namespace
