@@ -35,60 +35,81 @@ class ListElement {
   [[gnu::always_inline]] ListElement(CScriptState& state, CScriptObject* operand, CScriptListObject& list)
       : list_(list),
         elements_(&list == operand ? &list.elementsIn(state) : nullptr),
-        written_(elements_ != nullptr),
-        held_(written_ ? CScriptListInterface::Held{} : list.heldRun()) {}
+        held_(&list == operand ? CScriptListInterface::Held{} : list.heldRun()) {}
   // Finds the element a key selects; false when none matches.
   bool find(CScriptObject* key) {
-    const CScriptParse& parse = written_ ? *elements_->parse() : *held_.parse;
-    // A position needs no record; a name reads what each element yields.
-    index_ = list_.findElement(parse, key, [this]() -> CScriptState& { return record(); });
+    // A name reads what each element yields.
+    if (!elements_ && kindOf(key) == kindString) return findNamed(key->getValue());
+    const CScriptParse& parse = elements_ ? *elements_->parse() : *held_.parse;
+    // A position needs no record.
+    index_ = list_.findElement(parse, key, [this]() -> CScriptState& { return *elements_; });
     return index_ != CScriptListObject::kNone;
   }
   // Runs the element found and keeps a copy of its outcome in `held`.
   [[gnu::always_inline]] void keep(std::unique_ptr<CScriptObject>& held) {
-    if (!written_) {
-      CScriptObject& element = *held_.parse->element(index_);
-      // A list's run makes its elements, here kept with the held list's
-      // code: nothing else to run. Its copy takes that parse.
-      if (element.getKind() == kindList) {
-        CScriptParseRef elements = held_.groupParse(static_cast<CScriptListObject&>(element));
-        keepCopyOrNull(held, &element);
-        static_cast<CScriptListObject&>(*held).copiedFrom(std::move(elements));
-        return;
-      }
-      if (held_.parse->elementSlots(index_).second == 0) {
-        element.run(CScriptState::empty());
-        keepCopyOrNull(held, element.resultIn(CScriptState::empty()));
-        return;
-      }
+    if (elements_) {
+      CScriptObject& element = *elements_->parse()->element(index_);
+      element.run(*elements_);
+      keepCopyOrNull(held, element.resultIn(*elements_));
+      return;
     }
-    CScriptState& elements = record();
+    CScriptObject& element = *held_.parse->element(index_);
+    // A list's run makes its elements, here kept with the held list's code:
+    // nothing else to run. Its copy takes that parse.
+    if (element.getKind() == kindList) {
+      CScriptParseRef elements = held_.groupParse(static_cast<CScriptListObject&>(element));
+      keepCopyOrNull(held, &element);
+      static_cast<CScriptListObject&>(*held).copiedFrom(std::move(elements));
+      return;
+    }
+    if (held_.parse->elementSlots(index_).second == 0) {
+      CScriptState& none = CScriptState::empty();
+      element.run(none);
+      keepCopyOrNull(held, element.resultIn(none));
+      return;
+    }
+    keepHeld(held);
+  }
+
+ private:
+  // The held list's elements in their record: the frame the list keeps for
+  // its runs, or a record of its own for a group of a kept parse (or should
+  // the frame's be for another text than the one read).
+  class Record {
+   public:
+    explicit Record(const CScriptListInterface::Held& held) {
+      if (held.group) {
+        frame_.emplace(*held.group);
+        if (frame_->elements().parse() == held.parse.get()) {
+          elements_ = &frame_->elements();
+          return;
+        }
+      }
+      own_ = held.record();
+      elements_ = own_.get();
+    }
+    CScriptState& elements() const { return *elements_; }
+
+   private:
+    std::optional<CScriptListInterface::Framed> frame_;
+    std::unique_ptr<CScriptState> own_;
+    CScriptState* elements_ = nullptr;
+  };
+  [[gnu::noinline]] bool findNamed(const std::string& name) {
+    const Record record(held_);
+    index_ = CScriptListObject::elementNamed(record.elements(), name);
+    return index_ != CScriptListObject::kNone;
+  }
+  [[gnu::noinline]] void keepHeld(std::unique_ptr<CScriptObject>& held) {
+    const Record record(held_);
+    CScriptState& elements = record.elements();
     CScriptObject& element = *elements.parse()->element(index_);
     element.run(elements);
     keepCopyOrNull(held, element.resultIn(elements));
   }
-
- private:
-  // The elements' record: the copy's, or the held list's in its frame (one
-  // of its own for a group of a kept parse, or should the frame's be for
-  // another text than the one read).
-  CScriptState& record() {
-    if (elements_) return *elements_;
-    if (held_.group) {
-      frame_.emplace(*held_.group);
-      elements_ = &frame_->elements();
-      if (elements_->parse() == held_.parse.get()) return *elements_;
-    }
-    copy_ = held_.record();
-    elements_ = copy_.get();
-    return *elements_;
-  }
   CScriptListObject& list_;
-  CScriptState* elements_ = nullptr;
-  const bool written_;
+  CScriptState* const elements_;
   CScriptListInterface::Held held_;
-  std::optional<CScriptListInterface::Framed> frame_;
-  std::unique_ptr<CScriptState> copy_;
   std::size_t index_ = CScriptListObject::kNone;
 };
 
