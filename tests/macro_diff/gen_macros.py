@@ -18,6 +18,8 @@ the engine has no iteration limit of its own:
   shapes below call themselves more than once, on a parameter cut to six;
 - the re-entrant shapes run a stored block again from inside its own run
   while a counter of their own (kN) stays below a limit of at most four;
+  the held-object shapes run a block, or read a list, again from inside
+  itself while their counter stays below three, from 0 in every round;
 - closures and stored expressions (the "stored" variables c, d, #c, &&c, $r) run
   again whenever they are read; their bodies read at most one stored
   variable, outside loops, so a chain of them is a line that either ends or
@@ -529,6 +531,48 @@ class Gen:
         return (f'procedure["{name}":"r":{{{p}}}:[{body}]] : {c} = 0 : '
                 f"({c} < {self.r.randrange(3, 7)}) do [{c} = {c} + 1 : {calls}{extra}]")
 
+    def held_objects(self):
+        """A stored block or list whose element keeps what it held from the
+        last run or read (an "if" that takes no branch, a "select" that finds
+        nothing, a call whose result variable stays unset), run or read in
+        every round of a loop by one of the ways a stored object runs: plain,
+        "if", "ifTrue", "ifFalse", "@" by position or name, "select"; or
+        running or reading itself again while it runs."""
+        self.loop_no += 1
+        c = f"lc{self.loop_no}"
+        k = f"k{self.loop_no}"
+        v = self.pick(STORED)
+        p = self.pick([c, f"{c} + 1", f"4 - {c}", f"{c} % 2 * 5", f"(3 - {c}) * (3 - {c})"])
+        t = self.r.randrange(0, 4)
+        name = self.pick(["h1", "h2"])
+        procedure = ""
+        elems = [f"if[{p} > {t} : {p} * 10]", f"({p}) select {{7 : \"s\" : 9}}",
+                 f"if[{p} == 2 : \"two\" : if[{p} > 3 : {p}]]", f"{name}[{p}]"]
+        elem = self.pick(elems)
+        if elem.startswith(name):
+            procedure = f'procedure["{name}":"r":{{n}}:[(n > {t}) ifTrue [r = n]]] : '
+            self.functions[name] = ("plain", ["n"])
+        lim = self.r.randrange(1, 4)
+        shape = self.r.randrange(9)
+        if shape < 4:
+            run = [f"{v}", f"if[true : {v}]", f"(true) ifTrue {v}", f"(false) ifFalse {v}"][shape]
+            store = f"{v} <- [r = {elem}]"
+            step = f"{run} : acc = merge[acc : r : \",\"]"
+        elif shape < 7:
+            read = [f"{v} @ 1", f"1 select {v}", f"{v} @ \"r\""][shape - 4]
+            store = f"{v} <- {{r = {elem} : 5}}" if shape == 6 else f"{v} <- {{{elem} : 5}}"
+            step = f"acc = merge[acc : {read} : \",\"]"
+        elif shape == 7:
+            store = (f"{v} <- [{k} = {k} + 1 : r = {elem} : ({k} < {lim}) ifTrue {v} : "
+                     f"acc = merge[acc : r : \";\"]]")
+            step = f"{k} = 0 : (true) ifTrue {v} : acc = merge[acc : r : \",\"]"
+        else:
+            read = self.pick([f"{v} @ 1", f"1 select {v}"])
+            store = f"{v} <- {{if[{k} < {lim} : ({k} = {k} + 1 : merge[{elem} : \".\" : {read}])]}}"
+            step = f"{k} = 0 : acc = merge[acc : {read} : \",\"]"
+        return (f"{procedure}{store} : {c} = 0 : "
+                f"({c} < {self.r.randrange(3, 6)}) do [{step} : {c} = {c} + 1]")
+
     def deep(self):
         k = self.r.randrange(7)
         depth = self.r.randrange(985, 1010)
@@ -657,6 +701,8 @@ class Gen:
             stmts = [self.hostile()]
         elif k < 28:
             stmts = [self.reentrant()]
+        elif k < 32:
+            stmts = [self.held_objects()]
         else:
             stmts = [self.top_stmt() for _ in range(self.r.randrange(1, 5))]
         start = ["acc = \"\""]
