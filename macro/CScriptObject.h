@@ -209,6 +209,17 @@ class CScriptObject {
     kind_ = other.kind_;
     category_ = other.category_;
   }
+  // A plain value lets go of the room its text takes of its own (the value
+  // reads as an empty text until written); false for any other object,
+  // which holds more than its text.
+  bool releaseText() {
+    if (valueType_ == ValueType::none) return false;
+    if (value_.capacity() > std::string().capacity()) {
+      std::string().swap(value_);
+      if (textPending_ == PendingText::none) numberKnown_ = false;
+    }
+    return true;
+  }
   // Whether run gives what resultIn gives (operators, parentheses, lists
   // and values), so that one call takes an operand's result.
   bool runGivesResult() const { return runGivesResult_; }

@@ -89,9 +89,10 @@ std::unique_ptr<CScriptState> CScriptCallFrames::make(std::size_t at, CScriptPar
 
 void CScriptCallFrames::give(int depth, std::unique_ptr<CScriptState> record) {
   const auto at = static_cast<std::size_t>(depth);
-  if (kEnabled && record->running == 0 && at < frames_->size() && !(*frames_)[at])
+  if (kEnabled && record->running == 0 && at < frames_->size() && !(*frames_)[at]) {
+    record->releaseValues();
     (*frames_)[at] = std::move(record);
-  else
+  } else
     releaseState(std::move(record));
 }
 
@@ -147,6 +148,18 @@ CScriptTreeFrames::Run::~Run() {
     CScriptState::retire(std::move(frame_));
   else
     entry_->resting = std::move(frame_);
+}
+
+void CScriptState::releaseValues() {
+  for (std::uint32_t i = 0; i < count_; ++i) {
+    CScriptSlot& slot = at_[i];
+    if (slot.age != age_) continue;
+    // Whatever the slot holds reads as new when next used: a plain value
+    // keeps its object for the next result to be written into.
+    if (slot.held && !slot.held->releaseText()) slot.held.reset();
+    if (slot.inner && slot.inner->running == 0) slot.inner->releaseValues();
+    if (slot.extra) slot.extra->releaseValues();
+  }
 }
 
 void CScriptState::makeNewBelow(CScriptSlot& slot) {

@@ -44,6 +44,9 @@ class CScriptSlotExtra {
   virtual ~CScriptSlotExtra() = default;
   // Back to what a copy never run has, for the record to serve again.
   virtual void makeNew() = 0;
+  // The record's run ended and it stays for its shape only
+  // (CScriptState::releaseValues): nothing of the run's values may stay.
+  virtual void releaseValues() { makeNew(); }
 };
 
 struct CScriptSlot {
@@ -131,6 +134,11 @@ class CScriptState {
   }
   bool replayDue() const { return replayDue_; }
   void replayDone() { replayDue_ = false; }
+  // A call frame back from its call: it keeps its slots and the class of
+  // what they hold (an emptied text stays to be written into), never a
+  // value of the call. Only the slots used since the record was last made
+  // new hold any: the others let go of theirs when it last came back.
+  void releaseValues();
 
   // A record let go of while it runs, kept until the outermost macro run
   // ends; that end drops them all.
@@ -211,8 +219,12 @@ inline void releaseState(std::unique_ptr<CScriptState> state) {
 // recursion), one per call depth, as a stack of call frames: the first call
 // at a depth makes it, every later call there (of any function, in any
 // run) takes it made new. A run of a recursion makes no record after the
-// first run. The frames live with the engine (released by
-// finalizeScriptEngine). kEnabled = false: every such call makes its own.
+// first run. A frame given back keeps its shape and lets go of every value
+// of its call (CScriptState::releaseValues), as the record the call would
+// make for itself goes with the call; what the language keeps between runs
+// of one object (a call site's held result) is that object's. The frames
+// live with the engine (released by finalizeScriptEngine). kEnabled =
+// false: every such call makes its own.
 class CScriptCallFrames {
  public:
   static constexpr bool kEnabled = true;

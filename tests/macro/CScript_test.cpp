@@ -445,6 +445,35 @@ TEST_F(MacroTest, ResultsMadeFreshAgainLeaveNoObjectBehind) {
   }
 }
 
+// A call that keeps nothing gives its record back to the frame of its
+// depth without a value of the call: a list its body held (a group's
+// result, one inside a block the call ran, the result and the body of a
+// site that calls in a loop) goes with the call, as it would with a
+// record of the call's own. Whatever list the calls read, as many objects
+// stay alive after them.
+TEST_F(MacroTest, CallFramesKeepNoValueOfTheirLastCall) {
+  const char* const definitions[] = {
+      "procedure[\"f\":\"r\":{n}:[L = if[true : #L] : r = if[n > 0 : f[n - 1] : 0]]]",
+      "procedure[\"f\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [L = if[true : #L] : r = f[n - 1]]]]",
+      "procedure[\"g\":\"r\":{k}:[r = if[k : #L]]] : "
+      "procedure[\"f\":\"r\":{n}:[i = 0 : (i < 1) do [L = g[true] : i = i + 1] : r = if[n > 0 : f[n - 1] : 0]]]",
+  };
+  for (const char* definition : definitions) {
+    resetScriptEngineForTest();
+    initializeScriptEngine();
+    CScript runner;
+    runner.execToText(definition);
+    auto liveAfterCalls = [&](const char* list) {
+      runner.execToText(list);
+      EXPECT_EQ(runner.execToText("x = f[3]"), "0") << definition;
+      runner.execToText("#L = {0}");
+      return CScriptObject::getLiveCount();
+    };
+    const std::int32_t afterLong = liveAfterCalls("#L = {1 : 2 : 3 : 4 : 5 : 6 : 7 : 8 : 9 : 10 : 11 : 12}");
+    EXPECT_EQ(liveAfterCalls("#L = {1}"), afterLong) << definition;
+  }
+}
+
 // Calls that keep nothing take turns with one copy of the body; the end
 // of each gives back the fresh state of what the groups it ran hold, also
 // past the sets of run groups a copy remembers, and in bodies of more groups
