@@ -134,10 +134,10 @@ class CScriptState {
   }
   bool replayDue() const { return replayDue_; }
   void replayDone() { replayDue_ = false; }
-  // A call frame back from its call: it keeps its slots and the class of
-  // what they hold (an emptied text stays to be written into), never a
-  // value of the call. Only the slots used since the record was last made
-  // new hold any: the others let go of theirs when it last came back.
+  // A call frame back from its call, made new at once: it keeps its slots
+  // and the class of what they hold (an emptied text stays to be written
+  // into), never a value of the call, and the records below it the same.
+  // The next call over the same parse takes it as it is.
   void releaseValues();
 
   // A record let go of while it runs, kept until the outermost macro run
@@ -159,6 +159,9 @@ class CScriptState {
     slot.fresh = true;
     if (slot.inner || slot.extra) makeNewBelow(slot);
   }
+  friend class CScriptCallFrames;
+  // CScriptObject::roomsTaken when a call took the record as its frame.
+  std::uint64_t roomsAtTake_ = 0;
   bool replayDue_ = false;
   std::uint32_t age_ = 0;
   // Most records have a few slots: they stay in place, others go to the
@@ -233,10 +236,15 @@ class CScriptCallFrames {
     const auto at = static_cast<std::size_t>(depth);
     if (!kEnabled || at >= frames_->size() || !(*frames_)[at]) return make(at, std::move(parse));
     std::unique_ptr<CScriptState> record = std::move((*frames_)[at]);
-    record->makeNewFor(std::move(parse));
+    // Made new when given back (give).
+    if (record->parse() != parse.get()) record->makeNewFor(std::move(parse));
+    record->roomsAtTake_ = CScriptObject::roomsTaken();
     return record;
   }
-  // The record back when its call has ended, for the next call there.
+  // The record back when its call has ended, for the next call there,
+  // made new: a call that made no value with room of its own
+  // (CScriptObject::roomsTaken) left none in it, any other lets go of what
+  // it left.
   static void give(int depth, std::unique_ptr<CScriptState> record);
   // Every frame goes (the engine ends).
   static void release();
