@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -472,6 +473,27 @@ TEST_F(MacroTest, CallFramesKeepNoValueOfTheirLastCall) {
     const std::int32_t afterLong = liveAfterCalls("#L = {1 : 2 : 3 : 4 : 5 : 6 : 7 : 8 : 9 : 10 : 11 : 12}");
     EXPECT_EQ(liveAfterCalls("#L = {1}"), afterLong) << definition;
   }
+}
+
+// Bytes the allocator has handed out and not had back: the sanitizers'
+// allocator where the program runs under it, else the C library's.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+std::size_t bytesInUse() {
+  if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+  return mallinfo2().uordblks;
+}
+
+// The texts a recursion's levels built (100 levels, 6 MB in all) go when
+// the calls end: neither the call frames nor the local scopes popped keep
+// them for the next call at their depth. What stays is the call site's
+// result (128 KB) and the variable holding it.
+TEST_F(MacroTest, CallsLeaveNoTextsOfTheirLevelsBehind) {
+  CScript runner;
+  runner.execToText("#s = \"" + std::string(1280, 'q') + "\"");
+  runner.execToText("procedure[\"f\":\"r\":{n}:[r = if[n > 0 : merge[f[n - 1] : #s] : \"\"]]] : x = f[1]");
+  const std::size_t before = bytesInUse();
+  EXPECT_EQ(runner.execToText("x = f[100] : strpos[x : \"#\"]"), "0");
+  EXPECT_LT(bytesInUse(), before + 1024 * 1024);
 }
 
 // Calls that keep nothing take turns with one copy of the body; the end
