@@ -305,6 +305,7 @@ void CScriptCall::raise(const std::string& message, const char* location) {
 CScriptObject* CScriptCall::held() { return function_.heldIn(state_); }
 
 CScriptObject* CScriptCall::replaceResult(std::unique_ptr<CScriptObject> result) {
+  if (result && !result->hasPlainText()) CScriptObject::noteRoomTaken();
   std::unique_ptr<CScriptObject>& held = slot_.written();
   held = std::move(result);
   return held.get();

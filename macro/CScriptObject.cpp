@@ -34,6 +34,10 @@ CScriptObject::CScriptObject(const CScriptObject& other)
   ++liveCount_;
   ++createdCount_;
   if (textPending_ == PendingText::none) value_ = other.value_;
+  if (valueType_ == ValueType::none)
+    ++roomsTaken_;
+  else
+    noteRoom();
   if (other.left_) installChild(left_, other.left_->clone());
   if (other.right_) installChild(right_, other.right_->clone());
 }
@@ -302,6 +306,7 @@ void CScriptObject::setValueText(const std::string& text) {
   value_ = text;
   numberKnown_ = false;
   textPending_ = PendingText::none;
+  noteRoom();
 }
 
 void CScriptObject::setFreshNumberText() {
@@ -318,6 +323,7 @@ void CScriptObject::writePendingText() const {
     case PendingText::none: break;
   }
   textPending_ = PendingText::none;
+  noteRoom();
 }
 
 double CScriptObject::readNumberOfText() const {

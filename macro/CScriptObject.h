@@ -186,6 +186,7 @@ class CScriptObject {
     value_ = std::move(text);
     numberKnown_ = false;
     textPending_ = PendingText::none;
+    noteRoom();
   }
   // What setValue(left + right) does to a plain value, in the room its text
   // has. Neither part may be this value's own text.
@@ -193,6 +194,7 @@ class CScriptObject {
     value_.assign(left).append(right);
     numberKnown_ = false;
     textPending_ = PendingText::none;
+    noteRoom();
   }
   // Takes what a clone of `other`, a plain value of this class, would hold
   // (name, line, text, note, kind, category): for keeping copies of values
@@ -201,13 +203,33 @@ class CScriptObject {
     if (&other == this) return;
     name_ = other.name_;
     line_ = other.line_;
-    if (other.textPending_ == PendingText::none) value_ = other.value_;
+    if (other.textPending_ == PendingText::none) {
+      value_ = other.value_;
+      noteRoom();
+    }
     number_ = other.number_;
     numberKnown_ = other.numberKnown_;
     textPending_ = other.textPending_;
     note_ = other.note_;
     kind_ = other.kind_;
     category_ = other.category_;
+  }
+  // Values made that take room of their own (a text past the room a text
+  // has in place, a copy of an object that holds more than a text): a call
+  // frame given back looks for what its call left in it only when the call
+  // made any (CScriptCallFrames).
+  static std::uint64_t roomsTaken() { return roomsTaken_; }
+  static void noteRoomTaken() { ++roomsTaken_; }
+  // A plain value lets go of the room its text takes of its own (the value
+  // reads as an empty text until written); false for any other object,
+  // which holds more than its text.
+  bool releaseText() {
+    if (valueType_ == ValueType::none) return false;
+    if (value_.capacity() > std::string().capacity()) {
+      std::string().swap(value_);
+      if (textPending_ == PendingText::none) numberKnown_ = false;
+    }
+    return true;
   }
   // Whether run gives what resultIn gives (operators, parentheses, lists
   // and values), so that one call takes an operand's result.
@@ -331,7 +353,12 @@ class CScriptObject {
   CScriptObject* parent_ = nullptr;
   std::uint64_t born_ = ++bornCount_;
 
+  void noteRoom() const {
+    if (value_.capacity() > std::string().capacity()) ++roomsTaken_;
+  }
+
   static inline std::uint64_t bornCount_ = 0;
+  static inline std::uint64_t roomsTaken_ = 0;
   static inline std::int32_t liveCount_ = 0;
   static inline std::int64_t createdCount_ = 0;
 };

@@ -84,14 +84,20 @@ void CScriptState::runClosed() {
 std::unique_ptr<CScriptState> CScriptCallFrames::make(std::size_t at, CScriptParseRef parse) {
   // Room for the frame now: giving it back (as a call unwinds) allocates nothing.
   if (kEnabled && at >= frames_->size()) frames_->resize(at + 1);
-  return std::make_unique<CScriptState>(std::move(parse), true);
+  auto record = std::make_unique<CScriptState>(std::move(parse), true);
+  record->roomsAtTake_ = CScriptObject::roomsTaken();
+  return record;
 }
 
 void CScriptCallFrames::give(int depth, std::unique_ptr<CScriptState> record) {
   const auto at = static_cast<std::size_t>(depth);
-  if (kEnabled && record->running == 0 && at < frames_->size() && !(*frames_)[at])
+  if (kEnabled && record->running == 0 && at < frames_->size() && !(*frames_)[at]) {
+    if (CScriptObject::roomsTaken() != record->roomsAtTake_)
+      record->releaseValues();
+    else
+      record->makeNew();
     (*frames_)[at] = std::move(record);
-  else
+  } else
     releaseState(std::move(record));
 }
 
@@ -147,6 +153,28 @@ CScriptTreeFrames::Run::~Run() {
     CScriptState::retire(std::move(frame_));
   else
     entry_->resting = std::move(frame_);
+}
+
+void CScriptState::releaseValues() {
+  replayDue_ = true;
+  localNames = 0;
+  // Every slot, also one last used before the record (a group's, a loop's
+  // round) was last made new: it may still hold a value of the call.
+  for (std::uint32_t i = 0; i < count_; ++i) {
+    CScriptSlot& slot = at_[i];
+    // A plain held value keeps its object for the next result to be
+    // written into; it reads as new (a slot of an earlier age is made new
+    // when next used in any case).
+    slot.fresh = true;
+    if (slot.held && !slot.held->releaseText()) slot.held.reset();
+    if (slot.inner) {
+      if (slot.inner->running == 0)
+        slot.inner->releaseValues();
+      else
+        slot.inner->makeNew();
+    }
+    if (slot.extra) slot.extra->releaseValues();
+  }
 }
 
 void CScriptState::makeNewBelow(CScriptSlot& slot) {

@@ -44,6 +44,9 @@ class CScriptSlotExtra {
   virtual ~CScriptSlotExtra() = default;
   // Back to what a copy never run has, for the record to serve again.
   virtual void makeNew() = 0;
+  // The record's run ended and it stays for its shape only
+  // (CScriptState::releaseValues): nothing of the run's values may stay.
+  virtual void releaseValues() { makeNew(); }
 };
 
 struct CScriptSlot {
@@ -131,6 +134,11 @@ class CScriptState {
   }
   bool replayDue() const { return replayDue_; }
   void replayDone() { replayDue_ = false; }
+  // A call frame back from its call, made new at once: it keeps its slots
+  // and the class of what they hold (an emptied text stays to be written
+  // into), never a value of the call, and the records below it the same.
+  // The next call over the same parse takes it as it is.
+  void releaseValues();
 
   // A record let go of while it runs, kept until the outermost macro run
   // ends; that end drops them all.
@@ -151,6 +159,9 @@ class CScriptState {
     slot.fresh = true;
     if (slot.inner || slot.extra) makeNewBelow(slot);
   }
+  friend class CScriptCallFrames;
+  // CScriptObject::roomsTaken when a call took the record as its frame.
+  std::uint64_t roomsAtTake_ = 0;
   bool replayDue_ = false;
   std::uint32_t age_ = 0;
   // Most records have a few slots: they stay in place, others go to the
@@ -211,8 +222,12 @@ inline void releaseState(std::unique_ptr<CScriptState> state) {
 // recursion), one per call depth, as a stack of call frames: the first call
 // at a depth makes it, every later call there (of any function, in any
 // run) takes it made new. A run of a recursion makes no record after the
-// first run. The frames live with the engine (released by
-// finalizeScriptEngine). kEnabled = false: every such call makes its own.
+// first run. A frame given back keeps its shape and lets go of every value
+// of its call (CScriptState::releaseValues), as the record the call would
+// make for itself goes with the call; what the language keeps between runs
+// of one object (a call site's held result) is that object's. The frames
+// live with the engine (released by finalizeScriptEngine). kEnabled =
+// false: every such call makes its own.
 class CScriptCallFrames {
  public:
   static constexpr bool kEnabled = true;
@@ -221,10 +236,15 @@ class CScriptCallFrames {
     const auto at = static_cast<std::size_t>(depth);
     if (!kEnabled || at >= frames_->size() || !(*frames_)[at]) return make(at, std::move(parse));
     std::unique_ptr<CScriptState> record = std::move((*frames_)[at]);
-    record->makeNewFor(std::move(parse));
+    // Made new when given back (give).
+    if (record->parse() != parse.get()) record->makeNewFor(std::move(parse));
+    record->roomsAtTake_ = CScriptObject::roomsTaken();
     return record;
   }
-  // The record back when its call has ended, for the next call there.
+  // The record back when its call has ended, for the next call there,
+  // made new: a call that made no value with room of its own
+  // (CScriptObject::roomsTaken) left none in it, any other lets go of what
+  // it left.
   static void give(int depth, std::unique_ptr<CScriptState> record);
   // Every frame goes (the engine ends).
   static void release();

@@ -94,6 +94,16 @@ struct UserCall : CScriptSlotExtra {
     parameters.reset();
     releaseState(std::move(body));
   }
+  // The plain argument values kept for the next call to fill let go of
+  // their texts.
+  void releaseValues() override {
+    makeNew();
+    auto release = [](std::unique_ptr<CScriptObject>& value) {
+      if (value && !value->releaseText()) value.reset();
+    };
+    for (auto& value : inPlace) release(value);
+    for (auto& value : more) release(value);
+  }
 };
 
 // The parse of a definition's text under the registry in force, kept by

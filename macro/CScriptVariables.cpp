@@ -148,11 +148,16 @@ void CScriptVariableMap::clearAll() {
   // Dropping a value runs nothing.
   for (std::size_t i = 0; i < used_; ++i) {
     Entry& e = entries_[i];
-    if (!e.value) continue;
-    if (!e.reserve && isPlain(*e.value))
-      e.reserve = std::move(e.value);
-    else
-      retire(e, std::move(e.value));
+    if (e.value) {
+      if (!e.reserve && isPlain(*e.value))
+        e.reserve = std::move(e.value);
+      else
+        retire(e, std::move(e.value));
+    }
+    // A reserve keeps its class for the next value, never the room of a
+    // text of the values gone (a popped call's scope waits for the next
+    // call at its depth).
+    if (e.reserve) e.reserve->releaseText();
   }
   used_ = 0;
   names_ = ++namesMade_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -443,6 +444,56 @@ TEST_F(MacroTest, ResultsMadeFreshAgainLeaveNoObjectBehind) {
     localVariables()->clearCurrent();
     EXPECT_EQ(CScriptObject::getLiveCount(), live) << c.macro;
   }
+}
+
+// A call that keeps nothing gives its record back to the frame of its
+// depth without a value of the call: a list its body held (a group's
+// result, one inside a block the call ran, the result and the body of a
+// site that calls in a loop) goes with the call, as it would with a
+// record of the call's own. Whatever list the calls read, as many objects
+// stay alive after them.
+TEST_F(MacroTest, CallFramesKeepNoValueOfTheirLastCall) {
+  const char* const definitions[] = {
+      "procedure[\"f\":\"r\":{n}:[L = if[true : #L] : r = if[n > 0 : f[n - 1] : 0]]]",
+      "procedure[\"f\":\"r\":{n}:[r = 0 : (n > 0) ifTrue [L = if[true : #L] : r = f[n - 1]]]]",
+      "procedure[\"g\":\"r\":{k}:[r = if[k : #L]]] : "
+      "procedure[\"f\":\"r\":{n}:[i = 0 : (i < 1) do [L = g[true] : i = i + 1] : r = if[n > 0 : f[n - 1] : 0]]]",
+  };
+  for (const char* definition : definitions) {
+    resetScriptEngineForTest();
+    initializeScriptEngine();
+    CScript runner;
+    runner.execToText(definition);
+    auto liveAfterCalls = [&](const char* list) {
+      runner.execToText(list);
+      EXPECT_EQ(runner.execToText("x = f[3]"), "0") << definition;
+      runner.execToText("#L = {0}");
+      return CScriptObject::getLiveCount();
+    };
+    const std::int32_t afterLong = liveAfterCalls("#L = {1 : 2 : 3 : 4 : 5 : 6 : 7 : 8 : 9 : 10 : 11 : 12}");
+    EXPECT_EQ(liveAfterCalls("#L = {1}"), afterLong) << definition;
+  }
+}
+
+// Bytes the allocator has handed out and not had back: the sanitizers'
+// allocator where the program runs under it, else the C library's.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+std::size_t bytesInUse() {
+  if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+  return mallinfo2().uordblks;
+}
+
+// The texts a recursion's levels built (100 levels, 6 MB in all) go when
+// the calls end: neither the call frames nor the local scopes popped keep
+// them for the next call at their depth. What stays is the call site's
+// result (128 KB) and the variable holding it.
+TEST_F(MacroTest, CallsLeaveNoTextsOfTheirLevelsBehind) {
+  CScript runner;
+  runner.execToText("#s = \"" + std::string(1280, 'q') + "\"");
+  runner.execToText("procedure[\"f\":\"r\":{n}:[r = if[n > 0 : merge[f[n - 1] : #s] : \"\"]]] : x = f[1]");
+  const std::size_t before = bytesInUse();
+  EXPECT_EQ(runner.execToText("x = f[100] : strpos[x : \"#\"]"), "0");
+  EXPECT_LT(bytesInUse(), before + 1024 * 1024);
 }
 
 // Calls that keep nothing take turns with one copy of the body; the end
