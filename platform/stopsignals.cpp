@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
@@ -16,10 +17,13 @@ namespace plat {
 namespace {
 
 std::atomic<int> g_stopDescriptor{-1};  // the signal descriptor
-// What an event loop watches: the reader's wake-up, or the signal
-// descriptor itself where no reader runs.
+// What an event loop watches: both the reader's wake-up and the signal
+// descriptor (a request sent to the watching thread alone, as raise()
+// sends it, is for that thread to read), or the signal descriptor alone
+// where no reader runs.
 std::atomic<int> g_wakeDescriptor{-1};
 int g_wakeEvent = -1;  // the reader's wake-up (an eventfd)
+int g_wakeSet = -1;    // an epoll set of the wake-up and the signal descriptor
 int g_quitEvent = -1;  // tells the reader to end (tests)
 std::atomic<int> g_stopSignal{0};
 // The requests the program was started to ignore, a bit per number.
@@ -106,19 +110,25 @@ void closeFd(int& fd) {
 bool startReader() {
   g_wakeEvent = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   g_quitEvent = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (g_wakeEvent < 0 || g_quitEvent < 0) {
-    closeFd(g_wakeEvent);
-    closeFd(g_quitEvent);
-    return false;
+  g_wakeSet = ::epoll_create1(EPOLL_CLOEXEC);
+  bool ready = g_wakeEvent >= 0 && g_quitEvent >= 0 && g_wakeSet >= 0;
+  for (const int fd : {g_wakeEvent, g_stopDescriptor.load()}) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    ready = ready && ::epoll_ctl(g_wakeSet, EPOLL_CTL_ADD, fd, &event) == 0;
   }
-  sigset_t all, saved;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &saved);
-  const bool started = pthread_create(&g_reader, nullptr, readRequests, nullptr) == 0;
-  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-  if (!started) {
+  if (ready) {
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    ready = pthread_create(&g_reader, nullptr, readRequests, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  }
+  if (!ready) {
     closeFd(g_wakeEvent);
     closeFd(g_quitEvent);
+    closeFd(g_wakeSet);
     return false;
   }
   g_readerRunning = true;
@@ -135,6 +145,7 @@ void stopReader() {
   }
   closeFd(g_wakeEvent);
   closeFd(g_quitEvent);
+  closeFd(g_wakeSet);
 }
 
 }  // namespace
@@ -157,7 +168,7 @@ bool holdStopSignals() {
   if (!g_atForkSet) g_atForkSet = ::pthread_atfork(atForkPrepare, atForkParent, atForkChild) == 0;
   g_stopDescriptor.store(fd);
   // Without a reader the requests are still read, at the safe points only.
-  g_wakeDescriptor.store(g_atForkSet && startReader() ? g_wakeEvent : fd);
+  g_wakeDescriptor.store(g_atForkSet && startReader() ? g_wakeSet : fd);
   return true;
 }
 

@@ -17,6 +17,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <signal.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -696,6 +699,99 @@ TEST_F(StopRequests, AWaitingBoxClosesAndTheWindowWithIt) {
   EXPECT_FALSE(refusedByTest);
   EXPECT_EQ(core->installs, 0);
   expectClosedWithoutAKit();
+}
+
+// A box or dialog before the main window (the start-up refusals, the
+// engine question, a folder choice), with the termination requests held as
+// the program holds them: a request closes it as the window's boxes close,
+// the box answering negatively; one that opens after the request was read
+// closes at once.
+class EarlyBoxes : public Forms {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::holdStopSignals());
+    plat::setStopSignalForTest(0);
+    installQtServices(nullptr);
+    installQtTranslation();
+  }
+  void TearDown() override {
+    plat::setStopSignalForTest(0);
+    plat::resetMessageBox();
+  }
+  struct Outcome {
+    bool opened = false, refusedByTest = false;
+    double seconds = 0;  // from the first sight of the box to its end
+  };
+  // Runs `open`; sends `signal` (0: none) to the process once a box or
+  // dialog is up. One still open five seconds later is refused by the test.
+  static Outcome whileOpen(int signal, const std::function<void()>& open) {
+    Outcome r;
+    double seen = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      if (!r.opened) {
+        r.opened = true;
+        seen = vt_test::monotonicSeconds();
+        if (signal) ::kill(::getpid(), signal);
+      } else if (vt_test::monotonicSeconds() - seen > 5) {
+        r.refusedByTest = true;
+        dialog->reject();
+      }
+    });
+    watch.start();
+    open();
+    watch.stop();
+    if (r.opened) r.seconds = vt_test::monotonicSeconds() - seen;
+    return r;
+  }
+};
+
+TEST_F(EarlyBoxes, ARequestClosesEveryBoxAndDialog) {
+  using plat::MsgButtons;
+  struct Case {
+    const char* what;
+    int signal;
+    std::function<void()> open;
+  };
+  plat::MsgResult answer = plat::MsgResult::Ok;
+  std::string folder = "unset";
+  const Case cases[] = {
+      {"the refusal of a second instance", SIGTERM,
+       [&] { answer = plat::showMessage("t", cp932Of("先に、それらのプログラムを終了してください。"), plat::MsgIcon::Warning); }},
+      {"the engine question", SIGINT,
+       [&] { answer = plat::showMessage("t", cp932Of("実行を中止しますか？"), plat::MsgIcon::Warning, MsgButtons::YesNo); }},
+      {"a folder choice", SIGHUP, [&] { folder = plat::chooseFolder(cp932Of("フォルダの選択")); }},
+      {"a dialog of the tool", SIGTERM, [&] { TDBPropertyForm(nullptr).exec(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::setStopSignalForTest(0);
+    const Outcome r = whileOpen(c.signal, c.open);
+    EXPECT_TRUE(r.opened);
+    EXPECT_FALSE(r.refusedByTest);
+    EXPECT_LT(r.seconds, 3.0);
+    EXPECT_EQ(plat::stopSignal(), c.signal);
+  }
+  EXPECT_EQ(answer, plat::MsgResult::No);  // the engine question's negative answer
+  EXPECT_EQ(folder, "");
+}
+
+TEST_F(EarlyBoxes, ADialogOpenedAfterTheRequestWasReadClosesAtOnce) {
+  ::kill(::getpid(), SIGTERM);
+  ASSERT_EQ(plat::stopSignal(), SIGTERM);  // read at a safe point
+  std::string folder = "unset";
+  for (const auto& open : std::vector<std::function<void()>>{
+           [&] { folder = plat::chooseFolder(cp932Of("フォルダの選択")); }, [] { TDBPropertyForm(nullptr).exec(); }}) {
+    const Outcome r = whileOpen(0, open);
+    EXPECT_FALSE(r.refusedByTest);
+    EXPECT_LT(r.seconds, 3.0);
+  }
+  EXPECT_EQ(folder, "");
+  // No box at all.
+  EXPECT_FALSE(whileOpen(0, [] { plat::showMessage("t", "x", plat::MsgIcon::Warning, plat::MsgButtons::YesNo); }).opened);
 }
 
 }  // namespace

@@ -82,8 +82,9 @@ TEST(StopSignals, TheFirstOfTwoRequestsIsTheAnswer) {
     ASSERT_EQ(::kill(::getpid(), c.first), 0);
     // The program's loop would wake now; it is busy elsewhere instead.
     EXPECT_TRUE(readable(fd, 2000));
+    ::usleep(50000);
     ASSERT_EQ(::kill(::getpid(), c.second), 0);
-    ::usleep(20000);
+    EXPECT_TRUE(readable(fd, 2000));
     EXPECT_EQ(plat::stopSignal(), c.first);
     EXPECT_FALSE(readable(fd, 0));
   }
