@@ -17,9 +17,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <signal.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -722,8 +719,9 @@ class EarlyBoxes : public Forms {
     bool opened = false, refusedByTest = false;
     double seconds = 0;  // from the first sight of the box to its end
   };
-  // Runs `open`; sends `signal` (0: none) to the process once a box or
-  // dialog is up. One still open five seconds later is refused by the test.
+  // Runs `open`; raises `signal` (0: none) once a box or dialog is up (in
+  // this thread: Qt's threads of the tests before the hold take no
+  // request). One still open five seconds later is refused by the test.
   static Outcome whileOpen(int signal, const std::function<void()>& open) {
     Outcome r;
     double seen = 0;
@@ -735,7 +733,7 @@ class EarlyBoxes : public Forms {
       if (!r.opened) {
         r.opened = true;
         seen = vt_test::monotonicSeconds();
-        if (signal) ::kill(::getpid(), signal);
+        if (signal) std::raise(signal);
       } else if (vt_test::monotonicSeconds() - seen > 5) {
         r.refusedByTest = true;
         dialog->reject();
@@ -780,7 +778,7 @@ TEST_F(EarlyBoxes, ARequestClosesEveryBoxAndDialog) {
 }
 
 TEST_F(EarlyBoxes, ADialogOpenedAfterTheRequestWasReadClosesAtOnce) {
-  ::kill(::getpid(), SIGTERM);
+  std::raise(SIGTERM);
   ASSERT_EQ(plat::stopSignal(), SIGTERM);  // read at a safe point
   std::string folder = "unset";
   for (const auto& open : std::vector<std::function<void()>>{
