@@ -24,12 +24,13 @@ bool stopSignalsHeld();
 // The first of the three read since holdStopSignals(), or 0; once one has
 // been read it stays the answer (later ones are read and dropped). Each is
 // read as it arrives, so of requests sent one after the other the first
-// names the status. Requests that arrive within the same moment (before the
-// reader has woken from the first: microseconds, longer on a loaded
-// machine) are pending together at one read, and the system hands pending
-// ones out lowest number first: the lowest of them is the answer, SIGHUP
-// before SIGINT before SIGTERM. A fork's child has no reader: it reads at
-// its safe points only.
+// names the status. Requests that arrive before the reader has woken from
+// the first (tens of microseconds on an idle machine, milliseconds on a
+// loaded one: two kill calls in a row from one script are that close) are
+// pending together at one read, and the system hands pending ones out
+// lowest number first: the lowest of them is the answer, SIGHUP before
+// SIGINT before SIGTERM. Nothing can tell their order then. A fork's child
+// has no reader: it reads at its safe points only.
 int stopSignal();
 inline bool stopRequested() { return stopSignal() != 0; }
 
