@@ -20,6 +20,12 @@ bool readable(int fd, int waitMs) {
   return ::poll(&p, 1, waitMs) == 1;
 }
 
+bool pending(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  return ::sigpending(&set) == 0 && sigismember(&set, signal) == 1;
+}
+
 }  // namespace
 
 // SIGTERM, SIGINT and SIGHUP held: a request sent to the process reaches
@@ -80,9 +86,10 @@ TEST(StopSignals, TheFirstOfTwoRequestsIsTheAnswer) {
     SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
     plat::setStopSignalForTest(0);
     ASSERT_EQ(::kill(::getpid(), c.first), 0);
-    // The program's loop would wake now; it is busy elsewhere instead.
+    // The program's loop would wake now; it is busy elsewhere instead. The
+    // second comes once the first is no longer pending (or two seconds on).
     EXPECT_TRUE(readable(fd, 2000));
-    ::usleep(50000);
+    for (int waited = 0; waited < 2000 && pending(c.first); ++waited) ::usleep(1000);
     ASSERT_EQ(::kill(::getpid(), c.second), 0);
     EXPECT_TRUE(readable(fd, 2000));
     EXPECT_EQ(plat::stopSignal(), c.first);
