@@ -98,7 +98,9 @@ class StopWatch : public QObject {
   void requested() {
     if (!plat::stopRequested()) return;
     // Nobody answers a box or a dialog any more: each one open is closed
-    // as by Escape.
+    // as by Escape, a pop-up menu over one first.
+    while (QWidget* popup = QApplication::activePopupWidget())
+      if (!popup->close()) break;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
     auto& handlers = stopHandlers();

@@ -18,11 +18,11 @@ class QtMessageBox : public plat::IMessageBox {
 //
 // It also watches the termination requests (plat::stopSignalDescriptor),
 // once for the whole program and whatever event loop runs: a box's before
-// the main window, a dialog's, the window's own. At a request every box
-// and dialog open is closed as by Escape (the box's answer is then the
-// negative one, plat::showMessage), one that opens later is closed as it
-// shows, and each stop handler runs. Called again after the requests were
-// first held, it watches them from then on.
+// the main window, a dialog's, the window's own. At a request every box,
+// dialog and pop-up menu open is closed as by Escape (a box's answer is the
+// negative one, plat::showMessage), a box or dialog that opens later is
+// closed as it shows, and each stop handler runs. Called again after the
+// requests were first held, it watches them from then on.
 void installQtServices(QWidget* mainWindow, std::shared_ptr<plat::IMessageBox> box = {});
 // What `owner` does at a termination request, after the boxes and dialogs
 // are closed, for as long as it lives (the main window hands it to its

@@ -698,6 +698,40 @@ TEST_F(StopRequests, AWaitingBoxClosesAndTheWindowWithIt) {
   expectClosedWithoutAKit();
 }
 
+// SIGTERM while the conditions dialog is open with its pop-up menu: both
+// close, and the window with them.
+TEST_F(StopRequests, TheConditionsDialogAndItsMenuClose) {
+  bool sent = false, refusedByTest = false;
+  bool menuOpen = false;
+  const double began = vt_test::monotonicSeconds();
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    if (!sent) {
+      sent = true;
+      QMenu* menu = form->conditions().popupMenu();
+      menu->popup(dialog->mapToGlobal(QPoint(10, 10)));
+      QApplication::processEvents();
+      menuOpen = menu->isVisible();
+      std::raise(SIGTERM);
+    } else if (vt_test::monotonicSeconds() - began > 5) {
+      refusedByTest = true;
+      dialog->reject();
+    }
+  });
+  watch.start();
+  find<QPushButton>(form.get(), "InstallConfigBtn")->click();
+  watch.stop();
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(menuOpen);
+  EXPECT_FALSE(refusedByTest);
+  EXPECT_FALSE(form->conditions().isVisible());
+  EXPECT_FALSE(form->conditions().popupMenu()->isVisible());
+  expectClosedWithoutAKit();
+}
+
 // A box or dialog before the main window (the start-up refusals, the
 // engine question, a folder choice), with the termination requests held as
 // the program holds them: a request closes it as the window's boxes close,
