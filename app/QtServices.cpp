@@ -2,15 +2,22 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
+#include <utility>
+#include <vector>
 
 #include "app/QtText.h"
 #include "app/TBusyDialogForm.h"
 #include "platform/eventloop.h"
+#include "platform/stopsignals.h"
 #include "platform/ui.h"
 
 namespace {
@@ -41,7 +48,79 @@ QWidget* dialogParent() {
   return active && active->isEnabled() ? active : nullptr;
 }
 
+struct StopHandler {
+  QPointer<QObject> owner;
+  std::function<void()> handler;
+};
+std::vector<StopHandler>& stopHandlers() {
+  static std::vector<StopHandler> handlers;
+  return handlers;
+}
+
+// The one watch over the termination requests, owned by the application.
+class StopWatch : public QObject {
+ public:
+  StopWatch() : QObject(QCoreApplication::instance()) { QCoreApplication::instance()->installEventFilter(this); }
+
+  // The application's watch, made at the first call.
+  static StopWatch& instance() {
+    static QPointer<StopWatch> watch;
+    if (!watch) watch = new StopWatch;
+    return *watch;
+  }
+
+  void watch(int fd) {
+    if (fd == fd_) return;
+    delete notifier_;
+    notifier_ = nullptr;
+    fd_ = fd;
+    if (fd < 0) return;
+    // A request wakes the event loop, whichever runs.
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { requested(); });
+  }
+
+ protected:
+  // A box or dialog that waits for an answer after the request was read
+  // (at a safe point, or for another box) is closed as soon as its loop
+  // runs: closed before its loop it would leave that loop waiting.
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* dialog = qobject_cast<QDialog*>(object);
+      if (dialog && dialog->isWindow() && (dialog->isModal() || dialog->windowModality() != Qt::NonModal) &&
+          plat::stopRequested())
+        QTimer::singleShot(0, this, [this] { requested(); });
+    }
+    return QObject::eventFilter(object, event);
+  }
+
+ private:
+  void requested() {
+    if (!plat::stopRequested()) return;
+    // Nobody answers a box or a dialog any more: each one open is closed
+    // as by Escape, a pop-up menu over one first.
+    while (QWidget* popup = QApplication::activePopupWidget())
+      if (!popup->close()) break;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+    auto& handlers = stopHandlers();
+    std::erase_if(handlers, [](const StopHandler& h) { return !h.owner; });
+    const auto living = handlers;  // a handler may add or remove one
+    for (const auto& h : living)
+      if (h.owner) h.handler();
+  }
+
+  QSocketNotifier* notifier_ = nullptr;
+  int fd_ = -1;
+};
+
 }  // namespace
+
+void setStopHandler(QObject* owner, std::function<void()> handler) {
+  auto& handlers = stopHandlers();
+  std::erase_if(handlers, [owner](const StopHandler& h) { return !h.owner || h.owner == owner; });
+  if (owner && handler) handlers.push_back({owner, std::move(handler)});
+}
 
 plat::MsgResult QtMessageBox::show(const plat::MessageRequest& req) {
   using plat::MsgButtons;
@@ -94,6 +173,7 @@ bool installQtTranslation() {
 
 void installQtServices(QWidget* mainWindow, std::shared_ptr<plat::IMessageBox> box) {
   setServicesMainWindow(mainWindow);
+  StopWatch::instance().watch(plat::stopSignalDescriptor());
   plat::setMessageBox(box ? std::move(box) : std::make_shared<QtMessageBox>());
   plat::setMessagePump([] { QCoreApplication::processEvents(); });
   plat::setClipboardHandler([](const std::string& text) { QGuiApplication::clipboard()->setText(toQ(text)); });

@@ -2,16 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/QtServices.h"
 #include "app/QtText.h"
 #include "app/control/CaughtException.h"
-#include "platform/stopsignals.h"
 
 namespace {
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -94,20 +92,9 @@ TMainForm::TMainForm(const CoreFactory& makeCore, CMainController::Options optio
 
   if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 
-  // A termination request wakes the event loop, whatever it waits for.
-  if (const int fd = plat::stopSignalDescriptor(); fd >= 0) {
-    auto* stop = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    QObject::connect(stop, &QSocketNotifier::activated, this, [this] { stopRequested(); });
-  }
-}
-
-void TMainForm::stopRequested() {
-  if (!plat::stopRequested()) return;
-  // Nobody answers a box or a dialog any more: each one open is closed as
-  // by Escape, and the window as the controller lets it.
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
-  controller_->stopRequested();
+  // The program's watch closes the boxes and dialogs; the window closes
+  // as the controller lets it.
+  setStopHandler(this, [this] { controller_->stopRequested(); });
 }
 
 TMainForm::~TMainForm() {

@@ -36,8 +36,6 @@ class TMainForm : public QWidget, public IMainView {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void stopRequested();
-
   QLabel* kitName_;
   QGroupBox* kitFolderBox_;
   QLineEdit* resourcePath_;

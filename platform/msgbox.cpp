@@ -28,7 +28,9 @@ MsgResult showMessage(const std::string& caption, const std::string& text, MsgIc
   if (stopRequested()) return negativeAnswer(buttons);
   // Hold our own reference: the box may replace the service while it shows.
   std::shared_ptr<IMessageBox> box = current();
-  return box->show(MessageRequest{caption, text, icon, buttons, topmost});
+  const MsgResult answer = box->show(MessageRequest{caption, text, icon, buttons, topmost});
+  // A box the request closed was answered by nobody.
+  return stopRequested() ? negativeAnswer(buttons) : answer;
 }
 
 MsgResult defaultAnswer(MsgButtons b) {

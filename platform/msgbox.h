@@ -36,7 +36,8 @@ void resetMessageBox();
 
 // Shorthand for callers. After a stop request (plat::stopRequested) no box
 // is shown: the answer is the negative one of the button set (Cancel, No,
-// Abort; Ok for Ok alone).
+// Abort; Ok for Ok alone). A box open when the request comes is closed by
+// the user interface's watch, and its answer is that negative one too.
 MsgResult showMessage(const std::string& caption, const std::string& text,
                       MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok,
                       bool topmost = false);

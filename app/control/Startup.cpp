@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "platform/processes.h"
 #include "platform/program.h"
+#include "platform/stopsignals.h"
 
 namespace cp = plat::cp932;
 namespace fp = plat::path;
@@ -130,7 +131,9 @@ int runStartup(const StartupHooks& hooks) {
   installMacroScriptRunner();
   installEstimateDataFunctions();
   int result = 0;
-  if (checkDatabaseEngine(hooks.defaultTitle, hooks.procRoot)) {
+  // A termination request during start-up (one that closed its box among
+  // them) opens no window.
+  if (checkDatabaseEngine(hooks.defaultTitle, hooks.procRoot) && !plat::stopRequested()) {
     try {
       prepareStartFolder(true);
       if (hooks.runMainWindow) hooks.runMainWindow();

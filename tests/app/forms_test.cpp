@@ -698,4 +698,132 @@ TEST_F(StopRequests, AWaitingBoxClosesAndTheWindowWithIt) {
   expectClosedWithoutAKit();
 }
 
+// SIGTERM while the conditions dialog is open with its pop-up menu: both
+// close, and the window with them.
+TEST_F(StopRequests, TheConditionsDialogAndItsMenuClose) {
+  bool sent = false, refusedByTest = false;
+  bool menuOpen = false;
+  const double began = vt_test::monotonicSeconds();
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    if (!sent) {
+      sent = true;
+      QMenu* menu = form->conditions().popupMenu();
+      menu->popup(dialog->mapToGlobal(QPoint(10, 10)));
+      QApplication::processEvents();
+      menuOpen = menu->isVisible();
+      std::raise(SIGTERM);
+    } else if (vt_test::monotonicSeconds() - began > 5) {
+      refusedByTest = true;
+      dialog->reject();
+    }
+  });
+  watch.start();
+  find<QPushButton>(form.get(), "InstallConfigBtn")->click();
+  watch.stop();
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(menuOpen);
+  EXPECT_FALSE(refusedByTest);
+  EXPECT_FALSE(form->conditions().isVisible());
+  EXPECT_FALSE(form->conditions().popupMenu()->isVisible());
+  expectClosedWithoutAKit();
+}
+
+// A box or dialog before the main window (the start-up refusals, the
+// engine question, a folder choice), with the termination requests held as
+// the program holds them: a request closes it as the window's boxes close,
+// the box answering negatively; one that opens after the request was read
+// closes at once.
+class EarlyBoxes : public Forms {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::holdStopSignals());
+    plat::setStopSignalForTest(0);
+    installQtServices(nullptr);
+    installQtTranslation();
+  }
+  void TearDown() override {
+    plat::setStopSignalForTest(0);
+    plat::resetMessageBox();
+  }
+  struct Outcome {
+    bool opened = false, refusedByTest = false;
+    double seconds = 0;  // from the first sight of the box to its end
+  };
+  // Runs `open`; raises `signal` (0: none) once a box or dialog is up (in
+  // this thread: Qt's threads of the tests before the hold take no
+  // request). One still open five seconds later is refused by the test.
+  static Outcome whileOpen(int signal, const std::function<void()>& open) {
+    Outcome r;
+    double seen = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      if (!r.opened) {
+        r.opened = true;
+        seen = vt_test::monotonicSeconds();
+        if (signal) std::raise(signal);
+      } else if (vt_test::monotonicSeconds() - seen > 5) {
+        r.refusedByTest = true;
+        dialog->reject();
+      }
+    });
+    watch.start();
+    open();
+    watch.stop();
+    if (r.opened) r.seconds = vt_test::monotonicSeconds() - seen;
+    return r;
+  }
+};
+
+TEST_F(EarlyBoxes, ARequestClosesEveryBoxAndDialog) {
+  using plat::MsgButtons;
+  struct Case {
+    const char* what;
+    int signal;
+    std::function<void()> open;
+  };
+  plat::MsgResult answer = plat::MsgResult::Ok;
+  std::string folder = "unset";
+  const Case cases[] = {
+      {"the refusal of a second instance", SIGTERM,
+       [&] { answer = plat::showMessage("t", cp932Of("先に、それらのプログラムを終了してください。"), plat::MsgIcon::Warning); }},
+      {"the engine question", SIGINT,
+       [&] { answer = plat::showMessage("t", cp932Of("実行を中止しますか？"), plat::MsgIcon::Warning, MsgButtons::YesNo); }},
+      {"a folder choice", SIGHUP, [&] { folder = plat::chooseFolder(cp932Of("フォルダの選択")); }},
+      {"a dialog of the tool", SIGTERM, [&] { TDBPropertyForm(nullptr).exec(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::setStopSignalForTest(0);
+    const Outcome r = whileOpen(c.signal, c.open);
+    EXPECT_TRUE(r.opened);
+    EXPECT_FALSE(r.refusedByTest);
+    EXPECT_LT(r.seconds, 3.0);
+    EXPECT_EQ(plat::stopSignal(), c.signal);
+  }
+  EXPECT_EQ(answer, plat::MsgResult::No);  // the engine question's negative answer
+  EXPECT_EQ(folder, "");
+}
+
+TEST_F(EarlyBoxes, ADialogOpenedAfterTheRequestWasReadClosesAtOnce) {
+  std::raise(SIGTERM);
+  ASSERT_EQ(plat::stopSignal(), SIGTERM);  // read at a safe point
+  std::string folder = "unset";
+  for (const auto& open : std::vector<std::function<void()>>{
+           [&] { folder = plat::chooseFolder(cp932Of("フォルダの選択")); }, [] { TDBPropertyForm(nullptr).exec(); }}) {
+    const Outcome r = whileOpen(0, open);
+    EXPECT_FALSE(r.refusedByTest);
+    EXPECT_LT(r.seconds, 3.0);
+  }
+  EXPECT_EQ(folder, "");
+  // No box at all.
+  EXPECT_FALSE(whileOpen(0, [] { plat::showMessage("t", "x", plat::MsgIcon::Warning, plat::MsgButtons::YesNo); }).opened);
+}
+
 }  // namespace

@@ -211,6 +211,33 @@ TEST_F(Window, ATerminationRequestEndsItWithinSeconds) {
   }
 }
 
+// Started for a user while another instance runs, the tool says so in a
+// box before any window; SIGTERM, SIGINT or SIGHUP closes that box as the
+// window's boxes close, and the tool ends with the status that says why.
+TEST_F(Window, ATerminationRequestClosesTheBoxBeforeTheWindow) {
+  plat::NamedMutex first("PelmoraVantrel");
+  ASSERT_TRUE(first.owned());
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    pid_t pid = 0;
+    double held = 0;
+    const double began = vt_test::monotonicSeconds();
+    // The box is up a moment after the requests are held.
+    const auto r = world.runSignalledWhen(
+        signal,
+        [&] {
+          const double now = vt_test::monotonicSeconds();
+          if (held == 0 && (appmain::ToolWorld::holdsStopSignals(pid) || now - began > 5)) held = now;
+          return held != 0 && now - held >= 2;
+        },
+        &pid);
+    ASSERT_TRUE(r.started);
+    ASSERT_FALSE(r.endedFirst) << vt_test::readFile(root.file("stderr.txt"));
+    EXPECT_EQ(r.exitStatus(), 128 + signal) << "wait status " << r.status;
+    EXPECT_LT(r.secondsToEnd, 10.0);
+  }
+}
+
 TEST_F(AutoMode, ASecondStartWhileTheFirstRunsEnds) {
   plat::NamedMutex notice("MorvelinAutoNotice");
   plat::NamedMutex first("PelmoraVantrel");

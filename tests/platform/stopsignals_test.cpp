@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace {
@@ -17,6 +18,12 @@ void foreignHandler(int signal) { g_foreign = signal; }
 bool readable(int fd, int waitMs) {
   pollfd p{fd, POLLIN, 0};
   return ::poll(&p, 1, waitMs) == 1;
+}
+
+bool pending(int signal) {
+  sigset_t set;
+  sigemptyset(&set);
+  return ::sigpending(&set) == 0 && sigismember(&set, signal) == 1;
 }
 
 }  // namespace
@@ -65,6 +72,30 @@ TEST(StopSignals, HeldRequestsReachTheProgramWhateverALibraryInstallsLater) {
   EXPECT_EQ(plat::stopExitStatus(SIGTERM), 143);
   EXPECT_EQ(plat::stopExitStatus(SIGINT), 130);
   EXPECT_EQ(plat::stopExitStatus(SIGHUP), 129);
+}
+
+// Two requests sent one after the other, the second while the program is
+// far from a safe point: the first names the status, whatever their
+// numbers (the system would hand the lower one out first).
+TEST(StopSignals, TheFirstOfTwoRequestsIsTheAnswer) {
+  ASSERT_TRUE(plat::holdStopSignals());
+  const int fd = plat::stopSignalDescriptor();
+  struct Case { int first, second; } cases[] = {
+      {SIGTERM, SIGINT}, {SIGTERM, SIGHUP}, {SIGINT, SIGHUP}, {SIGHUP, SIGTERM}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+    plat::setStopSignalForTest(0);
+    ASSERT_EQ(::kill(::getpid(), c.first), 0);
+    // The program's loop would wake now; it is busy elsewhere instead. The
+    // second comes once the first is no longer pending (or two seconds on).
+    EXPECT_TRUE(readable(fd, 2000));
+    for (int waited = 0; waited < 2000 && pending(c.first); ++waited) ::usleep(1000);
+    ASSERT_EQ(::kill(::getpid(), c.second), 0);
+    EXPECT_TRUE(readable(fd, 2000));
+    EXPECT_EQ(plat::stopSignal(), c.first);
+    EXPECT_FALSE(readable(fd, 0));
+  }
+  plat::setStopSignalForTest(0);
 }
 
 // A request the program was started to ignore (SIGHUP under nohup) stays
