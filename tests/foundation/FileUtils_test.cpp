@@ -212,13 +212,20 @@ TEST_F(FileOps, LargeCopyRunsThePendingEventsBetweenItsChunks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The bytes written so far, seen from inside the pump.
+    // The bytes written so far, seen from inside the pump: the files under
+    // the folder this process holds open (a copy has no name until whole).
     std::vector<std::uintmax_t> written;
+    const std::string under = os(c.folder).string() + "/";
     plat::setMessagePump([&] {
       std::uintmax_t bytes = 0;
       std::error_code ec;
-      for (fs::recursive_directory_iterator it(os(c.folder), ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) bytes += it->file_size(ec);
+      for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = fs::read_symlink(it->path(), ec);
+        struct stat st;
+        if (!ec && target.string().rfind(under, 0) == 0 && ::stat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+          bytes += static_cast<std::uintmax_t>(st.st_size);
+        ec.clear();
+      }
       written.push_back(bytes);
     });
     const bool copied = c.copy();
