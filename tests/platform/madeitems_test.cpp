@@ -5,9 +5,7 @@
 #include "platform/madeitems.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,31 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr gid_t kGroup = 61000;
-constexpr uid_t kUserOne = 61001;
-constexpr uid_t kUserTwo = 61002;
-
-// Runs `body` in a child process as `user` (its own group first, the shared
-// one as a supplementary group), umask 022; true when it ran and returned
-// true.
-bool runAs(uid_t user, const std::function<bool()>& body) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const gid_t groups[] = {static_cast<gid_t>(user), kGroup};
-    if (::setgroups(2, groups) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0)
-      ::_exit(126);
-    ::umask(022);
-    bool ok = false;
-    try {
-      ok = body();
-    } catch (...) {
-    }
-    ::_exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+constexpr gid_t kGroup = vt_test::kSharingGroup;
+constexpr uid_t kUserOne = vt_test::kSharingUserOne;
+constexpr uid_t kUserTwo = vt_test::kSharingUserTwo;
+const auto runAs = vt_test::asSharingUser;
 
 struct Facts {
   gid_t group = 0;
