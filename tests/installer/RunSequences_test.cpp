@@ -309,7 +309,8 @@ std::vector<std::string> stepNames() {
   return {"db.copied",       "db.stamped",     "db.planned",      "db.parked",     "db.renamed",
           "db.unparked",     "db.trashed",     "db.logged",       "file.copied",   "file.dir-copied",
           "file.planned",    "file.dir-placed", "file.parked",    "file.renamed",  "file.unparked",
-          "file.trashed",    "recover.logged", "recover.restored", "recover.settled"};
+          "file.trashed",    "recover.logged", "recover.restored", "recover.settled", "plan.made",
+          "plan.written",    "plan.named"};
 }
 
 // A record's place with its "%XX" escapes undone.
@@ -418,14 +419,27 @@ class Walker {
   bool walk() {
     kitfixture::writeToolData(data_);
     kitfixture::Installation inst(installation_);
+    // Some installations lack the second kind's folder or the Forms folder
+    // at first: the run that first needs one makes it (either user's), and
+    // the other user's runs install into it after.
+    const bool lacksKind = chance(0.3);
+    const bool lacksForms = chance(0.3);
     for (int k = 0; k < 2; ++k) {
+      if (k == 1 && lacksKind) {
+        trace_.push_back(std::string("no ") + kWalkKinds[k].name + " folder at first");
+        continue;
+      }
       kitfixture::Database d = db(kWalkKinds[k].name, idOf(k, 0), nameOf(k, 0, 0), dayText(0));
       d.fileName.clear();
       inst.addDatabase(d);
       offered_[idOf(k, 0)].push_back(0);
     }
-    fs::create_directories(fp::toOsPath(fp::join(installation_, "Forms/gparts")));
-    writeForms(fp::join(installation_, "Forms"), 0);
+    if (lacksForms) {
+      trace_.push_back("no Forms folder at first");
+    } else {
+      fs::create_directories(fp::toOsPath(fp::join(installation_, "Forms/gparts")));
+      writeForms(fp::join(installation_, "Forms"), 0);
+    }
     if (!otherBin_.empty()) {
       installertest::shareWithGroup(data_);
       installertest::shareWithGroup(installation_);
@@ -868,7 +882,12 @@ class Walker {
       EXPECT_GE(forms, before.formsDay);
     }
     if (ended && plan.readOnly != ".") {
-      EXPECT_EQ(vt_test::readFile(fp::join(installation_, "Forms/gparts/v.txt")), std::to_string(forms));
+      const std::string parts = fp::join(installation_, "Forms/gparts/v.txt");
+      if (forms >= 0) {
+        EXPECT_EQ(vt_test::readFile(parts), std::to_string(forms));
+      } else {
+        EXPECT_FALSE(fp::fileExists(parts)) << "a sub-folder without its file";
+      }
     }
     // A run that ends with work left (a recovery that could not finish
     // among it) reports a failure.
