@@ -448,6 +448,8 @@ class Walker {
     remember(true);
     const bool trace = std::getenv("VT_RUN_WALK_TRACE") != nullptr;
     if (!elsewhere_.empty()) trace_.push_back("the bin on another filesystem: " + elsewhere_);
+    if (trace)
+      for (const std::string& line : trace_) std::printf("seed %u: %s\n", seed_, line.c_str());
     for (int r = 0; r < runs_; ++r) {
       const RunPlan plan = makePlan();
       const Snapshot before = snapshot();
