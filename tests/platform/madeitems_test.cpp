@@ -24,7 +24,7 @@ namespace {
 constexpr gid_t kGroup = vt_test::kSharingGroup;
 constexpr uid_t kUserOne = vt_test::kSharingUserOne;
 constexpr uid_t kUserTwo = vt_test::kSharingUserTwo;
-const auto runAs = vt_test::asSharingUser;
+using vt_test::asSharingUser;
 
 struct Facts {
   gid_t group = 0;
@@ -54,27 +54,32 @@ class MadeItems : public testing::Test {
 };
 
 // Folders (with the ones above them), saved files and files written new
-// take the access a folder gives what is made in it, and have it before
-// their name: the save's temporary has it already.
+// take the access a folder gives what is made in it, whatever the umask,
+// and have it before their name: the save's temporary has it already.
 TEST_F(MadeItems, TakeTheFolderAccessFromTheirBirth) {
   struct Case {
     const char* what;
     mode_t folderMode;
+    mode_t umask;
     gid_t group;        // of what is made
     mode_t madeFolder;  // mode of a folder made there (and one inside it)
     mode_t madeFile;
     mode_t writtenFile;  // made from 0600
   } cases[] = {
-      {"shared with the set-group bit", 02775, kGroup, 02775, 0664, 0660},
-      {"shared without the set-group bit", 0775, kGroup, 0775, 0664, 0660},
-      {"shared with everyone", 0777, kGroup, 0777, 0666, 0666},
-      {"not shared: the umask's", 0755, kUserOne, 0755, 0644, 0600},
-      {"sticky: each item its maker's", 01777, kUserOne, 0755, 0644, 0600},
+      {"shared with the set-group bit", 02775, 022, kGroup, 02775, 0664, 0660},
+      {"shared, a private umask", 02775, 077, kGroup, 02770, 0660, 0660},
+      {"shared without the set-group bit", 0775, 022, kGroup, 0775, 0664, 0660},
+      {"shared with everyone", 0777, 022, kGroup, 0777, 0666, 0666},
+      {"shared with everyone, a private umask", 0777, 077, kGroup, 0777, 0666, 0666},
+      {"not shared: the umask's", 0755, 022, kUserOne, 0755, 0644, 0600},
+      {"not shared, a private umask", 0755, 077, kUserOne, 0700, 0600, 0600},
+      {"sticky: each item its maker's", 01777, 022, kUserOne, 0755, 0644, 0600},
   };
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const fs::path f = folder(std::string("f") + std::to_string(c.folderMode), c.folderMode);
-    ASSERT_TRUE(runAs(kUserOne, [&] {
+    const fs::path f = folder("f" + std::to_string(++n), c.folderMode);
+    ASSERT_TRUE(asSharingUser(kUserOne, [&] {
       if (!plat::path::forceDirectories((f / "a/b").string())) return false;
       plat::setUnnamedTemporariesForTest(false);
       // What the temporary has when it is made: it becomes the file.
@@ -88,7 +93,7 @@ TEST_F(MadeItems, TakeTheFolderAccessFromTheirBirth) {
       plat::saveTextToFile((f / "saved").string(), "text");
       plat::setSaveStepHookForTest({});
       return plat::made::writeNewFile(f / "written", "text") == 0;
-    }));
+    }, c.umask));
     for (const char* made : {"a", "a/b"}) {
       EXPECT_EQ(factsOf(f / made).group, c.group) << made;
       EXPECT_EQ(factsOf(f / made).mode, c.madeFolder) << made;
@@ -106,11 +111,11 @@ TEST_F(MadeItems, TakeTheFolderAccessFromTheirBirth) {
 // temporary can take another's file).
 TEST_F(MadeItems, TheNextUserWritesIntoWhatTheFirstMade) {
   const fs::path f = folder("shared", 02775);
-  ASSERT_TRUE(runAs(kUserOne, [&] {
+  ASSERT_TRUE(asSharingUser(kUserOne, [&] {
     plat::saveTextToFile((f / "list.ini").string(), "one", plat::SaveFallback::writeOver);
     return plat::path::forceDirectories((f / "Database/Kind").string());
   }));
-  EXPECT_TRUE(runAs(kUserTwo, [&] {
+  EXPECT_TRUE(asSharingUser(kUserTwo, [&] {
     plat::saveTextToFile((f / "Database/Kind/Installed.Log").string(), "two");
     plat::saveTextToFile((f / "list.ini").string(), "two", plat::SaveFallback::writeOver);
     return true;
@@ -125,7 +130,7 @@ TEST_F(MadeItems, AFolderLeftUnderItsWorkNameGoesAtTheNextOne) {
   const fs::path f = folder("left", 02775);
   const fs::path left = f / (std::string(plat::made::kFolderWorkPrefix) + "999999-1");
   fs::create_directory(left);
-  ASSERT_TRUE(runAs(kUserOne, [&] { return plat::made::makeFolders(f / "Kind") == 0; }));
+  ASSERT_TRUE(asSharingUser(kUserOne, [&] { return plat::made::makeFolders(f / "Kind") == 0; }));
   EXPECT_FALSE(fs::exists(left));
   EXPECT_EQ(factsOf(f / "Kind").mode, 02775u);
 }

@@ -56,14 +56,14 @@ int asUnprivileged(const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
-bool asSharingUser(unsigned user, const std::function<bool()>& body) {
+bool asSharingUser(unsigned user, const std::function<bool()>& body, unsigned umask) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
     const gid_t groups[] = {static_cast<gid_t>(user), kSharingGroup};
     if (::setgroups(2, groups) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0)
       ::_exit(126);
-    ::umask(022);
+    ::umask(static_cast<mode_t>(umask));
     bool ok = false;
     try {
       ok = body();

@@ -65,9 +65,9 @@ int asUnprivileged(const std::function<int()>& body);
 inline constexpr unsigned kSharingGroup = 61000;
 inline constexpr unsigned kSharingUserOne = 61001;
 inline constexpr unsigned kSharingUserTwo = 61002;
-// Runs `body` in a child process as that user (as root), umask 022; true
-// when it ran and returned true (an exception is false).
-bool asSharingUser(unsigned user, const std::function<bool()>& body);
+// Runs `body` in a child process as that user (as root) with that umask;
+// true when it ran and returned true (an exception is false).
+bool asSharingUser(unsigned user, const std::function<bool()>& body, unsigned umask = 022);
 
 // A file system of its own on a loop device, mounted in a test's folder:
 // ext4, or exFAT through its FUSE driver (a disk without hard links). Needs
