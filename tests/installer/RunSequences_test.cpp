@@ -358,6 +358,9 @@ struct RunPlan {
   // Every Forms sub-folder holds a file that cannot be removed for the run
   // (immutable; root only): a folder the bin cannot empty.
   bool stuck = false;
+  // The run's umask: a private one must not keep what it makes from the
+  // other user.
+  unsigned umask = 022;
 
   std::string text() const {
     std::string t = "kit {";
@@ -376,6 +379,7 @@ struct RunPlan {
     if (inodeScramble) t += "; inodes renumbered";
     if (secondUser) t += "; the second user";
     if (stuck) t += "; gparts cannot be emptied";
+    if (umask != 022) t += "; umask 0" + std::to_string(umask >> 3 & 7) + std::to_string(umask & 7);
     return t;
   }
 };
@@ -471,7 +475,9 @@ class Walker {
         } else {
           arm(plan);
           if (plan.stuck) stick(installation_);
+          const mode_t umask = ::umask(static_cast<mode_t>(plan.umask));
           run.go(data_, kitFolder, installation_);
+          ::umask(umask);
           release(installation_);
           release(binFolder());
         }
@@ -590,6 +596,7 @@ class Walker {
     plan.databaseGroup = chance(0.3);
     plan.stuck = chance(0.12) && ::geteuid() == 0;
     if (chance(0.3)) plan.inodeScramble = std::uniform_int_distribution<unsigned long long>(1, ~0ULL)(random_);
+    if (chance(0.3)) plan.umask = 077;
     if (!otherBin_.empty() && chance(0.25)) {
       plan.secondUser = true;
       plan.bin = 0;
@@ -610,6 +617,7 @@ class Walker {
     other.stopStep = plan.stopStep;
     other.stopHit = plan.stopHit;
     other.noExchange = plan.noExchange;
+    other.umask = plan.umask;
     other.inodeScramble = plan.inodeScramble;
     other.pid = plan.pid;
     other.go(data_, kit, installation_);
