@@ -1056,6 +1056,10 @@ std::vector<WorkFolder::Unsettled> WorkFolder::recoverFolder(const std::string& 
   std::vector<Unsettled> left;
   const auto os = osPathOf(folder);
   if (!os) return left;
+  // A move into this user's bin killed with an earlier run leaves the bin's
+  // own leftovers, also where another user has settled that run's work
+  // folder since and no move of this run would meet them.
+  plat::trash::settleKilledMoves();
   std::vector<std::string> others;
   std::error_code ec;
   for (fs::directory_iterator it(*os, ec), end; !ec && it != end; it.increment(ec)) {

@@ -253,6 +253,47 @@ TEST_F(SecondUser, InstallsIntoWhatTheOtherUsersRunMade) {
   }
 }
 
+// A user's move into its bin on another file system (made by a copy) is
+// killed with its run; the other user settles that run's work folder into
+// its own bin. The first user's next run, which moves nothing, still
+// clears what the killed move left in its bin.
+TEST_F(SecondUser, AMoveKilledWithItsRunLeavesNothingInTheUsersBin) {
+  char tmpl[] = "/dev/shm/vt-second-bin-XXXXXX";
+  if (!fs::is_directory("/dev/shm") || !::mkdtemp(tmpl)) GTEST_SKIP() << "no writable /dev/shm";
+  const fs::path shm = tmpl;
+  ::chown(shm.c_str(), installertest::kUserOne, installertest::kSharedGroup);
+  const std::string older = kit("2026/02/01", 2);
+  const std::string newer = kit("2026/03/01", 3);
+  const auto leftovers = [&] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(shm / "Trash", ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string()[0] == '.') names.push_back(it->path().filename().string());
+    return names;
+  };
+
+  AnotherUsersRun one = as(installertest::kUserOne);
+  one.trash = (shm / "Trash").string();
+  one.stopStep = "bin.copying";
+  one.go(data_, older, target_.folder());
+  ASSERT_TRUE(one.stopped) << one.allReasons();
+  ASSERT_FALSE(leftovers().empty());
+
+  AnotherUsersRun two = as(installertest::kUserTwo);
+  two.go(data_, newer, target_.folder());
+  EXPECT_EQ(two.errors, 0) << two.allReasons();
+  EXPECT_EQ(workFolders(target_.folder()), std::vector<std::string>{});
+
+  AnotherUsersRun again = as(installertest::kUserOne);
+  again.trash = one.trash;
+  again.go(data_, older, target_.folder());
+  EXPECT_EQ(again.errors, 0) << again.allReasons();
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(buildOfA(), "2026/03/01");
+  std::error_code ec;
+  fs::remove_all(shm, ec);
+}
+
 // A work folder the other user cannot read (as an older version left them,
 // open to its owner alone): reported by the folder and the system's reason,
 // and no item of its folder is installed over it until its owner settles it.
