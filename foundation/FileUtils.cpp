@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -18,10 +19,12 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/eventloop.h"
+#include "platform/madeitems.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
 #include "platform/stopsignals.h"
+#include "platform/tempfile.h"
 #include "platform/trash.h"
 
 namespace fs = std::filesystem;
@@ -106,7 +109,7 @@ int pushChunk(int fd, off_t start, off_t length) {
 }
 
 // Copies the bytes of `in` into the new file `out` (at `dst`), then gives it
-// the source's permission bits and times. The user interface's pending
+// the source's times. The user interface's pending
 // events run after each chunk: a large database on a slow disk never leaves
 // the windows unanswered for long; a stop request ends the copy there.
 int copyData(int in, int out, const fs::path& dst, const struct stat& st) {
@@ -130,12 +133,21 @@ int copyData(int in, int out, const fs::path& dst, const struct stat& st) {
       ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
       (errno == EIO || errno == ENOSPC || errno == EDQUOT))
     return errno;
-  if (::fchmod(out, st.st_mode & 0777) != 0) return errno;
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   return ::futimens(out, times) == 0 ? 0 : errno;
 }
 
-// Copies a regular file to a path that must not exist yet.
+// A copy's access, given before it has its name: the source's permission
+// bits, and the group and the bits the folder it goes to gives what is made
+// there (platform/madeitems.h).
+int giveCopyAccess(int out, const fs::path& dst, const struct stat& source) {
+  if (::fchmod(out, source.st_mode & 0777) != 0) return errno;
+  plat::made::give(out, plat::made::accessOf(dst.has_parent_path() ? dst.parent_path() : fs::path(".")));
+  return 0;
+}
+
+// Copies a regular file to a path that must not exist yet. Made unnamed (or
+// under a work name), it takes that path only once complete.
 int copyToNewFile(const fs::path& src, const fs::path& dst) {
   // Not waiting for a writer: a pipe is refused below, not read.
   Fd in(::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -144,12 +156,15 @@ int copyToNewFile(const fs::path& src, const fs::path& dst) {
   if (::fstat(in.get(), &st) != 0) return errno;
   if (!S_ISREG(st.st_mode)) return kNoReason;
   if (const int refused = plat::refusedChange(dst)) return refused;
-  Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (out.get() < 0) return errno;
-  int err = copyData(in.get(), out.get(), dst, st);
-  if (!out.close() && err == 0) err = errno;
-  if (err != 0) ::unlink(dst.c_str());
-  return err;
+  static std::atomic<unsigned> counter{0};
+  const std::string prefix = std::string(kCopyWorkPrefix) + std::to_string(::getpid()) + "-";
+  plat::TempFile out;
+  if (const int err = out.create(dst.has_parent_path() ? dst.parent_path() : fs::path("."), 0600,
+                                 [&](unsigned) { return prefix + std::to_string(++counter); }))
+    return err;
+  if (const int err = giveCopyAccess(out.fd(), dst, st)) return err;
+  if (const int err = copyData(in.get(), out.fd(), dst, st)) return err;
+  return out.placeAs(dst);
 }
 
 // Copies into a hidden temporary file beside the destination and renames it
@@ -158,7 +173,7 @@ int copyFileReplacing(const fs::path& src, const fs::path& dst) {
   std::error_code ec;
   if (const int refused = plat::refusedChange(dst)) return refused;
   fs::path folder = dst.parent_path();
-  if (!folder.empty()) fs::create_directories(folder, ec);
+  if (!folder.empty()) plat::made::makeFolders(folder);
   if (fs::is_directory(dst, ec)) return EISDIR;
 
   const std::string name = std::string(kCopyWorkPrefix) + "XXXXXX";
@@ -172,7 +187,8 @@ int copyFileReplacing(const fs::path& src, const fs::path& dst) {
   if (out.get() < 0) return errno;
   // Held while the copy is made: a temporary nobody locks is litter.
   ::flock(out.get(), LOCK_EX | LOCK_NB);
-  int err = copyData(in.get(), out.get(), fs::path(tmpl), st);
+  int err = giveCopyAccess(out.get(), dst, st);
+  if (err == 0) err = copyData(in.get(), out.get(), fs::path(tmpl), st);
   if (!out.close() && err == 0) err = errno;
   if (err == 0 && ::rename(tmpl.c_str(), dst.c_str()) != 0) err = errno;
   if (err != 0) ::unlink(tmpl.c_str());
@@ -205,7 +221,7 @@ int copyTree(const fs::path& src, const fs::path& dst) {
       fs::copy_symlink(e.path(), target, ec);
       if (ec) return ec.value();
     } else if (fs::is_directory(st)) {
-      if (!fs::create_directory(target, ec)) return ec ? ec.value() : EEXIST;
+      if (const int err = plat::made::makeFolder(target)) return err;
     } else if (fs::is_regular_file(st)) {
       if (const int err = copyToNewFile(e.path(), target)) return err;
     } else {
@@ -234,8 +250,8 @@ int copyFolder(const std::string& source, const std::string& destination) {
   if (isInside(realDst, realSrc)) return kNoReason;  // would copy into itself without end
 
   if (const int refused = plat::refusedChange(realDst)) return refused;
-  if (!realDst.parent_path().empty()) fs::create_directories(realDst.parent_path(), ec);
-  if (!fs::create_directory(target, ec)) return ec ? ec.value() : EEXIST;
+  if (!realDst.parent_path().empty()) plat::made::makeFolders(realDst.parent_path());
+  if (const int made = plat::made::makeFolder(target)) return made;
   const int err = copyTree(*src, target);
   if (err != 0) fs::remove_all(target, ec);  // our own half-made copy, nothing else
   return err;

@@ -22,7 +22,9 @@ bool moveDirToDustBox(const std::string& path, const std::string& caller);
 
 // Copies a file over `destination` (an existing file there is replaced only
 // once the copy is complete). Missing folders of the destination are created.
-// The copy keeps the source's last-write time. False without a message when
+// The copy keeps the source's last-write time and permission bits; it and
+// the folders made for it have the access of the folder they are made in
+// (platform/madeitems.h) from their birth. False without a message when
 // the source is no file. The failure box names `shownDestination` when given
 // (the place the user knows, where the copy is made under a work name) and
 // ends with the system's reason on a line of its own when there is one;

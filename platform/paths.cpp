@@ -5,6 +5,7 @@
 
 #include "platform/cp932.h"
 #include "platform/errors.h"
+#include "platform/madeitems.h"
 #include "platform/readonly.h"
 
 namespace plat::path {
@@ -112,10 +113,10 @@ bool forceDirectories(std::string_view p, int& err) {
     fs::path os = toOsPath(p);
     if (fs::is_directory(os, ec)) return true;
     if ((err = refusedChange(os)) != 0) return false;
-    fs::create_directories(os, ec);
-    const std::error_code created = ec;
+    // Each folder made with the access of the one it is made in.
+    const int made = made::makeFolders(os);
     if (fs::is_directory(os, ec)) return true;
-    err = created ? created.value() : ENOTDIR;
+    err = made ? made : ENOTDIR;
     return false;
   } catch (const EConvertError&) {
     err = EINVAL;

@@ -48,7 +48,8 @@ std::string fromOsPath(const std::filesystem::path& p);
 
 bool fileExists(std::string_view p);       // regular file (or symlink to one)
 bool directoryExists(std::string_view p);
-// Creates the folder and its parents; true when it exists afterwards.
+// Creates the folder and its parents, each with the access of the folder it
+// is made in (platform/madeitems.h); true when it exists afterwards.
 bool forceDirectories(std::string_view p);
 // The same; on failure `err` receives the system's reason (an errno value).
 bool forceDirectories(std::string_view p, int& err);

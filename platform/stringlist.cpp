@@ -17,6 +17,7 @@
 
 #include "platform/cp932.h"
 #include "platform/errors.h"
+#include "platform/madeitems.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
 #include "platform/tempfile.h"
@@ -323,6 +324,8 @@ void saveTextToFile(std::string_view path, std::string_view bytes, SaveFallback 
     if (mayWriteOver && (err == EACCES || err == EPERM || err == ENOSPC || err == EDQUOT)) return overwrite();
     ioFail(path, err);
   }
+  // A new file has its folder's access before it has its name.
+  if (!existed) made::give(tmp.fd(), made::accessOf(os.parent_path()));
   saveStep("save.made");
   const int fd = tmp.fd();
 
@@ -335,11 +338,14 @@ void saveTextToFile(std::string_view path, std::string_view bytes, SaveFallback 
 
   if (existed) {
     if (::fchmod(fd, st.st_mode & 07777) != 0) return fail(errno);
-    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0 &&
-        mayWriteOver) {
-      // Another's file keeps its owner only when written over.
-      tmp.discard();
-      return overwrite();
+    if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      if (mayWriteOver) {
+        // Another's file keeps its owner only when written over.
+        tmp.discard();
+        return overwrite();
+      }
+      // It becomes this user's, in its group where the user is in it.
+      ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
     }
   }
 

@@ -66,7 +66,8 @@ std::string loadTextFromFile(std::string_view path);
 // before their rename (those no save holds locked) are removed on the way.
 // A symbolic link stays: its target is replaced. An existing file keeps its
 // permission bits and, where the process may give them, its owner and
-// group. Raises plat::EInOutError on failure.
+// group; a new one has the access of its folder (platform/madeitems.h)
+// before it has its name. Raises plat::EInOutError on failure.
 void saveLinesToFile(std::string_view path, const std::vector<std::string>& lines);
 // What a save may do when no temporary can replace the file: fail (the old
 // file whole), or write over an existing file (its folder not writable, no

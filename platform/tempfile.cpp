@@ -1,6 +1,7 @@
 #include "platform/tempfile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +90,21 @@ int TempFile::linkAs(const fs::path& other) {
   const int r = unnamed_ ? ::linkat(AT_FDCWD, procPath(fd_).c_str(), AT_FDCWD, other.c_str(), AT_SYMLINK_FOLLOW)
                          : ::linkat(AT_FDCWD, path_.c_str(), AT_FDCWD, other.c_str(), 0);
   return r == 0 ? 0 : errno;
+}
+
+int TempFile::placeAs(const fs::path& final) {
+  if (path_.empty()) return linkAs(final);
+  const int err = renameWithoutReplacing(path_, final);
+  if (err == 0) path_.clear();
+  return err;
+}
+
+int renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 int TempFile::name() {

@@ -39,6 +39,10 @@ class TempFile {
   // One more name for it, never replacing what is there: 0, EEXIST when
   // taken, or the errno.
   int linkAs(const std::filesystem::path& other);
+  // Gives it `final` as its name, never over anything of that name (EEXIST):
+  // linked there while unnamed, renamed there when it has a work name.
+  // 0 or the errno; once placed it stays when this closes.
+  int placeAs(const std::filesystem::path& final);
   // Its name has gone elsewhere (renamed over another file): kept, not removed.
   void renamed() { path_.clear(); }
   // Removes its name, if it has one, and closes it.
@@ -51,6 +55,11 @@ class TempFile {
   int fd_ = -1;
   bool unnamed_ = false;
 };
+
+// Renames an item, never over another one (EEXIST when `to` is taken);
+// where the file system cannot refuse by itself, the name is looked at
+// first. 0 or the errno.
+int renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Whether `path` still names what is open as `fd` (a file or a folder that
 // has not been removed). A maker that takes the lock of something it made

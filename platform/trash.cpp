@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/madeitems.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
 #include "platform/tempfile.h"
@@ -445,7 +446,14 @@ int copyTree(const fs::path& from, const fs::path& to, bool topMode = true) {
     return keepTimes(to, st);
   }
   if (!S_ISDIR(st.st_mode)) return ENOTSUP;
-  if (::mkdir(to.c_str(), 0700) != 0) return errno;
+  // Put back into a folder a group shares (a restore into an installation),
+  // a folder is the group's from its birth, so that a kill leaves nothing
+  // another user of it cannot remove.
+  if (made::accessOf(to.parent_path()).shared) {
+    if (const int err = made::makeFolder(to)) return err;
+  } else if (::mkdir(to.c_str(), 0700) != 0) {
+    return errno;
+  }
   std::error_code ec;
   for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
     if (const int err = copyTree(it->path(), to / it->path().filename())) return err;

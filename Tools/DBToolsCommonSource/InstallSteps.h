@@ -27,6 +27,12 @@
 //             "file.renamed"     the file under its final name (the commit)
 //             "file.unparked"    as "db.unparked", for the replaced file
 //             "file.trashed"     the items it replaced in the recycle bin
+//   plan      "plan.made"        a plan being written (database or file):
+//                                made, unnamed or under a work name, with
+//                                its access, before its text
+//             "plan.written"     its text written and synced, not yet named
+//             "plan.named"       under its name (then "db.planned" or
+//                                "file.planned")
 //   recovery  "recover.logged"   a committed one's record saved again
 //             "recover.restored" a rolled-back one's items put back
 //             "recover.settled"  one abandoned work folder dealt with

@@ -21,6 +21,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/cp932.h"
 #include "platform/errors.h"
+#include "platform/madeitems.h"
 #include "platform/paths.h"
 #include "platform/readonly.h"
 #include "platform/stringlist.h"
@@ -224,45 +225,24 @@ std::optional<bool> presence(const std::string& path, int* error = nullptr) {
 // Who may write into a folder may settle what a run leaves there (another
 // user of a shared installation among them): the work folder and all that
 // is made in it take the folder's group, and the read and write bits the
-// folder gives its group and others (search too for a folder). Best
-// effort: a file system without owners or modes keeps its own, and a user
-// who still cannot settle a work folder finds it reported, never passed
-// over.
-struct Access {
-  bool known = false;
-  gid_t group = 0;
-  mode_t grant = 0;  // for a folder; a file drops the search bits
-};
-Access accessOf(const std::string& folder) {
-  Access a;
+// folder gives its group and others (search too for a folder), by the rule
+// every item the program makes follows (platform/madeitems.h). Best effort:
+// a file system without owners or modes keeps its own, and a user who
+// still cannot settle a work folder finds it reported, never passed over.
+plat::made::Access accessOf(const std::string& folder) {
   const auto os = osPathOf(folder);
-  struct stat st;
-  if (!os || ::stat(os->c_str(), &st) != 0) return a;
-  a.known = true;
-  a.group = st.st_gid;
-  if (st.st_mode & S_IWGRP) a.grant |= S_IRWXG;
-  if (st.st_mode & S_IWOTH) a.grant |= S_IRWXO;
-  return a;
+  return os ? plat::made::accessOf(*os) : plat::made::Access{};
 }
-void shareItem(const fs::path& os, const Access& a) {
-  struct stat st;
-  if (!a.known || ::lstat(os.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
-  if (st.st_gid != a.group && ::lchown(os.c_str(), static_cast<uid_t>(-1), a.group) == 0) {
-    // A change of group may drop the set-group bit: read the mode again.
-    ::lstat(os.c_str(), &st);
-  }
-  const mode_t grant = S_ISDIR(st.st_mode) ? a.grant : a.grant & ~(S_IXGRP | S_IXOTH);
-  if ((st.st_mode & grant) != grant) ::chmod(os.c_str(), (st.st_mode & 07777) | grant);
-}
-// An item and, for a folder, everything in it.
-void shareTree(const std::string& path, const Access& a) {
+// An item and, for a folder, everything in it: what a caller made or
+// rewrote since (made items have it from their birth).
+void shareTree(const std::string& path, const plat::made::Access& a) {
   const auto os = osPathOf(path);
-  if (!os || !a.known) return;
-  shareItem(*os, a);
+  if (!os || !a.shared) return;
+  plat::made::share(*os, a);
   std::error_code ec;
   for (fs::recursive_directory_iterator it(*os, fs::directory_options::none, ec), end; !ec && it != end;
        it.increment(ec))
-    shareItem(it->path(), a);
+    plat::made::share(it->path(), a);
 }
 
 // Seconds since the item last changed; 0 when unknown.
@@ -547,10 +527,7 @@ Stage stageOf(const std::string& work, const Written& written) {
 // items, under `name`.
 bool parkItem(const std::string& work, const std::string& from, const std::string& item, const std::string& name) {
   const std::string parked = plat::path::join(work, kParked);
-  if (!plat::path::directoryExists(parked)) {
-    if (!plat::path::forceDirectories(parked)) return false;
-    shareTree(parked, accessOf(plat::path::parent(work)));
-  }
+  if (!plat::path::directoryExists(parked) && !plat::path::forceDirectories(parked)) return false;
   if (!renameItem(plat::path::join(from, item), plat::path::join(parked, name))) return false;
   syncItem(from);
   syncItem(parked);
@@ -608,12 +585,9 @@ std::optional<bool> recordLogged(const std::string& work, int* error = nullptr) 
 }
 bool markLogged(const std::string& work) {
   const auto os = osPathOf(plat::path::join(work, kLogged));
-  if (!os || plat::refusedChange(*os)) return false;
-  const int fd = ::open(os->c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  ::fsync(fd);
-  ::close(fd);
-  shareItem(*os, accessOf(plat::path::parent(work)));
+  if (!os) return false;
+  const int err = plat::made::writeNewFile(*os, {});
+  if (err != 0 && err != EEXIST) return false;
   syncItem(work);
   return true;
 }
@@ -811,7 +785,7 @@ WorkFolder::WorkFolder(const std::string& folder) : folder_(folder) {
     if (err != 0) break;
     // Before it gets its name: every work folder another user of the
     // folder finds is one that user can open, lock and settle.
-    shareItem(*os, accessOf(folder));
+    plat::made::share(*os, accessOf(folder));
     plat::FolderLock lock(making);
     if (!lock.owned()) {
       err = EACCES;
@@ -848,9 +822,9 @@ WorkFolder::~WorkFolder() {
 std::string WorkFolder::newFile() const { return plat::path::join(path_, kNew); }
 std::string WorkFolder::newDir() const { return plat::path::join(path_, kDir); }
 
-// What is made takes the access of the folder it goes to (see Access).
+// What is made takes the access of the folder it goes to (see accessOf).
 void WorkFolder::shareMade() const {
-  const Access access = accessOf(folder_);
+  const plat::made::Access access = accessOf(folder_);
   shareTree(newFile(), access);
   shareTree(newDir(), access);
 }
@@ -976,7 +950,6 @@ void WorkFolder::writePlan(const Placing& placing) {
       throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_ + "\r\n" +
                               plat::reasonAfterPath(e.what(), plat::path::join(newDir(), kFolderMark)));
     }
-    shareTree(plat::path::join(newDir(), kFolderMark), accessOf(folder_));
     lines.push_back(plat::commaTextJoin({"mark", mark_}));
     if (placing.replacesDir) {
       const Identity replacedDir = identityOf(plat::path::join(folder_, plan.placedDir));
@@ -1025,25 +998,19 @@ void WorkFolder::writePlan(const Placing& placing) {
                               plat::path::join(folder_, plan.finalName) + "\r\n作業フォルダ：" + other);
   }
   lines.push_back(plat::commaTextJoin({"order", std::to_string(order)}));
-  const std::string planPath = plat::path::join(path_, kPlan);
-  try {
-    // Made first, empty (which reads as no plan) and with the folder's
-    // access, which the save keeps: the plan is never there unreadable to
-    // another user of the folder, whatever the umask.
-    if (const auto os = osPathOf(planPath)) {
-      const int fd = ::open(os->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-      if (fd >= 0) {
-        ::close(fd);
-        shareItem(*os, accessOf(folder_));
-      }
-    }
-    plat::saveLinesToFile(planPath, lines);
-  } catch (const plat::EInOutError& e) {
-    // Its text is the work folder, which no user has seen, and the
-    // system's reason, which is kept.
+  // Made whole with the folder's access before it has its name: the plan is
+  // never there unreadable to another user of the folder, nor part
+  // written, whatever the umask or the instant of a kill. Its steps are
+  // where a test stops a run.
+  const auto os = osPathOf(plat::path::join(path_, kPlan));
+  const int err = os ? plat::made::writeNewFile(*os, plat::linesToText(lines), 0600,
+                                                [](const char* step) { reachStep((std::string("plan.") + step).c_str()); })
+                     : EINVAL;
+  // Its text is the work folder, which no user has seen, and the system's
+  // reason.
+  if (err != 0)
     throw plat::EInOutError("インストールの準備を書き込めません。\r\nフォルダ：" + folder_ + "\r\n" +
-                            plat::reasonAfterPath(e.what(), planPath));
-  }
+                            plat::systemErrorText(err));
 }
 
 bool WorkFolder::park(const std::string& name) { return parkItem(path_, folder_, name, name); }
@@ -1089,6 +1056,10 @@ std::vector<WorkFolder::Unsettled> WorkFolder::recoverFolder(const std::string& 
   std::vector<Unsettled> left;
   const auto os = osPathOf(folder);
   if (!os) return left;
+  // A move into this user's bin killed with an earlier run leaves the bin's
+  // own leftovers, also where another user has settled that run's work
+  // folder since and no move of this run would meet them.
+  plat::trash::settleKilledMoves();
   std::vector<std::string> others;
   std::error_code ec;
   for (fs::directory_iterator it(*os, ec), end; !ec && it != end; it.increment(ec)) {

@@ -212,13 +212,20 @@ TEST_F(FileOps, LargeCopyRunsThePendingEventsBetweenItsChunks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The bytes written so far, seen from inside the pump.
+    // The bytes written so far, seen from inside the pump: the files under
+    // the folder this process holds open (a copy has no name until whole).
     std::vector<std::uintmax_t> written;
+    const std::string under = os(c.folder).string() + "/";
     plat::setMessagePump([&] {
       std::uintmax_t bytes = 0;
       std::error_code ec;
-      for (fs::recursive_directory_iterator it(os(c.folder), ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) bytes += it->file_size(ec);
+      for (fs::directory_iterator it("/proc/self/fd", ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = fs::read_symlink(it->path(), ec);
+        struct stat st;
+        if (!ec && target.string().rfind(under, 0) == 0 && ::stat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+          bytes += static_cast<std::uintmax_t>(st.st_size);
+        ec.clear();
+      }
       written.push_back(bytes);
     });
     const bool copied = c.copy();
@@ -429,3 +436,38 @@ TEST(FixedDrive, AskedOfTheMountHoldingThePath) {
 }
 
 }  // namespace
+
+// Copies made in a folder a group shares are the group's from their birth
+// (the copied file keeps the source's bits, with the group's read and write
+// over them; the folders made are the group's to write): the next user of
+// the group replaces the copy and removes the copied folder. As root, the
+// users are child processes of their own.
+TEST_F(FileOps, CopiesInASharedFolderAreTheGroups) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs as two users need root";
+  ::chmod(os(dir_.path()).c_str(), 0711);
+  const std::string a = file("src/a.txt", "a");
+  file("src/sub/deep/x.txt", "x");
+  for (const char* f : {"src", "src/sub", "src/sub/deep"}) ::chmod(os(dir_.file(f)).c_str(), 0755);
+  const fs::path shared = os(dir_.file("shared"));
+  fs::create_directory(shared);
+  ::chown(shared.c_str(), vt_test::kSharingUserOne, vt_test::kSharingGroup);
+  ::chmod(shared.c_str(), 02775);
+  ASSERT_TRUE(vt_test::asSharingUser(vt_test::kSharingUserOne, [&] {
+    return copyFile(a, dir_.file("shared/new/a.txt"), "") && copyDir(dir_.file("src"), dir_.file("shared/tree"), "");
+  }));
+  const auto facts = [](const fs::path& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return std::pair<gid_t, mode_t>(st.st_gid, st.st_mode & 07777);
+  };
+  using F = std::pair<gid_t, mode_t>;
+  for (const char* f : {"new", "tree", "tree/sub", "tree/sub/deep"})
+    EXPECT_EQ(facts(shared / f), F(vt_test::kSharingGroup, 02775)) << f;
+  for (const char* f : {"new/a.txt", "tree/a.txt", "tree/sub/deep/x.txt"})
+    EXPECT_EQ(facts(shared / f), F(vt_test::kSharingGroup, 0664)) << f;
+  EXPECT_TRUE(vt_test::asSharingUser(vt_test::kSharingUserTwo, [&] {
+    std::error_code ec;
+    return copyFile(a, dir_.file("shared/new/a.txt"), "") && fs::remove_all(shared / "tree", ec) > 0 && !ec;
+  }));
+  EXPECT_FALSE(fs::exists(shared / "tree"));
+}

@@ -309,7 +309,8 @@ std::vector<std::string> stepNames() {
   return {"db.copied",       "db.stamped",     "db.planned",      "db.parked",     "db.renamed",
           "db.unparked",     "db.trashed",     "db.logged",       "file.copied",   "file.dir-copied",
           "file.planned",    "file.dir-placed", "file.parked",    "file.renamed",  "file.unparked",
-          "file.trashed",    "recover.logged", "recover.restored", "recover.settled"};
+          "file.trashed",    "recover.logged", "recover.restored", "recover.settled", "plan.made",
+          "plan.written",    "plan.named"};
 }
 
 // A record's place with its "%XX" escapes undone.
@@ -357,6 +358,9 @@ struct RunPlan {
   // Every Forms sub-folder holds a file that cannot be removed for the run
   // (immutable; root only): a folder the bin cannot empty.
   bool stuck = false;
+  // The run's umask: a private one must not keep what it makes from the
+  // other user.
+  unsigned umask = 022;
 
   std::string text() const {
     std::string t = "kit {";
@@ -375,6 +379,7 @@ struct RunPlan {
     if (inodeScramble) t += "; inodes renumbered";
     if (secondUser) t += "; the second user";
     if (stuck) t += "; gparts cannot be emptied";
+    if (umask != 022) t += "; umask 0" + std::to_string(umask >> 3 & 7) + std::to_string(umask & 7);
     return t;
   }
 };
@@ -418,14 +423,27 @@ class Walker {
   bool walk() {
     kitfixture::writeToolData(data_);
     kitfixture::Installation inst(installation_);
+    // Some installations lack the second kind's folder or the Forms folder
+    // at first: the run that first needs one makes it (either user's), and
+    // the other user's runs install into it after.
+    const bool lacksKind = chance(0.3);
+    const bool lacksForms = chance(0.3);
     for (int k = 0; k < 2; ++k) {
+      if (k == 1 && lacksKind) {
+        trace_.push_back(std::string("no ") + kWalkKinds[k].name + " folder at first");
+        continue;
+      }
       kitfixture::Database d = db(kWalkKinds[k].name, idOf(k, 0), nameOf(k, 0, 0), dayText(0));
       d.fileName.clear();
       inst.addDatabase(d);
       offered_[idOf(k, 0)].push_back(0);
     }
-    fs::create_directories(fp::toOsPath(fp::join(installation_, "Forms/gparts")));
-    writeForms(fp::join(installation_, "Forms"), 0);
+    if (lacksForms) {
+      trace_.push_back("no Forms folder at first");
+    } else {
+      fs::create_directories(fp::toOsPath(fp::join(installation_, "Forms/gparts")));
+      writeForms(fp::join(installation_, "Forms"), 0);
+    }
     if (!otherBin_.empty()) {
       installertest::shareWithGroup(data_);
       installertest::shareWithGroup(installation_);
@@ -434,6 +452,8 @@ class Walker {
     remember(true);
     const bool trace = std::getenv("VT_RUN_WALK_TRACE") != nullptr;
     if (!elsewhere_.empty()) trace_.push_back("the bin on another filesystem: " + elsewhere_);
+    if (trace)
+      for (const std::string& line : trace_) std::printf("seed %u: %s\n", seed_, line.c_str());
     for (int r = 0; r < runs_; ++r) {
       const RunPlan plan = makePlan();
       const Snapshot before = snapshot();
@@ -455,7 +475,9 @@ class Walker {
         } else {
           arm(plan);
           if (plan.stuck) stick(installation_);
+          const mode_t umask = ::umask(static_cast<mode_t>(plan.umask));
           run.go(data_, kitFolder, installation_);
+          ::umask(umask);
           release(installation_);
           release(binFolder());
         }
@@ -574,6 +596,7 @@ class Walker {
     plan.databaseGroup = chance(0.3);
     plan.stuck = chance(0.12) && ::geteuid() == 0;
     if (chance(0.3)) plan.inodeScramble = std::uniform_int_distribution<unsigned long long>(1, ~0ULL)(random_);
+    if (chance(0.3)) plan.umask = 077;
     if (!otherBin_.empty() && chance(0.25)) {
       plan.secondUser = true;
       plan.bin = 0;
@@ -594,6 +617,7 @@ class Walker {
     other.stopStep = plan.stopStep;
     other.stopHit = plan.stopHit;
     other.noExchange = plan.noExchange;
+    other.umask = plan.umask;
     other.inodeScramble = plan.inodeScramble;
     other.pid = plan.pid;
     other.go(data_, kit, installation_);
@@ -868,7 +892,12 @@ class Walker {
       EXPECT_GE(forms, before.formsDay);
     }
     if (ended && plan.readOnly != ".") {
-      EXPECT_EQ(vt_test::readFile(fp::join(installation_, "Forms/gparts/v.txt")), std::to_string(forms));
+      const std::string parts = fp::join(installation_, "Forms/gparts/v.txt");
+      if (forms >= 0) {
+        EXPECT_EQ(vt_test::readFile(parts), std::to_string(forms));
+      } else {
+        EXPECT_FALSE(fp::fileExists(parts)) << "a sub-folder without its file";
+      }
     }
     // A run that ends with work left (a recovery that could not finish
     // among it) reports a failure.

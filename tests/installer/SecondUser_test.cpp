@@ -121,6 +121,7 @@ struct StopCase {
   const char* stop;
   bool exchange;
   bool kitDirOwners = false;  // the kit's sub-folder writable by its owner alone
+  int hit = 1;                // stopped the hit-th time the step is reached
 };
 
 // The sequence at every step where a kill leaves work: user 1 is
@@ -140,6 +141,14 @@ TEST_F(SecondUser, SettlesTheOtherUsersStoppedInstall) {
       {"file exchanged with its sub-folder", "file.renamed", true},
       {"pair placed, bin not yet", "file.renamed", false},
       {"sub-folder copied as the kit has it, no plan yet", "file.dir-copied", true, true},
+      // The plan between its birth and its name (the database's is the
+      // run's first, the file's its second).
+      {"database's plan made, empty", "plan.made", true},
+      {"database's plan written, not named", "plan.written", true},
+      {"database's plan named", "plan.named", true},
+      {"file's plan made, empty", "plan.made", true, false, 2},
+      {"file's plan written, not named", "plan.written", false, false, 2},
+      {"file's plan named", "plan.named", true, false, 2},
   };
   int n = 2;
   for (const StopCase& c : kCases) {
@@ -151,6 +160,7 @@ TEST_F(SecondUser, SettlesTheOtherUsersStoppedInstall) {
 
     AnotherUsersRun one = as(installertest::kUserOne);
     one.stopStep = c.stop;
+    one.stopHit = c.hit;
     one.noExchange = !c.exchange;
     one.go(data_, older, target_.folder());
     ASSERT_TRUE(one.ran);
@@ -181,6 +191,107 @@ TEST_F(SecondUser, SettlesTheOtherUsersStoppedInstall) {
     n = n == 8 ? 2 : n + 2;  // build months of one digit
     startOver();
   }
+}
+
+// What one user's uninterrupted run makes in a shared installation (a kind
+// folder, the other files' folder, the database folder, the product's
+// folders and the logs) is the group's, writable for it, from its birth:
+// the next user's run installs into it.
+TEST_F(SecondUser, InstallsIntoWhatTheOtherUsersRunMade) {
+  struct Missing {
+    const char* what;
+    std::vector<std::string> items;  // in the installation
+  } cases[] = {
+      {"a kind folder", {"Database/KisoTanka"}},
+      {"the other files' folder", {"Forms"}},
+      {"everything but the settings", {"Database", "Forms"}},
+  };
+  for (const Missing& c : cases) {
+    SCOPED_TRACE(c.what);
+    startOver();
+    std::error_code ec;
+    fs::remove_all(fp::toOsPath(fp::join(target_.folder(), "Database/KisoTanka/A.NSD")), ec);
+    if (c.items.size() > 1) {
+      // The product's folders too: all but its settings file.
+      for (fs::directory_iterator it(fp::toOsPath(target_.folder()), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != "SEKISAN.CFG") fs::remove_all(it->path(), ec);
+    }
+    for (const std::string& item : c.items) fs::remove_all(fp::toOsPath(fp::join(target_.folder(), item)), ec);
+    const std::string older = kit("2026/02/01", 2);
+    const std::string newer = kit("2026/03/01", 3);
+
+    AnotherUsersRun one = as(installertest::kUserOne);
+    one.go(data_, older, target_.folder());
+    ASSERT_TRUE(one.ran);
+    EXPECT_EQ(one.errors, 0) << one.allReasons();
+    EXPECT_EQ(buildOfA(), "2026/02/01");
+    // All user 1 made: the group's, read and write for it (search too for
+    // a folder, and the set-group bit its folder has).
+    const fs::path root = fp::toOsPath(target_.folder());
+    int made = 0;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      struct stat st {};
+      if (::lstat(it->path().c_str(), &st) != 0 || st.st_uid != installertest::kUserOne) continue;
+      ++made;
+      const mode_t group = S_ISDIR(st.st_mode) ? S_IRWXG | S_ISGID : S_IRGRP | S_IWGRP;
+      EXPECT_EQ(st.st_gid, installertest::kSharedGroup) << it->path();
+      EXPECT_EQ(st.st_mode & group, group) << it->path() << " " << std::oct << (st.st_mode & 07777);
+    }
+    EXPECT_GT(made, 0);
+
+    AnotherUsersRun two = as(installertest::kUserTwo);
+    two.go(data_, newer, target_.folder());
+    ASSERT_TRUE(two.ran);
+    EXPECT_TRUE(two.prepared);
+    EXPECT_EQ(two.errors, 0) << two.allReasons();
+    EXPECT_EQ(buildOfA(), "2026/03/01");
+    EXPECT_EQ(loggedBuilds(), std::vector<std::string>{"2026/03/01"});
+    EXPECT_EQ(formsVersion(), 3);
+    EXPECT_EQ(formsPartsVersion(), "3");
+    EXPECT_EQ(workFolders(target_.folder()), std::vector<std::string>{});
+    if (testing::Test::HasFailure()) return;
+  }
+}
+
+// A user's move into its bin on another file system (made by a copy) is
+// killed with its run; the other user settles that run's work folder into
+// its own bin. The first user's next run, which moves nothing, still
+// clears what the killed move left in its bin.
+TEST_F(SecondUser, AMoveKilledWithItsRunLeavesNothingInTheUsersBin) {
+  char tmpl[] = "/dev/shm/vt-second-bin-XXXXXX";
+  if (!fs::is_directory("/dev/shm") || !::mkdtemp(tmpl)) GTEST_SKIP() << "no writable /dev/shm";
+  const fs::path shm = tmpl;
+  ::chown(shm.c_str(), installertest::kUserOne, installertest::kSharedGroup);
+  const std::string older = kit("2026/02/01", 2);
+  const std::string newer = kit("2026/03/01", 3);
+  const auto leftovers = [&] {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(shm / "Trash", ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().filename().string()[0] == '.') names.push_back(it->path().filename().string());
+    return names;
+  };
+
+  AnotherUsersRun one = as(installertest::kUserOne);
+  one.trash = (shm / "Trash").string();
+  one.stopStep = "bin.copying";
+  one.go(data_, older, target_.folder());
+  ASSERT_TRUE(one.stopped) << one.allReasons();
+  ASSERT_FALSE(leftovers().empty());
+
+  AnotherUsersRun two = as(installertest::kUserTwo);
+  two.go(data_, newer, target_.folder());
+  EXPECT_EQ(two.errors, 0) << two.allReasons();
+  EXPECT_EQ(workFolders(target_.folder()), std::vector<std::string>{});
+
+  AnotherUsersRun again = as(installertest::kUserOne);
+  again.trash = one.trash;
+  again.go(data_, older, target_.folder());
+  EXPECT_EQ(again.errors, 0) << again.allReasons();
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(buildOfA(), "2026/03/01");
+  std::error_code ec;
+  fs::remove_all(shm, ec);
 }
 
 // A work folder the other user cannot read (as an older version left them,

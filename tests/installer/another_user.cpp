@@ -69,7 +69,7 @@ void AnotherUsersRun::go(const std::string& data, const std::string& kit, const 
     const gid_t group = kSharedGroup;
     if (::setgroups(1, &group) != 0 || ::setresgid(group, group, group) != 0 || ::setresuid(user, user, user) != 0)
       ::_exit(126);
-    ::umask(022);
+    ::umask(static_cast<mode_t>(umask));
     // Its results come back in the result file; its program's own report
     // would only repeat them.
     if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) ::dup2(quiet, STDOUT_FILENO);

@@ -33,6 +33,7 @@ struct AnotherUsersRun {
   std::string stopStep;
   int stopHit = 1;
   bool noExchange = false;
+  unsigned umask = 022;  // the process's
   unsigned long long inodeScramble = 0;
   long long pid = 0;
 

@@ -56,6 +56,25 @@ int asUnprivileged(const std::function<int()>& body) {
   return WEXITSTATUS(status);
 }
 
+bool asSharingUser(unsigned user, const std::function<bool()>& body, unsigned umask) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const gid_t groups[] = {static_cast<gid_t>(user), kSharingGroup};
+    if (::setgroups(2, groups) != 0 || ::setresgid(user, user, user) != 0 || ::setresuid(user, user, user) != 0)
+      ::_exit(126);
+    ::umask(static_cast<mode_t>(umask));
+    bool ok = false;
+    try {
+      ok = body();
+    } catch (...) {
+    }
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int envSetting(const char* name, int fallback) {
   const char* v = std::getenv(name);
   return v && std::atoi(v) > 0 ? std::atoi(v) : fallback;

@@ -60,6 +60,15 @@ class ScopedFullDisk {
 constexpr int kNoUnprivileged = 77;
 int asUnprivileged(const std::function<int()>& body);
 
+// Ids made for tests of a folder a group shares: two users, each with a
+// group of its own id, and the group they share as a supplementary one.
+inline constexpr unsigned kSharingGroup = 61000;
+inline constexpr unsigned kSharingUserOne = 61001;
+inline constexpr unsigned kSharingUserTwo = 61002;
+// Runs `body` in a child process as that user (as root) with that umask;
+// true when it ran and returned true (an exception is false).
+bool asSharingUser(unsigned user, const std::function<bool()>& body, unsigned umask = 022);
+
 // A file system of its own on a loop device, mounted in a test's folder:
 // ext4, or exFAT through its FUSE driver (a disk without hard links). Needs
 // root, and for exFAT mkfs.exfat and mount.exfat-fuse; mounted() is false

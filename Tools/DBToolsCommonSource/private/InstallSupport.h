@@ -72,8 +72,10 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 // it gets its name the work folder takes the folder's group, and read,
 // write and search for the group and for others where the folder lets
 // them write; all that is made in it (new, dir and what is in it, plan,
-// old/, logged) gets the same group and read and write, whatever the
-// umask (best effort: a file system without owners keeps its own). A work folder
+// old/, logged) has the same group and read and write from its birth,
+// whatever the umask, by the rule of every item the program makes
+// (platform/madeitems.h; best effort: a file system without owners keeps
+// its own). A work folder
 // that a run still cannot open, lock or read is never taken for a live
 // owner's nor for an empty one: it is reported, and no item of its folder
 // is installed over it (its plan may name any of them).
@@ -85,9 +87,10 @@ std::vector<DirEntry> listFolder(const std::string& folder);
 //           the installed file it parks, the caller's record), the
 //           identity of new, dir's token, the identities of the installed
 //           file and sub-folder an exchange may bring into the work folder,
-//           and the commit order; written before the folder changes (made
-//           empty first, which reads as no plan, so it never stands there
-//           unreadable to another user)
+//           and the commit order; written before the folder changes, and
+//           named only once whole, its access given (no plan until then, so
+//           it never stands there part written or unreadable to another
+//           user)
 //   old/    installed items moved aside ("parked") under their own names
 //   logged  the caller's record has been saved
 // An identity is what a file system mounted again keeps: for a file its
