@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dataitems/CAtomsList.h"
 #include "dataitems/CDataItemInformationSender.h"
@@ -33,6 +34,7 @@ struct ST_DataItemState {
 };
 
 class CDataItem;
+class CDataList;
 
 // An item's address together with its registration number: get() gives the
 // item while that very item lives and null once it has died, also when a
@@ -254,6 +256,21 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
     atoms_.forEach(std::forward<F>(f));
   }
 
+  // ---- what holds the item
+  // The breakdown line that stands for the item (holds it as its
+  // reference); null when none does, and once that line has let the item
+  // go or died. The item belongs to the tree above that line.
+  CDataItem* getHoldingLine() const { return holdingLine_.get(); }
+  // How many item lists hold the item as a row right now (CDataList keeps
+  // the count).
+  std::uint32_t rowHolds() const { return rowHolds_; }
+  // The rows the item holds (a sheet's lines); null for an item without.
+  virtual const CDataList* heldRows() const { return nullptr; }
+  // Whether `item` is among what `top` holds, at any depth: its rows, their
+  // rows and the items breakdown lines stand for (top itself not counted
+  // unless it holds itself). Each item is looked at once.
+  static bool holdsBelow(const CDataItem& top, const CDataItem& item);
+
   // True for an item that exists (not destroyed) and whose Meisyou reads
   // without an exception. Never touches freed memory: live items are
   // registered from construction to destruction.
@@ -261,6 +278,11 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   // The registration number of a live item (unique over the run, so an
   // address that a new item reuses gives another one); 0 for none.
   static std::uint64_t liveSerial(const CDataItem* item);
+  // The registration number the last item made took (0 before any).
+  static std::uint64_t lastSerial();
+  // The live items made after the one registered under `serial`, oldest
+  // first: what a piece of work left alive.
+  static std::vector<const CDataItem*> liveSince(std::uint64_t serial);
 
  protected:
   CDataItem* cloneImpl() const override = 0;
@@ -278,9 +300,15 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   bool textEqual(const CDataItem& other, int id) const;
   bool numberEqual(const CDataItem& other, int id) const;
 
+  // The list count and the holding line are kept by those holders alone.
+  friend class CDataList;
+  friend class CLineData;
+
   CAtomsList atoms_;
   CExecutableAtomsList execOrder_;
   CItemRef parent_;
+  CItemRef holdingLine_;
+  std::uint32_t rowHolds_ = 0;
   CDataItemInformationSender sender_;
   std::unique_ptr<CGUIInitData> guiData_;
   CRoundDecorator amountRounding_{2};

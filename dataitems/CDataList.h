@@ -71,8 +71,11 @@ class CDataList {
   std::unique_ptr<CDataItem> updateCurrent(std::unique_ptr<CDataItem> item);
   // The same for an item that stays the caller's (a sheet owned
   // elsewhere): a breakdown line links a clone of it, a line node never
-  // frees it.
-  void updateCurrent(const CDataItem* item);
+  // frees it. False when the row took nothing: no row or item, a node row
+  // that stays as it is, or a breakdown line that refused the clone (one
+  // of the wrong class, or of an item that holds the line, which the line
+  // would come to own: CLineData::setReference).
+  bool updateCurrent(const CDataItem* item);
   // Ascending integer RowIndex (trimmed; 0 when no integer), then
   // renumbered. The cursor keeps its position number.
   void sortByRowIndex();
@@ -99,6 +102,10 @@ class CDataList {
 
  private:
   class SavedCursor;
+
+  // The row's count of the lists that hold it (CDataItem::rowHolds).
+  static void held(const std::shared_ptr<CDataItem>& row);
+  static void letGo(const std::shared_ptr<CDataItem>& row);
 
   std::vector<std::shared_ptr<CDataItem>> rows_;
   std::size_t pos_ = 0;
