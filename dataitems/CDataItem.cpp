@@ -14,6 +14,7 @@
 #include "dataitems/CLineData.h"
 #include "dataitems/CMacroHostScope.h"
 #include "dataitems/DataItemFunctions.h"
+#include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
@@ -96,7 +97,7 @@ std::vector<const CDataItem*> CDataItem::liveSince(std::uint64_t serial) {
   return items;
 }
 
-bool CDataItem::holdsBelow(const CDataItem& top, const CDataItem& item) {
+bool CDataItem::reachesBelow(const CDataItem& top, const CDataItem& item) {
   std::vector<const CDataItem*> open;
   std::unordered_set<const CDataItem*> seen;
   const auto below = [&](const CDataItem& from) {
@@ -105,6 +106,8 @@ bool CDataItem::holdsBelow(const CDataItem& top, const CDataItem& item) {
         if (const CDataItem* row = rows->at(i)) open.push_back(row);
     if (const auto* line = dynamic_cast<const CLineData*>(&from))
       if (const CDataItem* reference = line->getReference()) open.push_back(reference);
+    if (const auto* node = dynamic_cast<const IEstimateLineNode*>(&from))
+      if (const CDataItem* linked = node->linkedSheet()) open.push_back(linked);
   };
   below(top);
   while (!open.empty()) {

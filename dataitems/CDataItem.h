@@ -266,10 +266,11 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   std::uint32_t rowHolds() const { return rowHolds_; }
   // The rows the item holds (a sheet's lines); null for an item without.
   virtual const CDataList* heldRows() const { return nullptr; }
-  // Whether `item` is among what `top` holds, at any depth: its rows, their
-  // rows and the items breakdown lines stand for (top itself not counted
-  // unless it holds itself). Each item is looked at once.
-  static bool holdsBelow(const CDataItem& top, const CDataItem& item);
+  // Whether `item` lies below `top` at any depth: among its rows, their
+  // rows, the items breakdown lines stand for and the sheets line nodes
+  // link (top itself only when it lies below itself). Each item is looked
+  // at once.
+  static bool reachesBelow(const CDataItem& top, const CDataItem& item);
 
   // True for an item that exists (not destroyed) and whose Meisyou reads
   // without an exception. Never touches freed memory: live items are

@@ -73,8 +73,8 @@ class CDataList {
   // elsewhere): a breakdown line links a clone of it, a line node never
   // frees it. False when the row took nothing: no row or item, a node row
   // that stays as it is, or a breakdown line that refused the clone (one
-  // of the wrong class, or of an item that holds the line, which the line
-  // would come to own: CLineData::setReference).
+  // of the wrong class, or of an item the line lies below, which the line
+  // would come to own or loop through: CLineData::setReference).
   bool updateCurrent(const CDataItem* item);
   // Ascending integer RowIndex (trimmed; 0 when no integer), then
   // renumbered. The cursor keeps its position number.

@@ -235,9 +235,9 @@ std::unique_ptr<CDataItem> CLineData::setReference(std::unique_ptr<CDataItem> it
   const bool held = item.get() == reference_.get();
   if (held) static_cast<void>(item.release());
   if (!fitsPath(path, source)) return item;
-  // Only lists hold lines (no line is a kept item): a line in none is
-  // held by nothing the item could hold.
-  if (keepsItem(path) && !held && rowHolds() > 0 && holdsBelow(source, *this)) return item;
+  // Only lists hold lines (no line is a kept item): a line in none lies
+  // below nothing.
+  if (keepsItem(path) && !held && rowHolds() > 0 && reachesBelow(source, *this)) return item;
 
   if (keepsItem(path) && !held) {
     if (reference_) reference_->clearDeep();

@@ -53,11 +53,12 @@ class CLineData : public CDataItem {
   // A kept item replaces the held reference (cleared deeply and freed) and
   // knows the line from then on (getHoldingLine) until the line lets it go.
   // Returns the item when the line does not take it: wrong class for its
-  // data type, or an item to keep that holds the line itself among its
-  // rows at any depth (CDataItem::holdsBelow; a copy of the sheet the line
-  // stands on, or of one above it, shares its rows): the line would own
-  // itself and neither could ever go. Null otherwise. Handing over the item
-  // the line already holds copies its fields again and frees nothing.
+  // data type, or an item to keep below which the line itself lies
+  // (CDataItem::reachesBelow; a copy of the sheet the line stands on, or of
+  // one above it, shares its rows): among its rows the line would own
+  // itself and neither could ever go; through a node's link it would close
+  // a loop. Null otherwise. Handing over the item the line already holds
+  // copies its fields again and frees nothing.
   [[nodiscard]] std::unique_ptr<CDataItem> setReference(std::unique_ptr<CDataItem> item);
   // The line's reference keys and shown fields into a record that can
   // stand in for a missing referenced row. Null: nothing.

@@ -413,16 +413,17 @@ TEST_F(Cycles, SheetsAmongEachOthersLinesEnd) {
 
 // A breakdown line refreshed from the sheet that holds it, or from a sheet
 // above it (through another breakdown line, as a sheet line, two lines up),
-// would own a copy that shares its rows, itself among them: every form of
-// the refresh and of the reference is refused, the line keeps what it had,
-// the caller is told; and once the host lets go, the line and every sheet
-// are gone.
+// would own a copy that shares its rows, itself among them; from a sheet
+// that links down to it, it would close a loop. Every form of the refresh
+// and of the reference is refused, the line keeps what it had, the caller
+// is told; and once the host lets go, the line and every sheet are gone.
 TEST_F(Cycles, ABreakdownLineNeverOwnsTheSheetThatHoldsIt) {
-  // The line on S, and the sheet the host holds (S, or one above it).
+  // The line on S, and the sheets the host holds (S, or one above it).
   struct Built {
     std::shared_ptr<CDataItem> top;
     CNormalSekisanData* source = nullptr;
     CNormalSekisanData* holder = nullptr;
+    SheetPtr alsoHeld;
   };
   const auto behindLine = [](std::unique_ptr<CDataItem> sheet, const char* code) {
     auto line = std::make_shared<CLineData>();
@@ -452,6 +453,12 @@ TEST_F(Cycles, ABreakdownLineNeverOwnsTheSheetThatHoldsIt) {
          SheetPtr t = makeTestSheet("T", "ST", "1");
          t->getLines().add(s);
          return Built{t, t.get(), s.get()};
+       }},
+      {"a sheet whose node links it (a loop, not ownership)",
+       [](SheetPtr s) {
+         SheetPtr t = makeTestSheet("T", "ST", "1");
+         linkedNode(*t, "ST", *s);
+         return Built{t, t.get(), s.get(), s};
        }},
       {"a sheet two breakdown lines up",
        [&](SheetPtr s) {
