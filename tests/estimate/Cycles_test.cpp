@@ -438,7 +438,7 @@ TEST_F(Cycles, ABreakdownLineNeverOwnsTheSheetThatHoldsIt) {
     std::function<Built(SheetPtr)> build;
   };
   const std::vector<Shape> shapes = {
-      {"the sheet that holds it", [](SheetPtr s) { return Built{s, s.get(), s.get()}; }},
+      {"the sheet that holds it", [](SheetPtr s) { return Built{s, s.get(), s.get(), nullptr}; }},
       {"a sheet whose breakdown line stands for it",
        [&](SheetPtr s) {
          // The sheet goes behind the line as a copy sharing its lines.
@@ -446,13 +446,13 @@ TEST_F(Cycles, ABreakdownLineNeverOwnsTheSheetThatHoldsIt) {
          s.reset();
          auto* moved = static_cast<CNormalSekisanData*>(own.get());
          SheetPtr t = behindLine(std::move(own), "T");
-         return Built{t, t.get(), moved};
+         return Built{t, t.get(), moved, nullptr};
        }},
       {"a sheet holding it as a sheet line",
        [](SheetPtr s) {
          SheetPtr t = makeTestSheet("T", "ST", "1");
          t->getLines().add(s);
-         return Built{t, t.get(), s.get()};
+         return Built{t, t.get(), s.get(), nullptr};
        }},
       {"a sheet whose node links it (a loop, not ownership)",
        [](SheetPtr s) {
@@ -467,7 +467,7 @@ TEST_F(Cycles, ABreakdownLineNeverOwnsTheSheetThatHoldsIt) {
          s.reset();
          SheetPtr t = behindLine(std::move(own), "T");
          SheetPtr u = behindLine(std::unique_ptr<CDataItem>(t->clone()), "U");
-         return Built{u, u.get(), moved};
+         return Built{u, u.get(), moved, nullptr};
        }},
   };
   for (const Shape& shape : shapes) {
