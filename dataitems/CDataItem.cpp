@@ -97,6 +97,13 @@ std::vector<const CDataItem*> CDataItem::liveSince(std::uint64_t serial) {
   return items;
 }
 
+std::vector<CDataItem*> CDataItem::rowHolders() const {
+  std::vector<CDataItem*> holders;
+  for (const CDataList* list : heldIn_)
+    if (CDataItem* owner = list->getOwner()) holders.push_back(owner);
+  return holders;
+}
+
 bool CDataItem::reachesBelow(const CDataItem& top, const CDataItem& item) {
   std::vector<const CDataItem*> open;
   std::unordered_set<const CDataItem*> seen;

@@ -262,8 +262,13 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   // go or died. The item belongs to the tree above that line.
   CDataItem* getHoldingLine() const { return holdingLine_.get(); }
   // How many item lists hold the item as a row right now (CDataList keeps
-  // the count).
-  std::uint32_t rowHolds() const { return rowHolds_; }
+  // them).
+  std::uint32_t rowHolds() const { return static_cast<std::uint32_t>(heldIn_.size()); }
+  // The items whose lists hold the item as a row right now, once per list
+  // (a list without an owner left out). The parent is one of them while
+  // its list still holds the item; sheets that share their lines (copies,
+  // take-overs) are the others.
+  std::vector<CDataItem*> rowHolders() const;
   // The rows the item holds (a sheet's lines); null for an item without.
   virtual const CDataList* heldRows() const { return nullptr; }
   // Whether `item` lies below `top` at any depth: among its rows, their
@@ -301,7 +306,8 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   bool textEqual(const CDataItem& other, int id) const;
   bool numberEqual(const CDataItem& other, int id) const;
 
-  // The list count and the holding line are kept by those holders alone.
+  // The lists holding the item and its holding line are kept by those
+  // holders alone.
   friend class CDataList;
   friend class CLineData;
 
@@ -309,7 +315,9 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   CExecutableAtomsList execOrder_;
   CItemRef parent_;
   CItemRef holdingLine_;
-  std::uint32_t rowHolds_ = 0;
+  // The lists that hold the item, one entry per share they hold; a list
+  // takes its entries out before it lets its rows go, so none dangles.
+  std::vector<const CDataList*> heldIn_;
   CDataItemInformationSender sender_;
   std::unique_ptr<CGUIInitData> guiData_;
   CRoundDecorator amountRounding_{2};

@@ -36,12 +36,15 @@ CDataList::~CDataList() {
   clear();
 }
 
-void CDataList::held(const std::shared_ptr<CDataItem>& row) {
-  if (row) ++row->rowHolds_;
+void CDataList::held(const std::shared_ptr<CDataItem>& row) const {
+  if (row) row->heldIn_.push_back(this);
 }
 
-void CDataList::letGo(const std::shared_ptr<CDataItem>& row) {
-  if (row && row->rowHolds_ > 0) --row->rowHolds_;
+void CDataList::letGo(const std::shared_ptr<CDataItem>& row) const {
+  if (!row) return;
+  std::vector<const CDataList*>& in = row->heldIn_;
+  const auto entry = std::find(in.rbegin(), in.rend(), this);
+  if (entry != in.rend()) in.erase(std::next(entry).base());
 }
 
 void CDataList::clear() {

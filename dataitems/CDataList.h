@@ -103,9 +103,10 @@ class CDataList {
  private:
   class SavedCursor;
 
-  // The row's count of the lists that hold it (CDataItem::rowHolds).
-  static void held(const std::shared_ptr<CDataItem>& row);
-  static void letGo(const std::shared_ptr<CDataItem>& row);
+  // The row's entry for this list among the lists that hold it
+  // (CDataItem::rowHolders).
+  void held(const std::shared_ptr<CDataItem>& row) const;
+  void letGo(const std::shared_ptr<CDataItem>& row) const;
 
   std::vector<std::shared_ptr<CDataItem>> rows_;
   std::size_t pos_ = 0;

@@ -195,6 +195,7 @@ std::uint64_t booksAbove(const CDataItem* item) {
     if (next == nullptr || !seen.insert(next).second) continue;
     if (const std::uint64_t books = booksOf(next)) return books;
     open.push_back(next->getHoldingLine());
+    for (CDataItem* holder : next->rowHolders()) open.push_back(holder);
     open.push_back(next->getParent());
   }
   return 0;
@@ -203,10 +204,10 @@ std::uint64_t booksAbove(const CDataItem* item) {
 bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own,
                     std::uint64_t* found) {
   BooksMet met{own != nullptr ? own->booksId() : 0};
-  // Up from an item to the first item with books on each way: the sheet
-  // that holds it, the breakdown line that stands for it (a sheet behind a
-  // line is in the tree above the line), and, throughLinks, the nodes
-  // that link a sheet.
+  // Up from an item to the first item with books on each way: the sheets
+  // that hold it (its parent, and every sheet whose lines share it), the
+  // breakdown line that stands for it (a sheet behind a line is in the
+  // tree above the line), and, throughLinks, the nodes that link a sheet.
   std::unordered_set<const CDataItem*> climbed;
   const auto climb = [&](const CDataItem* from, bool throughLinks) {
     std::vector<const CDataItem*> open{from};
@@ -221,6 +222,7 @@ bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekis
       if (const auto* sheet = dynamic_cast<const CSekisanData*>(item); sheet != nullptr && throughLinks)
         for (CLinkageInterface* node : sheet->getLinkingNodes()) open.push_back(node);
       open.push_back(item->getParent());
+      for (CDataItem* holder : item->rowHolders()) open.push_back(holder);
       open.push_back(item->getHoldingLine());
     }
   };

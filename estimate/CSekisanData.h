@@ -247,10 +247,11 @@ class CNormalSekisanData : public CSekisanData {
 // would bring sheets of two books, or of books other than `own`, into one
 // tree. at: the node or sheet joined at (null: none); below: the sheet
 // whose tree comes there, with the sheets its lines stand on, and the
-// tree above it through the line it stands behind or the sheet it is a
-// line of; above `at`: the sheet that holds it, the breakdown line it
-// stands behind, the sheets holding the nodes that link that sheet, and so
-// on up to the first sheet or node with books on each way (every join
+// tree above it through the line it stands behind or the sheets it is a
+// line of; above `at`: the sheets that hold it (its parent and every sheet
+// whose lines share it), the breakdown line it stands behind, the sheets
+// holding the nodes that link that sheet, and so on up to the first sheet
+// or node with books on each way (every join
 // keeping a tree to one container's, the sheets above that one are in the
 // same books). The books are CSekisanData::books() and
 // CSekisanNodeData::books(). `found`, when given, gets the books of the
@@ -258,8 +259,8 @@ class CNormalSekisanData : public CSekisanData {
 bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own = nullptr,
                     std::uint64_t* found = nullptr);
 // The books of a sheet or node, else those of the first item with books
-// up through the sheet that holds it and the breakdown line it stands
-// behind; 0 for none.
+// up through the sheets that hold it (its parent, those sharing it) and
+// the breakdown line it stands behind; 0 for none.
 std::uint64_t booksAbove(const CDataItem* item);
 
 // A new sheet.

@@ -466,6 +466,41 @@ TEST_F(BooksBehindLines, TakeOversAndImportsAcrossABreakdownLineAreRefused) {
   EXPECT_EQ(myLine_.sheet->getLines().count(), 0u);
 }
 
+// The line a sheet stands behind may be held by no sheet that made it its
+// child: a copy shares its sheet's lines, and that sheet may go. The sheet
+// behind such a line still belongs to the tree above the copy: a copy of
+// theirs behind their line, holding a line whose first sheet is gone.
+TEST_F(BooksBehindLines, ALineHeldOnlyByASheetsCopyStillLeadsUp) {
+  std::unique_ptr<CNormalSekisanData> first = makeSheet();
+  const Behind inner = behindLine(*first, "behind a line of a copy");
+  std::unique_ptr<CNormalSekisanData> copy = makeSheetCopy(first.get());
+  first.reset();
+  ASSERT_EQ(inner.line->getParent(), nullptr);
+  auto line = std::make_shared<CLineData>();
+  ASSERT_EQ(line->setReference(std::move(copy)), nullptr);
+  theirs_->getLines().add(line);
+  log_.clear();
+  CNormalSekisanData* behind = inner.sheet;
+  CNormalSekisanNodeData* node = inner.node.get();
+  const auto deepState = [&] { return fullState() + "|" + Books::state() + std::to_string(behind->getLines().count()) +
+                                      code(node->getSubSheet()); };
+  const std::vector<Refusal> cases = {
+      {"our linkNode of its node to our sheet", [&] { complex_->linkNode(node, mineBelow_); }, kForeignLink},
+      {"its node links our sheet", [&] { node->linkSheet(mineBelow_); }, kForeignLink},
+      {"our node links it", [&] { myNode_->linkSheet(behind); }, kForeignLink},
+      {"we place a node on it", [&] { complex_->appendNode(behind, nullptr); }, kForeignLink},
+      {"ours takes its lines", [&] { mine_->copySekisanData(*behind); }, kForeignLines},
+      {"we import it", [&] { complex_->convertData(behind); }, kForeignImport},
+  };
+  expectRefusals(cases, deepState);
+  const std::string before = deepState();
+  complex_->deleteSheet(behind);
+  complex_->saveNode(node);
+  EXPECT_FALSE(complex_->removeNode(behind, node, true));
+  EXPECT_EQ(deepState(), before);
+  EXPECT_TRUE(log_.empty());
+}
+
 // A container leaves the sheet behind the other's breakdown line and its
 // node as they are: no save writes them, no removal or delete takes them.
 TEST_F(BooksBehindLines, AContainerLeavesTheOthersSheetsBehindLinesAsTheyAre) {

@@ -2236,6 +2236,14 @@ inline std::string Walk::refreshLineFromAbove() {
   const Graph g = graph();
   const int h = g.indexOf(at.holder);
   if (h < 0) return "refreshLineFromAbove: the line's sheet is not seen";
+  // Every sheet whose lines hold the line (copies share lines), and every
+  // sheet that leads down to one of them, lies above it.
+  std::vector<int> holding;
+  for (std::size_t s = 0; s < g.sheets.size(); ++s) {
+    const CDataList& lines = g.sheets[s]->getLines();
+    for (std::size_t i = 0; i < lines.count(); ++i)
+      if (lines.at(i) == at.line) holding.push_back(static_cast<int>(s));
+  }
   std::vector<CSekisanData*> above{at.holder};
   std::vector<CSekisanData*> apart;
   const std::vector<double> paths = g.pathCounts();
@@ -2244,7 +2252,7 @@ inline std::string Walk::refreshLineFromAbove() {
   for (double p : paths) total += p;
   for (std::size_t s = 0; s < g.sheets.size(); ++s) {
     if (static_cast<int>(s) == h) continue;
-    if (g.reaches(static_cast<int>(s), h))
+    if (std::any_of(holding.begin(), holding.end(), [&](int x) { return g.reaches(static_cast<int>(s), x); }))
       above.push_back(g.sheets[s]);
     else if (paths[s] <= 24 && total + reach[static_cast<std::size_t>(h)] * paths[s] <= kPathBudget)
       apart.push_back(g.sheets[s]);
