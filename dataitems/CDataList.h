@@ -71,10 +71,11 @@ class CDataList {
   std::unique_ptr<CDataItem> updateCurrent(std::unique_ptr<CDataItem> item);
   // The same for an item that stays the caller's (a sheet owned
   // elsewhere): a breakdown line links a clone of it, a line node never
-  // frees it. False when the row took nothing: no row or item, a node row
-  // that stays as it is, or a breakdown line that refused the clone (one
-  // of the wrong class, or of an item the line lies below, which the line
-  // would come to own or loop through: CLineData::setReference).
+  // frees it. False when the row took nothing: no row or item, a row of
+  // the node data type that is no line node, or a breakdown line that
+  // refused the clone (one of the wrong class, or of an item the line lies
+  // below, which the line would come to own or loop through:
+  // CLineData::setReference); a line node's own refusal is its exception.
   bool updateCurrent(const CDataItem* item);
   // Ascending integer RowIndex (trimmed; 0 when no integer), then
   // renumbered. The cursor keeps its position number.
