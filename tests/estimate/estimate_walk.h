@@ -52,6 +52,8 @@
 #include "Src/DBModuleV2/CDBAccess.h"
 #include "Src/DBModuleV2/UniqueHash.h"
 #include "dataitems/CLineData.h"
+#include "dataitems/CSplitData.h"
+#include "dataitems/CSplitList.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/CTankahyouData.h"
 #include "dataitems/FieldIDs.h"
