@@ -99,7 +99,9 @@ std::vector<const CDataItem*> CDataItem::liveSince(std::uint64_t serial) {
 
 std::vector<CDataItem*> CDataItem::rowHolders() const {
   std::vector<CDataItem*> holders;
-  for (const CDataList* list : heldIn_)
+  if (firstIn_ != nullptr)
+    if (CDataItem* owner = firstIn_->getOwner()) holders.push_back(owner);
+  for (const CDataList* list : moreIn_)
     if (CDataItem* owner = list->getOwner()) holders.push_back(owner);
   return holders;
 }

@@ -263,7 +263,9 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   CDataItem* getHoldingLine() const { return holdingLine_.get(); }
   // How many item lists hold the item as a row right now (CDataList keeps
   // them).
-  std::uint32_t rowHolds() const { return static_cast<std::uint32_t>(heldIn_.size()); }
+  std::uint32_t rowHolds() const {
+    return static_cast<std::uint32_t>(moreIn_.size()) + (firstIn_ != nullptr ? 1u : 0u);
+  }
   // The items whose lists hold the item as a row right now, once per list
   // (a list without an owner left out). The parent is one of them while
   // its list still holds the item; sheets that share their lines (copies,
@@ -315,9 +317,11 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   CExecutableAtomsList execOrder_;
   CItemRef parent_;
   CItemRef holdingLine_;
-  // The lists that hold the item, one entry per share they hold; a list
-  // takes its entries out before it lets its rows go, so none dangles.
-  std::vector<const CDataList*> heldIn_;
+  // The lists that hold the item, one entry per share they hold (most
+  // rows are in one list: that one needs no allocation); a list takes its
+  // entries out before it lets its rows go, so none dangles.
+  const CDataList* firstIn_ = nullptr;
+  std::vector<const CDataList*> moreIn_;
   CDataItemInformationSender sender_;
   std::unique_ptr<CGUIInitData> guiData_;
   CRoundDecorator amountRounding_{2};

@@ -37,14 +37,21 @@ CDataList::~CDataList() {
 }
 
 void CDataList::held(const std::shared_ptr<CDataItem>& row) const {
-  if (row) row->heldIn_.push_back(this);
+  if (!row) return;
+  if (row->firstIn_ == nullptr)
+    row->firstIn_ = this;
+  else
+    row->moreIn_.push_back(this);
 }
 
 void CDataList::letGo(const std::shared_ptr<CDataItem>& row) const {
   if (!row) return;
-  std::vector<const CDataList*>& in = row->heldIn_;
-  const auto entry = std::find(in.rbegin(), in.rend(), this);
-  if (entry != in.rend()) in.erase(std::next(entry).base());
+  std::vector<const CDataList*>& more = row->moreIn_;
+  const auto entry = std::find(more.rbegin(), more.rend(), this);
+  if (entry != more.rend())
+    more.erase(std::next(entry).base());
+  else if (row->firstIn_ == this)
+    row->firstIn_ = nullptr;
 }
 
 void CDataList::clear() {
