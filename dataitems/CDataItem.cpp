@@ -1,15 +1,20 @@
 #include "dataitems/CDataItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "dataitems/CDataScriptRunner.h"
 #include "dataitems/CDataStack.h"
 #include "dataitems/CFieldCaption.h"
 #include "dataitems/CFieldLabelMap.h"
+#include "dataitems/CDataList.h"
+#include "dataitems/CLineData.h"
 #include "dataitems/CMacroHostScope.h"
 #include "dataitems/DataItemFunctions.h"
+#include "dataitems/EstimateLinks.h"
 #include "dataitems/FieldIDs.h"
 #include "dataitems/ItemState.h"
 #include "dataitems/KindCodes.h"
@@ -77,6 +82,50 @@ CDataItem* CItemRef::get() const {
 std::uint64_t CDataItem::liveSerial(const CDataItem* item) {
   auto it = liveItems().serials.find(item);
   return it == liveItems().serials.end() ? 0 : it->second;
+}
+
+std::uint64_t CDataItem::lastSerial() { return liveItems().next; }
+
+std::vector<const CDataItem*> CDataItem::liveSince(std::uint64_t serial) {
+  std::vector<std::pair<std::uint64_t, const CDataItem*>> found;
+  for (const auto& [item, number] : liveItems().serials)
+    if (number > serial) found.emplace_back(number, item);
+  std::sort(found.begin(), found.end());
+  std::vector<const CDataItem*> items;
+  items.reserve(found.size());
+  for (const auto& entry : found) items.push_back(entry.second);
+  return items;
+}
+
+std::vector<CDataItem*> CDataItem::rowHolders() const {
+  std::vector<CDataItem*> holders;
+  if (firstIn_ != nullptr)
+    if (CDataItem* owner = firstIn_->getOwner()) holders.push_back(owner);
+  for (const CDataList* list : moreIn_)
+    if (CDataItem* owner = list->getOwner()) holders.push_back(owner);
+  return holders;
+}
+
+bool CDataItem::reachesBelow(const CDataItem& top, const CDataItem& item) {
+  std::vector<const CDataItem*> open;
+  std::unordered_set<const CDataItem*> seen;
+  const auto below = [&](const CDataItem& from) {
+    if (const CDataList* rows = from.heldRows())
+      for (std::size_t i = rows->count(); i-- > 0;)
+        if (const CDataItem* row = rows->at(i)) open.push_back(row);
+    if (const auto* line = dynamic_cast<const CLineData*>(&from))
+      if (const CDataItem* reference = line->getReference()) open.push_back(reference);
+    if (const auto* node = dynamic_cast<const IEstimateLineNode*>(&from))
+      if (const CDataItem* linked = node->linkedSheet()) open.push_back(linked);
+  };
+  below(top);
+  while (!open.empty()) {
+    const CDataItem* next = open.back();
+    open.pop_back();
+    if (next == &item) return true;
+    if (seen.insert(next).second) below(*next);
+  }
+  return false;
 }
 
 bool CDataItem::isAlive(const CDataItem* item) {

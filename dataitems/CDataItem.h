@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dataitems/CAtomsList.h"
 #include "dataitems/CDataItemInformationSender.h"
@@ -33,6 +34,7 @@ struct ST_DataItemState {
 };
 
 class CDataItem;
+class CDataList;
 
 // An item's address together with its registration number: get() gives the
 // item while that very item lives and null once it has died, also when a
@@ -254,6 +256,29 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
     atoms_.forEach(std::forward<F>(f));
   }
 
+  // ---- what holds the item
+  // The breakdown line that stands for the item (holds it as its
+  // reference); null when none does, and once that line has let the item
+  // go or died. The item belongs to the tree above that line.
+  CDataItem* getHoldingLine() const { return holdingLine_.get(); }
+  // How many item lists hold the item as a row right now (CDataList keeps
+  // them).
+  std::uint32_t rowHolds() const {
+    return static_cast<std::uint32_t>(moreIn_.size()) + (firstIn_ != nullptr ? 1u : 0u);
+  }
+  // The items whose lists hold the item as a row right now, once per list
+  // (a list without an owner left out). The parent is one of them while
+  // its list still holds the item; sheets that share their lines (copies,
+  // take-overs) are the others.
+  std::vector<CDataItem*> rowHolders() const;
+  // The rows the item holds (a sheet's lines); null for an item without.
+  virtual const CDataList* heldRows() const { return nullptr; }
+  // Whether `item` lies below `top` at any depth: among its rows, their
+  // rows, the items breakdown lines stand for and the sheets line nodes
+  // link (top itself only when it lies below itself). Each item is looked
+  // at once.
+  static bool reachesBelow(const CDataItem& top, const CDataItem& item);
+
   // True for an item that exists (not destroyed) and whose Meisyou reads
   // without an exception. Never touches freed memory: live items are
   // registered from construction to destruction.
@@ -261,6 +286,11 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   // The registration number of a live item (unique over the run, so an
   // address that a new item reuses gives another one); 0 for none.
   static std::uint64_t liveSerial(const CDataItem* item);
+  // The registration number the last item made took (0 before any).
+  static std::uint64_t lastSerial();
+  // The live items made after the one registered under `serial`, oldest
+  // first: what a piece of work left alive.
+  static std::vector<const CDataItem*> liveSince(std::uint64_t serial);
 
  protected:
   CDataItem* cloneImpl() const override = 0;
@@ -278,9 +308,20 @@ class CDataItem : public CDataObject, public std::enable_shared_from_this<CDataI
   bool textEqual(const CDataItem& other, int id) const;
   bool numberEqual(const CDataItem& other, int id) const;
 
+  // The lists holding the item and its holding line are kept by those
+  // holders alone.
+  friend class CDataList;
+  friend class CLineData;
+
   CAtomsList atoms_;
   CExecutableAtomsList execOrder_;
   CItemRef parent_;
+  CItemRef holdingLine_;
+  // The lists that hold the item, one entry per share they hold (most
+  // rows are in one list: that one needs no allocation); a list takes its
+  // entries out before it lets its rows go, so none dangles.
+  const CDataList* firstIn_ = nullptr;
+  std::vector<const CDataList*> moreIn_;
   CDataItemInformationSender sender_;
   std::unique_ptr<CGUIInitData> guiData_;
   CRoundDecorator amountRounding_{2};

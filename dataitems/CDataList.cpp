@@ -36,6 +36,24 @@ CDataList::~CDataList() {
   clear();
 }
 
+void CDataList::held(const std::shared_ptr<CDataItem>& row) const {
+  if (!row) return;
+  if (row->firstIn_ == nullptr)
+    row->firstIn_ = this;
+  else
+    row->moreIn_.push_back(this);
+}
+
+void CDataList::letGo(const std::shared_ptr<CDataItem>& row) const {
+  if (!row) return;
+  std::vector<const CDataList*>& more = row->moreIn_;
+  const auto entry = std::find(more.rbegin(), more.rend(), this);
+  if (entry != more.rend())
+    more.erase(std::next(entry).base());
+  else if (row->firstIn_ == this)
+    row->firstIn_ = nullptr;
+}
+
 void CDataList::clear() {
   // The vector is emptied before any row can die, so a dying row never
   // sees a half-emptied list; rows that own rows go one after another.
@@ -43,6 +61,7 @@ void CDataList::clear() {
   rows.swap(rows_);
   pos_ = 0;
   index_ = 0;
+  for (const auto& row : rows) letGo(row);
   item_release::release(rows);
 }
 
@@ -67,6 +86,7 @@ void CDataList::assignShared(const CDataList& other) {
   if (&other == this) return;
   std::vector<std::shared_ptr<CDataItem>> taken = other.rows_;
   clear();
+  for (const auto& row : taken) held(row);
   rows_.swap(taken);
   first();
 }
@@ -100,10 +120,13 @@ std::shared_ptr<CDataItem> CDataList::sharedAt(std::size_t position) const {
 
 void CDataList::add(std::shared_ptr<CDataItem> item) {
   if (item) item->setParent(owner_);
-  rows_.push_back(std::move(item));
+  addShared(std::move(item));
 }
 
-void CDataList::addShared(std::shared_ptr<CDataItem> item) { rows_.push_back(std::move(item)); }
+void CDataList::addShared(std::shared_ptr<CDataItem> item) {
+  rows_.push_back(std::move(item));
+  held(rows_.back());
+}
 
 bool CDataList::find(const CDataItem* item) {
   for (first(); !isEnd(); next())
@@ -113,6 +136,7 @@ bool CDataList::find(const CDataItem* item) {
 
 bool CDataList::remove(const std::shared_ptr<CDataItem>& item) {
   if (!find(item.get())) return false;
+  letGo(rows_[pos_]);
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(pos_));
   index_ = pos_;
   return true;
@@ -134,23 +158,25 @@ std::unique_ptr<CDataItem> CDataList::updateCurrent(std::unique_ptr<CDataItem> i
   return item;
 }
 
-void CDataList::updateCurrent(const CDataItem* item) {
+bool CDataList::updateCurrent(const CDataItem* item) {
   CDataItem* row = current();
-  if (item == nullptr || row == nullptr) return;
+  if (item == nullptr || row == nullptr) return false;
   if (row->getDataType() == CLineData::kDataType) {
     if (auto* line = dynamic_cast<CLineData*>(row)) {
-      // A clone the line does not take dies here.
-      std::unique_ptr<CDataItem> refused = line->setReference(item->clone());
-      return;
+      // A clone shares the item's rows: of an item that holds the line the
+      // line refuses it. A clone the line does not take dies here.
+      const std::unique_ptr<CDataItem> refused = line->setReference(item->clone());
+      return refused == nullptr;
     }
   } else if (row->getDataType() == kLineNodeDataType) {
-    if (auto* node = dynamic_cast<IEstimateLineNode*>(row)) {
-      const std::shared_ptr<CDataItem> keep = currentShared();
-      node->refreshFrom(*item);
-    }
-    return;
+    auto* node = dynamic_cast<IEstimateLineNode*>(row);
+    if (node == nullptr) return false;
+    const std::shared_ptr<CDataItem> keep = currentShared();
+    node->refreshFrom(*item);
+    return true;
   }
   row->takeCellValues(*item);
+  return true;
 }
 
 void CDataList::sortByRowIndex() {

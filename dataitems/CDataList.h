@@ -71,8 +71,12 @@ class CDataList {
   std::unique_ptr<CDataItem> updateCurrent(std::unique_ptr<CDataItem> item);
   // The same for an item that stays the caller's (a sheet owned
   // elsewhere): a breakdown line links a clone of it, a line node never
-  // frees it.
-  void updateCurrent(const CDataItem* item);
+  // frees it. False when the row took nothing: no row or item, a row of
+  // the node data type that is no line node, or a breakdown line that
+  // refused the clone (one of the wrong class, or of an item the line lies
+  // below, which the line would come to own or loop through:
+  // CLineData::setReference); a line node's own refusal is its exception.
+  bool updateCurrent(const CDataItem* item);
   // Ascending integer RowIndex (trimmed; 0 when no integer), then
   // renumbered. The cursor keeps its position number.
   void sortByRowIndex();
@@ -99,6 +103,11 @@ class CDataList {
 
  private:
   class SavedCursor;
+
+  // The row's entry for this list among the lists that hold it
+  // (CDataItem::rowHolders).
+  void held(const std::shared_ptr<CDataItem>& row) const;
+  void letGo(const std::shared_ptr<CDataItem>& row) const;
 
   std::vector<std::shared_ptr<CDataItem>> rows_;
   std::size_t pos_ = 0;

@@ -120,8 +120,8 @@ std::unique_ptr<CDataItem> CDataListDecorator::updateCurrent(std::unique_ptr<CDa
   return list_->updateCurrent(std::move(item));
 }
 
-void CDataListDecorator::updateCurrent(const CDataItem* item) {
-  if (list_ != nullptr) list_->updateCurrent(item);
+bool CDataListDecorator::updateCurrent(const CDataItem* item) {
+  return list_ != nullptr && list_->updateCurrent(item);
 }
 
 CDataItem* CDataListDecorator::rowOfDataType(const std::string& dataType) {

@@ -66,9 +66,10 @@ class CDataListDecorator {
   int findRowByLabel(const std::string& label, const std::string& text);
   // The list's refresh of the row at its cursor (CDataList::updateCurrent):
   // the item comes back when the row did not take it; without a list it
-  // comes back untouched.
+  // comes back untouched; the other form answers whether the row took the
+  // item (false without a list).
   [[nodiscard]] std::unique_ptr<CDataItem> updateCurrent(std::unique_ptr<CDataItem> item);
-  void updateCurrent(const CDataItem* item);
+  bool updateCurrent(const CDataItem* item);
 
   // ---- cell values; "VR"/"MR" are the roundings here, not in readCell
   std::string getCell(const std::string& label);

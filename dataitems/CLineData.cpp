@@ -149,11 +149,23 @@ void runCopy(LinkPath path, Copy&& copy) {
 // ---------------------------------------------------------------- lifetime
 
 CLineData::CLineData(const CLineData& other) : CDataItem(other) {
-  if (other.reference_) reference_ = other.reference_->clone();
+  if (other.reference_) holdReference(other.reference_->clone());
 }
 
 CLineData::~CLineData() {
   clearAtoms();
+  letGoOfReference();
+}
+
+void CLineData::holdReference(std::shared_ptr<CDataItem> item) {
+  letGoOfReference();
+  reference_ = std::move(item);
+  if (reference_) reference_->holdingLine_ = CItemRef(this);
+}
+
+void CLineData::letGoOfReference() {
+  if (!reference_) return;
+  if (reference_->holdingLine_.get() == this) reference_->holdingLine_ = CItemRef();
   item_release::release(std::move(reference_));
 }
 
@@ -184,7 +196,7 @@ bool CLineData::hasChildren() const { return reference_ && reference_->hasChildr
 void CLineData::clearDeep() {
   if (reference_) {
     reference_->clearDeep();
-    item_release::release(std::move(reference_));
+    letGoOfReference();
   }
   clearAtoms();
 }
@@ -223,10 +235,13 @@ std::unique_ptr<CDataItem> CLineData::setReference(std::unique_ptr<CDataItem> it
   const bool held = item.get() == reference_.get();
   if (held) static_cast<void>(item.release());
   if (!fitsPath(path, source)) return item;
+  // Only lists hold lines (no line is a kept item): a line in none lies
+  // below nothing.
+  if (keepsItem(path) && !held && rowHolds() > 0 && reachesBelow(source, *this)) return item;
 
   if (keepsItem(path) && !held) {
     if (reference_) reference_->clearDeep();
-    item_release::release(std::exchange(reference_, std::move(item)));  // the previous reference
+    holdReference(std::move(item));  // the previous reference let go
   }
   runCopy(path, [&] {
     switch (path) {

@@ -50,10 +50,15 @@ class CLineData : public CDataItem {
   //   5, or kind SU SZ UT ZZ (standard record)  keeps it, copies fields
   //   6 (estimate sheet)           keeps it, copies texts and roundings
   //   other (standard record)      copies its cells, then frees it
-  // A kept item replaces the held reference (cleared deeply and freed).
-  // Returns the item when the line does not take it (wrong class for its
-  // data type); null otherwise. Handing over the item the line already
-  // holds copies its fields again and frees nothing.
+  // A kept item replaces the held reference (cleared deeply and freed) and
+  // knows the line from then on (getHoldingLine) until the line lets it go.
+  // Returns the item when the line does not take it: wrong class for its
+  // data type, or an item to keep below which the line itself lies
+  // (CDataItem::reachesBelow; a copy of the sheet the line stands on, or of
+  // one above it, shares its rows): among its rows the line would own
+  // itself and neither could ever go; through a node's link it would close
+  // a loop. Null otherwise. Handing over the item the line already holds
+  // copies its fields again and frees nothing.
   [[nodiscard]] std::unique_ptr<CDataItem> setReference(std::unique_ptr<CDataItem> item);
   // The line's reference keys and shown fields into a record that can
   // stand in for a missing referenced row. Null: nothing.
@@ -74,6 +79,12 @@ class CLineData : public CDataItem {
   void copyFromUnitSheet(CDataItem& item);    // data type 3
   void copyFromEstimateSheet(CDataItem& item);  // data type 6
   void copyCells(CDataItem& item);            // any other
+  // The item becomes the reference and knows the line; the previous one
+  // is let go (letGoOfReference).
+  void holdReference(std::shared_ptr<CDataItem> item);
+  // The reference forgets the line and is released (it dies here unless a
+  // share of it is held elsewhere).
+  void letGoOfReference();
 
   // Shared so that a calculation of it can hold it when the line goes.
   std::shared_ptr<CDataItem> reference_;

@@ -217,11 +217,11 @@ std::vector<std::shared_ptr<CDataItem>> CTankahyouData::cloneRows() const {
     } else if (const CLineData* line = plainLine(row)) {
       auto lineCopy = std::shared_ptr<CLineData>(new CLineData(*line, CLineData::WithoutReference{}));
       if (const CTankahyouData* sheet = plainSheet(line->reference_.get())) {
-        lineCopy->reference_.reset(new CTankahyouData(*sheet, WithoutRows{}));
+        lineCopy->holdReference(std::shared_ptr<CDataItem>(new CTankahyouData(*sheet, WithoutRows{})));
         below = sheet;
         belowCopy = static_cast<CTankahyouData*>(lineCopy->reference_.get());
       } else if (line->reference_) {
-        lineCopy->reference_ = line->reference_->clone();
+        lineCopy->holdReference(line->reference_->clone());
       }
       copy = std::move(lineCopy);
     } else if (row != nullptr) {

@@ -83,6 +83,7 @@ class CTankahyouData : public CDataItem {
 
   CDataList& getRows() { return rows_; }
   const CDataList& getRows() const { return rows_; }
+  const CDataList* heldRows() const override { return &rows_; }
   CDataListDecorator& getDecorator() { return decorator_; }
 
  protected:

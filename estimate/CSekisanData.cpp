@@ -186,9 +186,46 @@ struct BooksMet {
 
 }  // namespace
 
+std::uint64_t booksAbove(const CDataItem* item) {
+  std::vector<const CDataItem*> open{item};
+  std::unordered_set<const CDataItem*> seen;
+  while (!open.empty()) {
+    const CDataItem* next = open.back();
+    open.pop_back();
+    if (next == nullptr || !seen.insert(next).second) continue;
+    if (const std::uint64_t books = booksOf(next)) return books;
+    open.push_back(next->getHoldingLine());
+    for (CDataItem* holder : next->rowHolders()) open.push_back(holder);
+    open.push_back(next->getParent());
+  }
+  return 0;
+}
+
 bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own,
                     std::uint64_t* found) {
   BooksMet met{own != nullptr ? own->booksId() : 0};
+  // Up from an item to the first item with books on each way: the sheets
+  // that hold it (its parent, and every sheet whose lines share it), the
+  // breakdown line that stands for it (a sheet behind a line is in the
+  // tree above the line), and, throughLinks, the nodes that link a sheet.
+  std::unordered_set<const CDataItem*> climbed;
+  const auto climb = [&](const CDataItem* from, bool throughLinks) {
+    std::vector<const CDataItem*> open{from};
+    while (!open.empty() && !met.mixed) {
+      const CDataItem* item = open.back();
+      open.pop_back();
+      if (item == nullptr || !climbed.insert(item).second) continue;
+      if (booksOf(item) != 0) {
+        met.meet(item);
+        continue;
+      }
+      if (const auto* sheet = dynamic_cast<const CSekisanData*>(item); sheet != nullptr && throughLinks)
+        for (CLinkageInterface* node : sheet->getLinkingNodes()) open.push_back(node);
+      open.push_back(item->getParent());
+      for (CDataItem* holder : item->rowHolders()) open.push_back(holder);
+      open.push_back(item->getHoldingLine());
+    }
+  };
   if (below != nullptr) {
     met.meet(below);
     anyLineBelow(below->getLines(), [&](const CDataItem& line, const CSekisanData* sub) {
@@ -197,26 +234,15 @@ bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekis
       met.meet(sub);
       return met.mixed;
     });
+    // A sheet behind a breakdown line (or a line of a sheet) comes with the
+    // tree above it.
+    climb(below, false);
   }
   // Nothing below in books and no books of its own: the join adds none to
   // the tree above.
   if (met.first == 0 && found != nullptr) *found = 0;
   if (met.mixed || met.first == 0) return met.mixed;
-  std::vector<const CDataItem*> open{at};
-  std::unordered_set<const CDataItem*> seen;
-  while (!open.empty() && !met.mixed) {
-    const CDataItem* item = open.back();
-    open.pop_back();
-    if (item == nullptr || !seen.insert(item).second) continue;
-    if (booksOf(item) != 0) {
-      met.meet(item);
-      continue;
-    }
-    const auto* sheet = dynamic_cast<const CSekisanData*>(item);
-    if (sheet != nullptr)
-      for (CLinkageInterface* node : sheet->getLinkingNodes()) open.push_back(node);
-    open.push_back(item->getParent());
-  }
+  climb(at, true);
   if (found != nullptr) *found = met.first;
   return met.mixed;
 }

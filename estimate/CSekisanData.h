@@ -71,6 +71,7 @@ class CSekisanData : public CLinkageListInterface, public IEstimateSheet {
   CDataListDecorator& getDecorator() { return decorator_; }
   CDataList& getLines() { return lines_; }
   const CDataList& getLines() const { return lines_; }
+  const CDataList* heldRows() const override { return &lines_; }
 
   virtual std::unique_ptr<CSekisanData> createCopy() const = 0;
   virtual void runFinallyMacro() = 0;
@@ -236,22 +237,31 @@ class CNormalSekisanData : public CSekisanData {
 
 // The one rule of every join of sheets: a link joins the sheets above a
 // node with the tree of the sheet it links, a take-over the sheets above
-// the taker with the source and the trees of its lines, an import the
+// the taker with the source and the trees of its lines, a placement the
+// placing container with the tree above the sheet, an import the
 // importing container with the tree it copies. The sheets of one tree keep
 // to one container's books (its code registry; a sheet in no books goes
 // with any), so that no container saves or discards rows of another; a
-// container that joins for itself keeps to its own. True when the join
+// container that joins for itself keeps to its own. A sheet behind a
+// breakdown line belongs to the tree above the line. True when the join
 // would bring sheets of two books, or of books other than `own`, into one
 // tree. at: the node or sheet joined at (null: none); below: the sheet
-// whose tree comes there, with the sheets its lines stand on; above `at`:
-// the sheet that holds it, the sheets holding the nodes that link that
-// sheet, and so on up to the first sheet or node with books on each way
-// (every join keeping a tree to one container's, the sheets above that one
-// are in the same books). The books are CSekisanData::books() and
+// whose tree comes there, with the sheets its lines stand on, and the
+// tree above it through the line it stands behind or the sheets it is a
+// line of; above `at`: the sheets that hold it (its parent and every sheet
+// whose lines share it), the breakdown line it stands behind, the sheets
+// holding the nodes that link that sheet, and so on up to the first sheet
+// or node with books on each way (every join
+// keeping a tree to one container's, the sheets above that one are in the
+// same books). The books are CSekisanData::books() and
 // CSekisanNodeData::books(). `found`, when given, gets the books of the
 // join (0 for none) unless it mixes.
 bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own = nullptr,
                     std::uint64_t* found = nullptr);
+// The books of a sheet or node, else those of the first item with books
+// up through the sheets that hold it (its parent, those sharing it) and
+// the breakdown line it stands behind; 0 for none.
+std::uint64_t booksAbove(const CDataItem* item);
 
 // A new sheet.
 std::unique_ptr<CNormalSekisanData> makeSheet();

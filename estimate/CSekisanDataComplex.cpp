@@ -83,16 +83,13 @@ bool CSekisanDataComplex::isRegistered(const CDataItem* sheet) const {
 
 bool CSekisanDataComplex::isOthers(const CDataItem* item) const {
   if (item == nullptr) return false;
-  std::uint64_t books = 0;
-  if (const auto* sheet = dynamic_cast<const CSekisanData*>(item)) {
-    books = sheet->books();
-  } else {
-    const auto* node = dynamic_cast<const CSekisanNodeData*>(item);
-    books = node != nullptr ? node->books() : 0;
-    if (const auto* on = dynamic_cast<const CSekisanData*>(item->getParent()); books == 0 && on != nullptr)
-      books = on->books();
-  }
+  const std::uint64_t books = booksAbove(item);
   return books != 0 && books != codes_.booksId();
+}
+
+void CSekisanDataComplex::refusePlacement(const CSekisanData* sheet, const char* where) const {
+  if (sheet != nullptr && joinMixesBooks(sheet, nullptr, &codes_))
+    throw RunTimeException(CSekisanNodeData::foreignMessage(), where);
 }
 
 bool CSekisanDataComplex::ownsRecord(const CDataItem& item) const {
@@ -293,6 +290,7 @@ std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::placeNewNode(std::s
 }
 
 std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::createNode(CSekisanData* sheet, int position) {
+  refusePlacement(sheet, "CSekisanDataComplex::createNode");
   std::shared_ptr<CNormalSekisanNodeData> node = makeNode();
   {
     CForceEdit force;
@@ -305,6 +303,7 @@ std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::createNode(CSekisan
 std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::createNodeFrom(CSekisanData* sheet, int position,
                                                                             const CSekisanNodeData* source) {
   if (sheet == nullptr) return nullptr;
+  refusePlacement(sheet, "CSekisanDataComplex::createNodeFrom");
   std::shared_ptr<CNormalSekisanNodeData> node = makeNodeCopy(source);
   if (!node) return nullptr;
   return placeNewNode(std::move(node), sheet, position, Placing::SortedWithFlags);
@@ -313,6 +312,7 @@ std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::createNodeFrom(CSek
 std::shared_ptr<CNormalSekisanNodeData> CSekisanDataComplex::appendNode(CSekisanData* sheet,
                                                                         const CSekisanNodeData* source) {
   if (sheet == nullptr) return nullptr;
+  refusePlacement(sheet, "CSekisanDataComplex::appendNode");
   std::shared_ptr<CNormalSekisanNodeData> node;
   if (source != nullptr) {
     node = makeNodeCopy(source);

@@ -105,7 +105,10 @@ class CSekisanDataComplex {
   CNormalSekisanData* createListData();
 
   // ---- new line nodes; null on failure (with its box). The sheet's line
-  // list holds the node; the caller gets a share too.
+  // list holds the node; the caller gets a share too. A sheet whose tree
+  // is in other books than these (joinMixesBooks at the sheet: another
+  // container's sheet, one behind a breakdown line of its sheets, one
+  // below its nodes) takes no node of ours: RunTimeException, nothing made.
   // Placed by RowIndex (the list sorted and renumbered); without a sheet a
   // node of no sheet.
   std::shared_ptr<CNormalSekisanNodeData> createNode(CSekisanData* sheet, int position);
@@ -291,10 +294,14 @@ class CSekisanDataComplex {
   // The deep copy an import makes of an estimate sheet; refused when the
   // sheet's tree is in other books than these (joinMixesBooks).
   CNormalSekisanData* importSheet(const CSekisanData* sheet);
-  // Whether the item (a sheet, or a node by its own books, else by the
-  // sheet it stands on) is in another container's books: this one leaves
-  // it as it is.
+  // Whether the item (a sheet or a node by its own books, else by those
+  // of the sheet it stands on or the breakdown line it stands behind, up
+  // to the first with books: booksAbove) is in another container's books:
+  // this one leaves it as it is.
   bool isOthers(const CDataItem* item) const;
+  // Raises the foreign-link refusal when a node placed on the sheet would
+  // join another container's tree.
+  void refusePlacement(const CSekisanData* sheet, const char* where) const;
   // Whether this container deletes the item's record: a sheet registered
   // here, a node placed here (one no container placed: standing on a sheet
   // registered here, or on none).

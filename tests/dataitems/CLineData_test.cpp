@@ -596,4 +596,97 @@ TEST_F(LineData, ClearingReachesTheReference) {
   bare.prepareScriptEnvironment();
 }
 
+// A line never comes to own an item that holds it (among its rows at any
+// depth: a row, a sheet row's row, a row of the item another breakdown
+// line stands for): the item is handed back, the line keeps what it had,
+// a list's refresh hands it back too; and the line and the sheets go with
+// the host's last share.
+TEST_F(LineData, AnItemThatHoldsTheLineIsHandedBack) {
+  struct Shape {
+    const char* name;
+    // The item to hand over, built around the line.
+    std::function<std::unique_ptr<CDataItem>(const std::shared_ptr<CLineData>&)> holding;
+  };
+  const auto unitHolding = [](std::shared_ptr<CDataItem> row) {
+    auto unit = std::make_unique<CTankahyouData>();
+    unit->setFieldText(Attribute, "ST");
+    unit->getRows().add(std::make_shared<CStdData>(1));
+    unit->getRows().add(std::move(row));
+    return unit;
+  };
+  const std::vector<Shape> shapes = {
+      {"a row of it", [&](const std::shared_ptr<CLineData>& line) { return unitHolding(line); }},
+      {"a row of its sheet row",
+       [&](const std::shared_ptr<CLineData>& line) {
+         return unitHolding(std::shared_ptr<CDataItem>(unitHolding(line)));
+       }},
+      {"a row of the sheet another line stands for",
+       [&](const std::shared_ptr<CLineData>& line) {
+         auto other = std::make_shared<CLineData>();
+         EXPECT_EQ(other->setReference(unitHolding(line)), nullptr);
+         return unitHolding(other);
+       }},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    auto host = std::make_shared<CTankahyouData>();
+    auto line = std::make_shared<CLineData>();
+    auto before = std::make_unique<CStdData>(1);
+    before->setFieldText(Meisyou, "before");
+    const CDataItem* kept = before.get();
+    EXPECT_EQ(line->setReference(std::move(before)), nullptr);
+    host->getRows().add(line);
+    std::vector<CItemRef> made{CItemRef(host.get()), CItemRef(line.get())};
+
+    std::unique_ptr<CDataItem> item = shape.holding(line);
+    made.emplace_back(item.get());
+    const CDataItem* handed = item.get();
+    std::unique_ptr<CDataItem> back = line->setReference(std::move(item));
+    EXPECT_EQ(back.get(), handed);
+    EXPECT_EQ(line->getReference(), kept);
+    EXPECT_EQ(line->getFieldText(Meisyou), "before");
+
+    host->getRows().first();
+    back = host->getRows().updateCurrent(std::move(back));
+    EXPECT_EQ(back.get(), handed);
+    EXPECT_EQ(line->getReference(), kept);
+
+    back.reset();
+    line.reset();
+    host.reset();
+    for (const CItemRef& ref : made) EXPECT_EQ(ref.get(), nullptr);
+  }
+}
+
+// The item a line keeps knows the line until the line lets it go: a new
+// reference, a deep clear, the line's death (a share kept elsewhere keeps
+// the item, not the back-pointer). A copy's reference knows the copy.
+TEST_F(LineData, TheKeptItemKnowsItsLine) {
+  auto line = std::make_unique<CLineData>();
+  auto first = std::make_unique<FakeUnitSheet>();
+  FakeUnitSheet* raw = first.get();
+  EXPECT_EQ(raw->getHoldingLine(), nullptr);
+  EXPECT_EQ(line->setReference(std::move(first)), nullptr);
+  EXPECT_EQ(raw->getHoldingLine(), line.get());
+
+  std::unique_ptr<CLineData> copy = line->clone();
+  EXPECT_EQ(copy->getReference()->getHoldingLine(), copy.get());
+  EXPECT_EQ(raw->getHoldingLine(), line.get());
+  std::unique_ptr<CDataItem> cloned = raw->clone();
+  EXPECT_EQ(cloned->getHoldingLine(), nullptr);
+
+  const std::shared_ptr<CDataItem> share = raw->shared_from_this();
+  EXPECT_EQ(line->setReference(std::make_unique<FakeUnitSheet>()), nullptr);
+  EXPECT_EQ(raw->getHoldingLine(), nullptr);
+  CDataItem* second = line->getReference();
+  EXPECT_EQ(second->getHoldingLine(), line.get());
+  const std::shared_ptr<CDataItem> secondShare = second->shared_from_this();
+  line.reset();
+  EXPECT_EQ(secondShare->getHoldingLine(), nullptr);
+
+  CDataItem* third = copy->getReference();
+  copy->clearDeep();
+  EXPECT_FALSE(CDataItem::isAlive(third));
+}
+
 }  // namespace

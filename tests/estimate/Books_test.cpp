@@ -105,7 +105,7 @@ class Books : public estimate_test::ContainerTest {
 };
 
 struct Refusal {
-  const char* name;
+  std::string name;
   std::function<void()> step;
   const char* message;
 };
@@ -324,6 +324,218 @@ TEST_F(Books, ARefreshWhoseLinkIsRefusedTakesBackWhatItMade) {
     EXPECT_EQ(onHead->getSubSheet(), head);
     EXPECT_EQ(theirNode_->getSubSheet(), theirBelow_);
   }
+}
+
+// ---------------------------------------------------- behind breakdown lines
+
+// A sheet behind a breakdown line belongs to the tree above the line: the
+// line on each container's sheet stands for a loose sheet with one plain
+// node (in no books, as a host places it).
+class BooksBehindLines : public Books {
+ protected:
+  struct Behind {
+    std::shared_ptr<CLineData> line;
+    CNormalSekisanData* sheet = nullptr;
+    NodePtr node;
+  };
+
+  void SetUp() override {
+    Books::SetUp();
+    theirLine_ = behindLine(*theirs_, "behind theirs");
+    myLine_ = behindLine(*mine_, "behind mine");
+    log_.clear();
+  }
+
+  static Behind behindLine(CSekisanData& on, const std::string& name) {
+    std::unique_ptr<CNormalSekisanData> made = makeSheet();
+    {
+      CForceEdit force;
+      made->setFieldText(Attribute, "ST");
+      made->setFieldText(Meisyou, name);
+    }
+    Behind b;
+    b.sheet = made.get();
+    b.node = placeNode(*made, "ST", 1);
+    b.line = std::make_shared<CLineData>();
+    EXPECT_EQ(b.line->setReference(std::move(made)), nullptr);
+    b.line->setFieldText(Attribute, "ST");
+    on.getLines().add(b.line);
+    return b;
+  }
+
+  // The books' state, and the sheets behind the lines with their nodes.
+  std::string fullState() {
+    std::string text = state();
+    for (const Behind* b : {&theirLine_, &myLine_}) {
+      text += "|" + std::to_string(b->sheet->getLines().count()) + ":" + code(b->node->getSubSheet()) + "/" +
+              b->node->getFieldText(ChdDataCode) + (b->line->getReference() == b->sheet ? "" : " lost");
+      for (CNormalSekisanNodeData* n : nodesOf(b->sheet))
+        text += "," + (n != nullptr ? n->getFieldText(Hash) + ">" + code(n->getSubSheet()) : std::string("-"));
+    }
+    return text + "|" + code(myNode_->getSubSheet()) + "|" + code(theirNode_->getSubSheet()) + "|" +
+           std::to_string(mine_->getLines().count()) + "," + std::to_string(theirs_->getLines().count());
+  }
+
+  Behind theirLine_;
+  Behind myLine_;
+};
+
+// The five forms of a link (a container's linkNode, the node's linkSheet,
+// setLinkOnly and linkItem, the node's refresh from the sheet), both ways:
+// a node behind one container's breakdown line links the other's sheet,
+// and a node of one container links the sheet behind the other's line.
+// Refused, nothing changed; within one container the same links are made.
+TEST_F(BooksBehindLines, LinksThroughASheetBehindABreakdownLineAreRefused) {
+  struct Way {
+    const char* name;
+    CNormalSekisanNodeData* node;
+    CNormalSekisanData* sheet;
+    const char* refreshRefusal;
+  };
+  const std::vector<Way> ways = {
+      {"the node behind their line links our sheet", theirLine_.node.get(), mineBelow_, kForeignLink},
+      {"the node behind our line links their sheet", myLine_.node.get(), theirBelow_, kForeignImport},
+      {"our node links the sheet behind their line", myNode_.get(), theirLine_.sheet, kForeignImport},
+      {"their node links the sheet behind our line", theirNode_.get(), myLine_.sheet, kForeignLink},
+  };
+  std::vector<Refusal> cases;
+  for (const Way& w : ways) {
+    const auto add = [&](const char* form, std::function<void()> step, const char* message) {
+      cases.push_back({std::string(w.name) + ": " + form, std::move(step), message});
+    };
+    add("our linkNode", [=, this] { complex_->linkNode(w.node, w.sheet); }, kForeignLink);
+    add("their linkNode", [=, this] { other_->linkNode(w.node, w.sheet); }, kForeignLink);
+    add("linkSheet", [=] { w.node->linkSheet(w.sheet); }, kForeignLink);
+    add("setLinkOnly", [=] { w.node->setLinkOnly(w.sheet); }, kForeignLink);
+    add("linkItem", [=] { w.node->linkItem(w.sheet); }, kForeignLink);
+    add("refreshFrom", [=] { w.node->refreshFrom(static_cast<const CDataItem&>(*w.sheet)); }, w.refreshRefusal);
+  }
+  const std::size_t ours = complex_->getCodeMap().count();
+  expectRefusals(cases, [&] { return fullState(); });
+  EXPECT_EQ(complex_->getCodeMap().count(), ours);
+
+  // Within one container's tree the same links are made.
+  myLine_.node->linkSheet(mineBelow_);
+  EXPECT_EQ(myLine_.node->getSubSheet(), mineBelow_);
+  const NodePtr onMine = node(mine_, "ST");
+  complex_->linkNode(onMine.get(), myLine_.sheet);
+  EXPECT_EQ(onMine->getSubSheet(), myLine_.sheet);
+}
+
+// A container places no node on a sheet of the other's tree: behind the
+// other's breakdown line (also two lines down), nor on its registered
+// sheet; on a sheet behind its own line it does.
+TEST_F(BooksBehindLines, NoNodeIsPlacedOnASheetOfTheOthersTree) {
+  const Behind deeper = behindLine(*theirLine_.sheet, "two lines down");
+  log_.clear();
+  std::vector<Refusal> cases;
+  for (CNormalSekisanData* on : {theirLine_.sheet, deeper.sheet, theirLone_}) {
+    cases.push_back({"appendNode", [=, this] { complex_->appendNode(on, nullptr); }, kForeignLink});
+    cases.push_back({"appendNode a copy", [=, this] { complex_->appendNode(on, myNode_.get()); }, kForeignLink});
+    cases.push_back({"createNode", [=, this] { complex_->createNode(on, 1); }, kForeignLink});
+    cases.push_back({"createNodeFrom", [=, this] { complex_->createNodeFrom(on, 1, myNode_.get()); }, kForeignLink});
+  }
+  expectRefusals(cases, [&] {
+    return fullState() + "|" + std::to_string(deeper.sheet->getLines().count()) + "," +
+           std::to_string(theirLone_->getLines().count());
+  });
+  const NodePtr placed = complex_->appendNode(myLine_.sheet, nullptr);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->getParent(), myLine_.sheet);
+  placed->linkSheet(mineBelow_);
+  EXPECT_EQ(placed->getSubSheet(), mineBelow_);
+}
+
+// Take-overs across a breakdown line, both ways: the sheet behind one
+// container's line takes the other's sheet's lines, and a sheet of one
+// container takes the lines of the sheet behind the other's line. Refused,
+// nothing changed; so is the import of a sheet behind the other's line.
+TEST_F(BooksBehindLines, TakeOversAndImportsAcrossABreakdownLineAreRefused) {
+  const std::vector<Refusal> cases = {
+      {"behind their line, takes ours", [&] { theirLine_.sheet->copySekisanData(*mine_); }, kForeignLines},
+      {"ours takes the sheet behind their line", [&] { mine_->copySekisanData(*theirLine_.sheet); }, kForeignLines},
+      {"behind our line, takes theirs", [&] { myLine_.sheet->copySekisanData(*theirs_); }, kForeignLines},
+      {"theirs takes the sheet behind our line", [&] { theirs_->copySekisanData(*myLine_.sheet); }, kForeignLines},
+      {"we import the sheet behind their line", [&] { complex_->convertData(theirLine_.sheet); }, kForeignImport},
+      {"they import the sheet behind our line", [&] { other_->convertData(myLine_.sheet); }, kForeignImport},
+  };
+  expectRefusals(cases, [&] { return fullState(); });
+  // Within one tree the take-over is made.
+  const SheetPtr loose = makeTestSheet("Z", "ST", "1");
+  myLine_.sheet->copySekisanData(*loose);
+  EXPECT_EQ(myLine_.sheet->getLines().count(), 0u);
+}
+
+// The line a sheet stands behind may be held by no sheet that made it its
+// child: a copy shares its sheet's lines, and that sheet may go. The sheet
+// behind such a line still belongs to the tree above the copy: a copy of
+// theirs behind their line, holding a line whose first sheet is gone.
+TEST_F(BooksBehindLines, ALineHeldOnlyByASheetsCopyStillLeadsUp) {
+  std::unique_ptr<CNormalSekisanData> first = makeSheet();
+  const Behind inner = behindLine(*first, "behind a line of a copy");
+  std::unique_ptr<CNormalSekisanData> copy = makeSheetCopy(first.get());
+  first.reset();
+  ASSERT_EQ(inner.line->getParent(), nullptr);
+  auto line = std::make_shared<CLineData>();
+  ASSERT_EQ(line->setReference(std::move(copy)), nullptr);
+  theirs_->getLines().add(line);
+  log_.clear();
+  CNormalSekisanData* behind = inner.sheet;
+  CNormalSekisanNodeData* node = inner.node.get();
+  const auto deepState = [&] { return fullState() + "|" + Books::state() + std::to_string(behind->getLines().count()) +
+                                      code(node->getSubSheet()); };
+  const std::vector<Refusal> cases = {
+      {"our linkNode of its node to our sheet", [&] { complex_->linkNode(node, mineBelow_); }, kForeignLink},
+      {"its node links our sheet", [&] { node->linkSheet(mineBelow_); }, kForeignLink},
+      {"our node links it", [&] { myNode_->linkSheet(behind); }, kForeignLink},
+      {"we place a node on it", [&] { complex_->appendNode(behind, nullptr); }, kForeignLink},
+      {"ours takes its lines", [&] { mine_->copySekisanData(*behind); }, kForeignLines},
+      {"we import it", [&] { complex_->convertData(behind); }, kForeignImport},
+  };
+  expectRefusals(cases, deepState);
+  const std::string before = deepState();
+  complex_->deleteSheet(behind);
+  complex_->saveNode(node);
+  EXPECT_FALSE(complex_->removeNode(behind, node, true));
+  EXPECT_EQ(deepState(), before);
+  EXPECT_TRUE(log_.empty());
+}
+
+// A container leaves the sheet behind the other's breakdown line and its
+// node as they are: no save writes them, no removal or delete takes them.
+TEST_F(BooksBehindLines, AContainerLeavesTheOthersSheetsBehindLinesAsTheyAre) {
+  CNormalSekisanData* behind = theirLine_.sheet;
+  CNormalSekisanNodeData* node = theirLine_.node.get();
+  {
+    CForceEdit force;
+    behind->setFieldText(Kikaku, "changed");
+    node->setFieldText(Kikaku, "changed");
+  }
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"saveNode", [&] { complex_->saveNode(node); }},
+      {"saveSheet", [&] { complex_->saveSheet(behind); }},
+      {"saveSheetTree", [&] { complex_->saveSheetTree(behind); }},
+      {"removeNode", [&] { EXPECT_FALSE(complex_->removeNode(behind, node, true)); }},
+      {"removeNodeLines", [&] { complex_->removeNodeLines(behind, true); }},
+      {"deleteNode", [&] { complex_->deleteNode(node); }},
+      {"deleteSheet", [&] { complex_->deleteSheet(behind); }},
+      {"releaseSheet", [&] { EXPECT_FALSE(complex_->releaseSheet(behind, true)); }},
+  };
+  for (const auto& [what, step] : steps) {
+    SCOPED_TRACE(what);
+    log_.clear();
+    const std::string before = fullState();
+    step();
+    EXPECT_EQ(fullState(), before);
+    EXPECT_TRUE(log_.empty()) << log_.front();
+  }
+  // Our own sheet behind our line is ours to save.
+  {
+    CForceEdit force;
+    myLine_.node->setFieldText(Kikaku, "changed");
+  }
+  complex_->saveNode(myLine_.node.get());
+  EXPECT_FALSE(log_.empty());
 }
 
 }  // namespace

@@ -411,4 +411,118 @@ TEST_F(Cycles, SheetsAmongEachOthersLinesEnd) {
   }
 }
 
+// A breakdown line refreshed from the sheet that holds it, or from a sheet
+// above it (through another breakdown line, as a sheet line, two lines up),
+// would own a copy that shares its rows, itself among them; from a sheet
+// that links down to it, it would close a loop. Every form of the refresh
+// and of the reference is refused, the line keeps what it had, the caller
+// is told; and once the host lets go, the line and every sheet are gone.
+TEST_F(Cycles, ABreakdownLineNeverOwnsTheSheetThatHoldsIt) {
+  // The line on S, and the sheets the host holds (S, or one above it).
+  struct Built {
+    std::shared_ptr<CDataItem> top;
+    CNormalSekisanData* source = nullptr;
+    CNormalSekisanData* holder = nullptr;
+    SheetPtr alsoHeld;
+  };
+  const auto behindLine = [](std::unique_ptr<CDataItem> sheet, const char* code) {
+    auto line = std::make_shared<CLineData>();
+    EXPECT_EQ(line->setReference(std::move(sheet)), nullptr);
+    line->setFieldText(Attribute, "ST");
+    SheetPtr above = makeTestSheet(code, "ST", "1");
+    above->getLines().add(line);
+    return above;
+  };
+  struct Shape {
+    const char* name;
+    std::function<Built(SheetPtr)> build;
+  };
+  const std::vector<Shape> shapes = {
+      {"the sheet that holds it", [](SheetPtr s) { return Built{s, s.get(), s.get(), nullptr}; }},
+      {"a sheet whose breakdown line stands for it",
+       [&](SheetPtr s) {
+         // The sheet goes behind the line as a copy sharing its lines.
+         std::unique_ptr<CDataItem> own(s->clone());
+         s.reset();
+         auto* moved = static_cast<CNormalSekisanData*>(own.get());
+         SheetPtr t = behindLine(std::move(own), "T");
+         return Built{t, t.get(), moved, nullptr};
+       }},
+      {"a sheet holding it as a sheet line",
+       [](SheetPtr s) {
+         SheetPtr t = makeTestSheet("T", "ST", "1");
+         t->getLines().add(s);
+         return Built{t, t.get(), s.get(), nullptr};
+       }},
+      {"a sheet whose node links it (a loop, not ownership)",
+       [](SheetPtr s) {
+         SheetPtr t = makeTestSheet("T", "ST", "1");
+         linkedNode(*t, "ST", *s);
+         return Built{t, t.get(), s.get(), s};
+       }},
+      {"a sheet two breakdown lines up",
+       [&](SheetPtr s) {
+         std::unique_ptr<CDataItem> own(s->clone());
+         auto* moved = static_cast<CNormalSekisanData*>(own.get());
+         s.reset();
+         SheetPtr t = behindLine(std::move(own), "T");
+         SheetPtr u = behindLine(std::unique_ptr<CDataItem>(t->clone()), "U");
+         return Built{u, u.get(), moved, nullptr};
+       }},
+  };
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    SheetPtr s = makeTestSheet("S", "ST", "1");
+    placeNode(*s, "ST", 1);
+    auto line = std::make_shared<CLineData>();
+    std::unique_ptr<CNormalSekisanData> before = makeSheet();
+    {
+      CForceEdit force;
+      before->setFieldText(Meisyou, "before");
+    }
+    const CDataItem* kept = before.get();
+    EXPECT_EQ(line->setReference(std::move(before)), nullptr);
+    line->setFieldText(Attribute, "ST");
+    s->getLines().add(line);
+    Built b = shape.build(std::move(s));
+    std::vector<CItemRef> made{CItemRef(b.top.get()), CItemRef(b.holder), CItemRef(line.get())};
+    CDataList& lines = b.holder->getLines();
+    const auto onLine = [&] { ASSERT_TRUE(lines.find(line.get())); };
+    const auto unchanged = [&] {
+      EXPECT_EQ(line->getReference(), kept);
+      EXPECT_EQ(line->getFieldText(Meisyou), "before");
+      EXPECT_EQ(lines.count(), 2u);
+    };
+
+    onLine();
+    EXPECT_FALSE(lines.updateCurrent(static_cast<const CDataItem*>(b.source)));
+    unchanged();
+    onLine();
+    EXPECT_FALSE(b.holder->getDecorator().updateCurrent(static_cast<const CDataItem*>(b.source)));
+    unchanged();
+    onLine();
+    std::unique_ptr<CDataItem> copy = makeSheetCopy(b.source);
+    const CDataItem* handed = copy.get();
+    copy = lines.updateCurrent(std::move(copy));
+    EXPECT_EQ(copy.get(), handed);
+    unchanged();
+    copy = line->setReference(std::move(copy));
+    EXPECT_EQ(copy.get(), handed);
+    unchanged();
+    copy.reset();
+
+    // A sheet that does not hold the line is taken as before.
+    SheetPtr elsewhere = makeTestSheet("E", "ST", "1");
+    onLine();
+    EXPECT_TRUE(lines.updateCurrent(static_cast<const CDataItem*>(elsewhere.get())));
+    ASSERT_NE(line->getReference(), nullptr);
+    EXPECT_EQ(line->getReference()->getFieldText(Meisyou), "sheet E");
+    made.emplace_back(line->getReference());
+
+    line.reset();
+    b = Built{};
+    for (const CItemRef& ref : made) EXPECT_EQ(ref.get(), nullptr);
+  }
+}
+
 }  // namespace

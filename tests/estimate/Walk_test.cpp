@@ -17,6 +17,8 @@
 //                            their mend (estimate_walk.h, Steering)
 //   ESTIMATE_WALK_GO_ON=1    a seed goes on after a broken invariant (to
 //                            see what else breaks; a cycle still ends it)
+// At a seed's end, once its host and walk have let go, no item they made
+// may still be alive (but what the host keeps to the program's end).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -183,18 +185,23 @@ void replayBytes(const char* path) {
   ASSERT_TRUE(in) << path;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Watchdog dog(static_cast<int>(setting("ESTIMATE_WALK_BUDGET", 20)));
-  WalkHost host(1);
-  ByteChooser choose(bytes);
-  Walk walk(host, choose);
-  for (int step = 1; step <= 400 && !choose.exhausted(); ++step) {
-    const std::string who = std::string(path) + " step " + std::to_string(step);
-    walk.onDoing = [&](const std::string& what) { Watchdog::setNote(who + ": " + what); };
-    dog.startStep(who);
-    const std::string did = walk.step();
-    std::cerr << who << ": " << did << "\n";
-    const std::string broken = walk.check();
-    ASSERT_TRUE(broken.empty()) << who << " (" << did << "): " << broken;
+  const std::uint64_t mark = CDataItem::lastSerial();
+  {
+    WalkHost host(1);
+    ByteChooser choose(bytes);
+    Walk walk(host, choose);
+    for (int step = 1; step <= 400 && !choose.exhausted(); ++step) {
+      const std::string who = std::string(path) + " step " + std::to_string(step);
+      walk.onDoing = [&](const std::string& what) { Watchdog::setNote(who + ": " + what); };
+      dog.startStep(who);
+      const std::string did = walk.step();
+      std::cerr << who << ": " << did << "\n";
+      const std::string broken = walk.check();
+      ASSERT_TRUE(broken.empty()) << who << " (" << did << "): " << broken;
+    }
   }
+  const std::string left = leftAlive(mark);
+  EXPECT_TRUE(left.empty()) << path << " end: " << left;
 }
 
 TEST_P(EstimateWalk, EveryStepKeepsTheInvariants) {
@@ -214,28 +221,37 @@ TEST_P(EstimateWalk, EveryStepKeepsTheInvariants) {
   std::set<std::string> seenKinds;
   for (long seed = first; seed < first + seeds; ++seed) {
     const std::string who = "seed " + std::to_string(seed) + " step ";
-    WalkHost host(static_cast<std::uint64_t>(seed));
-    SeededChooser choose(static_cast<std::uint64_t>(seed));
-    Walk walk(host, choose);
-    if (strict) walk.steer = Steering::strict();
+    const std::uint64_t mark = CDataItem::lastSerial();
     long step = 0;
-    walk.onDoing = [&](const std::string& what) { Watchdog::setNote(who + std::to_string(step) + ": " + what); };
-    for (step = 1; step <= steps; ++step) {
-      dog.startStep(who + std::to_string(step));
-      const std::string did = walk.step();
-      if (trace) std::cerr << who << step << ": " << did << "\n";
-      Watchdog::setNote(who + std::to_string(step) + " checks after: " + did);
-      const std::string broken = walk.check();
-      if (!broken.empty()) {
-        if (goOn && !seenKinds.insert(kindOf(broken)).second && !walk.stopped()) continue;
-        ADD_FAILURE() << who << step << " (" << did << "): " << broken
-                      << "\n  rerun: ESTIMATE_WALK_SEED=" << seed << " ESTIMATE_WALK_STEPS=" << step
-                      << " ESTIMATE_WALK_TRACE=1";
-        if (!goOn) break;
+    {
+      WalkHost host(static_cast<std::uint64_t>(seed));
+      SeededChooser choose(static_cast<std::uint64_t>(seed));
+      Walk walk(host, choose);
+      if (strict) walk.steer = Steering::strict();
+      walk.onDoing = [&](const std::string& what) { Watchdog::setNote(who + std::to_string(step) + ": " + what); };
+      for (step = 1; step <= steps; ++step) {
+        dog.startStep(who + std::to_string(step));
+        const std::string did = walk.step();
+        if (trace) std::cerr << who << step << ": " << did << "\n";
+        Watchdog::setNote(who + std::to_string(step) + " checks after: " + did);
+        const std::string broken = walk.check();
+        if (!broken.empty()) {
+          if (goOn && !seenKinds.insert(kindOf(broken)).second && !walk.stopped()) continue;
+          ADD_FAILURE() << who << step << " (" << did << "): " << broken
+                        << "\n  rerun: ESTIMATE_WALK_SEED=" << seed << " ESTIMATE_WALK_STEPS=" << step
+                        << " ESTIMATE_WALK_TRACE=1";
+          if (!goOn) break;
+        }
+        if (walk.stopped()) break;
       }
-      if (walk.stopped()) break;
+      Watchdog::setNote(who + "end: the walk's objects let go");
     }
-    Watchdog::setNote(who + "end: the walk's objects let go");
+    // Once the host and the walk have let go, every item they made is gone
+    // (but what the host keeps to the program's end).
+    const std::string left = leftAlive(mark);
+    if (!left.empty())
+      ADD_FAILURE() << who << "end: " << left << "\n  rerun: ESTIMATE_WALK_SEED=" << seed
+                    << " ESTIMATE_WALK_STEPS=" << steps << " ESTIMATE_WALK_TRACE=1";
   }
 }
 

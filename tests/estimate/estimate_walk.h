@@ -52,6 +52,8 @@
 #include "Src/DBModuleV2/CDBAccess.h"
 #include "Src/DBModuleV2/UniqueHash.h"
 #include "dataitems/CLineData.h"
+#include "dataitems/CSplitData.h"
+#include "dataitems/CSplitList.h"
 #include "dataitems/CStdData.h"
 #include "dataitems/CTankahyouData.h"
 #include "dataitems/FieldIDs.h"
@@ -202,6 +204,53 @@ inline std::vector<std::shared_ptr<CDataItem>>& keptToTheEnd() {
 // sheets, or (mixed) every third level a unit-price sheet.
 inline std::shared_ptr<CDataItem> keptChain(unsigned levels, bool mixed) {
   return estimate_test::chainBehindLines(levels, [mixed](unsigned level) { return mixed && level % 3 == 2; });
+}
+
+// ------------------------------------------------------------ what is left
+
+// The items made since `mark` (CDataItem::lastSerial) still alive, less
+// those the host keeps to the program's end and what they hold: once the
+// host and the walk have let go, nothing else may live on (a breakdown
+// line owning a sheet that holds it would: a cycle of shares that only
+// the live-items table still sees). Empty when none is left; else how
+// many, and the first few.
+inline std::string leftAlive(std::uint64_t mark) {
+  std::set<const CDataItem*> kept;
+  std::vector<const CDataItem*> open;
+  for (const std::shared_ptr<CDataItem>& item : keptToTheEnd())
+    if (item) open.push_back(item.get());
+  while (!open.empty()) {
+    const CDataItem* item = open.back();
+    open.pop_back();
+    if (!kept.insert(item).second) continue;
+    if (const CDataList* rows = item->heldRows())
+      for (std::size_t i = 0; i < rows->count(); ++i)
+        if (const CDataItem* row = rows->at(i)) open.push_back(row);
+    if (const auto* line = dynamic_cast<const CLineData*>(item))
+      if (const CDataItem* reference = line->getReference()) open.push_back(reference);
+    if (const auto* split = dynamic_cast<const CAbstractSekisanData*>(item))
+      for (unsigned n = 0; n < split->splitList().count(); ++n)
+        if (const CDataItem* block = split->splitList().at(n)) open.push_back(block);
+  }
+  std::vector<const CDataItem*> left;
+  for (const CDataItem* item : CDataItem::liveSince(mark))
+    if (kept.count(item) == 0) left.push_back(item);
+  if (left.empty()) return std::string();
+  std::string text = std::to_string(left.size()) + " items the walk made outlive the host:";
+  for (std::size_t i = 0; i < left.size() && i < 6; ++i) {
+    const CDataItem* item = left[i];
+    const char* what = dynamic_cast<const CLineData*>(item) != nullptr           ? "line"
+                       : dynamic_cast<const CSekisanNodeData*>(item) != nullptr  ? "node"
+                       : dynamic_cast<const CSekisanData*>(item) != nullptr      ? "sheet"
+                       : dynamic_cast<const CTankahyouData*>(item) != nullptr    ? "unit-price sheet"
+                       : dynamic_cast<const CSplitData*>(item) != nullptr        ? "split"
+                       : dynamic_cast<const CStdData*>(item) != nullptr          ? "record"
+                                                                                 : "item";
+    text += std::string(" ") + what + " \"" + item->getFieldText(fid::Meisyou) + "\" [" +
+            plat::cp932::trim(item->getFieldText(fid::DataCode)) + "] in " + std::to_string(item->rowHolds()) +
+            " lists" + (item->getHoldingLine() != nullptr ? ", behind a line" : "") + ";";
+  }
+  return text;
 }
 
 // ------------------------------------------------------------------ the tree
@@ -458,6 +507,8 @@ class Walk {
   std::string crossDiscard();
   std::string crossImport();
   std::string breakdownLine();
+  std::string behindTheirLine();
+  std::string refreshLineFromAbove();
   std::string keepToTheEnd();
 
   // The invariants of the step's books (cur_); the decorators of their
@@ -466,8 +517,13 @@ class Walk {
   // Both books as they stand: each registered sheet with its node lines
   // (their links and names) and linking count, and each container's log.
   std::string booksPrint();
-  // A step across the two books that must be refused and change nothing.
-  std::string expectRefused(const std::string& text, const std::function<void()>& act);
+  // A step across the two books that must be refused and change nothing
+  // (the books, and what `more` prints).
+  std::string expectRefused(const std::string& text, const std::function<void()>& act,
+                            const std::function<std::string()>& more = {});
+  // A sheet behind a breakdown line: its node lines with their links and
+  // names, and whether the line still stands for it.
+  static std::string behindPrint(const CLineData* line, const CSekisanData* sheet);
   // A registered sheet of the other books (with lines when withLines), and
   // a node on one; null when there is none.
   CSekisanData* pickTheirs(bool withLines);
@@ -744,6 +800,8 @@ inline std::string Walk::step() {
       {2, &Walk::crossDiscard, "crossDiscard"},
       {2, &Walk::crossImport, "crossImport"},
       {4, &Walk::breakdownLine, "breakdownLine"},
+      {3, &Walk::behindTheirLine, "behindTheirLine"},
+      {3, &Walk::refreshLineFromAbove, "refreshLineFromAbove"},
       {1, &Walk::keepToTheEnd, "keepToTheEnd"},
   };
   // A quarter of the steps work in the second construction's books, which
@@ -1762,13 +1820,15 @@ inline std::string Walk::booksPrint() {
   return text;
 }
 
-inline std::string Walk::expectRefused(const std::string& text, const std::function<void()>& act) {
+inline std::string Walk::expectRefused(const std::string& text, const std::function<void()>& act,
+                                       const std::function<std::string()>& more) {
   doing(text);
-  const std::string before = booksPrint();
+  const auto print = [&] { return booksPrint() + (more ? "|" + more() : std::string()); };
+  const std::string before = print();
   try {
     act();
   } catch (const RunTimeException& e) {
-    if (booksPrint() != before) fail(text + ": refused, but the books changed");
+    if (print() != before) fail(text + ": refused, but the books changed");
     return text + ": refused: " + e.getMessage();
   }
   fail(text + ": made; it joins the two books");
@@ -1975,6 +2035,273 @@ inline std::string Walk::breakdownLine() {
   }
   return "breakdownLine " + k + " on " + name(on) + ", " + plat::intToStr(levels) + " sheets deep" +
          (target != nullptr ? ", linking " + name(target) : std::string());
+}
+
+// ------------------------------------------------ behind breakdown lines
+
+// A breakdown line standing for an estimate sheet, the sheet that holds
+// it, and the registered sheet its chain of lines starts from.
+struct LineAt {
+  CLineData* line;
+  CSekisanData* holder;
+  CSekisanData* top;
+};
+
+// The breakdown lines on a container's registered sheets and, below them,
+// on the sheets such lines stand for (each sheet looked at once).
+inline std::vector<LineAt> breakdownLinesOf(CSekisanDataComplex& complex) {
+  std::vector<LineAt> found;
+  std::set<const CSekisanData*> seen;
+  CSekisanDataCodeMap& codes = complex.getCodeMap();
+  std::vector<CSekisanData*> tops;
+  for (codes.first(); !codes.isEnd(); codes.next()) tops.push_back(codes.currentSheet());
+  for (CSekisanData* top : tops) {
+    std::vector<CSekisanData*> open{top};
+    while (!open.empty()) {
+      CSekisanData* sheet = open.back();
+      open.pop_back();
+      if (!seen.insert(sheet).second) continue;
+      const CDataList& lines = sheet->getLines();
+      for (std::size_t i = 0; i < lines.count(); ++i)
+        if (auto* line = dynamic_cast<CLineData*>(lines.at(i)))
+          if (CSekisanData* behind = sheetOfLine(line)) {
+            found.push_back({line, sheet, top});
+            open.push_back(behind);
+          }
+    }
+  }
+  return found;
+}
+
+inline std::string Walk::behindPrint(const CLineData* line, const CSekisanData* sheet) {
+  std::string text = line->getReference() == sheet ? "[" : "lost[";
+  const CDataList& lines = sheet->getLines();
+  for (std::size_t i = 0; i < lines.count(); ++i) {
+    const auto* node = dynamic_cast<const CSekisanNodeData*>(lines.at(i));
+    text += node == nullptr ? std::string("-")
+                            : node->getFieldText(fid::Hash) + ">" + codeOf(node->getSubSheet()) + "/" +
+                                  node->getFieldText(fid::ChdDataCode);
+    text += ",";
+  }
+  return text + "]";
+}
+
+// A sheet behind a breakdown line of the other books (a new one on their
+// sheet, with a node their container placed or a plain one, or one there
+// already, down a chain too) belongs to their tree: its node linking our
+// sheet and our node linking it, in the five forms of a link; our
+// container placing a node on it; a take-over either way; its import:
+// refused, nothing changed. Our container's saves, removals and deletes
+// leave it and its node as they are.
+inline std::string Walk::behindTheirLine() {
+  std::vector<LineAt> theirs = breakdownLinesOf(other());
+  if (theirs.empty() || choose_.chance(35)) {
+    CSekisanData* on = pickTheirs(false);
+    if (on != nullptr && on->getLines().count() < kMaxLines) {
+      std::unique_ptr<CNormalSekisanData> made = makeSheet();
+      {
+        CForceEdit force;
+        made->setFieldText(fid::Attribute, "ST");
+        made->setFieldText(fid::Meisyou, "behind their line");
+      }
+      CNormalSekisanData* sheet = made.get();
+      auto line = std::make_shared<CLineData>();
+      std::unique_ptr<CDataItem> refused = line->setReference(std::move(made));
+      if (refused) {
+        fail("a new sheet behind a new line on their " + name(on) + ": refused");
+        return "behindTheirLine: refused";
+      }
+      line->setFieldText(fid::Attribute, choose_.chance(50) ? std::string("ST") : kind());
+      on->getLines().add(line);
+      if (choose_.chance(50)) {
+        try {
+          other().appendNode(sheet, nullptr);
+        } catch (const RunTimeException& e) {
+          fail("their appendNode behind their own line on " + name(on) + ": refused: " + e.getMessage());
+          return "behindTheirLine: refused";
+        }
+      } else {
+        std::shared_ptr<CNormalSekisanNodeData> plain = makeNode();
+        CForceEdit force;
+        plain->setFieldText(fid::Hash, "B1");
+        sheet->getLines().add(plain);
+      }
+      theirs.push_back({line.get(), on, on});
+    }
+  }
+  if (theirs.empty()) return "behindTheirLine: no line there";
+  const LineAt at = choose_.oneOf(theirs);
+  auto* behind = dynamic_cast<CNormalSekisanData*>(sheetOfLine(at.line));
+  if (behind == nullptr) return "behindTheirLine: no sheet behind the line";
+  CSekisanNodeData* node = nullptr;
+  for (std::size_t i = 0; i < behind->getLines().count() && node == nullptr; ++i)
+    node = dynamic_cast<CSekisanNodeData*>(behind->getLines().at(i));
+  if (node == nullptr) {
+    std::shared_ptr<CNormalSekisanNodeData> plain = makeNode();
+    CForceEdit force;
+    plain->setFieldText(fid::Hash, "B2");
+    behind->getLines().add(plain);
+    node = plain.get();
+  }
+  const std::shared_ptr<CDataItem> keepLine = at.line->shared_from_this();
+  const std::shared_ptr<CDataItem> keepNode = node->shared_from_this();
+  const std::string where = " behind their line on " + name(at.top);
+  const std::string theSheet = "the sheet" + where;
+  const std::string theNode = "the node " + plat::cp932::trim(node->getFieldText(fid::Hash)) + where;
+  const auto more = [&] { return behindPrint(at.line, behind); };
+  auto* mine = dynamic_cast<CNormalSekisanData*>(pickRegistered(false));
+  const Graph g = graph();
+  std::vector<CSekisanNodeData*> placed;
+  for (CSekisanNodeData* each : g.nodes)
+    if (complex().isRegistered(each->getParent())) placed.push_back(each);
+  CSekisanNodeData* ours = placed.empty() ? nullptr : choose_.oneOf(placed);
+  // The five forms of a link of a node to a sheet.
+  const auto linkForms = [&](CSekisanNodeData* from, CSekisanData* to, const std::string& what) {
+    switch (choose_.below(5)) {
+      case 0: return expectRefused("linkNode(" + what + ")", [&] { complex().linkNode(from, to); }, more);
+      case 1: return expectRefused("linkSheet: " + what, [&] { from->linkSheet(to); }, more);
+      case 2: return expectRefused("setLinkOnly: " + what, [&] { from->setLinkOnly(to); }, more);
+      case 3: return expectRefused("linkItem: " + what, [&] { from->linkItem(to); }, more);
+      default:
+        return expectRefused("refreshFrom: " + what,
+                             [&] { from->refreshFrom(static_cast<const CDataItem&>(*to)); }, more);
+    }
+  };
+  switch (choose_.below(6)) {
+    case 0:
+      if (mine == nullptr) return "behindTheirLine: no sheet of ours";
+      return linkForms(node, mine, theNode + " -> our " + name(mine));
+    case 1:
+      if (ours == nullptr) return "behindTheirLine: no node of ours";
+      return linkForms(ours, behind, name(ours) + " -> " + theSheet);
+    case 2:
+      switch (choose_.below(4)) {
+        case 0: return expectRefused("appendNode(" + theSheet + ")", [&] { complex().appendNode(behind, nullptr); }, more);
+        case 1:
+          return expectRefused("appendNode(" + theSheet + ", a copy of " + name(ours) + ")",
+                               [&] { complex().appendNode(behind, ours); }, more);
+        case 2: return expectRefused("createNode(" + theSheet + ")", [&] { complex().createNode(behind, 1); }, more);
+        default:
+          return expectRefused("createNodeFrom(" + theSheet + ", " + theNode + ")",
+                               [&] { complex().createNodeFrom(behind, 1, node); }, more);
+      }
+    case 3:
+      if (mine == nullptr) return "behindTheirLine: no sheet of ours";
+      if (choose_.chance(50))
+        return expectRefused(theSheet + "->copySekisanData(our " + name(mine) + ")",
+                             [&] { behind->copySekisanData(*mine); }, more);
+      return expectRefused(name(mine) + "->copySekisanData(" + theSheet + ")", [&] { mine->copySekisanData(*behind); },
+                           more);
+    case 4:
+      return expectRefused("convertData(" + theSheet + ")",
+                           [&] { complex().convertData(static_cast<const CDataItem*>(behind)); }, more);
+    default: {
+      const bool discard = choose_.chance(50);
+      const std::string how = discard ? "discard" : "keep";
+      const std::vector<std::pair<std::string, std::function<void()>>> acts = {
+          {"saveNode(" + theNode + ")", [&] { complex().saveNode(node); }},
+          {"saveSheet(" + theSheet + ")", [&] { complex().saveSheet(behind); }},
+          {"saveSheetTree(" + theSheet + ")", [&] { complex().saveSheetTree(behind); }},
+          {"removeNode(" + theSheet + ", " + theNode + ", " + how + ")",
+           [&] { complex().removeNode(behind, node, discard); }},
+          {"removeNodeLines(" + theSheet + ", " + how + ")", [&] { complex().removeNodeLines(behind, discard); }},
+          {"deleteNode(" + theNode + ")", [&] { complex().deleteNode(node); }},
+          {"deleteSheet(" + theSheet + ")", [&] { complex().deleteSheet(behind); }},
+          {"releaseSheet(" + theSheet + ", " + how + ")", [&] { complex().releaseSheet(behind, discard); }},
+          {"disposeSheet(" + theSheet + ", " + how + ")", [&] { complex().disposeSheet(behind, discard); }},
+      };
+      const auto& [text, act] = choose_.oneOf(acts);
+      {
+        CForceEdit force;
+        node->setFieldText(fid::Kikaku, "theirs, " + text);
+        behind->setFieldText(fid::Kikaku, "theirs, " + text);
+      }
+      doing(text);
+      const std::string before = booksPrint() + "|" + more();
+      act();
+      if (booksPrint() + "|" + more() != before) fail(text + ": the other books changed");
+      return text;
+    }
+  }
+}
+
+// A breakdown line refreshed from the sheet that holds it or from a sheet
+// above it (up its chain of lines, or leading down to it through links),
+// in every form of the refresh and of the reference: refused, the line as
+// it was, and the caller told so (a line that took it would own a copy
+// sharing the rows it stands among, or loop). From a sheet that does not
+// lead down to it, the line takes the copy.
+inline std::string Walk::refreshLineFromAbove() {
+  const std::vector<LineAt> all = breakdownLinesOf(complex());
+  if (all.empty()) return "refreshLineFromAbove: no line";
+  const LineAt at = choose_.oneOf(all);
+  const Graph g = graph();
+  const int h = g.indexOf(at.holder);
+  if (h < 0) return "refreshLineFromAbove: the line's sheet is not seen";
+  // Every sheet whose lines hold the line (copies share lines), and every
+  // sheet that leads down to one of them, lies above it.
+  std::vector<int> holding;
+  for (std::size_t s = 0; s < g.sheets.size(); ++s) {
+    const CDataList& lines = g.sheets[s]->getLines();
+    for (std::size_t i = 0; i < lines.count(); ++i)
+      if (lines.at(i) == at.line) holding.push_back(static_cast<int>(s));
+  }
+  std::vector<CSekisanData*> above{at.holder};
+  std::vector<CSekisanData*> apart;
+  const std::vector<double> paths = g.pathCounts();
+  const std::vector<double> reach = g.reachCounts();
+  double total = 0;
+  for (double p : paths) total += p;
+  for (std::size_t s = 0; s < g.sheets.size(); ++s) {
+    if (static_cast<int>(s) == h) continue;
+    if (std::any_of(holding.begin(), holding.end(), [&](int x) { return g.reaches(static_cast<int>(s), x); }))
+      above.push_back(g.sheets[s]);
+    else if (paths[s] <= 24 && total + reach[static_cast<std::size_t>(h)] * paths[s] <= kPathBudget)
+      apart.push_back(g.sheets[s]);
+  }
+  const bool loops = apart.empty() || choose_.chance(75);
+  CSekisanData* source = loops ? choose_.oneOf(above) : choose_.oneOf(apart);
+  CDataList& rows = at.holder->getLines();
+  const std::shared_ptr<CDataItem> keepHolder = at.holder->weak_from_this().lock();
+  const std::shared_ptr<CDataItem> keepLine = at.line->shared_from_this();
+  const std::size_t count = rows.count();
+  const CDataItem* was = at.line->getReference();
+  std::string text = "refresh the line on " + name(at.holder) + " (below " + name(at.top) + ") from " +
+                     (source == at.holder ? std::string("its own sheet ") : std::string()) + name(source);
+  doing(text);
+  bool took = false;
+  switch (choose_.below(4)) {
+    case 0:
+      text += " by the list";
+      rows.find(at.line);
+      took = rows.updateCurrent(static_cast<const CDataItem*>(source));
+      break;
+    case 1:
+      text += " by the decorator";
+      rows.find(at.line);
+      took = at.holder->getDecorator().updateCurrent(static_cast<const CDataItem*>(source));
+      break;
+    case 2: {
+      text += " by the list, a copy handed over";
+      rows.find(at.line);
+      std::unique_ptr<CDataItem> back = rows.updateCurrent(std::unique_ptr<CDataItem>(makeSheetCopy(source)));
+      took = back == nullptr;
+      break;
+    }
+    default: {
+      text += " by setReference, a copy";
+      std::unique_ptr<CDataItem> back = at.line->setReference(std::unique_ptr<CDataItem>(makeSheetCopy(source)));
+      took = back == nullptr;
+      break;
+    }
+  }
+  if (loops) {
+    if (took || at.line->getReference() != was || rows.count() != count)
+      fail(text + ": the line took a sheet it lies below");
+    return text + ": refused";
+  }
+  if (!took || at.line->getReference() == was) fail(text + ": refused, though the sheet does not lead to the line");
+  return text + ": taken";
 }
 
 // A loose copy, or a chain behind breakdown lines, handed to a holder of
