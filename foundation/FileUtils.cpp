@@ -259,12 +259,7 @@ int copyFolder(const std::string& source, const std::string& destination) {
 
 bool renameNoReplace(const fs::path& src, const fs::path& dst) {
   if (plat::refusedChange(src) || plat::refusedChange(dst)) return false;
-  if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // The filesystem cannot refuse by itself.
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(dst, ec))) return false;
-  return ::rename(src.c_str(), dst.c_str()) == 0;
+  return plat::renameWithoutReplacing(src, dst) == 0;
 }
 
 }  // namespace
