@@ -184,47 +184,53 @@ struct BooksMet {
   }
 };
 
+// Up from `from` to the first item with books on each way: the sheets that
+// hold it (its parent, and every sheet whose lines share it), the breakdown
+// line that stands for it (a sheet behind a line is in the tree above the
+// line), and, throughLinks, the nodes that link a sheet. `met` is given
+// each item with books and answers whether the climb ends there; items in
+// `seen` are not climbed again. The parent is tried first.
+template <class Met>
+void climbToBooks(const CDataItem* from, bool throughLinks, std::unordered_set<const CDataItem*>& seen, Met&& met) {
+  std::vector<const CDataItem*> open{from};
+  while (!open.empty()) {
+    const CDataItem* item = open.back();
+    open.pop_back();
+    if (item == nullptr || !seen.insert(item).second) continue;
+    if (booksOf(item) != 0) {
+      if (met(item)) return;
+      continue;
+    }
+    if (const auto* sheet = dynamic_cast<const CSekisanData*>(item); sheet != nullptr && throughLinks)
+      for (CLinkageInterface* node : sheet->getLinkingNodes()) open.push_back(node);
+    open.push_back(item->getHoldingLine());
+    for (CDataItem* holder : item->rowHolders()) open.push_back(holder);
+    open.push_back(item->getParent());
+  }
+}
+
 }  // namespace
 
 std::uint64_t booksAbove(const CDataItem* item) {
-  std::vector<const CDataItem*> open{item};
+  std::uint64_t books = 0;
   std::unordered_set<const CDataItem*> seen;
-  while (!open.empty()) {
-    const CDataItem* next = open.back();
-    open.pop_back();
-    if (next == nullptr || !seen.insert(next).second) continue;
-    if (const std::uint64_t books = booksOf(next)) return books;
-    open.push_back(next->getHoldingLine());
-    for (CDataItem* holder : next->rowHolders()) open.push_back(holder);
-    open.push_back(next->getParent());
-  }
-  return 0;
+  climbToBooks(item, false, seen, [&](const CDataItem* with) {
+    books = booksOf(with);
+    return true;
+  });
+  return books;
 }
 
 bool joinMixesBooks(const CDataItem* at, const CSekisanData* below, const CSekisanDataCodeMap* own,
                     std::uint64_t* found) {
   BooksMet met{own != nullptr ? own->booksId() : 0};
-  // Up from an item to the first item with books on each way: the sheets
-  // that hold it (its parent, and every sheet whose lines share it), the
-  // breakdown line that stands for it (a sheet behind a line is in the
-  // tree above the line), and, throughLinks, the nodes that link a sheet.
   std::unordered_set<const CDataItem*> climbed;
   const auto climb = [&](const CDataItem* from, bool throughLinks) {
-    std::vector<const CDataItem*> open{from};
-    while (!open.empty() && !met.mixed) {
-      const CDataItem* item = open.back();
-      open.pop_back();
-      if (item == nullptr || !climbed.insert(item).second) continue;
-      if (booksOf(item) != 0) {
-        met.meet(item);
-        continue;
-      }
-      if (const auto* sheet = dynamic_cast<const CSekisanData*>(item); sheet != nullptr && throughLinks)
-        for (CLinkageInterface* node : sheet->getLinkingNodes()) open.push_back(node);
-      open.push_back(item->getParent());
-      for (CDataItem* holder : item->rowHolders()) open.push_back(holder);
-      open.push_back(item->getHoldingLine());
-    }
+    if (met.mixed) return;
+    climbToBooks(from, throughLinks, climbed, [&](const CDataItem* with) {
+      met.meet(with);
+      return met.mixed;
+    });
   };
   if (below != nullptr) {
     met.meet(below);
